@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
+# Quiet and quick when everything is there; runs apt-get update only when something is missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build ccache pkg-config
+  libssl-dev libdb++-dev
+  libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
+  libboost-iostreams-dev
+  libminiupnpc-dev libqrencode-dev nlohmann-json3-dev
+  qt6-base-dev qt6-tools-dev xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
