@@ -1,0 +1,86 @@
+#include "script/keystore.h"
+
+#include "crypto/hash.h"
+
+#include <utility>
+
+bool CKeyStore::LookupPubKey(const CKeyID& address, CPublicKey& vchPubKeyOut) const
+{
+    CKey key;
+    if (!LookupKey(address, key)) return false;
+    vchPubKeyOut = key.GetPubKey();
+    return true;
+}
+
+bool CKeyStore::LookupSecret(const CKeyID& address, CKeySecret& vchSecret, bool& fCompressed) const
+{
+    CKey key;
+    if (!LookupKey(address, key)) return false;
+    vchSecret = key.GetSecret(fCompressed);
+    return true;
+}
+
+bool CBasicKeyStore::AddKey(const CKey& key)
+{
+    // The key is the caller's own: read it before taking the lock. A public-only key throws here,
+    // before anything is stored.
+    bool fCompressed = false;
+    CKeySecret vchSecret = key.GetSecret(fCompressed);
+    const CPublicKey vchPubKey = key.GetPubKey();
+    const CKeyID keyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
+    {
+        LOCK(cs_KeyStore);
+        std::pair<CKeySecret, bool>& entry = mapKeys[keyID];
+        entry.first = std::move(vchSecret);
+        entry.second = fCompressed;
+    }
+    return true;
+}
+
+bool CBasicKeyStore::HasKey(const CKeyID& address) const
+{
+    LOCK(cs_KeyStore);
+    return mapKeys.count(address) > 0;
+}
+
+bool CBasicKeyStore::LookupKey(const CKeyID& address, CKey& keyOut) const
+{
+    LOCK(cs_KeyStore);
+    LockedKeyMap::const_iterator mi = mapKeys.find(address);
+    if (mi == mapKeys.end()) return false;
+    // Cleared first, so that the key's compression follows the stored flag alone.
+    keyOut.Clear();
+    keyOut.SetSecret(mi->second.first, mi->second.second);
+    return true;
+}
+
+void CBasicKeyStore::ListKeyIDs(std::set<CKeyID>& setAddress) const
+{
+    setAddress.clear();
+    LOCK(cs_KeyStore);
+    for (const LockedKeyMap::value_type& entry : mapKeys)
+        setAddress.insert(CKeyID(entry.first));
+}
+
+bool CBasicKeyStore::AddCScript(const CScript& redeemScript)
+{
+    const CScriptID scriptID(Hash160(redeemScript.begin(), redeemScript.end()));
+    LOCK(cs_KeyStore);
+    mapScripts[scriptID] = redeemScript;
+    return true;
+}
+
+bool CBasicKeyStore::HasCScript(const CScriptID& hash) const
+{
+    LOCK(cs_KeyStore);
+    return mapScripts.count(hash) > 0;
+}
+
+bool CBasicKeyStore::LookupCScript(const CScriptID& hash, CScript& redeemScriptOut) const
+{
+    LOCK(cs_KeyStore);
+    std::map<CScriptID, CScript>::const_iterator mi = mapScripts.find(hash);
+    if (mi == mapScripts.end()) return false;
+    redeemScriptOut = mi->second;
+    return true;
+}

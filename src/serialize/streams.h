@@ -1,0 +1,333 @@
+// Serialization streams: CDataStream, a byte buffer written at its end and read from its front, and
+// CAutoFile, a stream over a C FILE handle that it owns.
+//
+// Both carry a type (SERIAL_* flags) and a version that are handed to every reader and writer, a
+// state of the standard stream bits and an exception mask of badbit | failbit. A failure is thrown
+// as std::ios_base::failure with the texts below.
+#ifndef SOLVENAR_SERIALIZE_STREAMS_H
+#define SOLVENAR_SERIALIZE_STREAMS_H
+
+#include "serialize/serialize.h"
+#include "serialize/wipeonfree.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ios>
+#include <string>
+#include <vector>
+
+class CDataStream
+{
+public:
+    typedef std::vector<char, WipeOnFreeAllocator<char>> vector_type;
+    typedef vector_type::allocator_type allocator_type;
+    typedef vector_type::size_type size_type;
+    typedef vector_type::difference_type difference_type;
+    typedef vector_type::reference reference;
+    typedef vector_type::const_reference const_reference;
+    typedef vector_type::value_type value_type;
+    typedef vector_type::iterator iterator;
+    typedef vector_type::const_iterator const_iterator;
+    typedef vector_type::reverse_iterator reverse_iterator;
+
+protected:
+    vector_type vch;
+    uint32_t nReadPos;
+    short state;
+    short exceptmask;
+    int nType;
+    int nVersion;
+
+public:
+    CDataStream(int nTypeIn, int nVersionIn)
+        : nReadPos(0), state(0), exceptmask(std::ios::badbit | std::ios::failbit), nType(nTypeIn),
+          nVersion(nVersionIn)
+    {
+    }
+
+    // A copy of the bytes of [first, last).
+    template <typename InputIt>
+    CDataStream(InputIt first, InputIt last, int nTypeIn, int nVersionIn)
+        : vch(first, last), nReadPos(0), state(0), exceptmask(std::ios::badbit | std::ios::failbit),
+          nType(nTypeIn), nVersion(nVersionIn)
+    {
+    }
+
+    CDataStream(const std::vector<unsigned char>& vchIn, int nTypeIn, int nVersionIn)
+        : CDataStream(vchIn.begin(), vchIn.end(), nTypeIn, nVersionIn)
+    {
+    }
+
+    CDataStream(const std::vector<char>& vchIn, int nTypeIn, int nVersionIn)
+        : CDataStream(vchIn.begin(), vchIn.end(), nTypeIn, nVersionIn)
+    {
+    }
+
+    CDataStream(const vector_type& vchIn, int nTypeIn, int nVersionIn)
+        : CDataStream(vchIn.begin(), vchIn.end(), nTypeIn, nVersionIn)
+    {
+    }
+
+    // The unread bytes as a string.
+    std::string str() const { return std::string(begin(), end()); }
+
+    //
+    // The unread bytes, as a container
+    //
+    const_iterator begin() const { return vch.begin() + nReadPos; }
+    iterator begin() { return vch.begin() + nReadPos; }
+    const_iterator end() const { return vch.end(); }
+    iterator end() { return vch.end(); }
+    const char* data() const { return vch.data() + nReadPos; }
+    char* data() { return vch.data() + nReadPos; }
+    size_type size() const { return vch.size() - nReadPos; }
+    bool empty() const { return vch.size() == nReadPos; }
+    // Cuts (or extends) the unread bytes to n.
+    void resize(size_type n, value_type c = 0) { vch.resize(n + nReadPos, c); }
+    void reserve(size_type n) { vch.reserve(n + nReadPos); }
+    const_reference operator[](size_type pos) const { return vch[pos + nReadPos]; }
+    reference operator[](size_type pos) { return vch[pos + nReadPos]; }
+    void clear()
+    {
+        vch.clear();
+        nReadPos = 0;
+    }
+
+    iterator insert(iterator it, const value_type& x) { return vch.insert(it, x); }
+    void insert(iterator it, size_type n, const value_type& x) { vch.insert(it, n, x); }
+
+    // Inserting at the read position a range no longer than the bytes already read copies it into
+    // the read space just before the read position, which moves back: a header put back this way
+    // does not grow the buffer.
+    template <typename InputIt> void insert(iterator it, InputIt first, InputIt last)
+    {
+        difference_type n = last - first;
+        SERIALIZE_ASSERT(last - first >= 0);
+        if (it == vch.begin() + nReadPos && static_cast<size_type>(n) <= nReadPos) {
+            nReadPos -= static_cast<uint32_t>(n);
+            std::copy(first, last, vch.begin() + nReadPos);
+        } else {
+            vch.insert(it, first, last);
+        }
+    }
+
+    // Erasing from the read position moves the read position; the skipped bytes stay in the
+    // buffer, unless the erase reaches the end, which empties the buffer.
+    iterator erase(iterator it)
+    {
+        if (it == vch.begin() + nReadPos) {
+            if (++nReadPos >= vch.size()) {
+                nReadPos = 0;
+                return vch.erase(vch.begin(), vch.end());
+            }
+            return vch.begin() + nReadPos;
+        }
+        return vch.erase(it);
+    }
+
+    iterator erase(iterator first, iterator last)
+    {
+        if (first == vch.begin() + nReadPos) {
+            if (last == vch.end()) {
+                nReadPos = 0;
+                return vch.erase(vch.begin(), vch.end());
+            }
+            nReadPos = static_cast<uint32_t>(last - vch.begin());
+            return last;
+        }
+        return vch.erase(first, last);
+    }
+
+    // Drops the bytes already read.
+    void Compact()
+    {
+        vch.erase(vch.begin(), vch.begin() + nReadPos);
+        nReadPos = 0;
+    }
+
+    //
+    // Stream state
+    //
+    void setstate(short bits, const char* psz)
+    {
+        state |= bits;
+        if (state & exceptmask) throw std::ios_base::failure(psz);
+    }
+    bool eof() const { return size() == 0; }
+    bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
+    bool good() const { return !eof() && (state == 0); }
+    short rdstate() const { return state; }
+    short exceptions() const { return exceptmask; }
+    void SetType(int n) { nType = n; }
+    int GetType() const { return nType; }
+    void SetVersion(int n) { nVersion = n; }
+    int GetVersion() const { return nVersion; }
+
+    //
+    // Raw bytes
+    //
+
+    // Reads n bytes. Reading up to the end empties the stream (read position 0, buffer cleared).
+    // Reading past the end throws "CDataStream::read() : end of data" and leaves the stream empty.
+    void read(char* pch, std::ptrdiff_t nSize)
+    {
+        SERIALIZE_ASSERT(nSize >= 0);
+        size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
+        if (nReadPosNext < vch.size()) {
+            std::memcpy(pch, vch.data() + nReadPos, static_cast<size_t>(nSize));
+            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            return;
+        }
+        if (nReadPosNext == vch.size()) {
+            if (nSize != 0) std::memcpy(pch, vch.data() + nReadPos, static_cast<size_t>(nSize));
+            nReadPos = 0;
+            vch.clear();
+            return;
+        }
+        // Past the end: nothing of the failed read stays in the stream or, when thrown, in the
+        // destination.
+        size_t nRemaining = vch.size() - nReadPos;
+        std::memset(pch, 0, static_cast<size_t>(nSize));
+        bool fThrow = ((state | std::ios::failbit) & exceptmask) != 0;
+        if (!fThrow && nRemaining != 0) std::memcpy(pch, vch.data() + nReadPos, nRemaining);
+        nReadPos = 0;
+        vch.clear();
+        setstate(std::ios::failbit, "CDataStream::read() : end of data");
+    }
+
+    // Skips n bytes by the same rules as read.
+    void ignore(std::ptrdiff_t nSize)
+    {
+        SERIALIZE_ASSERT(nSize >= 0);
+        size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
+        if (nReadPosNext < vch.size()) {
+            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            return;
+        }
+        bool fPastEnd = nReadPosNext > vch.size();
+        nReadPos = 0;
+        vch.clear();
+        if (fPastEnd) setstate(std::ios::failbit, "CDataStream::ignore() : end of data");
+    }
+
+    // Appends n bytes.
+    void write(const char* pch, std::ptrdiff_t nSize)
+    {
+        SERIALIZE_ASSERT(nSize >= 0);
+        if (nSize == 0) return;
+        size_t nOld = vch.size();
+        vch.resize(nOld + static_cast<size_t>(nSize));
+        std::memcpy(vch.data() + nOld, pch, static_cast<size_t>(nSize));
+    }
+
+    template <typename T> unsigned int GetSerializeSize(const T& obj) const
+    {
+        return SerializedSize(obj, nType, nVersion);
+    }
+
+    template <typename T> CDataStream& operator<<(const T& obj)
+    {
+        ::Serialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+
+    template <typename T> CDataStream& operator>>(T& obj)
+    {
+        ::Unserialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+};
+
+// A stream over a C FILE handle that it owns and closes (unless it is one of the standard streams).
+class CAutoFile
+{
+protected:
+    FILE* file;
+    short state;
+    short exceptmask;
+    int nType;
+    int nVersion;
+
+public:
+    CAutoFile(FILE* filenew, int nTypeIn, int nVersionIn)
+        : file(filenew), state(0), exceptmask(std::ios::badbit | std::ios::failbit), nType(nTypeIn),
+          nVersion(nVersionIn)
+    {
+    }
+
+    ~CAutoFile() { fclose(); }
+
+    CAutoFile(const CAutoFile&) = delete;
+    CAutoFile& operator=(const CAutoFile&) = delete;
+
+    void fclose()
+    {
+        if (file != nullptr && file != stdin && file != stdout && file != stderr) ::fclose(file);
+        file = nullptr;
+    }
+
+    // Gives up ownership of the handle.
+    FILE* release()
+    {
+        FILE* ret = file;
+        file = nullptr;
+        return ret;
+    }
+    // The handle, for callers that position the file around a record; it stays owned.
+    FILE* Get() const { return file; }
+    bool operator!() const { return file == nullptr; }
+    bool IsNull() const { return file == nullptr; }
+
+    void setstate(short bits, const char* psz)
+    {
+        state |= bits;
+        if (state & exceptmask) throw std::ios_base::failure(psz);
+    }
+    bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
+    bool good() const { return state == 0; }
+    short rdstate() const { return state; }
+    short exceptions() const { return exceptmask; }
+    void SetType(int n) { nType = n; }
+    int GetType() const { return nType; }
+    void SetVersion(int n) { nVersion = n; }
+    int GetVersion() const { return nVersion; }
+
+    void read(char* pch, std::ptrdiff_t nSize)
+    {
+        if (file == nullptr) throw std::ios_base::failure("CAutoFile::read : file handle is NULL");
+        SERIALIZE_ASSERT(nSize >= 0);
+        if (fread(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
+            setstate(std::ios::failbit,
+                     feof(file) ? "CAutoFile::read : end of file" : "CAutoFile::read : fread failed");
+    }
+
+    void write(const char* pch, std::ptrdiff_t nSize)
+    {
+        if (file == nullptr) throw std::ios_base::failure("CAutoFile::write : file handle is NULL");
+        SERIALIZE_ASSERT(nSize >= 0);
+        if (fwrite(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
+            setstate(std::ios::failbit, "CAutoFile::write : write failed");
+    }
+
+    template <typename T> unsigned int GetSerializeSize(const T& obj) const
+    {
+        return SerializedSize(obj, nType, nVersion);
+    }
+
+    template <typename T> CAutoFile& operator<<(const T& obj)
+    {
+        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator<< : file handle is NULL");
+        ::Serialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+
+    template <typename T> CAutoFile& operator>>(T& obj)
+    {
+        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator>> : file handle is NULL");
+        ::Unserialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+};
+
+#endif // SOLVENAR_SERIALIZE_STREAMS_H

@@ -1,0 +1,38 @@
+#ifndef SOLVENAR_UTIL_ARGS_H
+#define SOLVENAR_UTIL_ARGS_H
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Options by name with the leading '-': the single value, and every value in reading order.
+extern std::map<std::string, std::string> mapArgValues;
+extern std::map<std::string, std::vector<std::string>> mapArgMultiValues;
+
+// Empties both maps and fills them from argv[1..argc-1]; parsing stops at the first argument that
+// does not begin with '-'. Then applies the double-dash and "no" prefix rules.
+void ParseCommandLine(int argc, const char* const argv[]);
+
+// Reads the configuration file (GetConfigFilePath) into the maps; a missing file is not an error.
+// A malformed line throws the reader's syntax error, the values before it staying in the maps.
+void LoadConfigFile(std::map<std::string, std::string>& mapSettingsRet,
+                    std::map<std::string, std::vector<std::string>>& mapMultiSettingsRet);
+
+// For a name "-noX": stores "-X" as "0" (or "1" when the negated option itself reads false) unless
+// "-X" is already present.
+void ApplyNegatedOption(const std::string& strName, std::map<std::string, std::string>& mapSettingsRet);
+
+std::string GetArgString(const std::string& strName, const std::string& strDefault);
+int64_t GetArgInt64(const std::string& strName, int64_t nDefault);
+bool GetArgBool(const std::string& strName, bool fDefault = false);
+
+bool SetArgIfUnset(const std::string& strName, const std::string& strValue);
+bool SetBoolArgIfUnset(const std::string& strName, bool fValue);
+
+// -conf (default "solvenar.conf"); a relative path is joined to the base data directory.
+boost::filesystem::path GetConfigFilePath();
+
+#endif // SOLVENAR_UTIL_ARGS_H

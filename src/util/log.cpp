@@ -1,0 +1,232 @@
+#include "util/log.h"
+
+#include "compat/debugger.h"
+#include "compat/files.h"
+#include "util/datadir.h"
+#include "util/strencodings.h"
+#include "util/sync.h"
+#include "util/time.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <typeinfo>
+#include <vector>
+
+bool fDebugMode = false;
+bool fLogToConsole = false;
+bool fLogToDebugger = false;
+bool fLogWithTimestamps = false;
+bool fLogReopenRequested = false;
+
+namespace {
+
+// The open log file; once open it stays open for the life of the process.
+std::atomic<FILE*> fileout{nullptr};
+// Whether the previous write to the file ended a line.
+bool fStartedNewLine = true;
+
+// Guards the writes to the log file. Built on first use, so that a write from the static
+// initialisation of another file finds it; never destroyed, so that a write during exit does too.
+boost::mutex& LogFileMutex()
+{
+    static boost::mutex* pmutex = new boost::mutex();
+    return *pmutex;
+}
+
+CRecursiveMutex& DebuggerBufferMutex()
+{
+    static CRecursiveMutex* pmutex = new CRecursiveMutex();
+    return *pmutex;
+}
+
+std::string& DebuggerBuffer()
+{
+    static std::string* pstr = new std::string();
+    return *pstr;
+}
+
+CRecursiveMutex cs_strWarningText;
+std::string strWarningText;
+
+// Set while this thread works out the log file's path. Finding the data directory may log; such a
+// write finds the file not open yet and skips it instead of starting the search over.
+thread_local bool fFindingLogPath = false;
+
+// The path of debug.log, or false when it cannot be worked out now.
+bool FindLogFilePath(boost::filesystem::path& pathRet)
+{
+    if (fFindingLogPath) return false;
+    fFindingLogPath = true;
+    bool fOk = true;
+    try {
+        pathRet = GetDataDirectory(true) / "debug.log";
+    } catch (...) {
+        fOk = false;
+    }
+    fFindingLogPath = false;
+    return fOk;
+}
+
+int WriteToLogFile(const char* pszFormat, va_list args)
+{
+    // The path is worked out before the file mutex is taken: the data directory has a lock of its
+    // own, under which it may log.
+    if (!fileout.load()) {
+        boost::filesystem::path pathLog;
+        if (!FindLogFilePath(pathLog)) return 0;
+        boost::mutex::scoped_lock lock(LogFileMutex());
+        if (!fileout.load()) {
+            FILE* file = fopen(pathLog.string().c_str(), "a");
+            if (!file) return 0;
+            setbuf(file, nullptr); // unbuffered: every write reaches the file at once
+            fileout = file;
+        }
+    }
+
+    boost::filesystem::path pathReopen;
+    bool fReopen = fLogReopenRequested && FindLogFilePath(pathReopen);
+
+    boost::mutex::scoped_lock lock(LogFileMutex());
+    if (fReopen && fLogReopenRequested) {
+        fLogReopenRequested = false;
+        FILE* file = freopen(pathReopen.string().c_str(), "a", fileout.load());
+        // A failed reopen has closed the old stream: forget it, so that the next write opens again.
+        fileout = file;
+        if (!file) return 0;
+        setbuf(file, nullptr);
+    }
+
+    FILE* file = fileout.load();
+    if (fLogWithTimestamps && fStartedNewLine)
+        fprintf(file, "%s ", FormatDateTime("%x %H:%M:%S", GetUnixTime()).c_str());
+    size_t nFormatLen = strlen(pszFormat);
+    if (nFormatLen > 0) fStartedNewLine = pszFormat[nFormatLen - 1] == '\n';
+
+    return vfprintf(file, pszFormat, args);
+}
+
+void WriteToDebugger(const char* pszFormat, va_list args)
+{
+    CScopedLock lock(DebuggerBufferMutex(), "cs_debuggerBuffer", __FILE__, __LINE__);
+    std::string& strBuffer = DebuggerBuffer();
+    strBuffer += FormatStringV(pszFormat, args);
+
+    std::string::size_type nLineStart = 0;
+    std::string::size_type nLineEnd;
+    while ((nLineEnd = strBuffer.find('\n', nLineStart)) != std::string::npos) {
+        OutputDebuggerLine(strBuffer.substr(nLineStart, nLineEnd - nLineStart).c_str());
+        nLineStart = nLineEnd + 1;
+    }
+    strBuffer.erase(0, nLineStart);
+}
+
+} // namespace
+
+int WriteDebugLogV(const char* pszFormat, va_list args)
+{
+    int nRet = 0;
+    va_list argsCopy;
+    va_copy(argsCopy, args);
+    if (fLogToConsole)
+        nRet = vprintf(pszFormat, argsCopy);
+    else
+        nRet = WriteToLogFile(pszFormat, argsCopy);
+    va_end(argsCopy);
+
+    if (fLogToDebugger) {
+        va_copy(argsCopy, args);
+        WriteToDebugger(pszFormat, argsCopy);
+        va_end(argsCopy);
+    }
+    return nRet;
+}
+
+int WriteDebugLog(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    int nRet = WriteDebugLogV(pszFormat, args);
+    va_end(args);
+    return nRet;
+}
+
+bool LogError(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strMessage = FormatStringV(pszFormat, args);
+    va_end(args);
+    WriteDebugLog("ERROR: %s\n", strMessage.c_str());
+    return false;
+}
+
+void TrimDebugLog()
+{
+    static const int64_t nTrimAbove = 10000000;
+    static const int64_t nKeep = 200000;
+
+    boost::filesystem::path pathLog = GetDataDirectory(true) / "debug.log";
+    FILE* file = fopen(pathLog.string().c_str(), "r");
+    if (!file) return;
+    int64_t nLength = GetFileLength(file);
+    if (nLength <= nTrimAbove) {
+        fclose(file);
+        return;
+    }
+    std::vector<char> vch(nKeep, 0);
+    size_t nRead = 0;
+    if (fseeko(file, -(off_t)nKeep, SEEK_END) == 0) nRead = fread(vch.data(), 1, vch.size(), file);
+    fclose(file);
+    if (nRead == 0) return;
+
+    file = fopen(pathLog.string().c_str(), "w");
+    if (file) {
+        fwrite(vch.data(), 1, nRead, file);
+        fclose(file);
+    }
+}
+
+std::string FormatExceptionReport(const std::exception* pex, const char* pszThread)
+{
+    std::string strModule = GetExecutablePath();
+    if (pex)
+        return FormatString("EXCEPTION: %s       \n%s       \n%s in %s       \n", typeid(*pex).name(),
+                            pex->what(), strModule.c_str(), pszThread);
+    return FormatString("UNKNOWN EXCEPTION       \n%s in %s       \n", strModule.c_str(), pszThread);
+}
+
+void LogExceptionReport(const std::exception* pex, const char* pszThread)
+{
+    std::string strMessage = FormatExceptionReport(pex, pszThread);
+    WriteDebugLog("\n%s", strMessage.c_str());
+}
+
+void ReportException(const std::exception* pex, const char* pszThread)
+{
+    std::string strMessage = FormatExceptionReport(pex, pszThread);
+    WriteDebugLog("\n\n************************\n%s\n", strMessage.c_str());
+    fprintf(stderr, "\n\n************************\n%s\n", strMessage.c_str());
+    SetWarningText(strMessage);
+}
+
+void ReportExceptionAndRethrow(const std::exception* pex, const char* pszThread)
+{
+    ReportException(pex, pszThread);
+    throw;
+}
+
+std::string GetWarningText()
+{
+    LOCK(cs_strWarningText);
+    return strWarningText;
+}
+
+void SetWarningText(const std::string& strText)
+{
+    LOCK(cs_strWarningText);
+    strWarningText = strText;
+}

@@ -1,0 +1,38 @@
+#ifndef SOLVENAR_UTIL_LOG_H
+#define SOLVENAR_UTIL_LOG_H
+
+#include <cstdarg>
+#include <exception>
+#include <string>
+
+// Flags set by start-up from the options before the worker threads start.
+extern bool fDebugMode;          // "-debug": extra log lines across the system
+extern bool fLogToConsole;       // "-printtoconsole": text goes to standard output, not debug.log
+extern bool fLogToDebugger;      // "-printtodebugger": text is also sent, line by line, to the debugger
+extern bool fLogWithTimestamps;  // "-logtimestamps": each new line in debug.log starts with the UTC time
+extern bool fLogReopenRequested; // the next write to the file reopens it first
+
+// Writes to standard output or to debug.log (see the flags above). Returns the character count of
+// the console or file write, negative when that write failed, 0 when the log file cannot be opened.
+int WriteDebugLog(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+int WriteDebugLogV(const char* pszFormat, va_list args) __attribute__((format(printf, 1, 0)));
+
+// Logs "ERROR: " and the formatted text followed by a line feed; always returns false.
+bool LogError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// Shrinks a debug.log larger than 10,000,000 bytes to its last 200,000 bytes.
+void TrimDebugLog();
+
+// Exception reports of thread entry points; pex is the caught standard exception or null.
+std::string FormatExceptionReport(const std::exception* pex, const char* pszThread);
+void LogExceptionReport(const std::exception* pex, const char* pszThread);
+void ReportException(const std::exception* pex, const char* pszThread);
+// As ReportException, then rethrows the exception being handled. Call only inside a handler.
+[[noreturn]] void ReportExceptionAndRethrow(const std::exception* pex, const char* pszThread);
+
+// The latest warning for the user (strWarningText), read and written under its own lock
+// "cs_strWarningText".
+std::string GetWarningText();
+void SetWarningText(const std::string& strText);
+
+#endif // SOLVENAR_UTIL_LOG_H

@@ -1,0 +1,3 @@
+#include "util/network.h"
+
+bool fTestNetwork = false;

@@ -1,0 +1,69 @@
+#include "util/sync.h"
+
+CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
+                         bool fTry)
+    : pmutex(&mutexIn), fOwns(false)
+{
+    (void)pszName;
+    (void)pszFile;
+    (void)nLine;
+    if (fTry)
+        fOwns = pmutex->try_lock();
+    else {
+        pmutex->lock();
+        fOwns = true;
+    }
+}
+
+CScopedLock::~CScopedLock()
+{
+    if (fOwns) pmutex->unlock();
+}
+
+void CCountingSemaphore::Wait()
+{
+    boost::unique_lock<boost::mutex> lock(mutex);
+    while (nCount < 1)
+        condition.wait(lock);
+    nCount--;
+}
+
+bool CCountingSemaphore::TryWait()
+{
+    boost::unique_lock<boost::mutex> lock(mutex);
+    if (nCount < 1) return false;
+    nCount--;
+    return true;
+}
+
+void CCountingSemaphore::Post()
+{
+    {
+        boost::unique_lock<boost::mutex> lock(mutex);
+        nCount++;
+    }
+    condition.notify_one();
+}
+
+CSemaphoreTicket::CSemaphoreTicket(CCountingSemaphore& semaphoreIn, bool fTry)
+    : psemaphore(&semaphoreIn), fHolds(false)
+{
+    if (fTry)
+        fHolds = psemaphore->TryWait();
+    else {
+        psemaphore->Wait();
+        fHolds = true;
+    }
+}
+
+CSemaphoreTicket::~CSemaphoreTicket()
+{
+    Release();
+}
+
+void CSemaphoreTicket::Release()
+{
+    if (!fHolds) return;
+    psemaphore->Post();
+    fHolds = false;
+}

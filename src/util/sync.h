@@ -1,0 +1,85 @@
+#ifndef SOLVENAR_UTIL_SYNC_H
+#define SOLVENAR_UTIL_SYNC_H
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+
+// The re-entrant mutex that guards every piece of shared state. A thread that holds it may take it
+// again; it is free once every take has been matched by a release.
+typedef boost::recursive_mutex CRecursiveMutex;
+
+// Scoped holder of a CRecursiveMutex. The name, file and line identify the lock site only.
+class CScopedLock
+{
+public:
+    CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
+                bool fTry = false);
+    ~CScopedLock();
+
+    CScopedLock(const CScopedLock&) = delete;
+    CScopedLock& operator=(const CScopedLock&) = delete;
+
+    // Whether this holder has taken the mutex.
+    bool OwnsLock() const { return fOwns; }
+    explicit operator bool() const { return fOwns; }
+
+private:
+    CRecursiveMutex* pmutex;
+    bool fOwns;
+};
+
+#define SOLVENAR_LOCK_CONCAT2(a, b) a##b
+#define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)
+
+// Takes cs for the rest of the enclosing scope.
+#define LOCK(cs) CScopedLock SOLVENAR_LOCK_CONCAT(lockHolder_, __LINE__)(cs, #cs, __FILE__, __LINE__)
+// Takes cs1 then cs2 for the rest of the enclosing scope; they are released in the reverse order.
+#define LOCK2(cs1, cs2)                                                                                      \
+    CScopedLock SOLVENAR_LOCK_CONCAT(lockHolder1_, __LINE__)(cs1, #cs1, __FILE__, __LINE__);                 \
+    CScopedLock SOLVENAR_LOCK_CONCAT(lockHolder2_, __LINE__)(cs2, #cs2, __FILE__, __LINE__)
+// Declares the holder `name`, which owns cs only if it could be taken at once; test `name` after.
+#define TRY_LOCK(cs, name) CScopedLock name(cs, #cs, __FILE__, __LINE__, true)
+
+// Counting semaphore of free slots (bounds the outbound peer connections).
+class CCountingSemaphore
+{
+public:
+    explicit CCountingSemaphore(int nInitialCount) : nCount(nInitialCount) {}
+
+    CCountingSemaphore(const CCountingSemaphore&) = delete;
+    CCountingSemaphore& operator=(const CCountingSemaphore&) = delete;
+
+    // Waits until a slot is free, then takes it.
+    void Wait();
+    // Takes a slot when one is free; never waits.
+    bool TryWait();
+    // Gives a slot back and wakes one waiter.
+    void Post();
+
+private:
+    boost::condition_variable condition;
+    boost::mutex mutex;
+    int nCount;
+};
+
+// Holds one slot of a CCountingSemaphore for its life (or until Release).
+class CSemaphoreTicket
+{
+public:
+    explicit CSemaphoreTicket(CCountingSemaphore& semaphoreIn, bool fTry = false);
+    ~CSemaphoreTicket();
+
+    CSemaphoreTicket(const CSemaphoreTicket&) = delete;
+    CSemaphoreTicket& operator=(const CSemaphoreTicket&) = delete;
+
+    void Release();
+    bool HoldsSlot() const { return fHolds; }
+    explicit operator bool() const { return fHolds; }
+
+private:
+    CCountingSemaphore* psemaphore;
+    bool fHolds;
+};
+
+#endif // SOLVENAR_UTIL_SYNC_H

@@ -1,0 +1,53 @@
+#include "compat/appdata.h"
+
+#include "util/tempdir.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppDataTest, FolderFromEnvironment)
+{
+    CTempDirectory dir;
+    struct Case
+    {
+        const char* pszDataHome;
+        const char* pszHome;
+        std::string strFolder;
+    };
+    const std::string strData = dir / "data";
+    const std::string strDataSlash = strData + "/";
+    const Case cases[] = {
+        {strData.c_str(), dir.Path().c_str(), strData},
+        {strDataSlash.c_str(), nullptr, strData},
+        // A relative XDG_DATA_HOME is not used.
+        {"relative/data", dir.Path().c_str(), dir / ".local/share"},
+        {"", dir.Path().c_str(), dir / ".local/share"},
+        {nullptr, dir.Path().c_str(), dir / ".local/share"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative-home", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strFolder);
+        CScopedEnv envDataHome("XDG_DATA_HOME", c.pszDataHome);
+        CScopedEnv envHome("HOME", c.pszHome);
+        EXPECT_EQ(GetApplicationDataFolder(false), c.strFolder);
+    }
+}
+
+TEST(AppDataTest, CreateFlagMakesTheFolderWithItsParents)
+{
+    CTempDirectory dir;
+    CScopedEnv envDataHome("XDG_DATA_HOME", nullptr);
+    CScopedEnv envHome("HOME", dir.Path().c_str());
+    EXPECT_EQ(GetApplicationDataFolder(false), dir / ".local/share");
+    EXPECT_FALSE(PathExists(dir / ".local/share"));
+    EXPECT_EQ(GetApplicationDataFolder(true), dir / ".local/share");
+    EXPECT_TRUE(PathExists(dir / ".local/share"));
+}
+
+TEST(AppDataTest, FolderThatCannotBeCreatedGivesEmptyText)
+{
+    CTempDirectory dir;
+    WriteWholeFile(dir / "file", "");
+    CScopedEnv envDataHome("XDG_DATA_HOME", (dir / "file/below").c_str());
+    EXPECT_EQ(GetApplicationDataFolder(true), "");
+}

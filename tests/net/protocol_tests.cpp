@@ -1,0 +1,214 @@
+#include "net/protocol.h"
+#include "serialize/streams.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <ios>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+std::string Hex(const CDataStream& ss)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (char c : ss) {
+        s += digits[static_cast<unsigned char>(c) >> 4];
+        s += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return s;
+}
+
+CPeerAddress SamplePeer()
+{
+    struct in_addr a;
+    inet_pton(AF_INET, "10.0.0.1", &a);
+    CPeerAddress addr(CService(a, 33112), 0x0102);
+    addr.nSeenTime = 0x11223344;
+    addr.nLastAttempt = 777;
+    return addr;
+}
+
+const std::string strAddressHex = "00000000000000000000ffff0a000001"
+                                  "8158";
+} // namespace
+
+TEST(PeerAddress, Defaults)
+{
+    CPeerAddress a;
+    EXPECT_EQ(a.nServices, 1u);
+    EXPECT_EQ(a.nSeenTime, 100000000u);
+    EXPECT_EQ(a.nLastAttempt, 0);
+    EXPECT_EQ(static_cast<const CService&>(a), CService());
+
+    CPeerAddress b = SamplePeer();
+    b.SetDefaults();
+    EXPECT_EQ(b.nServices, 1u);
+    EXPECT_EQ(b.nSeenTime, 100000000u);
+    EXPECT_EQ(b.nLastAttempt, 0);
+    EXPECT_EQ(b.GetPortNumber(), 33112) << "the address is left alone";
+}
+
+TEST(PeerAddress, FormsByStreamTypeAndVersion)
+{
+    struct Case
+    {
+        int nType;
+        int nVersion;
+        std::string hex;
+    };
+    const std::string services = "0201000000000000";
+    const std::string time = "44332211";
+    const Case cases[] = {
+        {SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION, services + strAddressHex},
+        {SERIAL_NETWORK, 31401, services + strAddressHex},
+        {SERIAL_NETWORK, 31402, time + services + strAddressHex},
+        {SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER, time + services + strAddressHex},
+        {SERIAL_HASH, PROTOCOL_VERSION_NUMBER, services + strAddressHex},
+        {SERIAL_NETWORK | SERIAL_HASH, PROTOCOL_VERSION_NUMBER, services + strAddressHex},
+        {SERIAL_DISK, CLIENT_VERSION_NUMBER, "d4110100" + time + services + strAddressHex},
+        {SERIAL_DISK, 0, "00000000" + time + services + strAddressHex},
+        {SERIAL_DISK | SERIAL_HASH, 0, "00000000" + time + services + strAddressHex},
+    };
+    const CPeerAddress addr = SamplePeer();
+    for (const Case& c : cases) {
+        CDataStream ss(c.nType, c.nVersion);
+        ss << addr;
+        EXPECT_EQ(Hex(ss), c.hex) << c.nType << "/" << c.nVersion;
+        EXPECT_EQ(SerializedSize(addr, c.nType, c.nVersion), ss.size());
+    }
+}
+
+TEST(PeerAddress, ReadingStartsFromTheDefaults)
+{
+    const CPeerAddress addr = SamplePeer();
+    struct Case
+    {
+        int nType;
+        int nVersion;
+        uint32_t nExpectedTime;
+    };
+    const Case cases[] = {
+        {SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION, 100000000},
+        {SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER, 0x11223344},
+        {SERIAL_DISK, CLIENT_VERSION_NUMBER, 0x11223344},
+        {SERIAL_DISK, 0, 0x11223344},
+    };
+    for (const Case& c : cases) {
+        CDataStream ss(c.nType, c.nVersion);
+        ss << addr;
+        CPeerAddress back = SamplePeer();
+        back.nSeenTime = 5;
+        back.nLastAttempt = 9;
+        ss >> back;
+        EXPECT_TRUE(ss.empty());
+        EXPECT_EQ(back.nSeenTime, c.nExpectedTime) << c.nType << "/" << c.nVersion;
+        EXPECT_EQ(back.nLastAttempt, 0) << "never serialized, reset by the reader";
+        EXPECT_EQ(back.nServices, 0x0102u);
+        EXPECT_EQ(static_cast<const CService&>(back), static_cast<const CService&>(addr));
+    }
+}
+
+TEST(PeerAddress, TheVersionOfADiskRecordIsIgnoredWhenRead)
+{
+    // A record written with version 0 (as the address manager writes them) read from a stream of
+    // the client version still carries its time.
+    CDataStream ss(SERIAL_DISK, 0);
+    ss << SamplePeer();
+    CDataStream ssRead(std::vector<char>(ss.begin(), ss.end()), SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    CPeerAddress back;
+    ssRead >> back;
+    EXPECT_EQ(back.nSeenTime, 0x11223344u);
+    EXPECT_EQ(ssRead.GetVersion(), CLIENT_VERSION_NUMBER);
+}
+
+TEST(PeerAddress, VectorsResetEachEntry)
+{
+    std::vector<CPeerAddress> v = {SamplePeer(), SamplePeer()};
+    v[1].nSeenTime = 1;
+    CDataStream ss(SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION);
+    ss << v;
+    EXPECT_EQ(ss.size(), 1u + 2 * 26);
+    std::vector<CPeerAddress> back;
+    ss >> back;
+    ASSERT_EQ(back.size(), 2u);
+    for (const CPeerAddress& a : back) {
+        EXPECT_EQ(a.nSeenTime, 100000000u);
+        EXPECT_EQ(a.nServices, 0x0102u);
+    }
+}
+
+TEST(Inv, FormAndCommands)
+{
+    uint256 h;
+    h.SetFromHex("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
+    CInv inv(INV_TYPE_BLOCK, h);
+    CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    ss << inv;
+    ASSERT_EQ(ss.size(), 36u);
+    EXPECT_EQ(Hex(ss).substr(0, 10), "02000000ff");
+    CInv back;
+    ss >> back;
+    EXPECT_EQ(back.nType, 2);
+    EXPECT_EQ(back.hashItem, h);
+
+    EXPECT_STREQ(CInv(INV_TYPE_TX, h).GetCommand(), "tx");
+    EXPECT_STREQ(inv.GetCommand(), "block");
+    EXPECT_TRUE(inv.HasKnownType());
+    EXPECT_EQ(CInv(INV_TYPE_TX, h).ToText(), "tx 00112233445566778899");
+    EXPECT_EQ(CInv().nType, 0);
+    EXPECT_EQ(CInv().hashItem, uint256(0));
+}
+
+TEST(Inv, UnknownTypesThrow)
+{
+    for (int nType : {0, 3, -1}) {
+        CInv inv(nType, uint256(1));
+        EXPECT_FALSE(inv.HasKnownType());
+        try {
+            inv.GetCommand();
+            ADD_FAILURE() << nType;
+        } catch (const std::out_of_range& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "CInv::GetCommand() : type=" + std::to_string(nType) + " unknown type");
+        }
+        EXPECT_THROW(inv.ToText(), std::out_of_range);
+    }
+}
+
+TEST(Inv, OrderIsTypeThenHashValue)
+{
+    uint256 highWord;
+    highWord.begin()[31] = 1;
+    uint256 lowWords = ~uint256(0) >> 8; // every word but the top one full
+    std::vector<CInv> expected = {CInv(INV_TYPE_TX, uint256(0)), CInv(INV_TYPE_TX, lowWords),
+                                  CInv(INV_TYPE_TX, highWord), CInv(INV_TYPE_BLOCK, uint256(0)),
+                                  CInv(INV_TYPE_BLOCK, ~uint256(0))};
+    std::set<CInv> s(expected.rbegin(), expected.rend());
+    std::vector<CInv> ordered(s.begin(), s.end());
+    ASSERT_EQ(ordered.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(ordered[i].nType, expected[i].nType) << i;
+        EXPECT_EQ(ordered[i].hashItem, expected[i].hashItem) << i;
+    }
+}
+
+TEST(Inv, AForgedCountFailsOnTheFirstMissingEntry)
+{
+    CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    WriteCompactSize(ss, 1000000);
+    ss << CInv(INV_TYPE_TX, uint256(1)) << CInv(INV_TYPE_TX, uint256(2));
+    std::vector<CInv> v;
+    try {
+        ss >> v;
+        ADD_FAILURE() << "a short inventory was accepted";
+    } catch (const std::ios_base::failure& e) {
+        EXPECT_THAT(e.what(), testing::StartsWith("CDataStream::read() : end of data"));
+    }
+    EXPECT_LE(v.capacity(), VECTOR_READ_STEP_BYTES / sizeof(CInv));
+}

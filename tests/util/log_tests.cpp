@@ -1,0 +1,230 @@
+#include "util/log.h"
+
+#include "compat/debugger.h"
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/tempdir.h"
+#include "util/time.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each test runs in its own process; this gives it a data directory of its own.
+class LogTest : public ::testing::Test
+{
+protected:
+    CTempDirectory dir;
+    CScopedEnv envDataHome{"XDG_DATA_HOME", dir.Path().c_str()};
+
+    std::string LogPath() const { return dir / "Solvenar/debug.log"; }
+    std::string LogText() const { return ReadWholeFile(LogPath()); }
+};
+
+std::vector<std::string> vDebuggerLines;
+void RecordDebuggerLine(const char* pszLine)
+{
+    vDebuggerLines.push_back(pszLine);
+}
+
+} // namespace
+
+TEST_F(LogTest, TimestampsOnlyWhereTheFormatEndedTheLastLine)
+{
+    // A local zone far from UTC shows that the stamps are UTC.
+    CScopedEnv envZone("TZ", "EST5");
+    tzset();
+    fLogWithTimestamps = true;
+    SetTimeOverride(1000000000); // 2001-09-09 01:46:40 UTC
+    WriteDebugLog("a");
+    WriteDebugLog("b\n");
+    WriteDebugLog("c\n");
+    // A format whose argument ends the line does not count as ending it.
+    WriteDebugLog("%s", "d\n");
+    WriteDebugLog("e\n");
+    WriteDebugLog("f\n");
+    EXPECT_EQ(LogText(), "09/09/01 01:46:40 ab\n"
+                         "09/09/01 01:46:40 c\n"
+                         "09/09/01 01:46:40 d\n"
+                         "e\n"
+                         "09/09/01 01:46:40 f\n");
+}
+
+TEST_F(LogTest, WithoutTimestampsTheTextIsWrittenExactly)
+{
+    int nRet = WriteDebugLog("x=%d %s\n", 7, "y");
+    EXPECT_EQ(nRet, 6);
+    EXPECT_EQ(LogText(), "x=7 y\n");
+}
+
+TEST_F(LogTest, WritesReachTheFileAtOnce)
+{
+    WriteDebugLog("first\n");
+    EXPECT_EQ(LogText(), "first\n");
+    WriteDebugLog("second");
+    EXPECT_EQ(LogText(), "first\nsecond");
+}
+
+TEST_F(LogTest, LogErrorWritesErrorLineAndGivesFalse)
+{
+    EXPECT_FALSE(LogError("x %d", 5));
+    EXPECT_FALSE(LogError("CheckBlock() : size limits failed"));
+    EXPECT_EQ(LogText(), "ERROR: x 5\nERROR: CheckBlock() : size limits failed\n");
+}
+
+TEST_F(LogTest, ConsoleOutputCreatesNoLogFile)
+{
+    fLogToConsole = true;
+    testing::internal::CaptureStdout();
+    WriteDebugLog("to the console %d\n", 1);
+    std::string strOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(strOut, "to the console 1\n");
+    EXPECT_FALSE(PathExists(LogPath()));
+}
+
+TEST_F(LogTest, DebuggerGetsCompleteLinesOnly)
+{
+    fLogToDebugger = true;
+    SetDebuggerOutputSink(RecordDebuggerLine);
+    WriteDebugLog("ab");
+    EXPECT_TRUE(vDebuggerLines.empty());
+    WriteDebugLog("c\nd");
+    EXPECT_EQ(vDebuggerLines, std::vector<std::string>({"abc"}));
+    WriteDebugLog("\n\ne\n");
+    EXPECT_EQ(vDebuggerLines, std::vector<std::string>({"abc", "d", "", "e"}));
+    SetDebuggerOutputSink(nullptr);
+    // The file gets the same text.
+    EXPECT_EQ(LogText(), "abc\nd\n\ne\n");
+}
+
+TEST_F(LogTest, TestNetworkLogsInsideTestnet3)
+{
+    const char* argv[] = {"solvenar", "-testnet"};
+    ParseCommandLine(2, argv);
+    GetDataDirectory(false); // the program entry makes the base directory first
+    WriteDebugLog("on the test network\n");
+    EXPECT_EQ(ReadWholeFile(dir / "Solvenar/testnet3/debug.log"), "on the test network\n");
+    EXPECT_FALSE(PathExists(LogPath()));
+}
+
+TEST_F(LogTest, UnusableDataDirectoryLogsToWorkingDirectory)
+{
+    CTempDirectory cwd;
+    CScopedWorkingDirectory inCwd(cwd.Path());
+    std::string strFile = dir / "not-a-dir";
+    WriteWholeFile(strFile, "");
+    std::string strArg = "-datadir=" + strFile;
+    const char* argv[] = {"solvenar", strArg.c_str()};
+    ParseCommandLine(2, argv);
+    WriteDebugLog("here\n");
+    EXPECT_EQ(ReadWholeFile(cwd / "debug.log"), "here\n");
+}
+
+TEST_F(LogTest, MissingApplicationDataFolderDoesNotLoopAndLogsBelowWorkingDirectory)
+{
+    // Finding the default directory fails and logs that; the log must not try to find its own
+    // file again while it is finding it.
+    CTempDirectory cwd;
+    CScopedWorkingDirectory inCwd(cwd.Path());
+    CScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+    CScopedEnv noHome("HOME", nullptr);
+    WriteDebugLog("hello\n");
+    WriteDebugLog("again\n");
+    EXPECT_EQ(ReadWholeFile(cwd / "Solvenar/debug.log"), "hello\nagain\n");
+}
+
+TEST_F(LogTest, ReopenRequestStartsANewFile)
+{
+    WriteDebugLog("before\n");
+    ASSERT_EQ(rename(LogPath().c_str(), (dir / "Solvenar/debug.log.1").c_str()), 0);
+    fLogReopenRequested = true;
+    WriteDebugLog("after\n");
+    EXPECT_FALSE(fLogReopenRequested);
+    EXPECT_EQ(LogText(), "after\n");
+    EXPECT_EQ(ReadWholeFile(dir / "Solvenar/debug.log.1"), "before\n");
+}
+
+TEST_F(LogTest, TrimKeepsLastBytesOnlyOfFileAboveTenMillionBytes)
+{
+    struct Case
+    {
+        size_t nSize;
+        bool fTrimmed;
+    };
+    for (const Case& c : {Case{10000000, false}, Case{10000001, true}, Case{25000000, true}}) {
+        SCOPED_TRACE(c.nSize);
+        std::string strContent(c.nSize, 'x');
+        // Mark the positions that tell whether the right tail was kept.
+        for (size_t i = 0; i < strContent.size(); i += 1000)
+            strContent[i] = (char)('a' + (i / 1000) % 26);
+        GetDataDirectory(true); // creates the directory
+        WriteWholeFile(LogPath(), strContent);
+        TrimDebugLog();
+        std::string strAfter = LogText();
+        if (c.fTrimmed)
+            EXPECT_TRUE(strAfter == strContent.substr(c.nSize - 200000));
+        else
+            EXPECT_EQ(strAfter.size(), c.nSize);
+    }
+}
+
+TEST_F(LogTest, TrimLeavesMissingFileMissing)
+{
+    TrimDebugLog();
+    EXPECT_FALSE(PathExists(LogPath()));
+}
+
+TEST_F(LogTest, ReportWithoutExceptionSetsWarningText)
+{
+    testing::internal::CaptureStderr();
+    ReportException(nullptr, "ThreadMessageHandler()");
+    std::string strErr = testing::internal::GetCapturedStderr();
+
+    std::string strWarning = GetWarningText();
+    EXPECT_EQ(strWarning.rfind("UNKNOWN EXCEPTION       \n", 0), 0u);
+    EXPECT_NE(strWarning.find(" in ThreadMessageHandler()       \n"), std::string::npos);
+    std::string strFramed = "\n\n************************\n" + strWarning + "\n";
+    EXPECT_EQ(strErr, strFramed);
+    EXPECT_EQ(LogText(), strFramed);
+}
+
+TEST_F(LogTest, ReportOfStandardExceptionNamesTypeMessageAndProgram)
+{
+    std::runtime_error e("end of data");
+    std::string strReport = FormatExceptionReport(&e, "ProcessMessages()");
+    EXPECT_EQ(strReport.rfind("EXCEPTION: ", 0), 0u);
+    EXPECT_NE(strReport.find("runtime_error"), std::string::npos);
+    EXPECT_NE(strReport.find("       \nend of data       \n"), std::string::npos);
+    // The program is this test binary.
+    EXPECT_NE(strReport.find("test_util in ProcessMessages()       \n"), std::string::npos);
+}
+
+TEST_F(LogTest, ReportAndRethrowPassesTheExceptionOn)
+{
+    testing::internal::CaptureStderr();
+    bool fCaughtAgain = false;
+    try {
+        try {
+            throw std::runtime_error("boom");
+        } catch (std::exception& e) {
+            ReportExceptionAndRethrow(&e, "ThreadRPCServer()");
+        }
+    } catch (std::runtime_error& e) {
+        fCaughtAgain = std::string(e.what()) == "boom";
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fCaughtAgain);
+    EXPECT_NE(GetWarningText().find("boom"), std::string::npos);
+}
+
+TEST_F(LogTest, LogExceptionReportOnlyLogs)
+{
+    LogExceptionReport(nullptr, "x()");
+    EXPECT_EQ(LogText(), "\n" + FormatExceptionReport(nullptr, "x()"));
+    EXPECT_EQ(GetWarningText(), "");
+}

@@ -1,0 +1,138 @@
+#include "util/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Whether another thread could take the mutex at this moment.
+bool TakenByOtherThreadAtOnce(CRecursiveMutex& cs)
+{
+    bool fTaken = false;
+    std::thread t([&] {
+        TRY_LOCK(cs, lockOther);
+        fTaken = lockOther.OwnsLock();
+    });
+    t.join();
+    return fTaken;
+}
+
+} // namespace
+
+TEST(SyncTest, HolderTakesItsMutexAgainAndFreesItOnlyAfterTheLastRelease)
+{
+    for (bool fTrySecond : {false, true}) {
+        SCOPED_TRACE(fTrySecond ? "second take with try flag" : "second take waiting");
+        CRecursiveMutex cs_main;
+        {
+            LOCK(cs_main);
+            {
+                CScopedLock second(cs_main, "cs_main", __FILE__, __LINE__, fTrySecond);
+                EXPECT_TRUE(second.OwnsLock());
+                EXPECT_FALSE(TakenByOtherThreadAtOnce(cs_main));
+            }
+            // One holder is still there.
+            EXPECT_FALSE(TakenByOtherThreadAtOnce(cs_main));
+        }
+        EXPECT_TRUE(TakenByOtherThreadAtOnce(cs_main));
+    }
+}
+
+TEST(SyncTest, TryLockOnMutexHeldElsewhereFailsAndReleasesNothing)
+{
+    CRecursiveMutex cs;
+    std::atomic<bool> fHeld{false};
+    std::atomic<bool> fRelease{false};
+    std::thread holder([&] {
+        LOCK(cs);
+        fHeld = true;
+        while (!fRelease)
+            std::this_thread::yield();
+    });
+    while (!fHeld)
+        std::this_thread::yield();
+
+    {
+        TRY_LOCK(cs, lockTry);
+        EXPECT_FALSE(lockTry.OwnsLock());
+        EXPECT_FALSE(lockTry);
+    }
+    // The failed holder's destructor must not have unlocked the other thread's take.
+    {
+        TRY_LOCK(cs, lockTry2);
+        EXPECT_FALSE(lockTry2.OwnsLock());
+    }
+
+    fRelease = true;
+    holder.join();
+    TRY_LOCK(cs, lockAfter);
+    EXPECT_TRUE(lockAfter.OwnsLock());
+}
+
+TEST(SyncTest, Lock2TakesBothMutexes)
+{
+    CRecursiveMutex cs_a, cs_b;
+    {
+        LOCK2(cs_a, cs_b);
+        EXPECT_FALSE(TakenByOtherThreadAtOnce(cs_a));
+        EXPECT_FALSE(TakenByOtherThreadAtOnce(cs_b));
+    }
+    EXPECT_TRUE(TakenByOtherThreadAtOnce(cs_a));
+    EXPECT_TRUE(TakenByOtherThreadAtOnce(cs_b));
+}
+
+TEST(SyncTest, SemaphoreOfTwoLetsTwoTicketsThroughAndTheThirdWaits)
+{
+    CCountingSemaphore sem(2);
+    auto first = std::make_unique<CSemaphoreTicket>(sem);
+    CSemaphoreTicket second(sem);
+    EXPECT_TRUE(first->HoldsSlot());
+    EXPECT_TRUE(second.HoldsSlot());
+
+    {
+        CSemaphoreTicket tryThird(sem, true);
+        EXPECT_FALSE(tryThird.HoldsSlot());
+    }
+    // A ticket that holds nothing gives nothing back when it goes.
+    EXPECT_FALSE(sem.TryWait());
+
+    std::atomic<bool> fThirdHolds{false};
+    std::thread waiter([&] {
+        CSemaphoreTicket third(sem);
+        fThirdHolds = third.HoldsSlot();
+        third.Release();
+    });
+    EXPECT_FALSE(fThirdHolds); // no slot is free yet
+    first.reset();             // gives one slot back and wakes the waiter
+    waiter.join();
+    EXPECT_TRUE(fThirdHolds);
+
+    // The waiter gave its slot back: exactly one is free now.
+    EXPECT_TRUE(sem.TryWait());
+    EXPECT_FALSE(sem.TryWait());
+}
+
+TEST(SyncTest, ReleasingTicketTwicePostsOnce)
+{
+    CCountingSemaphore sem(1);
+    {
+        CSemaphoreTicket ticket(sem);
+        ticket.Release();
+        ticket.Release();
+        EXPECT_FALSE(ticket.HoldsSlot());
+    } // the destructor releases again: still nothing
+    EXPECT_TRUE(sem.TryWait());
+    EXPECT_FALSE(sem.TryWait());
+}
+
+TEST(SyncTest, TryWaitOnEmptySemaphoreLeavesCountUnchanged)
+{
+    CCountingSemaphore sem(0);
+    EXPECT_FALSE(sem.TryWait());
+    EXPECT_FALSE(sem.TryWait());
+    sem.Post();
+    // The failed tries did not push the count below zero.
+    EXPECT_TRUE(sem.TryWait());
+}

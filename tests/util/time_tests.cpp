@@ -1,0 +1,31 @@
+#include "util/time.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+TEST(TimeTest, OverrideSetsUnixAndNetworkTimeButNotTheMillisecondClock)
+{
+    nNetworkTimeOffset = 42;
+    SetTimeOverride(1000000);
+    EXPECT_EQ(GetUnixTime(), 1000000);
+    EXPECT_EQ(GetNetworkTime(), 1000042);
+    // Still the real clock (far past 1970 + 1,000,000 seconds).
+    EXPECT_GT(GetUnixTimeMillis(), (int64_t)1500000000 * 1000);
+
+    SetTimeOverride(0);
+    int64_t nBefore = (int64_t)time(nullptr);
+    int64_t nNow = GetUnixTime();
+    EXPECT_GE(nNow, nBefore);
+    EXPECT_GE(GetNetworkTime(), nBefore + 42);
+    nNetworkTimeOffset = 0;
+}
+
+TEST(TimeTest, MillisecondClockAgreesWithSecondClock)
+{
+    int64_t nSecondsBefore = (int64_t)time(nullptr);
+    int64_t nMillis = GetUnixTimeMillis();
+    int64_t nSecondsAfter = (int64_t)time(nullptr);
+    EXPECT_GE(nMillis / 1000, nSecondsBefore);
+    EXPECT_LE(nMillis / 1000, nSecondsAfter);
+}
