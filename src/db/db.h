@@ -1,0 +1,180 @@
+#ifndef SOLVENAR_DB_DB_H
+#define SOLVENAR_DB_DB_H
+
+#include "db/dbenv.h"
+#include "serialize/serialize.h"
+#include "serialize/streams.h"
+#include "util/version.h"
+
+#include <db_cxx.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+// A write or erase through a read-only handle is a programming error: it stops the process,
+// whether or not assertions are compiled in.
+#define DB_ASSERT(expr) ((expr) ? static_cast<void>(0) : SerializeAssertionFailed(#expr, __FILE__, __LINE__))
+
+// Asked by a handle's release whether the node is still catching up with the chain (the block
+// index is then checkpointed less often). Set by the chain code; null counts as "no".
+extern bool (*pfnIsInitialSync)();
+
+// A handle on one database file of the shared environment: a single btree database "main" whose
+// keys and values are serialized records (SERIAL_DISK, CLIENT_VERSION_NUMBER). The database object
+// behind the handle is shared by every handle of the file and owned by the environment. A handle
+// belongs to one thread and lives for one operation or one database transaction.
+class CDB
+{
+public:
+    // The file's shared database object; null when the handle has none.
+    Db* pDbHandle;
+
+protected:
+    std::string strFileName;
+
+public:
+    // The handle's open transaction; null when there is none.
+    DbTxn* pActiveTxn;
+
+protected:
+    bool fReadOnly;
+
+public:
+    // The mode text: "+" or "w" allows writes, "c" creates the file (and its "version" record).
+    // A null file name gives a handle without database. Throws std::runtime_error ("env open
+    // failed", "CDB() : can't open database file %s, error %d") or the library's DbException.
+    explicit CDB(const char* pszFile, const char* pszMode = "r+");
+    ~CDB();
+
+    CDB(const CDB&) = delete;
+    CDB& operator=(const CDB&) = delete;
+
+    // Ends the handle's use of the file; an open transaction is aborted first.
+    void Release();
+
+    // Typed record operations. Keys are serialized tuples whose first element is the record-type
+    // text. Each runs inside the handle's open transaction, if any.
+
+    // The record under the key, decoded into value; false when absent or undecodable.
+    template <typename K, typename T> bool Read(const K& key, T& value)
+    {
+        if (!pDbHandle) return false;
+
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssKey.reserve(1000);
+        ssKey << key;
+        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
+
+        Dbt datValue;
+        datValue.set_flags(DB_DBT_MALLOC);
+        int ret = pDbHandle->get(pActiveTxn, &datKey, &datValue, 0);
+        std::memset(datKey.get_data(), 0, datKey.get_size());
+        if (datValue.get_data() == nullptr) return false;
+
+        bool fResult;
+        try {
+            CDataStream ssValue((const char*)datValue.get_data(),
+                                (const char*)datValue.get_data() + datValue.get_size(), SERIAL_DISK,
+                                CLIENT_VERSION_NUMBER);
+            ssValue >> value;
+            fResult = (ret == 0);
+        } catch (const std::exception&) {
+            fResult = false;
+        }
+        WipeAndFree(datValue);
+        return fResult;
+    }
+
+    // Stores the record; false when the library refuses (or the key exists and !fOverwrite).
+    template <typename K, typename T> bool Write(const K& key, const T& value, bool fOverwrite = true)
+    {
+        if (!pDbHandle) return false;
+        if (fReadOnly) DB_ASSERT(!"Write called on database in read-only mode");
+
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssKey.reserve(1000);
+        ssKey << key;
+        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
+
+        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssValue.reserve(10000);
+        ssValue << value;
+        Dbt datValue(ssValue.data(), (u_int32_t)ssValue.size());
+
+        int ret = pDbHandle->put(pActiveTxn, &datKey, &datValue, (fOverwrite ? 0 : DB_NOOVERWRITE));
+
+        std::memset(datKey.get_data(), 0, datKey.get_size());
+        std::memset(datValue.get_data(), 0, datValue.get_size());
+        return (ret == 0);
+    }
+
+    // Removes the record; a missing record counts as removed.
+    template <typename K> bool Erase(const K& key)
+    {
+        if (!pDbHandle) return false;
+        if (fReadOnly) DB_ASSERT(!"Erase called on database in read-only mode");
+
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssKey.reserve(1000);
+        ssKey << key;
+        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
+
+        int ret = pDbHandle->del(pActiveTxn, &datKey, 0);
+
+        std::memset(datKey.get_data(), 0, datKey.get_size());
+        return (ret == 0 || ret == DB_NOTFOUND);
+    }
+
+    // Whether a record with the key exists; the value is not read.
+    template <typename K> bool Exists(const K& key)
+    {
+        if (!pDbHandle) return false;
+
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssKey.reserve(1000);
+        ssKey << key;
+        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
+
+        int ret = pDbHandle->exists(pActiveTxn, &datKey, 0);
+
+        std::memset(datKey.get_data(), 0, datKey.get_size());
+        return (ret == 0);
+    }
+
+    // A cursor on the database, opened outside any transaction; the caller closes it. Null when
+    // the handle has no database or the library refuses.
+    Dbc* GetCursor();
+
+    // Reads at the cursor with the positioning operation. For DB_SET, DB_SET_RANGE, DB_GET_BOTH and
+    // DB_GET_BOTH_RANGE the unread bytes of ssKey (and, for the last two, of ssValue) are the
+    // search key (value). Returns 0 with both streams holding the record, the library's code
+    // (DB_NOTFOUND at the end), or 99999 when a key or value came back without data.
+    int ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags = DB_NEXT);
+
+    bool TxnBegin();
+    bool TxnCommit();
+    bool TxnAbort();
+
+    // Writes the "version" record (with overwrite).
+    bool WriteVersion(int nVersion) { return Write(std::string("version"), nVersion); }
+
+    // Replaces the file by a fresh copy of its records, leaving out those whose key starts with
+    // the skip prefix (when given) and setting "version" to CLIENT_VERSION_NUMBER. Waits until no
+    // handle uses the file; false at shutdown or on any failure, the original then staying.
+    static bool Rewrite(const std::string& strFile, const char* pszSkip = nullptr);
+
+private:
+    // Overwrites a buffer the library allocated for the handle with zeros and frees it.
+    static void WipeAndFree(Dbt& dat)
+    {
+        if (dat.get_data()) {
+            std::memset(dat.get_data(), 0, dat.get_size());
+            std::free(dat.get_data());
+            dat.set_data(nullptr);
+        }
+    }
+};
+
+#endif // SOLVENAR_DB_DB_H

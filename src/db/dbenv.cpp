@@ -1,0 +1,177 @@
+#include "db/dbenv.h"
+
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+#include "util/time.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cinttypes>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+CDBEnvironment bitdb;
+
+// Every file of the environment (region files, log files, database files, the error file) is
+// created readable and writable by the owner only: the wallet lives in the same environment.
+static const int DB_FILE_MODE = 0600;
+
+bool IsBlockIndexFile(const std::string& strFile)
+{
+    return strFile == "blkindex.dat";
+}
+
+CDBEnvironment::CDBEnvironment() : fDetachDB(false), fStarted(false), dbenv(new DbEnv(0)), fileErrors(nullptr)
+{
+}
+
+CDBEnvironment::~CDBEnvironment()
+{
+    EnvShutdown();
+}
+
+// Opens the error file for appending, creating it with the owner-only mode.
+static FILE* OpenErrorFile(const boost::filesystem::path& pathErrorFile)
+{
+    int fd = ::open(pathErrorFile.string().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, DB_FILE_MODE);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
+bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
+{
+    if (fStarted) return true;
+    if (fShuttingDown) return false;
+
+    pathEnv = pathIn;
+    boost::filesystem::path pathDataDir = pathEnv;
+    boost::filesystem::path pathLogDir = pathDataDir / "database";
+    boost::filesystem::create_directory(pathLogDir);
+    boost::filesystem::path pathErrorFile = pathDataDir / "db.log";
+    WriteDebugLog("dbenv.open LogDir=%s ErrorFile=%s\n", pathLogDir.string().c_str(),
+                  pathErrorFile.string().c_str());
+
+    bool fPrivate = GetArgBool("-privdb", true);
+    int nDbCache = (int)GetArgInt64("-dbcache", 25);
+
+    dbenv->set_lg_dir(pathLogDir.string().c_str());
+    dbenv->set_cachesize(nDbCache / 1024, (nDbCache % 1024) * 1048576, 1);
+    dbenv->set_lg_bsize(1048576);
+    dbenv->set_lg_max(10485760);
+    dbenv->set_lk_max_locks(10000);
+    dbenv->set_lk_max_objects(10000);
+    // Log files get this mode whatever the process's umask.
+    dbenv->set_lg_filemode(DB_FILE_MODE);
+    if (!fileErrors) fileErrors = OpenErrorFile(pathErrorFile);
+    if (fileErrors) dbenv->set_errfile(fileErrors);
+    dbenv->set_flags(DB_AUTO_COMMIT, 1);
+    dbenv->set_flags(DB_TXN_WRITE_NOSYNC, 1);
+    dbenv->log_set_config(DB_LOG_AUTO_REMOVE, 1);
+
+    u_int32_t nEnvFlags =
+        DB_CREATE | DB_INIT_LOCK | DB_INIT_LOG | DB_INIT_MPOOL | DB_INIT_TXN | DB_THREAD | DB_RECOVER;
+    if (fPrivate) nEnvFlags |= DB_PRIVATE;
+    int ret = dbenv->open(pathDataDir.string().c_str(), nEnvFlags, DB_FILE_MODE);
+    if (ret > 0) return LogError("CDB() : error %d opening database environment", ret);
+
+    fStarted = true;
+    return true;
+}
+
+void CDBEnvironment::EnvShutdown()
+{
+    if (!fStarted) return;
+    fStarted = false;
+
+    // Database objects left open (files that were never flushed) belong to this environment and
+    // cannot outlive it; a handle made after a new Open opens its file again.
+    for (auto& item : mapOpenDb) {
+        if (!item.second) continue;
+        try {
+            item.second->close(0);
+        } catch (const DbException& e) {
+            WriteDebugLog("EnvShutdown exception: %s (%d)\n", e.what(), e.get_errno());
+        }
+        delete item.second;
+        item.second = nullptr;
+    }
+
+    try {
+        dbenv->close(0);
+    } catch (const DbException& e) {
+        WriteDebugLog("EnvShutdown exception: %s (%d)\n", e.what(), e.get_errno());
+    }
+    // A closed environment object may not be touched again; the next Open configures a new one.
+    dbenv.reset(new DbEnv(0));
+
+    try {
+        DbEnv envRemover(0);
+        envRemover.remove(GetDataDirectory(true).string().c_str(), 0);
+    } catch (const DbException& e) {
+        WriteDebugLog("EnvShutdown exception: %s (%d)\n", e.what(), e.get_errno());
+    }
+}
+
+void CDBEnvironment::CloseEnvironment()
+{
+    EnvShutdown();
+}
+
+void CDBEnvironment::CloseFileDb(const std::string& strFile)
+{
+    LOCK(cs_db);
+    Db*& pdb = mapOpenDb[strFile];
+    if (pdb) {
+        pdb->close(0);
+        delete pdb;
+        pdb = nullptr;
+    }
+}
+
+void CDBEnvironment::ResetFileLsn(const std::string& strFile)
+{
+    dbenv->txn_checkpoint(0, 0, 0);
+    dbenv->lsn_reset(strFile.c_str(), 0);
+}
+
+void CDBEnvironment::Flush(bool fShutdown)
+{
+    int64_t nStart = GetUnixTimeMillis();
+    WriteDebugLog("Flush(%s)%s\n", fShutdown ? "true" : "false", fStarted ? "" : " db not started");
+    if (!fStarted) return;
+
+    LOCK(cs_db);
+    auto mi = mapFileRefCount.begin();
+    while (mi != mapFileRefCount.end()) {
+        const std::string strFile = mi->first;
+        int nRefCount = mi->second;
+        WriteDebugLog("%s refcount=%d\n", strFile.c_str(), nRefCount);
+        if (nRefCount == 0) {
+            CloseFileDb(strFile);
+            WriteDebugLog("%s checkpoint\n", strFile.c_str());
+            dbenv->txn_checkpoint(0, 0, 0);
+            if (!IsBlockIndexFile(strFile) || fDetachDB) {
+                WriteDebugLog("%s detach\n", strFile.c_str());
+                dbenv->lsn_reset(strFile.c_str(), 0);
+            }
+            WriteDebugLog("%s closed\n", strFile.c_str());
+            mi = mapFileRefCount.erase(mi);
+        } else {
+            ++mi;
+        }
+    }
+    WriteDebugLog("DBFlush(%s)%s ended %15" PRId64 "ms\n", fShutdown ? "true" : "false",
+                  fStarted ? "" : " db not started", GetUnixTimeMillis() - nStart);
+
+    if (fShutdown && mapFileRefCount.empty()) {
+        char** listp = nullptr;
+        dbenv->log_archive(&listp, DB_ARCH_REMOVE);
+        if (listp) free(listp);
+        CloseEnvironment();
+    }
+}

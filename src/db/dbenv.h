@@ -1,0 +1,71 @@
+#ifndef SOLVENAR_DB_DBENV_H
+#define SOLVENAR_DB_DBENV_H
+
+#include "util/sync.h"
+
+#include <db_cxx.h>
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+// The one transactional Berkeley DB environment of the process, rooted at the data directory.
+// It keeps, for every database file, the number of live handles (CDB) that use it and the one
+// database object that those handles share, closes and detaches the files that no handle uses,
+// and closes the environment at shutdown.
+class CDBEnvironment
+{
+public:
+    // Also detach the block-index file when it is flushed (set by start-up from -detachdb).
+    bool fDetachDB;
+    // The environment is open.
+    bool fStarted;
+    // The directory given to the last Open that got past its two early checks.
+    boost::filesystem::path pathEnv;
+    // Guards the two maps. Taken as "bitdb.cs_db" outside the class.
+    CRecursiveMutex cs_db;
+    // The library's environment object. It is replaced by a fresh one when the environment is
+    // closed, since a closed DbEnv may not be used again.
+    std::unique_ptr<DbEnv> dbenv;
+    // File name (relative to the data directory) to the number of live handles on it.
+    std::map<std::string, int> mapFileRefCount;
+    // File name to the database object shared by its handles; owned here; null once closed.
+    std::map<std::string, Db*> mapOpenDb;
+
+    CDBEnvironment();
+    ~CDBEnvironment();
+
+    CDBEnvironment(const CDBEnvironment&) = delete;
+    CDBEnvironment& operator=(const CDBEnvironment&) = delete;
+
+    // Opens the environment on the directory unless it is open already; false once shutdown has
+    // begun or when the library reports an error code. Library exceptions pass through.
+    bool Open(const boost::filesystem::path& pathIn);
+    // Closes and frees the file's shared database object, if one is open.
+    void CloseFileDb(const std::string& strFile);
+    // Checkpoints and resets the log sequence numbers in the (closed) file, so that the file can
+    // be copied or moved without the log files.
+    void ResetFileLsn(const std::string& strFile);
+    // Closes and detaches every file that no handle uses; at shutdown also closes the
+    // environment when no file is in use any more.
+    void Flush(bool fShutdown);
+    // Closes the environment (once) and removes its region files.
+    void CloseEnvironment();
+
+private:
+    void EnvShutdown();
+
+    // The library's error file ("db.log"), opened once and kept for the life of the process.
+    FILE* fileErrors;
+};
+
+// The process-wide database environment.
+extern CDBEnvironment bitdb;
+
+// True exactly when the name is "blkindex.dat" (whole text, case-sensitive).
+bool IsBlockIndexFile(const std::string& strFile);
+
+#endif // SOLVENAR_DB_DBENV_H

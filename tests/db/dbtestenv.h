@@ -1,0 +1,178 @@
+// A test data directory for the database environment. The data directory of a process is fixed on
+// first use, so every test of a process shares one temporary directory, which is emptied before and
+// after each test (debug.log excepted, so that tests can read the lines they caused).
+#ifndef SOLVENAR_TESTS_DB_DBTESTENV_H
+#define SOLVENAR_TESTS_DB_DBTESTENV_H
+
+#include "db/db.h"
+#include "db/dbenv.h"
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace dbtest {
+namespace fs = boost::filesystem;
+
+// Removes the process's temporary directory at exit.
+struct CTempDirectoryOwner
+{
+    fs::path path;
+    ~CTempDirectoryOwner()
+    {
+        boost::system::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+// The base of this process's temporary directories (made with mkdtemp).
+inline const fs::path& TestBaseDirectory()
+{
+    static CTempDirectoryOwner owner;
+    if (owner.path.empty()) {
+        std::string strTemplate = (fs::temp_directory_path() / "solvenar-db-XXXXXX").string();
+        std::vector<char> vch(strTemplate.begin(), strTemplate.end());
+        vch.push_back('\0');
+        if (!mkdtemp(vch.data())) throw std::runtime_error("mkdtemp failed");
+        owner.path = fs::path(vch.data());
+        fs::create_directory(owner.path / "datadir");
+        fs::create_directory(owner.path / "side");
+    }
+    return owner.path;
+}
+
+// The data directory of the process: "datadir" under the base, fixed on first call.
+inline fs::path TestDataDirectory()
+{
+    fs::path path = TestBaseDirectory() / "datadir";
+    mapArgValues["-datadir"] = path.string();
+    const fs::path& pathData = GetDataDirectory(true);
+    if (fs::canonical(pathData) != fs::canonical(path))
+        throw std::runtime_error("the data directory was fixed elsewhere before the test");
+    return pathData;
+}
+
+// A directory outside the data directory for copies; emptied by the fixture.
+inline fs::path SideDirectory()
+{
+    return TestBaseDirectory() / "side";
+}
+
+inline void EmptyDirectory(const fs::path& path, bool fKeepLog)
+{
+    std::vector<fs::path> vRemove;
+    for (fs::directory_iterator it(path), end; it != end; ++it) {
+        if (fKeepLog && it->path().filename() == "debug.log") continue;
+        vRemove.push_back(it->path());
+    }
+    for (const fs::path& p : vRemove)
+        fs::remove_all(p);
+}
+
+inline std::string ReadWholeFile(const fs::path& path)
+{
+    std::ifstream file(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Fixture: a closed environment and an empty data directory before and after each test.
+class DbEnvTest : public ::testing::Test
+{
+protected:
+    fs::path pathData;
+    size_t nLogStart = 0;
+    bool fLogToConsoleSaved = false;
+
+    static void ResetEnvironment()
+    {
+        bitdb.CloseEnvironment();
+        bitdb.mapFileRefCount.clear();
+        bitdb.mapOpenDb.clear();
+        bitdb.fDetachDB = false;
+        fShuttingDown = false;
+        fShutdownRequested = false;
+        mapArgValues.erase("-privdb");
+        mapArgValues.erase("-dbcache");
+    }
+
+    void SetUp() override
+    {
+        pathData = TestDataDirectory();
+        // The tests read the lines they cause from debug.log.
+        fLogToConsoleSaved = fLogToConsole;
+        fLogToConsole = false;
+        ResetEnvironment();
+        EmptyDirectory(pathData, true);
+        EmptyDirectory(SideDirectory(), false);
+        nLogStart = ReadWholeFile(pathData / "debug.log").size();
+    }
+
+    void TearDown() override
+    {
+        ResetEnvironment();
+        EmptyDirectory(pathData, true);
+        EmptyDirectory(SideDirectory(), false);
+        fLogToConsole = fLogToConsoleSaved;
+    }
+
+    // What the debug log gained since the test began.
+    std::string LogSinceStart() const
+    {
+        std::string str = ReadWholeFile(pathData / "debug.log");
+        return str.size() > nLogStart ? str.substr(nLogStart) : std::string();
+    }
+
+    // Closes the environment and leaves in the data directory only the given files, taken from
+    // the side directory: a fresh environment for files copied alone.
+    void StartFreshWith(const std::vector<std::string>& vFiles)
+    {
+        ResetEnvironment();
+        EmptyDirectory(pathData, true);
+        for (const std::string& strFile : vFiles)
+            fs::copy_file(SideDirectory() / strFile, pathData / strFile);
+    }
+};
+
+// A handle whose protected parts the tests may look at.
+class CTestDB : public CDB
+{
+public:
+    using CDB::CDB;
+    bool IsReadOnly() const { return fReadOnly; }
+    const std::string& FileName() const { return strFileName; }
+};
+
+// Every record of the file in key order, as raw key and value bytes.
+inline std::vector<std::pair<std::string, std::string>> DumpRecords(CDB& db)
+{
+    std::vector<std::pair<std::string, std::string>> vRecords;
+    Dbc* pcursor = db.GetCursor();
+    if (!pcursor) throw std::runtime_error("no cursor");
+    while (true) {
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        int ret = db.ReadAtCursor(pcursor, ssKey, ssValue);
+        if (ret == DB_NOTFOUND) break;
+        if (ret != 0) {
+            pcursor->close();
+            throw std::runtime_error("cursor read failed");
+        }
+        vRecords.emplace_back(ssKey.str(), ssValue.str());
+    }
+    pcursor->close();
+    return vRecords;
+}
+
+} // namespace dbtest
+
+#endif // SOLVENAR_TESTS_DB_DBTESTENV_H
