@@ -1,0 +1,177 @@
+#include "chain/blockfile.h"
+
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "chain/pow.h"
+#include "chain/status.h"
+#include "chain/txdb.h"
+#include "serialize/streams.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/strencodings.h"
+#include "util/version.h"
+
+#include <cstring>
+#include <exception>
+
+uint32_t nAppendFileNumber = 1;
+
+std::string CDiskTxPos::ToString() const
+{
+    return FormatString("(nFile=%u, nBlockPos=%u, nTxPos=%u)", nFile, nBlockPos, nTxPos);
+}
+
+boost::filesystem::path GetBlockFilePath(uint32_t nFile)
+{
+    return GetDataDirectory(true) / FormatString("blk%04u.dat", nFile);
+}
+
+FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode)
+{
+    if (nFile == 0 || nFile == 0xFFFFFFFF) return nullptr;
+    FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), pszMode);
+    if (!file) return nullptr;
+    if (nBlockPos != 0 && !strchr(pszMode, 'a') && !strchr(pszMode, 'w')) {
+        if (fseeko(file, (off_t)nBlockPos, SEEK_SET) != 0) {
+            fclose(file);
+            return nullptr;
+        }
+    }
+    return file;
+}
+
+FILE* AppendBlockFile(uint32_t& nFileRet)
+{
+    nFileRet = 0;
+    while (true) {
+        FILE* file = OpenBlockFile(nAppendFileNumber, 0, "ab");
+        if (!file) return nullptr;
+        if (fseeko(file, 0, SEEK_END) != 0) {
+            fclose(file);
+            return nullptr;
+        }
+        // A failed ftello gives -1, which counts as a full file.
+        off_t nEnd = ftello(file);
+        if (nEnd >= 0 && nEnd < (off_t)MAX_BLOCK_FILE_SIZE) {
+            nFileRet = nAppendFileNumber;
+            return file;
+        }
+        fclose(file);
+        nAppendFileNumber++;
+    }
+}
+
+bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight)
+{
+    return !fInitialSync || (nBestHeight + 1) % 500 == 0;
+}
+
+bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet)
+{
+    return WriteBlockToDisk(block, nFileRet, nBlockPosRet,
+                            BlockFileCommitNeeded(IsInitialSync(), nBestHeight));
+}
+
+bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk)
+{
+    CAutoFile fileout(AppendBlockFile(nFileRet), SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    if (fileout.IsNull()) return LogError("CBlock::WriteToDisk() : AppendBlockFile failed");
+
+    uint32_t nSize = BLOCK_HEADER_SIZE + SerializedSize(block.vtx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    fileout << FLATDATA(pchMessageMagic) << nSize;
+
+    off_t nPos = ftello(fileout.Get());
+    if (nPos < 0) return LogError("CBlock::WriteToDisk() : ftell failed");
+    nBlockPosRet = (uint32_t)nPos;
+    fileout << block;
+
+    fflush(fileout.Get());
+    if (fCommitToDisk) FlushFileToDisk(fileout.Get());
+    return true;
+}
+
+bool ReadBlockFromDisk(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fReadTransactions)
+{
+    block.SetNull();
+    CAutoFile filein(OpenBlockFile(nFile, nBlockPos, "rb"), SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    if (filein.IsNull()) return LogError("CBlock::ReadFromDisk() : OpenBlockFile failed");
+    if (!fReadTransactions) filein.SetType(SERIAL_DISK | SERIAL_HEADER_ONLY);
+
+    try {
+        filein >> block;
+    } catch (const std::exception&) {
+        return LogError("%s() : deserialize or I/O error",
+                        "bool CBlock::ReadFromDisk(unsigned int, unsigned int, bool)");
+    }
+
+    if (!CheckProofOfWork(block.GetPoWHash(), block.nBits))
+        return LogError("CBlock::ReadFromDisk() : errors in block header");
+    return true;
+}
+
+bool ReadBlockFromDisk(CBlock& block, const CBlockIndexEntry* pindex, bool fReadTransactions)
+{
+    if (!fReadTransactions) {
+        block.SetNull();
+        block.nVersion = pindex->nVersion;
+        block.hashPrevBlock = pindex->pprev ? pindex->pprev->GetBlockHash() : uint256();
+        block.hashMerkleRoot = pindex->hashMerkleRoot;
+        block.nTime = pindex->nTime;
+        block.nBits = pindex->nBits;
+        block.nNonce = pindex->nNonce;
+        return true;
+    }
+    if (!ReadBlockFromDisk(block, pindex->nFile, pindex->nBlockPos, true)) return false;
+    if (block.GetHash() != pindex->GetBlockHash())
+        return LogError("CBlock::ReadFromDisk() : GetHash() doesn't match index");
+    return true;
+}
+
+bool ReadTransactionFromDisk(CTransaction& tx, const CDiskTxPos& pos, FILE** pfileRet)
+{
+    CAutoFile filein(OpenBlockFile(pos.nFile, 0, pfileRet ? "rb+" : "rb"), SERIAL_DISK,
+                     CLIENT_VERSION_NUMBER);
+    if (filein.IsNull()) return LogError("CTransaction::ReadFromDisk() : OpenBlockFile failed");
+    if (fseeko(filein.Get(), (off_t)pos.nTxPos, SEEK_SET) != 0)
+        return LogError("CTransaction::ReadFromDisk() : fseek failed");
+
+    try {
+        filein >> tx;
+    } catch (const std::exception&) {
+        return LogError("%s() : deserialize or I/O error",
+                        "bool CTransaction::ReadFromDisk(CDiskTxPos, FILE**)");
+    }
+
+    if (pfileRet) {
+        if (fseeko(filein.Get(), (off_t)pos.nTxPos, SEEK_SET) != 0)
+            return LogError("CTransaction::ReadFromDisk() : second fseek failed");
+        *pfileRet = filein.release();
+    }
+    return true;
+}
+
+bool ReadTransactionFromDisk(CTransaction& tx, CTxDB& txdb, const COutPoint& prevout,
+                             CTxIndexRecord& txindexRet)
+{
+    tx.SetNull();
+    if (!txdb.ReadTxIndex(prevout.hash, txindexRet)) return false;
+    if (!ReadTransactionFromDisk(tx, txindexRet.diskPos)) return false;
+    if (prevout.n >= tx.vout.size()) {
+        tx.SetNull();
+        return false;
+    }
+    return true;
+}
+
+bool ReadTransactionFromDisk(CTransaction& tx, CTxDB& txdb, const COutPoint& prevout)
+{
+    CTxIndexRecord txindex;
+    return ReadTransactionFromDisk(tx, txdb, prevout, txindex);
+}
+
+bool ReadTransactionFromDisk(CTransaction& tx, const COutPoint& prevout)
+{
+    CTxDB txdb("r");
+    CTxIndexRecord txindex;
+    return ReadTransactionFromDisk(tx, txdb, prevout, txindex);
+}

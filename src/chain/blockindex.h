@@ -1,0 +1,89 @@
+#ifndef SOLVENAR_CHAIN_BLOCKINDEX_H
+#define SOLVENAR_CHAIN_BLOCKINDEX_H
+
+// The block index: one entry for every known block, keyed by block hash, each pointing at its
+// parent; and the globals that name the best chain. Everything here is read and written with
+// cs_main held, and nothing here takes it.
+
+#include "chain/blockindexrecord.h"
+#include "chain/chainlocator.h"
+#include "crypto/bignum.h"
+#include "util/sync.h"
+#include "util/uint256.h"
+
+#include <cstdint>
+#include <map>
+
+class CBlock;
+class CTransaction;
+
+class CBlockIndexEntry
+{
+public:
+    // The key under which mapBlockIndex holds this entry; the block hash is always read through it.
+    const uint256* pBlockHash;
+    // Parent entry (null only for the genesis block) and child on the best chain (null for the tip
+    // and for every entry off the best chain).
+    CBlockIndexEntry* pprev;
+    CBlockIndexEntry* pnext;
+    // Where the block is stored: block file number and byte position in that file.
+    uint32_t nFile;
+    uint32_t nBlockPos;
+    // 0 for a block without a known parent, else the parent's height + 1.
+    int32_t nHeight;
+    // Work of the whole chain ending here.
+    CBigNum bnChainWork;
+
+    // Header fields of the block; the previous-block hash is the hash of pprev.
+    int32_t nVersion;
+    uint256 hashMerkleRoot;
+    uint32_t nTime;
+    uint32_t nBits;
+    uint32_t nNonce;
+
+    // Every field zero or null.
+    CBlockIndexEntry();
+    // The header fields of the block at the given place; links, height and work zero or null.
+    CBlockIndexEntry(uint32_t nFileIn, uint32_t nBlockPosIn, const CBlock& block);
+
+    const uint256& GetBlockHash() const { return *pBlockHash; }
+    int64_t GetBlockTime() const { return static_cast<int64_t>(nTime); }
+
+    // Work of this one block: 2^256 / (target + 1), 0 when the target is not positive.
+    CBigNum GetBlockWork() const;
+};
+
+// The median of the times of the entry and its predecessors, at most 11 of them: the value at
+// index count / 2 of the sorted times.
+int64_t MedianPastBlockTime(const CBlockIndexEntry* pindex);
+
+// The locator of the chain ending at the entry: its hash and its ancestors', the first twelve
+// consecutive, then with gaps that double, always ending with hashGenesisBlock.
+CChainLocator ChainLocatorFromEntry(const CBlockIndexEntry* pindex);
+
+// The disk record of the entry, with the hashes of pprev and pnext (zero where null).
+CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex);
+
+// Lock-time finality of a transaction; a height of 0 stands for the best height (nBestHeight) and a
+// time of 0 for the network-adjusted time.
+bool IsFinalTx(const CTransaction& tx, int nBlockHeight = 0, int64_t nBlockTime = 0);
+
+// Guards every global below, the index entries and the orphan blocks.
+extern CRecursiveMutex cs_main;
+// Every known block by hash. Entries are never removed, so pointers to them stay valid.
+extern std::map<uint256, CBlockIndexEntry*> mapBlockIndex;
+// Entry of the genesis block, set when it becomes the tip.
+extern CBlockIndexEntry* pindexGenesis;
+// Tip of the best chain, its hash, height (-1 with no tip) and chain work.
+extern CBlockIndexEntry* pindexTip;
+extern uint256 hashBestChain;
+extern int32_t nBestHeight;
+extern CBigNum bnTipWork;
+// The most chain work seen on a branch that failed to connect.
+extern CBigNum bnBestInvalidWork;
+// Clock time (GetUnixTime) at which the current tip was set.
+extern int64_t nTipArrivalTime;
+// Bumped on every tip change and by the memory pool; miners compare it to notice stale work.
+extern uint32_t nTxUpdateCount;
+
+#endif // SOLVENAR_CHAIN_BLOCKINDEX_H

@@ -1,0 +1,99 @@
+#include "chain/status.h"
+
+#include "chain/blockindex.h"
+#include "chain/checkpoints.h"
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+#include "util/sync.h"
+#include "util/time.h"
+#include "util/uisignals.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cassert>
+
+CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
+
+namespace {
+
+// The tip that IsInitialSync saw last and when it first saw it.
+CRecursiveMutex cs_lastTipSeen;
+const CBlockIndexEntry* pLastTipSeen = nullptr;
+int64_t nLastTipChangeTime = 0;
+
+const int64_t TIP_SETTLE_SECONDS = 10;
+const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
+
+} // namespace
+
+bool IsInitialSync()
+{
+    // The tip globals are read as they stand: not every caller holds cs_main.
+    const CBlockIndexEntry* pindex = pindexTip;
+    if (pindex == nullptr) return true;
+    if (nBestHeight < LastCheckpointHeight()) return true;
+
+    const int64_t nNow = GetUnixTime();
+    LOCK(cs_lastTipSeen);
+    if (pindex != pLastTipSeen) {
+        pLastTipSeen = pindex;
+        nLastTipChangeTime = nNow;
+    }
+    if (nNow - nLastTipChangeTime >= TIP_SETTLE_SECONDS) return false;
+    return pindex->GetBlockTime() < nNow - OLD_TIP_SECONDS;
+}
+
+int32_t EstimatePeersBlockCount()
+{
+    LOCK(cs_main);
+    return std::max(cPeerHeightFilter.median(), LastCheckpointHeight());
+}
+
+std::string GetWarnings(const std::string& strFor)
+{
+    std::string strStatusBar;
+    std::string strRPC;
+
+    if (GetArgBool("-testsafemode", false)) strRPC = "test";
+
+    std::string strGeneral = GetWarningText();
+    if (!strGeneral.empty()) strStatusBar = strGeneral;
+
+    {
+        LOCK(cs_main);
+        if (pindexTip && bnBestInvalidWork > bnTipWork + pindexTip->GetBlockWork() * 6) {
+            strStatusBar = strRPC =
+                "WARNING: Displayed transactions may not be correct!  You may need to upgrade, "
+                "or other nodes may need to upgrade.";
+        }
+    }
+
+    if (strFor == "statusbar") return strStatusBar;
+    if (strFor == "rpc") return strRPC;
+    assert(!"GetWarnings() : invalid parameter");
+    return "error";
+}
+
+bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
+{
+    const uint64_t nAvailable = boost::filesystem::space(GetDataDirectory()).available;
+    return CheckAvailableDiskSpace(nAvailable, nAdditionalBytes);
+}
+
+bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes)
+{
+    // nAvailable >= nAdditional + reserve, without letting the sum wrap around.
+    if (nAvailableBytes >= MIN_FREE_DISK_SPACE && nAvailableBytes - MIN_FREE_DISK_SPACE >= nAdditionalBytes)
+        return true;
+
+    fShuttingDown = true;
+    const std::string strMessage = TranslateText("Warning: Disk space is low");
+    SetWarningText(strMessage);
+    WriteDebugLog("*** %s\n", strMessage.c_str());
+    coreUISignals.ShowMessageBox(strMessage, "Solvenar", 0x40104);
+    RequestShutdown();
+    return false;
+}

@@ -1,0 +1,38 @@
+#ifndef SOLVENAR_CHAIN_STATUS_H
+#define SOLVENAR_CHAIN_STATUS_H
+
+// Questions about the node's state: is it still catching up with the chain, how high do its peers
+// say the chain is, what should the user be warned about, and is there disk space left.
+
+#include "util/runningmedian.h"
+
+#include <cstdint>
+#include <string>
+
+// Bytes that must stay free on the data directory's volume.
+inline constexpr uint64_t MIN_FREE_DISK_SPACE = 52428800;
+
+// Median of the starting heights that the last five peers announced (holding one 0 at start); the
+// peer code inputs each new peer's height. Guarded by cs_main.
+extern CRunningMedian<int32_t> cPeerHeightFilter;
+
+// True while there is no tip, while the tip is below the last checkpoint, and while new tips keep
+// arriving (the last less than 10 seconds ago) that are more than a day old. Callable without
+// cs_main.
+bool IsInitialSync();
+
+// The larger of the peers' median height and the last checkpoint's height. Takes cs_main.
+int32_t EstimatePeersBlockCount();
+
+// The warning text for "statusbar" (the status bar and the "errors" replies) or for "rpc" (not
+// empty puts the RPC server in safe mode). Takes cs_main.
+std::string GetWarnings(const std::string& strFor);
+
+// Whether the data directory's volume has MIN_FREE_DISK_SPACE bytes beyond nAdditionalBytes. When
+// not, warns the user, starts the shutdown and returns false. A failing space query throws.
+bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
+
+// CheckFreeDiskSpace once the volume's available bytes are known.
+bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes);
+
+#endif // SOLVENAR_CHAIN_STATUS_H

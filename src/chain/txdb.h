@@ -1,0 +1,92 @@
+#ifndef SOLVENAR_CHAIN_TXDB_H
+#define SOLVENAR_CHAIN_TXDB_H
+
+// The block-index database "blkindex.dat": the transaction index, the block-index records, the
+// hash of the best chain's tip and the work of the best chain found invalid.
+//
+// Keys (serialized with SERIAL_DISK, CLIENT_VERSION_NUMBER):
+//   ("tx", transaction hash)      -> CTxIndexRecord
+//   ("blockindex", block hash)    -> CBlockIndexRecord
+//   "hashBestChain"               -> uint256
+//   "bnBestInvalidWork"           -> CBigNum
+//   "version"                     -> int32 (written when the file is created)
+
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindexrecord.h"
+#include "crypto/bignum.h"
+#include "db/db.h"
+#include "script/transaction.h"
+#include "serialize/serialize.h"
+#include "util/uint256.h"
+
+#include <cstdint>
+#include <vector>
+
+// The value of a ("tx", hash) record: where a transaction lies in the block files, and per output
+// the position of the transaction that spends it (null while unspent).
+class CTxIndexRecord
+{
+public:
+    CDiskTxPos diskPos;
+    std::vector<CDiskTxPos> vSpent;
+
+    CTxIndexRecord() { SetNull(); }
+    CTxIndexRecord(const CDiskTxPos& posIn, unsigned int nOutputs) : diskPos(posIn)
+    {
+        vSpent.resize(nOutputs);
+    }
+
+    // The leading int32 is the stream's version (70100 when written); it is read and ignored.
+    IMPLEMENT_SERIALIZE(if (!(nSerType & SERIAL_HASH)) READWRITE(nSerVersion); READWRITE(diskPos);
+                        READWRITE(vSpent);)
+
+    void SetNull()
+    {
+        diskPos.SetNull();
+        vSpent.clear();
+    }
+    bool IsNull() const { return diskPos.IsNull(); }
+
+    friend bool operator==(const CTxIndexRecord& a, const CTxIndexRecord& b)
+    {
+        return a.diskPos == b.diskPos && a.vSpent == b.vSpent;
+    }
+    friend bool operator!=(const CTxIndexRecord& a, const CTxIndexRecord& b) { return !(a == b); }
+};
+
+// A handle on "blkindex.dat" with one typed operation per record kind. Opened with "r" to read,
+// "r+" to read and write, "cr" for the start-up load (creating the file when missing).
+class CTxDB : public CDB
+{
+public:
+    explicit CTxDB(const char* pszMode = "r+") : CDB("blkindex.dat", pszMode) {}
+
+    // Resets the record to null, then reads ("tx", hash) into it.
+    bool ReadTxIndex(const uint256& hash, CTxIndexRecord& txindex);
+    bool UpdateTxIndex(const uint256& hash, const CTxIndexRecord& txindex);
+    // Whether a ("tx", hash) record exists; the value is not read.
+    bool HasTxIndexRecord(const uint256& hash);
+    // Erases the record of the transaction's hash; a missing record counts as erased.
+    bool EraseTxIndexRecord(const CTransaction& tx);
+    // The transaction (reset first) read from the block files at its indexed position. The
+    // transaction read is not compared with the hash.
+    bool ReadIndexedTx(const uint256& hash, CTransaction& tx, CTxIndexRecord& txindex);
+    bool ReadIndexedTx(const uint256& hash, CTransaction& tx);
+    // Writes ("blockindex", the record's block hash).
+    bool WriteBlockIndex(const CBlockIndexRecord& blockindex);
+    bool ReadHashBestChain(uint256& hashBestChain);
+    bool WriteHashBestChain(const uint256& hashBestChain);
+    bool ReadBestInvalidWorkRecord(CBigNum& bnBestInvalidWork);
+    bool WriteBestInvalidWorkRecord(const CBigNum& bnBestInvalidWork);
+
+    // The cursor scan of the block-index records into mapBlockIndex (creating and linking the
+    // entries, chain work left 0) and pindexGenesis. Stops early, with true, when a shutdown is
+    // requested; false when the cursor fails or a record does not decode.
+    bool LoadBlockIndexGuts();
+    // The whole start-up load of the block index: the scan, then the chain state and the check of
+    // the newest blocks. Defined with the start-up load.
+    bool LoadBlockIndex();
+};
+
+#endif // SOLVENAR_CHAIN_TXDB_H

@@ -1,0 +1,41 @@
+#ifndef SOLVENAR_CRYPTO_SCRYPT_H
+#define SOLVENAR_CRYPTO_SCRYPT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include <openssl/sha.h>
+
+// HMAC over SHA-256 (64-byte block): the inner context first, then the outer one.
+struct HmacSha256Context
+{
+    SHA256_CTX ictx;
+    SHA256_CTX octx;
+};
+
+void HmacSha256Init(HmacSha256Context* ctx, const void* key, size_t nKeyLen);
+void HmacSha256Update(HmacSha256Context* ctx, const void* data, size_t nLen);
+void HmacSha256Final(unsigned char digest[32], HmacSha256Context* ctx);
+
+// PBKDF2 with HMAC-SHA256 as its pseudo-random function; fills nOutLen bytes of pOut.
+void Pbkdf2HmacSha256(const unsigned char* pPassword, size_t nPasswordLen, const unsigned char* pSalt,
+                      size_t nSaltLen, uint64_t nIterations, unsigned char* pOut, size_t nOutLen);
+
+// Bytes of the scrypt working area: 1024 blocks of 128 bytes plus room to align the start to 64.
+constexpr size_t SCRYPT_SCRATCHPAD_SIZE = 131072 + 63;
+
+// scrypt with N = 1024, r = 1, p = 1 of an 80-byte block header (password and salt alike) into
+// 32 bytes. pScratchpad is any area of at least SCRYPT_SCRATCHPAD_SIZE bytes; its start is rounded
+// up to a multiple of 64. Miners pass one of their own to avoid setting one up for every nonce.
+void ScryptHashWithScratchpad(const void* pInput80, unsigned char pOutput[32], void* pScratchpad);
+
+// The same hash with a scratchpad on this call's stack (about 128 KiB of stack is needed).
+void ScryptHash(const void* pInput80, unsigned char pOutput[32]);
+
+// The address rounded up to a multiple of 16.
+inline unsigned char* AlignUp16(void* pAddress)
+{
+    return reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(pAddress) + 15) & ~uintptr_t(15));
+}
+
+#endif // SOLVENAR_CRYPTO_SCRYPT_H

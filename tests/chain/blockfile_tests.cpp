@@ -1,0 +1,344 @@
+#include "db/dbtestenv.h"
+
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "chain/genesis.h"
+#include "chain/txdb.h"
+#include "serialize/streams.h"
+#include "util/version.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace dbtest;
+
+namespace {
+
+class BlockFileTest : public DbEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        DbEnvTest::SetUp();
+        nAppendFileNumber = 1;
+    }
+
+    // The record a block makes: magic, size, the block's disk form.
+    static std::string RecordBytes(const CBlock& block)
+    {
+        CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ss << block;
+        uint32_t nSize = (uint32_t)ss.size();
+        std::string str(reinterpret_cast<const char*>(pchMessageMagic), 4);
+        str.append(reinterpret_cast<const char*>(&nSize), 4);
+        return str + ss.str();
+    }
+
+    // A sparse block file of the given length (no data written).
+    void MakeSparseFile(uint32_t nFile, off_t nLength)
+    {
+        FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), nLength), 0);
+        fclose(file);
+    }
+
+    // A block that differs from the genesis block (its proof of work is not valid).
+    static CBlock OtherBlock(uint32_t nNonce)
+    {
+        CBlock block = BuildGenesisBlock();
+        block.nNonce = nNonce;
+        block.vtx.push_back(block.vtx[0]);
+        block.vtx.back().nLockTime = nNonce;
+        return block;
+    }
+
+    std::string ReadFileRange(uint32_t nFile, off_t nPos, size_t nLen)
+    {
+        std::string str(nLen, '\0');
+        FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), "rb");
+        if (!file) return std::string();
+        fseeko(file, nPos, SEEK_SET);
+        size_t nRead = fread(&str[0], 1, nLen, file);
+        fclose(file);
+        str.resize(nRead);
+        return str;
+    }
+};
+
+TEST_F(BlockFileTest, BlocksAreAppendedAsRecordsAndReadBackByPosition)
+{
+    CBlock genesis = BuildGenesisBlock();
+    CBlock other = OtherBlock(7);
+    uint32_t nFile = 0, nPos1 = 0, nPos2 = 0, nPos3 = 0;
+
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos1));
+    EXPECT_EQ(nFile, 1u);
+    EXPECT_EQ(nPos1, 8u);
+    ASSERT_TRUE(WriteBlockToDisk(other, nFile, nPos2));
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos3));
+
+    std::string strRecord1 = RecordBytes(genesis);
+    std::string strRecord2 = RecordBytes(other);
+    EXPECT_EQ(nPos2, strRecord1.size() + 8);
+    EXPECT_EQ(nPos3, strRecord1.size() + strRecord2.size() + 8);
+    // Nothing else in the file: no index, no trailer.
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)), strRecord1 + strRecord2 + strRecord1);
+    EXPECT_EQ(strRecord1.substr(0, 4), std::string("\xc0\xc0\xc0\xc0", 4));
+
+    for (uint32_t nPos : {nPos1, nPos3}) {
+        CBlock block;
+        ASSERT_TRUE(ReadBlockFromDisk(block, 1, nPos, true));
+        EXPECT_EQ(block.GetHash(), genesis.GetHash());
+        ASSERT_EQ(block.vtx.size(), 1u);
+        EXPECT_EQ(block.vtx[0].GetHash(), genesis.vtx[0].GetHash());
+
+        CBlock header;
+        header.vtx.push_back(genesis.vtx[0]);
+        ASSERT_TRUE(ReadBlockFromDisk(header, 1, nPos, false));
+        EXPECT_EQ(header.GetHash(), genesis.GetHash());
+        EXPECT_TRUE(header.vtx.empty());
+    }
+
+    // The record of the other block is there byte for byte; its proof of work is not.
+    EXPECT_EQ(ReadFileRange(1, nPos2 - 8, strRecord2.size()), strRecord2);
+    CBlock block;
+    EXPECT_FALSE(ReadBlockFromDisk(block, 1, nPos2, true));
+    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : errors in block header"), std::string::npos);
+}
+
+TEST_F(BlockFileTest, DamagedBitsFailTheHeaderCheck)
+{
+    CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+
+    // nBits lies 72 bytes into the block: version, two hashes, time.
+    FILE* file = fopen(GetBlockFilePath(1).string().c_str(), "rb+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, nPos + 72, SEEK_SET), 0);
+    uint32_t nBits = 0x1d00ffff;
+    ASSERT_EQ(fwrite(&nBits, 4, 1, file), 1u);
+    fclose(file);
+
+    CBlock block;
+    EXPECT_FALSE(ReadBlockFromDisk(block, 1, nPos, false));
+    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : errors in block header"), std::string::npos);
+}
+
+TEST_F(BlockFileTest, UnreadablePositionsFail)
+{
+    CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    uint32_t nEnd = (uint32_t)RecordBytes(genesis).size();
+
+    CBlock block;
+    EXPECT_FALSE(ReadBlockFromDisk(block, 1, nEnd - 10, true)); // runs past the end
+    EXPECT_FALSE(ReadBlockFromDisk(block, 2, nPos, true));      // no such file
+    CTransaction tx;
+    EXPECT_FALSE(ReadTransactionFromDisk(tx, CDiskTxPos(1, nPos, nEnd - 3)));
+    EXPECT_FALSE(ReadTransactionFromDisk(tx, CDiskTxPos(3, 8, 89)));
+    std::string strLog = LogSinceStart();
+    EXPECT_NE(strLog.find("CBlock::ReadFromDisk() : OpenBlockFile failed"), std::string::npos);
+    EXPECT_NE(strLog.find(
+                  "bool CBlock::ReadFromDisk(unsigned int, unsigned int, bool)() : deserialize or I/O error"),
+              std::string::npos);
+    EXPECT_NE(strLog.find("CTransaction::ReadFromDisk() : OpenBlockFile failed"), std::string::npos);
+}
+
+TEST_F(BlockFileTest, FileNumbersZeroAndNullAreNeverOpened)
+{
+    for (uint32_t nFile : {0u, 0xFFFFFFFFu})
+        for (const char* pszMode : {"rb", "ab", "wb"})
+            EXPECT_EQ(OpenBlockFile(nFile, 0, pszMode), nullptr) << nFile << " " << pszMode;
+    for (fs::directory_iterator it(pathData), end; it != end; ++it)
+        EXPECT_NE(it->path().filename().string().compare(0, 3, "blk"), 0) << it->path().string();
+    EXPECT_EQ(GetBlockFilePath(1).filename().string(), "blk0001.dat");
+    EXPECT_EQ(GetBlockFilePath(12345).filename().string(), "blk12345.dat");
+}
+
+// The rollover at the size limit, shown on sparse files.
+TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
+{
+    CBlock genesis = BuildGenesisBlock();
+    const uint32_t nRecordSize = (uint32_t)RecordBytes(genesis).size();
+    const struct
+    {
+        off_t nLength;
+        uint32_t nFileExpected;
+        uint32_t nPosExpected;
+        uint32_t nFileNext;
+        uint32_t nPosNext;
+    } cases[] = {
+        // One byte below the limit: still room; that block fills the file.
+        {0x7CFFFFFF, 1, 0x7CFFFFFF + 8, 2, 8},
+        // Exactly full, and past the limit (a record never splits).
+        {0x7D000000, 2, 8, 2, 8 + nRecordSize},
+        {0x7D001000, 2, 8, 2, 8 + nRecordSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nLength);
+        EmptyDirectory(pathData, true);
+        nAppendFileNumber = 1;
+        MakeSparseFile(1, c.nLength);
+
+        uint32_t nFile = 0, nPos = 0;
+        ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+        EXPECT_EQ(nFile, c.nFileExpected);
+        EXPECT_EQ(nPos, c.nPosExpected);
+        EXPECT_EQ(nAppendFileNumber, c.nFileExpected);
+        CBlock block;
+        ASSERT_TRUE(ReadBlockFromDisk(block, nFile, nPos, true));
+        EXPECT_EQ(block.GetHash(), genesis.GetHash());
+
+        uint32_t nFile2 = 0, nPos2 = 0;
+        ASSERT_TRUE(WriteBlockToDisk(genesis, nFile2, nPos2));
+        EXPECT_EQ(nFile2, c.nFileNext);
+        EXPECT_EQ(nPos2, c.nPosNext);
+        // The append number never moves back.
+        EXPECT_EQ(nAppendFileNumber, c.nFileNext);
+    }
+}
+
+TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)
+{
+    MakeSparseFile(1, 0x7D000000);
+    MakeSparseFile(2, 0x7D000000);
+    MakeSparseFile(3, 100);
+    uint32_t nFile = 0;
+    FILE* file = AppendBlockFile(nFile);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(nFile, 3u);
+    EXPECT_EQ(nAppendFileNumber, 3u);
+    EXPECT_EQ(ftello(file), 100);
+    fclose(file);
+}
+
+TEST_F(BlockFileTest, TransactionsAreReadByPosition)
+{
+    CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    // After the header and the one-byte transaction count.
+    CDiskTxPos pos(nFile, nPos, nPos + 80 + 1);
+
+    CTransaction tx;
+    ASSERT_TRUE(ReadTransactionFromDisk(tx, pos));
+    EXPECT_EQ(tx.GetHash(), genesis.vtx[0].GetHash());
+
+    FILE* file = nullptr;
+    CTransaction tx2;
+    ASSERT_TRUE(ReadTransactionFromDisk(tx2, pos, &file));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ftello(file), (off_t)pos.nTxPos);
+    fclose(file);
+    EXPECT_EQ(tx2.GetHash(), tx.GetHash());
+}
+
+TEST_F(BlockFileTest, TransactionsAreReadByOutpointThroughTheIndex)
+{
+    CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    const CTransaction& txGenesis = genesis.vtx[0];
+    uint256 hash = txGenesis.GetHash();
+    {
+        CTxDB txdb("cr+");
+        ASSERT_TRUE(txdb.UpdateTxIndex(
+            hash, CTxIndexRecord(CDiskTxPos(nFile, nPos, nPos + 81), (unsigned int)txGenesis.vout.size())));
+    }
+
+    CTransaction tx;
+    EXPECT_TRUE(ReadTransactionFromDisk(tx, COutPoint(hash, 0)));
+    EXPECT_EQ(tx.GetHash(), hash);
+
+    // An output index equal to the number of outputs: false, and the transaction is reset.
+    EXPECT_FALSE(ReadTransactionFromDisk(tx, COutPoint(hash, (uint32_t)txGenesis.vout.size())));
+    EXPECT_TRUE(tx.vin.empty() && tx.vout.empty());
+
+    CTxDB txdb("r");
+    CTxIndexRecord txindex;
+    EXPECT_FALSE(ReadTransactionFromDisk(tx, txdb, COutPoint(uint256(), 0), txindex));
+    EXPECT_TRUE(txindex.IsNull());
+    EXPECT_TRUE(ReadTransactionFromDisk(tx, txdb, COutPoint(hash, 0), txindex));
+    EXPECT_EQ(txindex.diskPos, CDiskTxPos(nFile, nPos, nPos + 81));
+}
+
+TEST_F(BlockFileTest, BlocksAreReadThroughTheirIndexEntry)
+{
+    CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+
+    uint256 hashGenesis = genesis.GetHash();
+    uint256 hashParent = 42;
+    CBlockIndexEntry parent;
+    parent.pBlockHash = &hashParent;
+    CBlockIndexEntry entry(nFile, nPos, genesis);
+    entry.pBlockHash = &hashGenesis;
+
+    CBlock block;
+    ASSERT_TRUE(ReadBlockFromDisk(block, &entry, true));
+    EXPECT_EQ(block.GetHash(), hashGenesis);
+    EXPECT_EQ(block.vtx.size(), 1u);
+
+    // Without transactions the entry alone gives the header: no file is read.
+    entry.nFile = 77;
+    entry.pprev = &parent;
+    ASSERT_TRUE(ReadBlockFromDisk(block, &entry, false));
+    EXPECT_TRUE(block.vtx.empty());
+    EXPECT_EQ(block.hashPrevBlock, hashParent);
+    EXPECT_EQ(block.nNonce, genesis.nNonce);
+    EXPECT_EQ(block.hashMerkleRoot, genesis.hashMerkleRoot);
+    EXPECT_FALSE(ReadBlockFromDisk(block, &entry, true));
+
+    // The block at the place must be the entry's.
+    entry.nFile = nFile;
+    uint256 hashOther = 7;
+    entry.pBlockHash = &hashOther;
+    EXPECT_FALSE(ReadBlockFromDisk(block, &entry, true));
+    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : GetHash() doesn't match index"),
+              std::string::npos);
+}
+
+TEST(BlockFileRules, CommitToDiskOutsideInitialSyncAndEvery500thHeightDuringIt)
+{
+    const struct
+    {
+        bool fInitialSync;
+        int nBestHeight;
+        bool fExpected;
+    } cases[] = {
+        {false, 0, true},   {false, 498, true}, {true, 498, false}, {true, 499, true},
+        {true, 500, false}, {true, 999, true},  {true, -1, true},   {true, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BlockFileCommitNeeded(c.fInitialSync, c.nBestHeight), c.fExpected)
+            << c.fInitialSync << " " << c.nBestHeight;
+}
+
+TEST(BlockFileRules, DiskTxPosForms)
+{
+    CDiskTxPos pos;
+    EXPECT_TRUE(pos.IsNull());
+    CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ss << pos << CDiskTxPos(1, 0x01020304, 0x7D000007);
+    EXPECT_EQ(ss.str(), std::string("\xff\xff\xff\xff\0\0\0\0\0\0\0\0"
+                                    "\x01\0\0\0\x04\x03\x02\x01\x07\0\0\x7d",
+                                    24));
+    EXPECT_EQ(CDiskTxPos(1, 2, 3).ToString(), "(nFile=1, nBlockPos=2, nTxPos=3)");
+    EXPECT_FALSE(CDiskTxPos(0, 0, 0).IsNull());
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "chain/blockindex.h"
+#include "chain/status.h"
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/network.h"
+#include "util/shutdown.h"
+#include "util/time.h"
+#include "util/uisignals.h"
+
+#include "chain/syntheticchain.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int64_t NOW = 1700000000;
+const int64_t HOUR = 3600;
+const char* UPGRADE_WARNING = "WARNING: Displayed transactions may not be correct!  You may need to upgrade, "
+                              "or other nodes may need to "
+                              "upgrade.";
+
+// Every test starts from no tip, the main network, a fixed clock, no warning and the filter as at
+// program start, and puts the chain state back afterwards.
+class StatusTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pSavedTip = pindexTip;
+        nSavedHeight = nBestHeight;
+        bnSavedTipWork = bnTipWork;
+        bnSavedInvalidWork = bnBestInvalidWork;
+        pindexTip = nullptr;
+        nBestHeight = -1;
+        bnTipWork = 0;
+        bnBestInvalidWork = 0;
+        fTestNetwork = false;
+        SetTimeOverride(NOW);
+        SetWarningText("");
+        mapArgValues.erase("-testsafemode");
+        cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
+    }
+    void TearDown() override
+    {
+        pindexTip = pSavedTip;
+        nBestHeight = nSavedHeight;
+        bnTipWork = bnSavedTipWork;
+        bnBestInvalidWork = bnSavedInvalidWork;
+        fTestNetwork = false;
+        SetTimeOverride(0);
+        SetWarningText("");
+        mapArgValues.erase("-testsafemode");
+        fShuttingDown = false;
+    }
+
+    // Makes a new tip (an entry never seen before) at the height with the time.
+    CBlockIndexEntry* SetTip(int32_t nHeight, int64_t nTime)
+    {
+        // The chains outlive the test: IsInitialSync remembers the last tip it saw by address.
+        static std::deque<CSyntheticChain> chains;
+        chains.emplace_back(nHeight, static_cast<uint32_t>(chains.size()));
+        CBlockIndexEntry* pindex = chains.back().Append(static_cast<uint32_t>(nTime), 0x1c0ffff0);
+        pindexTip = pindex;
+        nBestHeight = nHeight;
+        return pindex;
+    }
+
+    CBlockIndexEntry* pSavedTip = nullptr;
+    int32_t nSavedHeight = -1;
+    CBigNum bnSavedTipWork;
+    CBigNum bnSavedInvalidWork;
+};
+
+} // namespace
+
+TEST_F(StatusTest, InitialSyncWithoutTipOrBelowTheLastCheckpoint)
+{
+    EXPECT_TRUE(IsInitialSync());
+    SetTip(1669999, NOW);
+    EXPECT_TRUE(IsInitialSync());
+    SetTimeOverride(NOW + 1000000);
+    EXPECT_TRUE(IsInitialSync()); // however long the tip stays
+    SetTip(1670000, NOW + 1000000);
+    EXPECT_FALSE(IsInitialSync());
+}
+
+TEST_F(StatusTest, InitialSyncWhileOldTipsKeepArriving)
+{
+    const int32_t nHeight = 1700000;
+    const struct
+    {
+        int64_t nTipAge; // how old the new tip's time is when it arrives
+        int64_t nWait;   // seconds after its arrival that IsInitialSync is asked again
+        bool fSyncingAtArrival;
+        bool fSyncingAfterWait;
+    } cases[] = {
+        {25 * HOUR, 9, true, true},
+        {25 * HOUR, 10, true, false}, // no new tip for 10 seconds
+        {23 * HOUR, 0, false, false},
+        {24 * HOUR, 0, false, false}, // exactly a day old is not older than a day
+        {24 * HOUR + 1, 9, true, true},
+    };
+    for (const auto& c : cases) {
+        SetTimeOverride(NOW);
+        SetTip(nHeight, NOW - c.nTipAge);
+        EXPECT_EQ(c.fSyncingAtArrival, IsInitialSync()) << c.nTipAge;
+        SetTimeOverride(NOW + c.nWait);
+        EXPECT_EQ(c.fSyncingAfterWait, IsInitialSync()) << c.nTipAge << " after " << c.nWait;
+    }
+}
+
+TEST_F(StatusTest, InitialSyncRemembersWhenTheTipFirstArrived)
+{
+    // The clock starts when IsInitialSync first sees the tip, not when it is asked again.
+    SetTip(1700000, NOW - 48 * HOUR);
+    EXPECT_TRUE(IsInitialSync());
+    SetTimeOverride(NOW + 5);
+    EXPECT_TRUE(IsInitialSync());
+    SetTimeOverride(NOW + 10);
+    EXPECT_FALSE(IsInitialSync());
+    // A new tip, just as old, starts the 10 seconds anew.
+    SetTip(1700001, NOW - 48 * HOUR);
+    EXPECT_TRUE(IsInitialSync());
+}
+
+TEST_F(StatusTest, InitialSyncOnTheTestNetwork)
+{
+    fTestNetwork = true;
+    SetTip(5, NOW - 7 * 24 * HOUR);
+    EXPECT_TRUE(IsInitialSync());
+    SetTimeOverride(NOW + 10);
+    EXPECT_FALSE(IsInitialSync()); // a week old, but nothing new for 10 seconds
+}
+
+TEST_F(StatusTest, EstimatePeersBlockCount)
+{
+    EXPECT_EQ(1670000, EstimatePeersBlockCount());
+    for (int32_t n : {2000000, 2000002, 2000004})
+        cPeerHeightFilter.input(n);
+    // 0 and the three heights: the mean of the middle two.
+    EXPECT_EQ(2000001, EstimatePeersBlockCount());
+
+    fTestNetwork = true;
+    cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
+    EXPECT_EQ(0, EstimatePeersBlockCount());
+    for (int32_t n : {1, 2, 3, 4})
+        cPeerHeightFilter.input(n);
+    EXPECT_EQ(2, EstimatePeersBlockCount()); // 0 1 2 3 4
+    cPeerHeightFilter.input(5);
+    EXPECT_EQ(3, EstimatePeersBlockCount()); // the initial 0 has left: 1 2 3 4 5
+}
+
+TEST_F(StatusTest, GetWarnings)
+{
+    EXPECT_EQ("", GetWarnings("statusbar"));
+    EXPECT_EQ("", GetWarnings("rpc"));
+
+    // A general warning reaches the status bar only.
+    SetWarningText("Warning: Disk space is low");
+    EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
+    EXPECT_EQ("", GetWarnings("rpc"));
+
+    mapArgValues["-testsafemode"] = "1";
+    EXPECT_EQ("test", GetWarnings("rpc"));
+    EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
+}
+
+TEST_F(StatusTest, GetWarningsOfAHeavierInvalidChain)
+{
+    SetWarningText("clock warning");
+    CBlockIndexEntry* pindex = SetTip(1700000, NOW);
+    bnTipWork = 1000000;
+    const CBigNum bnThreshold = bnTipWork + pindex->GetBlockWork() * 6;
+
+    bnBestInvalidWork = bnThreshold;
+    EXPECT_EQ("clock warning", GetWarnings("statusbar"));
+    EXPECT_EQ("", GetWarnings("rpc"));
+
+    bnBestInvalidWork = bnThreshold + 1;
+    EXPECT_EQ(UPGRADE_WARNING, GetWarnings("statusbar"));
+    EXPECT_EQ(UPGRADE_WARNING, GetWarnings("rpc"));
+
+    // Without a tip nothing is compared.
+    pindexTip = nullptr;
+    EXPECT_EQ("", GetWarnings("rpc"));
+}
+
+namespace {
+
+// Records what CheckFreeDiskSpace tells the user interface.
+struct CUIRecorder
+{
+    std::vector<std::string> vMessages;
+    std::vector<std::string> vCaptions;
+    std::vector<int> vStyles;
+    int nQuitRequests = 0;
+    boost::signals2::scoped_connection connBox, connQuit;
+
+    CUIRecorder()
+    {
+        connBox =
+            coreUISignals.ShowMessageBox.connect([this](const std::string& m, const std::string& c, int s) {
+                vMessages.push_back(m);
+                vCaptions.push_back(c);
+                vStyles.push_back(s);
+            });
+        connQuit = coreUISignals.RequestQuit.connect([this] { nQuitRequests++; });
+    }
+};
+
+} // namespace
+
+TEST_F(StatusTest, CheckAvailableDiskSpaceKeepsTheReserve)
+{
+    const uint64_t MAX = std::numeric_limits<uint64_t>::max();
+    const struct
+    {
+        uint64_t nAvailable;
+        uint64_t nAdditional;
+        bool fEnough;
+    } cases[] = {
+        {52428800, 0, true},
+        {52428799, 0, false},
+        {52428800 + 1000, 1000, true},
+        {52428800 + 999, 1000, false},
+        {0, 0, false},
+        {MAX, MAX - 52428800, true},
+        // The sum of the request and the reserve would wrap around to a small number.
+        {1000, MAX - 52428800 + 1, false},
+    };
+    for (const auto& c : cases) {
+        CUIRecorder ui;
+        fShuttingDown = false;
+        bool fResult = false;
+        std::string strLog =
+            CaptureDebugLog([&] { fResult = CheckAvailableDiskSpace(c.nAvailable, c.nAdditional); });
+        EXPECT_EQ(c.fEnough, fResult) << c.nAvailable << " " << c.nAdditional;
+        EXPECT_EQ(!c.fEnough, fShuttingDown.load());
+        EXPECT_EQ(c.fEnough ? 0u : 1u, ui.vMessages.size());
+        EXPECT_EQ(c.fEnough ? 0 : 1, ui.nQuitRequests);
+    }
+}
+
+TEST_F(StatusTest, LowDiskSpaceWarnsAndShutsDown)
+{
+    CUIRecorder ui;
+    bool fResult = true;
+    std::string strLog = CaptureDebugLog([&] { fResult = CheckAvailableDiskSpace(100, 0); });
+    EXPECT_FALSE(fResult);
+    EXPECT_TRUE(fShuttingDown);
+    EXPECT_EQ("*** Warning: Disk space is low\n", strLog);
+    EXPECT_EQ("Warning: Disk space is low", GetWarningText());
+    ASSERT_EQ(1u, ui.vMessages.size());
+    EXPECT_EQ("Warning: Disk space is low", ui.vMessages[0]);
+    EXPECT_EQ("Solvenar", ui.vCaptions[0]);
+    EXPECT_EQ(0x40104, ui.vStyles[0]);
+    EXPECT_EQ(1, ui.nQuitRequests);
+    EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
+    EXPECT_EQ("", GetWarnings("rpc"));
+}
+
+TEST_F(StatusTest, CheckFreeDiskSpaceAsksTheDataDirectorysVolume)
+{
+    std::string strTemplate = (boost::filesystem::temp_directory_path() / "solvenar-status-XXXXXX").string();
+    std::vector<char> vchDir(strTemplate.begin(), strTemplate.end());
+    vchDir.push_back('\0');
+    ASSERT_NE(nullptr, mkdtemp(vchDir.data()));
+    const std::string strDir = vchDir.data();
+    mapArgValues["-datadir"] = strDir;
+    if (GetDataDirectory() != boost::filesystem::path(strDir)) {
+        // An earlier test of this process fixed the data directory (it is computed once).
+        mapArgValues.erase("-datadir");
+        boost::filesystem::remove_all(strDir);
+        GTEST_SKIP() << "data directory already chosen";
+    }
+
+    CUIRecorder ui;
+    EXPECT_TRUE(CheckFreeDiskSpace(0)); // assumes the test machine has more than 50 MiB free
+    EXPECT_FALSE(fShuttingDown);
+    bool fResult = true;
+    CaptureDebugLog([&] { fResult = CheckFreeDiskSpace(std::numeric_limits<uint64_t>::max() / 2); });
+    EXPECT_FALSE(fResult);
+    EXPECT_TRUE(fShuttingDown);
+    EXPECT_EQ(1, ui.nQuitRequests);
+
+    mapArgValues.erase("-datadir");
+    boost::filesystem::remove_all(strDir);
+}
