@@ -1,0 +1,119 @@
+#include "chain/connectblock.h"
+
+#include "chain/blockindex.h"
+#include "chain/reward.h"
+#include "chain/txinputs.h"
+#include "chain/walletregistry.h"
+#include "serialize/serialize.h"
+#include "util/log.h"
+#include "util/version.h"
+
+bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
+{
+    // The block was checked when it arrived; it is checked again here because it may have been
+    // read back from a block file since.
+    if (!block.CheckBlock()) return false;
+
+    const bool fCheckP2SH = pindex->nTime >= P2SH_SWITCH_TIME;
+    const bool fCheckRecreated = pindex->nTime > P2SH_SWITCH_TIME;
+
+    uint32_t nTxPos = pindex->nBlockPos + BLOCK_HEADER_SIZE + GetSizeOfCompactSize(block.vtx.size());
+
+    PendingTxIndexMap mapPendingIndex;
+    int64_t nFees = 0;
+    unsigned int nSigOps = 0;
+    for (const CTransaction& tx : block.vtx) {
+        const uint256 hashTx = tx.GetHash();
+
+        if (fCheckRecreated) {
+            CTxIndexRecord txindexOld;
+            if (txdb.ReadTxIndex(hashTx, txindexOld)) {
+                for (const CDiskTxPos& pos : txindexOld.vSpent) {
+                    if (pos.IsNull()) return false;
+                }
+            }
+        }
+
+        nSigOps += tx.GetBasicSigOpCount();
+        if (nSigOps > MAX_BLOCK_SIGOPS) {
+            block.nPenalty += 100;
+            return LogError("ConnectBlock() : too many sigops");
+        }
+
+        const CDiskTxPos posThisTx(pindex->nFile, pindex->nBlockPos, nTxPos);
+        nTxPos += SerializedSize(tx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+
+        if (!tx.IsCoinbase()) {
+            FetchedInputMap mapInputs;
+            bool fInvalid = false;
+            if (!FetchInputs(tx, txdb, mapPendingIndex, true, false, mapInputs, fInvalid)) return false;
+
+            if (fCheckP2SH) {
+                nSigOps += tx.CountP2SHSigOps(mapInputs);
+                if (nSigOps > MAX_BLOCK_SIGOPS) {
+                    block.nPenalty += 100;
+                    return LogError("ConnectBlock() : too many sigops");
+                }
+            }
+
+            if (!ConnectInputs(tx, mapInputs, mapPendingIndex, posThisTx, pindex, true, false, fCheckP2SH))
+                return false;
+
+            nFees += tx.GetValueIn(mapInputs) - tx.GetValueOut();
+        }
+
+        mapPendingIndex[hashTx] = CTxIndexRecord(posThisTx, tx.vout.size());
+    }
+
+    for (const auto& [hash, txindex] : mapPendingIndex) {
+        if (!txdb.UpdateTxIndex(hash, txindex)) return LogError("ConnectBlock() : UpdateTxIndex failed");
+    }
+
+    const uint256 hashPrev = pindex->pprev ? pindex->pprev->GetBlockHash() : uint256();
+    if (block.vtx[0].GetValueOut() > ComputeBlockReward(pindex->nHeight, nFees, hashPrev)) return false;
+
+    if (pindex->pprev) {
+        CBlockIndexRecord recordPrev = EntryToIndexRecord(pindex->pprev);
+        recordPrev.hashNext = pindex->GetBlockHash();
+        if (!txdb.WriteBlockIndex(recordPrev)) return LogError("ConnectBlock() : WriteBlockIndex failed");
+    }
+
+    for (const CTransaction& tx : block.vtx)
+        OfferTxToWallets(tx, &block, true);
+
+    return true;
+}
+
+bool DisconnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
+{
+    for (auto it = block.vtx.rbegin(); it != block.vtx.rend(); ++it) {
+        if (!DisconnectInputs(*it, txdb)) return false;
+    }
+
+    if (pindex->pprev) {
+        CBlockIndexRecord recordPrev = EntryToIndexRecord(pindex->pprev);
+        recordPrev.hashNext.SetNull();
+        if (!txdb.WriteBlockIndex(recordPrev)) return LogError("DisconnectBlock() : WriteBlockIndex failed");
+    }
+    return true;
+}
+
+bool DisconnectInputs(const CTransaction& tx, CTxDB& txdb)
+{
+    if (!tx.IsCoinbase()) {
+        for (const CTxIn& txin : tx.vin) {
+            const COutPoint& prevout = txin.prevout;
+            CTxIndexRecord txindex;
+            if (!txdb.ReadTxIndex(prevout.hash, txindex))
+                return LogError("DisconnectInputs() : ReadTxIndex failed");
+            if (prevout.n >= txindex.vSpent.size())
+                return LogError("DisconnectInputs() : prevout.n out of range");
+            txindex.vSpent[prevout.n].SetNull();
+            if (!txdb.UpdateTxIndex(prevout.hash, txindex))
+                return LogError("DisconnectInputs() : UpdateTxIndex failed");
+        }
+    }
+
+    txdb.EraseTxIndexRecord(tx);
+    return true;
+}

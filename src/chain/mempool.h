@@ -1,0 +1,91 @@
+#ifndef SOLVENAR_CHAIN_MEMPOOL_H
+#define SOLVENAR_CHAIN_MEMPOOL_H
+
+// The memory pool: the valid transactions that no block of the best chain holds yet. The peer
+// layer relays what it admits, the wallet submits its own transactions to it and the block-template
+// builder mines from it. It starts empty, is never saved, and has no size limit or expiry.
+
+#include "script/transaction.h"
+#include "util/sync.h"
+#include "util/uint256.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CTxDB;
+
+// One input of a pool transaction: the transaction (inside mapPoolTx, whose nodes never move) and
+// the index of the input.
+class CInputRef
+{
+public:
+    const CTransaction* ptx;
+    uint32_t n;
+
+    CInputRef() : ptx(nullptr), n(0) {}
+    CInputRef(const CTransaction* ptxIn, uint32_t nIn) : ptx(ptxIn), n(nIn) {}
+
+    bool IsNull() const { return ptx == nullptr; }
+};
+
+// Below this fee (one coin) a transaction is a low-fee one and meets the free-relay limiter.
+inline constexpr int64_t FREE_RELAY_FEE_THRESHOLD = 100000000;
+
+// The default of -limitfreerelay: thousands of bytes of low-fee transactions per ten minutes that
+// the limiter lets through in a steady state.
+inline constexpr int64_t DEFAULT_LIMIT_FREE_RELAY = 15;
+
+class CTxMemPool
+{
+public:
+    // Guards both maps. Lock order: cs_main before this.
+    mutable CRecursiveMutex cs;
+    // The pool's transactions by identity hash.
+    std::map<uint256, CTransaction> mapPoolTx;
+    // For every input of every pool transaction: the outpoint it spends -> that input. An outpoint
+    // is a key exactly when some pool transaction spends it, and never two.
+    std::map<COutPoint, CInputRef> mapNextSpender;
+
+    // Admission. Refuses (false) a transaction that fails a check or the relay policy, is already
+    // in the pool (or, with fWithInputs, in the best chain), spends an outpoint that a pool
+    // transaction spends (there is no replacement), or with fWithInputs has inputs that cannot be
+    // fetched, pays less than the minimum fee, is stopped by the free-relay limiter or does not
+    // connect. Missing inputs set *pfInputsMissing (when given) and log nothing here. Points of
+    // refused checks are added to tx.nPenalty. The caller holds cs_main. Throws
+    // std::runtime_error when a registered wallet's debit for the transaction leaves the money
+    // range.
+    bool accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, bool* pfInputsMissing);
+
+    // Adds the transaction without any check; the caller holds cs. Always true.
+    bool InsertTx(const uint256& hash, const CTransaction& tx);
+    // Removes the transaction when it is in the pool (its children stay); takes cs. Always true.
+    bool RemoveTx(const CTransaction& tx);
+    // Every pool hash in ascending order; the vector is cleared first. Takes cs.
+    void ListTxHashes(std::vector<uint256>& vHashes) const;
+    // The caller holds cs.
+    bool HasTx(const uint256& hash) const { return mapPoolTx.count(hash) != 0; }
+    // The pool's copy; the caller holds cs and has tested HasTx (a missing hash throws
+    // std::out_of_range).
+    CTransaction GetTx(const uint256& hash) const { return mapPoolTx.at(hash); }
+    // The number of pool transactions; takes cs.
+    size_t size() const
+    {
+        LOCK(cs);
+        return mapPoolTx.size();
+    }
+};
+
+// The one pool of the node.
+extern CTxMemPool mempool;
+
+// Offers the transaction to the global pool (CTxMemPool::accept).
+bool SubmitToMemPool(const CTransaction& tx, CTxDB& txdb, bool fWithInputs, bool* pfInputsMissing = nullptr);
+
+// Finds a transaction by hash: in the pool first (hashBlockOut left as it was), then through the
+// transaction index and the block files (hashBlockOut set to the containing block's hash when its
+// header can be read). False when neither has it. Takes cs_main.
+bool LookupTransaction(const uint256& hash, CTransaction& txOut, uint256& hashBlockOut);
+
+#endif // SOLVENAR_CHAIN_MEMPOOL_H

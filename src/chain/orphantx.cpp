@@ -1,0 +1,76 @@
+#include "chain/orphantx.h"
+
+#include "script/transaction.h"
+#include "util/log.h"
+#include "util/random.h"
+
+#include <string>
+
+std::map<uint256, std::unique_ptr<CDataStream>> mapOrphan;
+std::map<uint256, std::map<uint256, CDataStream*>> mapOrphanByPrev;
+
+namespace {
+
+CTransaction ReadOrphan(const CDataStream& msg)
+{
+    CDataStream ss(msg);
+    CTransaction tx;
+    ss >> tx;
+    return tx;
+}
+
+} // namespace
+
+bool StoreOrphanTx(const CDataStream& msg)
+{
+    const CTransaction tx = ReadOrphan(msg);
+    const uint256 hash = tx.GetHash();
+    if (mapOrphan.count(hash)) return false;
+
+    auto pmsg = std::make_unique<CDataStream>(msg);
+    // A large orphan could fill memory with transactions that may never become valid.
+    if (pmsg->size() > MAX_ORPHAN_TX_SIZE) {
+        WriteDebugLog("ignoring large orphan tx (size: %u, hash: %s)\n",
+                      static_cast<unsigned int>(pmsg->size()), hash.ToHex().substr(0, 10).c_str());
+        return false;
+    }
+
+    CDataStream* pstored = pmsg.get();
+    mapOrphan[hash] = std::move(pmsg);
+    for (const CTxIn& txin : tx.vin)
+        mapOrphanByPrev[txin.prevout.hash][hash] = pstored;
+
+    WriteDebugLog("stored orphan tx %s (mapsz %u)\n", hash.ToHex().substr(0, 10).c_str(),
+                  static_cast<unsigned int>(mapOrphan.size()));
+    return true;
+}
+
+void RemoveOrphanTx(const uint256& hashIn)
+{
+    // A copy: the caller's hash may be a key that the erasures below free.
+    const uint256 hash = hashIn;
+    auto it = mapOrphan.find(hash);
+    if (it == mapOrphan.end()) return;
+
+    const CTransaction tx = ReadOrphan(*it->second);
+    for (const CTxIn& txin : tx.vin) {
+        auto mi = mapOrphanByPrev.find(txin.prevout.hash);
+        if (mi == mapOrphanByPrev.end()) continue;
+        mi->second.erase(hash);
+        if (mi->second.empty()) mapOrphanByPrev.erase(mi);
+    }
+    mapOrphan.erase(it);
+}
+
+unsigned int TrimOrphanTxMap(unsigned int nMaxOrphans)
+{
+    unsigned int nRemoved = 0;
+    while (mapOrphan.size() > nMaxOrphans) {
+        // The orphan at or after a uniformly drawn hash, wrapping around to the first.
+        auto it = mapOrphan.lower_bound(GetRandomUint256());
+        if (it == mapOrphan.end()) it = mapOrphan.begin();
+        RemoveOrphanTx(it->first);
+        nRemoved++;
+    }
+    return nRemoved;
+}

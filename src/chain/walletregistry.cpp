@@ -1,0 +1,43 @@
+#include "chain/walletregistry.h"
+
+#include "chain/block.h"
+#include "script/transaction.h"
+
+std::set<CWalletInterface*> setpwalletRegistered;
+CRecursiveMutex cs_setpwalletRegistered;
+
+void RegisterWallet(CWalletInterface* pwallet)
+{
+    LOCK(cs_setpwalletRegistered);
+    setpwalletRegistered.insert(pwallet);
+}
+
+void UnregisterWallet(CWalletInterface* pwallet)
+{
+    LOCK(cs_setpwalletRegistered);
+    setpwalletRegistered.erase(pwallet);
+}
+
+void OfferTxToWallets(const CTransaction& tx, const CBlock* pblock, bool fUpdate)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->AddTransactionIfMine(tx, pblock, fUpdate, false);
+}
+
+void WalletsTxUpdated(const uint256& hashTx)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->ReportTransactionUpdated(hashTx);
+}
+
+void WalletsSetBestChain(const CChainLocator& locator)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->RecordBestBlock(locator);
+}
+
+void WalletsPrintBlock(const CBlock& block)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->PrintCoinbaseStatus(block);
+}

@@ -1,0 +1,239 @@
+#ifndef SOLVENAR_TESTS_CHAIN_CONNECTEDCHAIN_H
+#define SOLVENAR_TESTS_CHAIN_CONNECTEDCHAIN_H
+
+// The test-network fixture chain on a real block-index database: every block is appended to the
+// block files and indexed as block acceptance would do it, and connected or disconnected in one
+// database transaction each, aborted on failure and committed on success, with the in-memory links
+// and the tip repaired after the commit, as the best-chain code does it.
+
+#include "chain/blockfixtures.h"
+#include "chain/recordingwallet.h"
+#include "db/dbtestenv.h"
+
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "chain/connectblock.h"
+#include "chain/txdb.h"
+#include "chain/walletregistry.h"
+#include "key/key.h"
+#include "script/keystore.h"
+#include "util/log.h"
+#include "util/network.h"
+#include "util/strencodings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace chaintest {
+
+// Every record of the block-index database, raw.
+inline std::vector<std::pair<std::string, std::string>> DumpIndexDatabase()
+{
+    CTxDB txdb("r");
+    return dbtest::DumpRecords(txdb);
+}
+
+class ConnectedChainTest : public dbtest::DbEnvTest
+{
+protected:
+    // Blocks of the main branch (by height, 0 to 90), of the side branch (heights 87 to 91) and the
+    // bad blocks on the main tip (by name), as the fixture files hold them.
+    std::vector<CFixtureBlock> vMain;
+    std::vector<CFixtureBlock> vSide;
+    std::map<std::string, CFixtureBlock> mapBad;
+    // The fixture keys K0 to K4.
+    std::vector<CKey> vKeys;
+    CBasicKeyStore keystore;
+
+    // Index entries of the blocks added, owned here.
+    std::deque<CBlockIndexEntry> entries;
+    // Blocks added, by hash.
+    std::map<uint256, CBlock> mapBlocks;
+
+    void SetUp() override
+    {
+        DbEnvTest::SetUp();
+        fTestNetwork = true;
+        SelectTestNetworkParams();
+        nAppendFileNumber = 1;
+        ResetChainState();
+        {
+            CTxDB txdb("cr+");
+            ASSERT_NE(txdb.pDbHandle, nullptr);
+        }
+
+        for (CFixtureBlock& b : LoadFixtureBlocks("block")) {
+            if (b.line.Get("file") == "testnet-chain.dat")
+                vMain.push_back(b);
+            else if (b.line.Get("file") == "testnet-side.dat")
+                vSide.push_back(b);
+        }
+        for (CFixtureBlock& b : LoadFixtureBlocks("bad"))
+            mapBad.emplace(b.line.Get("name"), b);
+        for (size_t i = 0; i < vMain.size(); i++)
+            ASSERT_EQ(vMain[i].line.GetInt("height"), static_cast<int>(i));
+        ASSERT_GE(vMain.size(), 91u);
+
+        for (const CManifestLine& line : ReadFixtureManifest()) {
+            if (line.strKind != "key") continue;
+            std::vector<unsigned char> vch = HexToBytes(line.Get("secret"));
+            CKeySecret vchSecret(vch.begin(), vch.end());
+            CKey key;
+            ASSERT_TRUE(key.SetSecret(vchSecret, line.Get("compressed") == "1"));
+            ASSERT_EQ(BytesToHex(key.GetPubKey()), line.Get("pubkey"));
+            vKeys.push_back(key);
+            ASSERT_TRUE(keystore.AddKey(key));
+        }
+        ASSERT_EQ(vKeys.size(), 5u);
+    }
+
+    void TearDown() override
+    {
+        ResetChainState();
+        DbEnvTest::TearDown();
+    }
+
+    static void ResetChainState()
+    {
+        mapBlockIndex.clear();
+        pindexGenesis = nullptr;
+        pindexTip = nullptr;
+        hashBestChain.SetNull();
+        nBestHeight = -1;
+        bnTipWork = CBigNum(0);
+        setpwalletRegistered.clear();
+    }
+
+    // Appends the block to the block files and indexes it (its record written in a transaction of
+    // its own, with no next hash). The parent must be indexed already, except for the genesis block.
+    CBlockIndexEntry* AddToIndex(const CBlock& block)
+    {
+        uint32_t nFile = 0;
+        uint32_t nBlockPos = 0;
+        if (!WriteBlockToDisk(block, nFile, nBlockPos, false))
+            throw std::runtime_error("WriteBlockToDisk failed");
+        const uint256 hash = block.GetHash();
+        entries.emplace_back(nFile, nBlockPos, block);
+        CBlockIndexEntry* pindex = &entries.back();
+        auto mi = mapBlockIndex.emplace(hash, pindex).first;
+        pindex->pBlockHash = &mi->first;
+        auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
+        if (miPrev != mapBlockIndex.end()) {
+            pindex->pprev = miPrev->second;
+            pindex->nHeight = pindex->pprev->nHeight + 1;
+        }
+        pindex->bnChainWork =
+            (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
+        mapBlocks[hash] = block;
+
+        CTxDB txdb;
+        if (!txdb.TxnBegin() || !txdb.WriteBlockIndex(EntryToIndexRecord(pindex)) || !txdb.TxnCommit())
+            throw std::runtime_error("writing the block-index record failed");
+        return pindex;
+    }
+
+    CBlockIndexEntry* Entry(const CFixtureBlock& b) const { return mapBlockIndex.at(b.block.GetHash()); }
+
+    void PublishTip(CBlockIndexEntry* pindex)
+    {
+        pindexTip = pindex;
+        hashBestChain = pindex->GetBlockHash();
+        nBestHeight = pindex->nHeight;
+        bnTipWork = pindex->bnChainWork;
+    }
+
+    // Indexes the genesis block and makes it the tip (it is never connected).
+    void StartChain()
+    {
+        CBlockIndexEntry* pindex = AddToIndex(vMain[0].block);
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.TxnBegin());
+        ASSERT_TRUE(txdb.WriteHashBestChain(pindex->GetBlockHash()));
+        ASSERT_TRUE(txdb.TxnCommit());
+        pindexGenesis = pindex;
+        PublishTip(pindex);
+    }
+
+    // Connects the indexed block of the entry on top of the tip in one database transaction:
+    // committed on success (then the parent's pnext and the tip are set), aborted on failure.
+    bool ConnectTip(CBlockIndexEntry* pindex)
+    {
+        const CBlock& block = mapBlocks.at(pindex->GetBlockHash());
+        CTxDB txdb;
+        if (!txdb.TxnBegin()) throw std::runtime_error("TxnBegin failed");
+        if (!ConnectBlock(block, txdb, pindex) || !txdb.WriteHashBestChain(pindex->GetBlockHash())) {
+            txdb.TxnAbort();
+            return false;
+        }
+        if (!txdb.TxnCommit()) throw std::runtime_error("TxnCommit failed");
+        if (pindex->pprev) pindex->pprev->pnext = pindex;
+        PublishTip(pindex);
+        return true;
+    }
+
+    // Adds and connects the fixture block; false when it does not connect.
+    bool AddAndConnect(const CFixtureBlock& b) { return ConnectTip(AddToIndex(b.block)); }
+
+    // Disconnects the tip block (read back from its block file) in one database transaction.
+    bool DisconnectTip()
+    {
+        CBlockIndexEntry* pindex = pindexTip;
+        CBlock block;
+        if (!ReadBlockFromDisk(block, pindex->nFile, pindex->nBlockPos, true))
+            throw std::runtime_error("ReadBlockFromDisk failed");
+        CTxDB txdb;
+        if (!txdb.TxnBegin()) throw std::runtime_error("TxnBegin failed");
+        if (!DisconnectBlock(block, txdb, pindex) ||
+            !txdb.WriteHashBestChain(pindex->pprev->GetBlockHash())) {
+            txdb.TxnAbort();
+            return false;
+        }
+        if (!txdb.TxnCommit()) throw std::runtime_error("TxnCommit failed");
+        pindex->pprev->pnext = nullptr;
+        PublishTip(pindex->pprev);
+        return true;
+    }
+
+    // Starts the chain and connects the main branch up to the height, every block expected to pass.
+    void ConnectMainTo(int nHeight)
+    {
+        StartChain();
+        for (int h = 1; h <= nHeight; h++)
+            ASSERT_TRUE(AddAndConnect(vMain[h])) << "height " << h;
+    }
+
+    // The output of a main-branch block's transaction.
+    COutPoint MainOutPoint(int nHeight, int nTx, uint32_t n) const
+    {
+        return COutPoint(vMain[nHeight].block.vtx[nTx].GetHash(), n);
+    }
+
+    static CTxIndexRecord ReadRecord(const uint256& hash)
+    {
+        CTxDB txdb("r");
+        CTxIndexRecord txindex;
+        txdb.ReadTxIndex(hash, txindex);
+        return txindex;
+    }
+
+    static CBlockIndexRecord ReadBlockRecord(const uint256& hash)
+    {
+        CTxDB txdb("r");
+        CBlockIndexRecord record;
+        txdb.Read(std::make_pair(std::string("blockindex"), hash), record);
+        return record;
+    }
+};
+
+} // namespace chaintest
+
+#endif // SOLVENAR_TESTS_CHAIN_CONNECTEDCHAIN_H
