@@ -1,0 +1,291 @@
+#include "chain/bestchain.h"
+
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "chain/connectblock.h"
+#include "chain/mempool.h"
+#include "chain/status.h"
+#include "chain/txdb.h"
+#include "chain/walletregistry.h"
+#include "util/args.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/strencodings.h"
+#include "util/time.h"
+#include "util/uisignals.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Hash of the coinbase of the block that last became the tip through AddToBlockIndex.
+uint256 hashPrevTipCoinbase;
+
+std::string HashPrefix(const uint256& hash)
+{
+    return hash.ToHex().substr(0, 20);
+}
+
+std::string BlockDate(int64_t nTime)
+{
+    return FormatDateTime("%x %H:%M:%S", nTime);
+}
+
+} // namespace
+
+std::string FormatBlockNotifyCommand(const std::string& strCommand, const uint256& hashBlock)
+{
+    const std::string strHash = hashBlock.ToHex();
+    std::string strResult;
+    size_t nStart = 0;
+    size_t nFound;
+    while ((nFound = strCommand.find("%s", nStart)) != std::string::npos) {
+        strResult.append(strCommand, nStart, nFound - nStart);
+        strResult += strHash;
+        nStart = nFound + 2;
+    }
+    strResult.append(strCommand, nStart, std::string::npos);
+    return strResult;
+}
+
+void InvalidChainFound(CBlockIndexEntry* pindexNew)
+{
+    if (pindexNew->bnChainWork > bnBestInvalidWork) {
+        bnBestInvalidWork = pindexNew->bnChainWork;
+        CTxDB txdb("r+");
+        if (!txdb.WriteBestInvalidWorkRecord(bnBestInvalidWork))
+            LogError("InvalidChainFound() : WriteBestInvalidWorkRecord failed");
+        txdb.Release();
+        coreUISignals.NotifyBlocksUpdated();
+    }
+    WriteDebugLog("InvalidChainFound: invalid block=%s  height=%d  work=%s  date=%s\n",
+                  HashPrefix(pindexNew->GetBlockHash()).c_str(), pindexNew->nHeight,
+                  pindexNew->bnChainWork.ToString().c_str(), BlockDate(pindexNew->GetBlockTime()).c_str());
+    WriteDebugLog("InvalidChainFound:  current best=%s  height=%d  work=%s  date=%s\n",
+                  HashPrefix(hashBestChain).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
+                  BlockDate(pindexTip ? pindexTip->GetBlockTime() : 0).c_str());
+    if (pindexTip && bnBestInvalidWork > bnTipWork + pindexTip->GetBlockWork() * 6)
+        WriteDebugLog(
+            "InvalidChainFound: WARNING: Displayed transactions may not be correct!  You may need to "
+            "upgrade, or other nodes may need to upgrade.\n");
+}
+
+bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
+{
+    WriteDebugLog("REORGANIZE\n");
+
+    // Find the fork.
+    CBlockIndexEntry* pfork = pindexTip;
+    CBlockIndexEntry* plonger = pindexNew;
+    if (!pfork) return LogError("Reorganize() : no best chain");
+    while (pfork != plonger) {
+        while (plonger->nHeight > pfork->nHeight) {
+            if (!(plonger = plonger->pprev)) return LogError("Reorganize() : plonger->pprev is null");
+        }
+        if (pfork == plonger) break;
+        if (!(pfork = pfork->pprev)) return LogError("Reorganize() : pfork->pprev is null");
+    }
+
+    // The old branch down to the fork, tip first; the new branch up from the fork.
+    std::vector<CBlockIndexEntry*> vDisconnect;
+    for (CBlockIndexEntry* pindex = pindexTip; pindex != pfork; pindex = pindex->pprev)
+        vDisconnect.push_back(pindex);
+    std::vector<CBlockIndexEntry*> vConnect;
+    for (CBlockIndexEntry* pindex = pindexNew; pindex != pfork; pindex = pindex->pprev)
+        vConnect.push_back(pindex);
+    std::reverse(vConnect.begin(), vConnect.end());
+
+    WriteDebugLog("REORGANIZE: Disconnect %i blocks; %s..%s\n", static_cast<int>(vDisconnect.size()),
+                  HashPrefix(pfork->GetBlockHash()).c_str(), HashPrefix(pindexTip->GetBlockHash()).c_str());
+    WriteDebugLog("REORGANIZE: Connect %i blocks; %s..%s\n", static_cast<int>(vConnect.size()),
+                  HashPrefix(pfork->GetBlockHash()).c_str(), HashPrefix(pindexNew->GetBlockHash()).c_str());
+
+    std::vector<CTransaction> vResurrect;
+    for (CBlockIndexEntry* pindex : vDisconnect) {
+        CBlock block;
+        if (!ReadBlockFromDisk(block, pindex))
+            return LogError("Reorganize() : ReadFromDisk for disconnect failed");
+        if (!DisconnectBlock(block, txdb, pindex))
+            return LogError("Reorganize() : DisconnectBlock %s failed",
+                            HashPrefix(pindex->GetBlockHash()).c_str());
+        for (const CTransaction& tx : block.vtx) {
+            if (!tx.IsCoinbase()) vResurrect.push_back(tx);
+        }
+    }
+
+    std::vector<CTransaction> vDelete;
+    for (CBlockIndexEntry* pindex : vConnect) {
+        CBlock block;
+        if (!ReadBlockFromDisk(block, pindex))
+            return LogError("Reorganize() : ReadFromDisk for connect failed");
+        if (!ConnectBlock(block, txdb, pindex))
+            return LogError("Reorganize() : ConnectBlock %s failed",
+                            HashPrefix(pindex->GetBlockHash()).c_str());
+        vDelete.insert(vDelete.end(), block.vtx.begin(), block.vtx.end());
+    }
+
+    if (!txdb.WriteHashBestChain(pindexNew->GetBlockHash()))
+        return LogError("Reorganize() : WriteHashBestChain failed");
+    if (!txdb.TxnCommit()) return LogError("Reorganize() : TxnCommit failed");
+
+    // Only what the database now holds is mirrored in memory.
+    for (CBlockIndexEntry* pindex : vDisconnect) {
+        if (pindex->pprev) pindex->pprev->pnext = nullptr;
+    }
+    for (CBlockIndexEntry* pindex : vConnect) {
+        if (pindex->pprev) pindex->pprev->pnext = pindex;
+    }
+
+    for (const CTransaction& tx : vResurrect)
+        SubmitToMemPool(tx, txdb, false, nullptr);
+    for (const CTransaction& tx : vDelete)
+        mempool.RemoveTx(tx);
+
+    WriteDebugLog("REORGANIZE: done\n");
+    return true;
+}
+
+bool SetBestChainInner(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
+{
+    const uint256 hash = block.GetHash();
+
+    if (!ConnectBlock(block, txdb, pindexNew) || !txdb.WriteHashBestChain(hash)) {
+        txdb.TxnAbort();
+        InvalidChainFound(pindexNew);
+        return false;
+    }
+    if (!txdb.TxnCommit()) return LogError("SetBestChain() : TxnCommit failed");
+
+    if (pindexNew->pprev) pindexNew->pprev->pnext = pindexNew;
+
+    for (const CTransaction& tx : block.vtx)
+        mempool.RemoveTx(tx);
+    return true;
+}
+
+bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
+{
+    const uint256 hash = block.GetHash();
+
+    if (!txdb.TxnBegin()) return LogError("SetBestChain() : TxnBegin failed");
+
+    // The entry that the database now names as the tip.
+    CBlockIndexEntry* pindexConnected = pindexNew;
+    if (pindexGenesis == nullptr && hash == hashGenesisBlock) {
+        if (!txdb.WriteHashBestChain(hash)) {
+            txdb.TxnAbort();
+            return LogError("SetBestChain() : WriteHashBestChain failed");
+        }
+        if (!txdb.TxnCommit()) return LogError("SetBestChain() : TxnCommit failed");
+        pindexGenesis = pindexNew;
+    } else if (block.hashPrevBlock == hashBestChain) {
+        if (!SetBestChainInner(block, txdb, pindexNew))
+            return LogError("SetBestChain() : SetBestChainInner failed");
+    } else {
+        // The lowest entry of the new branch that already outweighs the tip: the one transaction
+        // of the reorganisation covers as few blocks as it can, the rest are connected after it.
+        CBlockIndexEntry* pindexIntermediate = pindexNew;
+        std::vector<CBlockIndexEntry*> vPostponed;
+        while (pindexIntermediate->pprev && pindexIntermediate->pprev->bnChainWork > bnTipWork) {
+            vPostponed.push_back(pindexIntermediate);
+            pindexIntermediate = pindexIntermediate->pprev;
+        }
+        if (!vPostponed.empty())
+            WriteDebugLog("Postponing %i reconnects\n", static_cast<int>(vPostponed.size()));
+
+        if (!Reorganize(txdb, pindexIntermediate)) {
+            txdb.TxnAbort();
+            InvalidChainFound(pindexNew);
+            return LogError("SetBestChain() : Reorganize failed");
+        }
+        pindexConnected = pindexIntermediate;
+
+        for (auto it = vPostponed.rbegin(); it != vPostponed.rend(); ++it) {
+            CBlockIndexEntry* pindex = *it;
+            CBlock blockPostponed;
+            if (!ReadBlockFromDisk(blockPostponed, pindex)) {
+                WriteDebugLog("SetBestChain() : ReadFromDisk failed\n");
+                break;
+            }
+            if (!txdb.TxnBegin()) {
+                WriteDebugLog("SetBestChain() : TxnBegin 2 failed\n");
+                break;
+            }
+            if (!SetBestChainInner(blockPostponed, txdb, pindex)) break;
+            pindexConnected = pindex;
+        }
+    }
+
+    const bool fIsInitialSync = IsInitialSync();
+    if (!fIsInitialSync) WalletsSetBestChain(ChainLocatorFromEntry(pindexConnected));
+
+    hashBestChain = pindexConnected->GetBlockHash();
+    pindexTip = pindexConnected;
+    nBestHeight = pindexTip->nHeight;
+    bnTipWork = pindexTip->bnChainWork;
+    nTipArrivalTime = GetUnixTime();
+    nTxUpdateCount++;
+    WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
+                  HashPrefix(hashBestChain).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
+                  BlockDate(pindexTip->GetBlockTime()).c_str());
+
+    if (!fIsInitialSync) {
+        int nUpgraded = 0;
+        const CBlockIndexEntry* pindex = pindexTip;
+        for (int i = 0; i < 100 && pindex != nullptr; i++, pindex = pindex->pprev) {
+            if (pindex->nVersion > 1) nUpgraded++;
+        }
+        if (nUpgraded > 0)
+            WriteDebugLog("SetBestChain: %d of last 100 blocks above version %d\n", nUpgraded, 1);
+    }
+
+    const std::string strCommand = GetArgString("-blocknotify", "");
+    if (!fIsInitialSync && !strCommand.empty())
+        std::thread(runCommand, FormatBlockNotifyCommand(strCommand, hashBestChain)).detach();
+
+    return true;
+}
+
+bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
+{
+    const uint256 hash = block.GetHash();
+    if (mapBlockIndex.count(hash))
+        return LogError("AddToBlockIndex() : %s already exists", HashPrefix(hash).c_str());
+
+    CBlockIndexEntry* pindexNew = new CBlockIndexEntry(nFile, nBlockPos, block);
+    auto mi = mapBlockIndex.emplace(hash, pindexNew).first;
+    pindexNew->pBlockHash = &mi->first;
+    auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
+    if (miPrev != mapBlockIndex.end()) {
+        pindexNew->pprev = miPrev->second;
+        pindexNew->nHeight = pindexNew->pprev->nHeight + 1;
+    }
+    pindexNew->bnChainWork =
+        (pindexNew->pprev ? pindexNew->pprev->bnChainWork : CBigNum(0)) + pindexNew->GetBlockWork();
+
+    CTxDB txdb("r+");
+    if (!txdb.TxnBegin()) return false;
+    if (!txdb.WriteBlockIndex(EntryToIndexRecord(pindexNew))) {
+        txdb.TxnAbort();
+        return LogError("AddToBlockIndex() : WriteBlockIndex failed");
+    }
+    if (!txdb.TxnCommit()) return false;
+
+    if (pindexNew->bnChainWork > bnTipWork) {
+        if (!SetBestChain(block, txdb, pindexNew)) return false;
+    }
+
+    txdb.Release();
+
+    if (pindexNew == pindexTip) {
+        WalletsTxUpdated(hashPrevTipCoinbase);
+        if (!block.vtx.empty()) hashPrevTipCoinbase = block.vtx[0].GetHash();
+    }
+
+    coreUISignals.NotifyBlocksUpdated();
+    return true;
+}

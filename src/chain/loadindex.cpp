@@ -1,0 +1,273 @@
+#include "chain/loadindex.h"
+
+#include "chain/bestchain.h"
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "chain/genesis.h"
+#include "chain/status.h"
+#include "chain/txdb.h"
+#include "chain/walletregistry.h"
+#include "util/args.h"
+#include "util/log.h"
+#include "util/network.h"
+#include "util/shutdown.h"
+#include "util/strencodings.h"
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string BlockDate(int64_t nTime)
+{
+    return FormatDateTime("%x %H:%M:%S", nTime);
+}
+
+// The checks of one block of the verified range at nCheckLevel. Every finding is logged and makes
+// the block's parent the entry to move back to; mapBlockPos holds the blocks checked so far (this
+// one included), by their place in the block files.
+void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pindex, int nCheckLevel,
+                       const std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*>& mapBlockPos,
+                       CBlockIndexEntry*& pindexFork)
+{
+    if (nCheckLevel > 0 && !block.CheckBlock()) {
+        WriteDebugLog("LoadBlockIndex() : *** found bad block at %d, hash=%s\n", pindex->nHeight,
+                      pindex->GetBlockHash().ToHex().c_str());
+        pindexFork = pindex->pprev;
+    }
+    if (nCheckLevel <= 1) return;
+
+    for (const CTransaction& tx : block.vtx) {
+        const uint256 hashTx = tx.GetHash();
+        CTxIndexRecord txindex;
+        if (txdb.ReadTxIndex(hashTx, txindex)) {
+            if (nCheckLevel > 2 || pindex->nFile != txindex.diskPos.nFile ||
+                pindex->nBlockPos != txindex.diskPos.nBlockPos) {
+                CTransaction txFound;
+                if (!ReadTransactionFromDisk(txFound, txindex.diskPos)) {
+                    WriteDebugLog("LoadBlockIndex() : *** cannot read mislocated transaction %s\n",
+                                  hashTx.ToHex().c_str());
+                    pindexFork = pindex->pprev;
+                } else if (txFound.GetHash() != hashTx) {
+                    WriteDebugLog("LoadBlockIndex(): *** invalid tx position for %s\n",
+                                  hashTx.ToHex().c_str());
+                    pindexFork = pindex->pprev;
+                }
+            }
+            if (nCheckLevel > 3) {
+                for (size_t n = 0; n < txindex.vSpent.size(); n++) {
+                    const CDiskTxPos& posSpender = txindex.vSpent[n];
+                    if (posSpender.IsNull()) continue;
+                    if (!mapBlockPos.count(std::make_pair(posSpender.nFile, posSpender.nBlockPos))) {
+                        WriteDebugLog(
+                            "LoadBlockIndex(): *** found bad spend at %d, hashBlock=%s, hashTx=%s\n",
+                            pindex->nHeight, pindex->GetBlockHash().ToHex().c_str(), hashTx.ToHex().c_str());
+                        pindexFork = pindex->pprev;
+                    }
+                    if (nCheckLevel > 5) {
+                        CTransaction txSpender;
+                        if (!ReadTransactionFromDisk(txSpender, posSpender)) {
+                            WriteDebugLog(
+                                "LoadBlockIndex(): *** cannot read spending transaction of %s:%i from "
+                                "disk\n",
+                                hashTx.ToHex().c_str(), static_cast<int>(n));
+                            pindexFork = pindex->pprev;
+                        } else if (!txSpender.CheckTransaction()) {
+                            WriteDebugLog("LoadBlockIndex(): *** spending transaction of %s:%i is invalid\n",
+                                          hashTx.ToHex().c_str(), static_cast<int>(n));
+                            pindexFork = pindex->pprev;
+                        } else {
+                            bool fFound = false;
+                            for (const CTxIn& txin : txSpender.vin) {
+                                if (txin.prevout.hash == hashTx && txin.prevout.n == n) fFound = true;
+                            }
+                            if (!fFound) {
+                                WriteDebugLog("LoadBlockIndex(): *** spending transaction of %s:%i does not "
+                                              "spend it\n",
+                                              hashTx.ToHex().c_str(), static_cast<int>(n));
+                                pindexFork = pindex->pprev;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        if (nCheckLevel > 4) {
+            for (const CTxIn& txin : tx.vin) {
+                CTxIndexRecord txindexPrev;
+                if (txdb.ReadTxIndex(txin.prevout.hash, txindexPrev)) {
+                    if (txin.prevout.n >= txindexPrev.vSpent.size() ||
+                        txindexPrev.vSpent[txin.prevout.n].IsNull()) {
+                        WriteDebugLog("LoadBlockIndex(): *** found unspent prevout %s:%i in %s\n",
+                                      txin.prevout.hash.ToHex().c_str(), static_cast<int>(txin.prevout.n),
+                                      hashTx.ToHex().c_str());
+                        pindexFork = pindex->pprev;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool CTxDB::LoadBlockIndex()
+{
+    return LoadBlockIndexFromDB(*this);
+}
+
+bool LoadBlockIndexFromDB(CTxDB& txdb)
+{
+    if (!txdb.LoadBlockIndexGuts()) return false;
+    if (fShutdownRequested) return true;
+
+    // Chain work, parents before children.
+    std::vector<std::pair<int32_t, CBlockIndexEntry*>> vSortedByHeight;
+    vSortedByHeight.reserve(mapBlockIndex.size());
+    for (const auto& item : mapBlockIndex)
+        vSortedByHeight.emplace_back(item.second->nHeight, item.second);
+    std::sort(vSortedByHeight.begin(), vSortedByHeight.end());
+    for (const auto& item : vSortedByHeight) {
+        CBlockIndexEntry* pindex = item.second;
+        pindex->bnChainWork =
+            (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
+    }
+
+    // The best chain.
+    if (!txdb.ReadHashBestChain(hashBestChain)) {
+        if (pindexGenesis == nullptr) return true;
+        return LogError("CTxDB::LoadBlockIndex() : hashBestChain not loaded");
+    }
+    auto mi = mapBlockIndex.find(hashBestChain);
+    if (mi == mapBlockIndex.end())
+        return LogError("CTxDB::LoadBlockIndex() : hashBestChain not found in the block index");
+    pindexTip = mi->second;
+    nBestHeight = pindexTip->nHeight;
+    bnTipWork = pindexTip->bnChainWork;
+    WriteDebugLog("LoadBlockIndex(): hashBestChain=%s  height=%d  date=%s\n",
+                  hashBestChain.ToHex().substr(0, 20).c_str(), nBestHeight,
+                  BlockDate(pindexTip->GetBlockTime()).c_str());
+
+    txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
+
+    // Check the newest blocks.
+    const int nCheckLevel = static_cast<int>(GetArgInt64("-checklevel", 1));
+    int nCheckDepth = static_cast<int>(GetArgInt64("-checkblocks", 2500));
+    if (nCheckDepth == 0) nCheckDepth = 1000000000;
+    if (nCheckDepth > nBestHeight) nCheckDepth = nBestHeight;
+    WriteDebugLog("Verifying last %i blocks at level %i\n", nCheckDepth, nCheckLevel);
+
+    CBlockIndexEntry* pindexFork = nullptr;
+    std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
+    for (CBlockIndexEntry* pindex = pindexTip; pindex && pindex->pprev; pindex = pindex->pprev) {
+        if (fShutdownRequested || pindex->nHeight < nBestHeight - nCheckDepth) break;
+        CBlock block;
+        if (!ReadBlockFromDisk(block, pindex))
+            return LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+        if (nCheckLevel > 1) mapBlockPos[std::make_pair(pindex->nFile, pindex->nBlockPos)] = pindex;
+        VerifyStoredBlock(txdb, block, pindex, nCheckLevel, mapBlockPos, pindexFork);
+    }
+
+    if (pindexFork == nullptr || fShutdownRequested) return true;
+
+    // Move the best chain back below the oldest bad block found. When that cannot be done the
+    // index must not be trusted as it stands.
+    WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);
+    CBlock block;
+    if (!ReadBlockFromDisk(block, pindexFork))
+        return LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+    CTxDB txdbWrite("r+");
+    const bool fMoved = SetBestChain(block, txdbWrite, pindexFork);
+    txdbWrite.Release();
+    if (!fMoved || pindexTip != pindexFork)
+        return LogError("LoadBlockIndex() : could not move the best chain back to block %d",
+                        pindexFork->nHeight);
+    return true;
+}
+
+bool LoadBlockIndex(bool fAllowNew)
+{
+    if (fTestNetwork) SelectTestNetworkParams();
+
+    {
+        CTxDB txdb("cr");
+        if (!LoadBlockIndexFromDB(txdb)) return false;
+        txdb.Release();
+    }
+
+    if (!mapBlockIndex.empty()) return true;
+    if (!fAllowNew) return false;
+
+    CBlock block = BuildGenesisBlock();
+    WriteDebugLog("block.GetHash() = %s\n", block.GetHash().ToHex().c_str());
+    WriteDebugLog("hashGenesisBlock = %s\n", hashGenesisBlock.ToHex().c_str());
+    WriteDebugLog("block.hashMerkleRoot = %s\n", block.hashMerkleRoot.ToHex().c_str());
+    assert(block.hashMerkleRoot == GetGenesisMerkleRoot());
+
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    if (!WriteBlockToDisk(block, nFile, nBlockPos, BlockFileCommitNeeded(IsInitialSync(), nBestHeight)))
+        return LogError("LoadBlockIndex() : writing genesis block to disk failed");
+    if (!AddToBlockIndex(block, nFile, nBlockPos))
+        return LogError("LoadBlockIndex() : genesis block not accepted");
+    return true;
+}
+
+void PrintBlockTree()
+{
+    if (pindexGenesis == nullptr) return;
+
+    // Every entry's children, in the index's key order.
+    std::map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
+    for (const auto& item : mapBlockIndex)
+        mapNext[item.second->pprev].push_back(item.second);
+
+    std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, pindexGenesis}};
+    int nPrevCol = 0;
+    while (!vStack.empty()) {
+        const int nCol = vStack.back().first;
+        CBlockIndexEntry* pindex = vStack.back().second;
+        vStack.pop_back();
+
+        if (nCol > nPrevCol) {
+            for (int i = 0; i < nCol - 1; i++)
+                WriteDebugLog("| ");
+            WriteDebugLog("|\\\n");
+        } else if (nCol < nPrevCol) {
+            for (int i = 0; i < nCol; i++)
+                WriteDebugLog("| ");
+            WriteDebugLog("|\n");
+        }
+        nPrevCol = nCol;
+
+        for (int i = 0; i < nCol; i++)
+            WriteDebugLog("| ");
+        CBlock block;
+        ReadBlockFromDisk(block, pindex);
+        WriteDebugLog("%d (%u,%u) %s  %s  tx %d", pindex->nHeight, pindex->nFile, pindex->nBlockPos,
+                      pindex->GetBlockHash().ToHex().substr(0, 20).c_str(),
+                      BlockDate(pindex->GetBlockTime()).c_str(), static_cast<int>(block.vtx.size()));
+        // The wallets end the line; without any, end it here.
+        if (setpwalletRegistered.empty())
+            WriteDebugLog("\n");
+        else
+            WalletsPrintBlock(block);
+
+        // The child on the best chain first, so that it is printed last and stays in this column.
+        std::vector<CBlockIndexEntry*>& vNext = mapNext[pindex];
+        for (size_t i = 0; i < vNext.size(); i++) {
+            if (vNext[i]->pnext) {
+                std::swap(vNext[0], vNext[i]);
+                break;
+            }
+        }
+        for (size_t i = 0; i < vNext.size(); i++)
+            vStack.emplace_back(nCol + static_cast<int>(i), vNext[i]);
+    }
+}

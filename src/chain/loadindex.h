@@ -1,0 +1,26 @@
+#ifndef SOLVENAR_CHAIN_LOADINDEX_H
+#define SOLVENAR_CHAIN_LOADINDEX_H
+
+// Start-up of the chain: the block index is loaded from the block-index database and its newest
+// blocks checked, or, in an empty data directory, the genesis block is written and indexed. Runs
+// before the node's threads start, so it takes no lock.
+
+class CTxDB;
+
+// Selects the test network's parameters under -testnet, loads the index and, when it is empty and
+// fAllowNew is set, creates the genesis block. False when the index cannot be loaded, when it is
+// empty and fAllowNew is off, or when the genesis block cannot be stored.
+bool LoadBlockIndex(bool fAllowNew = true);
+
+// Loads the block-index records into mapBlockIndex, sets the chain work of every entry and the
+// chain globals, then checks the newest blocks of the best chain ("-checkblocks", default 2500) at
+// the thoroughness of "-checklevel" (default 1). When a check fails the best chain is moved back
+// below the oldest failing block; false when that move fails, as when the index cannot be loaded
+// or a checked block cannot be read.
+bool LoadBlockIndexFromDB(CTxDB& txdb);
+
+// Logs the whole block tree: one line per block, side branches indented by columns of "| ", the
+// best chain in the leftmost column.
+void PrintBlockTree();
+
+#endif // SOLVENAR_CHAIN_LOADINDEX_H

@@ -1,0 +1,137 @@
+#include "chain/processblock.h"
+
+#include "chain/bestchain.h"
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/checkpoints.h"
+#include "chain/difficulty.h"
+#include "chain/orphanblocks.h"
+#include "chain/peerhooks.h"
+#include "chain/pow.h"
+#include "chain/status.h"
+#include "crypto/bignum.h"
+#include "serialize/serialize.h"
+#include "util/log.h"
+#include "util/version.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string HashPrefix(const uint256& hash)
+{
+    return hash.ToHex().substr(0, 20);
+}
+
+void ChargePeer(CPeerNode* pfrom, int nPoints)
+{
+    CPeerHooks* phooks = GetPeerHooks();
+    if (pfrom && phooks) phooks->RecordMisbehavior(pfrom, nPoints);
+}
+
+} // namespace
+
+bool AcceptBlock(const CBlock& block)
+{
+    const uint256 hash = block.GetHash();
+    if (mapBlockIndex.count(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
+
+    auto mi = mapBlockIndex.find(block.hashPrevBlock);
+    if (mi == mapBlockIndex.end()) {
+        block.nPenalty += 10;
+        return LogError("AcceptBlock() : prev block not found");
+    }
+    const CBlockIndexEntry* pindexPrev = mi->second;
+    const int32_t nHeight = pindexPrev->nHeight + 1;
+
+    if (block.nBits != GetNextWorkRequired(pindexPrev, &block)) {
+        block.nPenalty += 100;
+        return LogError("AcceptBlock() : incorrect proof of work");
+    }
+
+    if (block.GetBlockTime() <= MedianPastBlockTime(pindexPrev))
+        return LogError("AcceptBlock() : block's timestamp is too early");
+
+    for (const CTransaction& tx : block.vtx) {
+        if (!tx.IsFinal(nHeight, block.GetBlockTime())) {
+            block.nPenalty += 10;
+            return LogError("AcceptBlock() : contains a non-final transaction");
+        }
+    }
+
+    if (!CheckAgainstCheckpoint(nHeight, hash)) {
+        block.nPenalty += 100;
+        return LogError("AcceptBlock() : rejected by checkpoint lockin at %d", nHeight);
+    }
+
+    const uint64_t nBlockBytes =
+        BLOCK_HEADER_SIZE + SerializedSize(block.vtx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    if (!CheckFreeDiskSpace(nBlockBytes)) return LogError("AcceptBlock() : out of disk space");
+
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    if (!WriteBlockToDisk(block, nFile, nBlockPos, BlockFileCommitNeeded(IsInitialSync(), nBestHeight)))
+        return LogError("AcceptBlock() : WriteToDisk failed");
+    if (!AddToBlockIndex(block, nFile, nBlockPos)) return LogError("AcceptBlock() : AddToBlockIndex failed");
+
+    CPeerHooks* phooks = GetPeerHooks();
+    if (hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, nBestHeight, LastCheckpointHeight());
+    return true;
+}
+
+bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
+{
+    const uint256 hash = pblock->GetHash();
+    auto miKnown = mapBlockIndex.find(hash);
+    if (miKnown != mapBlockIndex.end())
+        return LogError("ProcessBlock() : already have block %d %s", miKnown->second->nHeight,
+                        HashPrefix(hash).c_str());
+    if (orphanBlocks.Has(hash))
+        return LogError("ProcessBlock() : already have block (orphan) %s", HashPrefix(hash).c_str());
+
+    if (!pblock->CheckBlock()) return LogError("ProcessBlock() : CheckBlock FAILED");
+
+    // A block that does not simply extend the tip must show the work that the time since the last
+    // checkpoint allows at least.
+    const CBlockIndexEntry* pcheckpoint = FindLastKnownCheckpoint(mapBlockIndex);
+    if (pcheckpoint && pblock->hashPrevBlock != hashBestChain) {
+        const int64_t nDelta = pblock->GetBlockTime() - pcheckpoint->GetBlockTime();
+        if (nDelta < 0) {
+            ChargePeer(pfrom, 100);
+            return LogError("ProcessBlock() : block with timestamp before last checkpoint");
+        }
+        CBigNum bnNewBlock;
+        bnNewBlock.SetCompactBits(pblock->nBits);
+        CBigNum bnRequired;
+        bnRequired.SetCompactBits(ComputeMinimumWork(pcheckpoint->nBits, nDelta));
+        if (bnNewBlock > bnRequired) {
+            ChargePeer(pfrom, 100);
+            return LogError("ProcessBlock() : block with too little proof-of-work");
+        }
+    }
+
+    if (!mapBlockIndex.count(pblock->hashPrevBlock)) {
+        WriteDebugLog("ProcessBlock: ORPHAN BLOCK, prev=%s\n", HashPrefix(pblock->hashPrevBlock).c_str());
+        const CBlock* pblockOrphan = orphanBlocks.Add(*pblock);
+        CPeerHooks* phooks = GetPeerHooks();
+        if (pfrom && phooks) phooks->SendGetBlocks(pfrom, pindexTip, FindOrphanChainRoot(pblockOrphan));
+        return true;
+    }
+
+    if (!AcceptBlock(*pblock)) return LogError("ProcessBlock() : AcceptBlock FAILED");
+
+    // The orphans that waited for this block, and for those, in turn.
+    std::vector<uint256> vWorkQueue{hash};
+    for (size_t i = 0; i < vWorkQueue.size(); i++) {
+        const uint256 hashParent = vWorkQueue[i];
+        for (const std::unique_ptr<CBlock>& pblockOrphan : orphanBlocks.TakeChildren(hashParent)) {
+            if (AcceptBlock(*pblockOrphan)) vWorkQueue.push_back(pblockOrphan->GetHash());
+        }
+    }
+
+    WriteDebugLog("ProcessBlock: ACCEPTED\n");
+    return true;
+}

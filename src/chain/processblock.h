@@ -1,0 +1,23 @@
+#ifndef SOLVENAR_CHAIN_PROCESSBLOCK_H
+#define SOLVENAR_CHAIN_PROCESSBLOCK_H
+
+// The way into the chain for every block, whether it came from a peer, the miner, the mining
+// commands or an import: duplicates are dropped, the block is checked, parked as an orphan while
+// its parent is unknown, or accepted, stored and indexed; the orphans waiting for it follow. The
+// caller holds cs_main.
+
+class CBlock;
+class CPeerNode;
+
+// True when the block was accepted or stored as an orphan. pfrom is the sending peer, null for a
+// block that came from elsewhere; it is asked for missing blocks and charged for blocks that claim
+// too little work since the last checkpoint (through the installed CPeerHooks). Other refusals
+// leave their points in the block's nPenalty.
+bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock);
+
+// The checks that need the parent (target, time, finality, checkpoints, disk space), then the
+// block is written to a block file and indexed, which may move the tip; a new tip is announced to
+// the peers.
+bool AcceptBlock(const CBlock& block);
+
+#endif // SOLVENAR_CHAIN_PROCESSBLOCK_H

@@ -1,0 +1,316 @@
+#include "chain/nodetestenv.h"
+#include "chain/recordingwallet.h"
+
+#include "chain/bestchain.h"
+#include "chain/genesis.h"
+#include "chain/status.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace nodetest;
+
+namespace {
+
+using BestChainTest = NodeTest;
+
+TEST(BlockNotifyCommandTest, OnlyEveryPercentSIsReplacedByTheHash)
+{
+    uint256 hash;
+    hash.SetFromHex("00000000000000000000000000000000000000000000000000000000000000ab");
+    const std::string strHash = hash.ToHex();
+    const struct
+    {
+        const char* pszCommand;
+        std::string strExpected;
+    } cases[] = {
+        {"notify", "notify"},
+        {"notify %s", "notify " + strHash},
+        {"%s%s", strHash + strHash},
+        {"a %s b %s", "a " + strHash + " b " + strHash},
+        {"echo %d %% %S %", "echo %d %% %S %"},
+        {"%%s", "%" + strHash},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatBlockNotifyCommand(c.pszCommand, hash), c.strExpected) << c.pszCommand;
+    }
+}
+
+// The heavier side branch takes over in one reorganisation onto its first heavier block: the main
+// branch's transactions that are not coinbases and that the side branch does not hold go back to
+// the pool, the links and the stored records follow the side branch, and nothing is postponed.
+TEST_F(BestChainTest, HeavierSideBranchReorganises)
+{
+    StartWithMainTo(90);
+
+    // As heavy as the tip is not enough: stored and indexed, not the tip.
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    ASSERT_NE(Entry(vSide[3]), nullptr);
+    EXPECT_EQ(Entry(vSide[3])->bnChainWork, bnTipWork);
+    EXPECT_EQ(LogSinceStart().find("REORGANIZE"), std::string::npos);
+
+    const size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(Process(vSide[4].block));
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+
+    EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
+    EXPECT_EQ(nBestHeight, 91);
+    EXPECT_EQ(pindexTip, Entry(vSide[4]));
+    EXPECT_NE(strLog.find("REORGANIZE: Disconnect 4 blocks; " +
+                          vMain[86].block.GetHash().ToHex().substr(0, 20) + ".." +
+                          vMain[90].block.GetHash().ToHex().substr(0, 20) + "\n"),
+              std::string::npos);
+    EXPECT_NE(strLog.find("REORGANIZE: Connect 5 blocks; "), std::string::npos);
+    EXPECT_NE(strLog.find("REORGANIZE: done\n"), std::string::npos);
+    EXPECT_EQ(strLog.find("Postponing"), std::string::npos);
+
+    // The next-block links and the records.
+    std::vector<uint256> vExpected;
+    for (int h = 0; h <= 86; h++)
+        vExpected.push_back(vMain[h].block.GetHash());
+    for (const CFixtureBlock& b : vSide)
+        vExpected.push_back(b.block.GetHash());
+    EXPECT_EQ(BestChainByLinks(), vExpected);
+    for (int h = 87; h <= 90; h++) {
+        EXPECT_EQ(Entry(vMain[h])->pnext, nullptr) << h;
+    }
+    ExpectLinksStoredAndConsistent();
+
+    // The transaction index holds the side branch.
+    for (const CFixtureBlock& b : vSide) {
+        for (const CTransaction& tx : b.block.vtx)
+            EXPECT_TRUE(HasTxRecord(tx)) << b.line.GetInt("height");
+    }
+    for (int h = 87; h <= 90; h++) {
+        EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
+    }
+
+    // Height 88's spend is in both branches: it is not in the pool. Those of 89 and 90 are only in
+    // the main branch: back in the pool. No coinbase is.
+    ASSERT_EQ(vMain[88].block.vtx[1], vSide[1].block.vtx[1]);
+    LOCK(mempool.cs);
+    EXPECT_FALSE(mempool.HasTx(vMain[88].block.vtx[1].GetHash()));
+    EXPECT_TRUE(mempool.HasTx(vMain[89].block.vtx[1].GetHash()));
+    EXPECT_TRUE(mempool.HasTx(vMain[90].block.vtx[1].GetHash()));
+    EXPECT_EQ(mempool.mapPoolTx.size(), 2u);
+}
+
+// A reorganisation that fails part-way changes nothing: the database keeps the old branch (only the
+// new block's own record and the invalid work are written), and so do the next-block links.
+TEST_F(BestChainTest, FailedReorganisationChangesNothing)
+{
+    StartWithMainTo(90);
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    // Side 89's coinbase is made to look like a re-creation of a transaction with an unspent
+    // output, so that side 89 cannot connect after side 87 and 88 did.
+    {
+        CTxDB txdb;
+        ASSERT_TRUE(
+            txdb.UpdateTxIndex(vSide[2].block.vtx[0].GetHash(), CTxIndexRecord(CDiskTxPos(1, 1, 1), 1)));
+    }
+    const std::vector<uint256> vLinksBefore = BestChainByLinks();
+    std::vector<std::pair<std::string, std::string>> vBefore = DumpIndexDatabase();
+    {
+        LOCK(mempool.cs);
+        ASSERT_EQ(mempool.mapPoolTx.size(), 0u);
+    }
+
+    const size_t nLogBefore = LogSinceStart().size();
+    EXPECT_FALSE(Process(vSide[4].block));
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("Reorganize() : ConnectBlock " + vSide[2].block.GetHash().ToHex().substr(0, 20) +
+                          " failed"),
+              std::string::npos);
+    EXPECT_NE(strLog.find("SetBestChain() : Reorganize failed"), std::string::npos);
+
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(BestChainByLinks(), vLinksBefore);
+    ExpectLinksStoredAndConsistent();
+    EXPECT_EQ(bnBestInvalidWork, Entry(vSide[4])->bnChainWork);
+    {
+        LOCK(mempool.cs);
+        EXPECT_EQ(mempool.mapPoolTx.size(), 0u);
+    }
+
+    std::vector<std::pair<std::string, std::string>> vAfter = DumpIndexDatabase();
+    CBlockIndexRecord recordNew;
+    ASSERT_TRUE(ReadBlockRecord(vSide[4].block.GetHash(), recordNew));
+    EXPECT_EQ(vAfter.size(), vBefore.size() + 2);
+    for (const auto& item : vBefore) {
+        EXPECT_NE(std::find(vAfter.begin(), vAfter.end(), item), vAfter.end());
+    }
+}
+
+// When the tip has been moved back below a branch that already outweighs it, the new block's
+// branch is reorganised onto its lowest block that outweighs the tip and the blocks above that are
+// connected one by one afterwards.
+TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
+{
+    StartWithMainTo(90);
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    {
+        LOCK(cs_main);
+        CTxDB txdb;
+        ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
+    }
+    ASSERT_EQ(nBestHeight, 88);
+    ExpectLinksStoredAndConsistent();
+
+    const size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(Process(vSide[4].block));
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+
+    // Side 89 is the first block heavier than main 88; side 90 and 91 are postponed.
+    EXPECT_NE(strLog.find("Postponing 2 reconnects\n"), std::string::npos);
+    EXPECT_NE(strLog.find("REORGANIZE: Connect 3 blocks; " + vMain[86].block.GetHash().ToHex().substr(0, 20) +
+                          ".." + vSide[2].block.GetHash().ToHex().substr(0, 20) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
+    EXPECT_EQ(nBestHeight, 91);
+    ExpectLinksStoredAndConsistent();
+}
+
+// When a postponed block fails to connect, the tip is the last block that was connected, as in the
+// database; the failed block and the blocks above it are not published.
+TEST_F(BestChainTest, FailedPostponedReconnectPublishesTheLastConnectedBlock)
+{
+    StartWithMainTo(90);
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    {
+        LOCK(cs_main);
+        CTxDB txdb;
+        ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
+    }
+    // Side 90's coinbase is made to look like a re-creation of a transaction with an unspent
+    // output, so that side 90 cannot connect.
+    {
+        const CTransaction& coinbase = vSide[3].block.vtx[0];
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.UpdateTxIndex(coinbase.GetHash(), CTxIndexRecord(CDiskTxPos(1, 1, 1), 1)));
+    }
+
+    const size_t nLogBefore = LogSinceStart().size();
+    EXPECT_TRUE(Process(vSide[4].block));
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("Postponing 2 reconnects\n"), std::string::npos);
+
+    EXPECT_EQ(pindexTip, Entry(vSide[2]));
+    EXPECT_EQ(hashBestChain, vSide[2].block.GetHash());
+    EXPECT_EQ(nBestHeight, 89);
+    EXPECT_EQ(bnTipWork, Entry(vSide[2])->bnChainWork);
+    EXPECT_EQ(Entry(vSide[2])->pnext, nullptr);
+    ExpectLinksStoredAndConsistent();
+    EXPECT_EQ(bnBestInvalidWork, Entry(vSide[3])->bnChainWork);
+    EXPECT_NE(strLog.find("SetBestChain: new best=" + vSide[2].block.GetHash().ToHex().substr(0, 20) +
+                          "  height=89"),
+              std::string::npos);
+}
+
+// Blocks that fail to connect leave the database as it was, apart from their own index records and
+// the best invalid work, which rises to the work of their chain.
+TEST_F(BestChainTest, BadBlockLeavesTheDatabaseAndRaisesTheInvalidWork)
+{
+    StartWithMainTo(90);
+    for (const char* pszName : {"overpaid-coinbase", "double-spend", "immature-spend", "bad-signature"}) {
+        SCOPED_TRACE(pszName);
+        const CFixtureBlock& bad = mapBad.at(pszName);
+        const uint256 hashBad = bad.block.GetHash();
+        std::vector<std::pair<std::string, std::string>> vBefore = DumpIndexDatabase();
+
+        EXPECT_FALSE(Process(bad.block));
+
+        EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+        EXPECT_EQ(nBestHeight, 90);
+        EXPECT_EQ(Entry(vMain[90])->pnext, nullptr);
+        ASSERT_NE(Entry(bad), nullptr);
+        EXPECT_EQ(bnBestInvalidWork, Entry(bad)->bnChainWork);
+        {
+            CTxDB txdb("r");
+            CBigNum bnStored;
+            ASSERT_TRUE(txdb.ReadBestInvalidWorkRecord(bnStored));
+            EXPECT_EQ(bnStored, Entry(bad)->bnChainWork);
+        }
+
+        // What changed: the bad block's own record and the invalid work, nothing else.
+        std::vector<std::pair<std::string, std::string>> vAfter = DumpIndexDatabase();
+        CBlockIndexRecord record;
+        ASSERT_TRUE(ReadBlockRecord(hashBad, record));
+        auto IsExpectedChange = [&](const std::pair<std::string, std::string>& item) {
+            CDataStream ssKey(item.first.data(), item.first.data() + item.first.size(), SERIAL_DISK,
+                              CLIENT_VERSION_NUMBER);
+            std::string strType;
+            ssKey >> strType;
+            if (strType == "bnBestInvalidWork") return true;
+            if (strType != "blockindex") return false;
+            uint256 hash;
+            ssKey >> hash;
+            return hash == hashBad;
+        };
+        std::vector<std::pair<std::string, std::string>> vBeforeRest, vAfterRest;
+        for (const auto& item : vBefore)
+            if (!IsExpectedChange(item)) vBeforeRest.push_back(item);
+        for (const auto& item : vAfter)
+            if (!IsExpectedChange(item)) vAfterRest.push_back(item);
+        EXPECT_EQ(vAfterRest, vBeforeRest);
+    }
+}
+
+// Out of the initial sync, a new tip runs -blocknotify with its hash and gives the wallets its
+// locator; during the sync neither happens.
+TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
+{
+    const fs::path pathScript = dbtest::SideDirectory() / "notify.sh";
+    const fs::path pathOut = dbtest::SideDirectory() / "notified.txt";
+    {
+        std::string strScript = "#!/bin/sh\necho \"$1\" >> \"" + pathOut.string() + "\"\n";
+        WriteBytes(pathScript, std::vector<unsigned char>(strScript.begin(), strScript.end()));
+    }
+    mapArgValues["-blocknotify"] = "sh " + pathScript.string() + " %s";
+    chaintest::CRecordingWallet wallet;
+
+    // Blocks of 2013 on today's clock: the initial sync.
+    StartWithMainTo(89);
+    RegisterWallet(&wallet);
+    ASSERT_TRUE(IsInitialSync());
+
+    // With the clock set just after the last block, its block is recent.
+    SetTimeOverride(vMain[90].block.GetBlockTime() + 60);
+    ASSERT_TRUE(Process(vMain[90].block));
+    ASSERT_EQ(nBestHeight, 90);
+
+    // The command runs on a thread of its own; wait for its line.
+    std::string strOut;
+    for (int i = 0; i < 600 && strOut.find('\n') == std::string::npos; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        strOut = dbtest::ReadWholeFile(pathOut);
+    }
+    EXPECT_EQ(strOut, vMain[90].block.GetHash().ToHex() + "\n");
+    ASSERT_EQ(wallet.vBestBlocks.size(), 1u);
+    ASSERT_FALSE(wallet.vBestBlocks[0].vHave.empty());
+    EXPECT_EQ(wallet.vBestBlocks[0].vHave[0], vMain[90].block.GetHash());
+    mapArgValues.erase("-blocknotify");
+    UnregisterWallet(&wallet);
+}
+
+TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
+{
+    ASSERT_TRUE(StartNode());
+    const size_t nIndexed = mapBlockIndex.size();
+    CBlock genesis = BuildGenesisBlock();
+    LOCK(cs_main);
+    EXPECT_FALSE(AddToBlockIndex(genesis, 1, 8));
+    EXPECT_NE(LogSinceStart().find("AddToBlockIndex() : " + genesis.GetHash().ToHex().substr(0, 20) +
+                                   " already exists"),
+              std::string::npos);
+    EXPECT_EQ(mapBlockIndex.size(), nIndexed);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// The best-chain operations when the block-index database refuses writes.
+
+#include "chain/nodetestenv.h"
+
+#include "chain/bestchain.h"
+#include "chain/genesis.h"
+
+#include <gtest/gtest.h>
+
+#include <db_cxx.h>
+
+#include <string>
+
+using namespace nodetest;
+
+namespace {
+
+// The environment reports errors by return codes, and the block-index file can be swapped for a
+// read-only view of itself, on which every write fails.
+class IndexWriteFailureTest : public NodeTest
+{
+protected:
+    void SetUp() override
+    {
+        NodeTest::SetUp();
+        ASSERT_FALSE(bitdb.fStarted);
+        bitdb.dbenv.reset(new DbEnv(DB_CXX_NO_EXCEPTIONS));
+    }
+
+    // From now on every write to "blkindex.dat" fails; reads still work. No handle may be open.
+    static void RefuseIndexWrites()
+    {
+        bitdb.CloseFileDb("blkindex.dat");
+        Db* pdb = new Db(bitdb.dbenv.get(), DB_CXX_NO_EXCEPTIONS);
+        ASSERT_EQ(pdb->open(nullptr, "blkindex.dat", "main", DB_BTREE, DB_RDONLY | DB_THREAD, 0), 0);
+        bitdb.mapOpenDb["blkindex.dat"] = pdb;
+    }
+
+    static void AllowIndexWrites() { bitdb.CloseFileDb("blkindex.dat"); }
+};
+
+TEST_F(IndexWriteFailureTest, RefusedWritesReallyFail)
+{
+    ASSERT_TRUE(StartNode());
+    RefuseIndexWrites();
+    {
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.TxnBegin());
+        EXPECT_FALSE(txdb.WriteHashBestChain(uint256(1)));
+        txdb.TxnAbort();
+    }
+    AllowIndexWrites();
+    EXPECT_EQ(StoredBestChain(), hashGenesisBlock);
+}
+
+// A block whose index record cannot be written is not indexed on disk, does not become the tip,
+// and is not taken for an invalid block.
+TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
+{
+    StartWithMainTo(89);
+    RefuseIndexWrites();
+    const size_t nLogBefore = LogSinceStart().size();
+    EXPECT_FALSE(Process(vMain[90].block));
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("AddToBlockIndex() : WriteBlockIndex failed"), std::string::npos);
+    EXPECT_EQ(strLog.find("InvalidChainFound"), std::string::npos);
+    EXPECT_EQ(bnBestInvalidWork, CBigNum(0));
+    EXPECT_EQ(nBestHeight, 89);
+    AllowIndexWrites();
+
+    CBlockIndexRecord record;
+    EXPECT_FALSE(ReadBlockRecord(vMain[90].block.GetHash(), record));
+    EXPECT_EQ(StoredBestChain(), vMain[89].block.GetHash());
+    EXPECT_FALSE(HasTxRecord(vMain[90].block.vtx[0]));
+}
+
+// The genesis block does not become the tip when the best-chain hash cannot be stored.
+TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
+{
+    {
+        CTxDB txdb("cr");
+        ASSERT_NE(txdb.pDbHandle, nullptr);
+    }
+    const CBlock genesis = BuildGenesisBlock();
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
+    CBlockIndexEntry* pindex = new CBlockIndexEntry(nFile, nBlockPos, genesis);
+    pindex->pBlockHash = &mapBlockIndex.emplace(genesis.GetHash(), pindex).first->first;
+    pindex->bnChainWork = pindex->GetBlockWork();
+
+    RefuseIndexWrites();
+    {
+        LOCK(cs_main);
+        CTxDB txdb;
+        EXPECT_FALSE(SetBestChain(genesis, txdb, pindex));
+    }
+    EXPECT_NE(LogSinceStart().find("SetBestChain() : WriteHashBestChain failed"), std::string::npos);
+    EXPECT_EQ(pindexGenesis, nullptr);
+    EXPECT_EQ(pindexTip, nullptr);
+    EXPECT_EQ(nBestHeight, -1);
+    EXPECT_TRUE(hashBestChain.IsNull());
+
+    // Once the database takes writes again, the same step succeeds.
+    AllowIndexWrites();
+    {
+        LOCK(cs_main);
+        CTxDB txdb;
+        EXPECT_TRUE(SetBestChain(genesis, txdb, pindex));
+    }
+    EXPECT_EQ(pindexTip, pindex);
+    EXPECT_EQ(StoredBestChain(), genesis.GetHash());
+}
+
+TEST_F(IndexWriteFailureTest, FailedInvalidWorkWriteIsReported)
+{
+    ASSERT_TRUE(StartNode());
+    RefuseIndexWrites();
+    CBlockIndexEntry entry(1, 8, BuildGenesisBlock());
+    entry.pBlockHash = &hashGenesisBlock;
+    entry.bnChainWork = CBigNum(12345);
+    {
+        LOCK(cs_main);
+        InvalidChainFound(&entry);
+    }
+    EXPECT_EQ(bnBestInvalidWork, CBigNum(12345));
+    EXPECT_NE(LogSinceStart().find("InvalidChainFound() : WriteBestInvalidWorkRecord failed"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+#include "chain/nodetestenv.h"
+
+#include "chain/blockimport.h"
+#include "chain/chainparams.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace nodetest;
+
+namespace {
+
+using BlockImportTest = NodeTest;
+
+// Importing the fixture chain file as it is validates and connects every block; the genesis
+// record, already known, is skipped.
+TEST_F(BlockImportTest, FixtureChainFileImportsWhole)
+{
+    ASSERT_TRUE(StartNode());
+    FILE* file = fopen(FixturePath("testnet-chain.dat").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(LoadExternalBlockFile(file));
+    EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
+
+    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    for (const CFixtureBlock& b : vMain) {
+        const CBlockIndexEntry* pindex = Entry(b);
+        ASSERT_NE(pindex, nullptr);
+        EXPECT_EQ(pindex->nHeight, b.line.GetInt("height"));
+        for (const CTransaction& tx : b.block.vtx) {
+            // The genesis coinbase is never connected.
+            EXPECT_EQ(HasTxRecord(tx), pindex->nHeight > 0) << pindex->nHeight;
+        }
+    }
+    ExpectLinksStoredAndConsistent();
+}
+
+// The same blocks in shuffled order come out as the same chain, through the orphan blocks.
+TEST_F(BlockImportTest, ShuffledBlocksComeOutTheSameChain)
+{
+    std::vector<CBlock> vBlocks = Blocks(vMain, 1, vMain.size());
+    std::mt19937 rng(20131229);
+    std::shuffle(vBlocks.begin(), vBlocks.end(), rng);
+    ASSERT_NE(vBlocks.front().GetHash(), vMain[1].block.GetHash());
+
+    ASSERT_TRUE(StartNode());
+    EXPECT_TRUE(ImportBlocks(vBlocks));
+    EXPECT_NE(LogSinceStart().find("ProcessBlock: ORPHAN BLOCK"), std::string::npos);
+    EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
+    EXPECT_EQ(orphanBlocks.Count(), 0u);
+
+    std::vector<uint256> vExpected;
+    for (const CFixtureBlock& b : vMain)
+        vExpected.push_back(b.block.GetHash());
+    EXPECT_EQ(BestChainByLinks(), vExpected);
+    EXPECT_EQ(mapBlockIndex.size(), vMain.size());
+    for (const CFixtureBlock& b : vMain) {
+        ASSERT_NE(Entry(b), nullptr);
+        EXPECT_EQ(Entry(b)->nHeight, b.line.GetInt("height"));
+    }
+    ExpectLinksStoredAndConsistent();
+}
+
+// Junk between the records, broken records and a record of a block already known are skipped; the
+// search for the next magic goes on after each.
+TEST_F(BlockImportTest, JunkAndBrokenRecordsAreSkipped)
+{
+    ASSERT_TRUE(StartNode());
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto Junk = [&](size_t n) {
+        std::vector<unsigned char> vch;
+        while (vch.size() < n) {
+            unsigned char ch = static_cast<unsigned char>(byte(rng));
+            if (ch != pchMessageMagic[0]) vch.push_back(ch);
+        }
+        return vch;
+    };
+    auto Magic = [&](std::vector<unsigned char> vchAfter) {
+        std::vector<unsigned char> vch(pchMessageMagic, pchMessageMagic + 4);
+        vch.insert(vch.end(), vchAfter.begin(), vchAfter.end());
+        return vch;
+    };
+    const std::vector<std::vector<unsigned char>> vSeparators = {
+        {},
+        Junk(1),
+        Junk(700),
+        // The magic's first bytes without the rest.
+        {pchMessageMagic[0], pchMessageMagic[1], pchMessageMagic[2], 0x00, pchMessageMagic[0]},
+        // A record of size 0 and one whose size is above the largest block.
+        Magic({0, 0, 0, 0}),
+        Magic({0x41, 0x42, 0x0f, 0x00}),
+        // A record of the genesis block, which the node has already.
+        BlockRecord(vMain[0].block, pchMessageMagic),
+        Junk(70000),
+    };
+
+    std::vector<unsigned char> vch = Junk(3);
+    for (int h = 1; h <= 90; h++) {
+        std::vector<unsigned char> vchRecord = BlockRecord(vMain[h].block, pchMessageMagic);
+        vch.insert(vch.end(), vchRecord.begin(), vchRecord.end());
+        const std::vector<unsigned char>& vchSeparator = vSeparators[h % vSeparators.size()];
+        vch.insert(vch.end(), vchSeparator.begin(), vchSeparator.end());
+    }
+    EXPECT_TRUE(ImportBytes(vch));
+    EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
+    EXPECT_EQ(nBestHeight, 90);
+    ExpectLinksStoredAndConsistent();
+}
+
+TEST_F(BlockImportTest, FileOfEightBytesOrFewerLoadsNothing)
+{
+    ASSERT_TRUE(StartNode());
+    const std::vector<unsigned char> vchRecord = BlockRecord(vMain[1].block, pchMessageMagic);
+    for (size_t nSize : {0, 1, 4, 8}) {
+        SCOPED_TRACE(nSize);
+        std::vector<unsigned char> vch(vchRecord.begin(), vchRecord.begin() + nSize);
+        EXPECT_FALSE(ImportBytes(vch));
+        EXPECT_EQ(nBestHeight, 0);
+    }
+    EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4);
+}
+
+// A record cut short ends the import with the read error; the blocks before it stay.
+TEST_F(BlockImportTest, TruncatedRecordEndsTheImport)
+{
+    ASSERT_TRUE(StartNode());
+    std::vector<unsigned char> vch;
+    for (int h = 1; h <= 3; h++) {
+        std::vector<unsigned char> vchRecord = BlockRecord(vMain[h].block, pchMessageMagic);
+        if (h == 3) vchRecord.resize(vchRecord.size() - 10);
+        vch.insert(vch.end(), vchRecord.begin(), vchRecord.end());
+    }
+    EXPECT_TRUE(ImportBytes(vch));
+    EXPECT_NE(LogSinceStart().find(
+                  "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
+              std::string::npos);
+    EXPECT_NE(LogSinceStart().find("Loaded 2 blocks from external file\n"), std::string::npos);
+    EXPECT_EQ(nBestHeight, 2);
+}
+
+TEST_F(BlockImportTest, ShutdownRequestStopsTheImport)
+{
+    ASSERT_TRUE(StartNode());
+    fShutdownRequested = true;
+    EXPECT_FALSE(ImportBlocks(Blocks(vMain, 1, 10)));
+    fShutdownRequested = false;
+    EXPECT_EQ(nBestHeight, 0);
+}
+
+//
+// The magic search
+//
+
+class MagicSearchTest : public ::testing::Test
+{
+protected:
+    fs::path path;
+
+    void SetUp() override
+    {
+        std::memcpy(pchMessageMagic, TEST_MESSAGE_MAGIC, 4);
+        std::string strTemplate = (fs::temp_directory_path() / "solvenar-import-XXXXXX").string();
+        std::vector<char> vch(strTemplate.begin(), strTemplate.end());
+        vch.push_back('\0');
+        ASSERT_NE(mkdtemp(vch.data()), nullptr);
+        path = fs::path(vch.data()) / "search.dat";
+    }
+
+    void TearDown() override
+    {
+        boost::system::error_code ec;
+        fs::remove_all(path.parent_path(), ec);
+        std::memcpy(pchMessageMagic, MAIN_MESSAGE_MAGIC, 4);
+    }
+
+    // Searches a fresh handle on the file from nStart.
+    bool Search(uint64_t nStart, uint64_t& nPosRet)
+    {
+        FILE* file = fopen(path.string().c_str(), "rb");
+        if (!file) throw std::runtime_error("cannot open the search file");
+        nPosRet = nStart;
+        bool fFound = SeekNextBlockMagic(file, nPosRet);
+        fclose(file);
+        return fFound;
+    }
+};
+
+TEST_F(MagicSearchTest, FindsTheMagicWhereverItLies)
+{
+    const std::vector<unsigned char> vchMagic(pchMessageMagic, pchMessageMagic + 4);
+    const struct
+    {
+        size_t nOffset;
+        size_t nFileSize;
+    } cases[] = {
+        {0, 100},
+        {17, 100},
+        // Across the end of the first 64 KiB window.
+        {65533, 70000},
+        {65534, 70000},
+        {65535, 70000},
+        {65536, 70000},
+        // Near the end of the file, with room for the size after it.
+        {200000 - 12, 200000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nOffset);
+        std::vector<unsigned char> vch(c.nFileSize, 0x00);
+        // A false start just before the magic.
+        if (c.nOffset >= 2 && (c.nOffset < 65000 || c.nOffset > 70000))
+            vch[c.nOffset - 2] = pchMessageMagic[0];
+        std::copy(vchMagic.begin(), vchMagic.end(), vch.begin() + c.nOffset);
+        WriteBytes(path, vch);
+        uint64_t nPos = 0;
+        ASSERT_TRUE(Search(0, nPos));
+        EXPECT_EQ(nPos, c.nOffset + 4);
+    }
+}
+
+TEST_F(MagicSearchTest, EndOfDataWithoutMagic)
+{
+    for (size_t nSize : {0, 8, 9, 65536, 200000}) {
+        SCOPED_TRACE(nSize);
+        std::vector<unsigned char> vch(nSize, 0x00);
+        // Three of the four bytes at the very end.
+        if (nSize >= 3) std::copy(pchMessageMagic, pchMessageMagic + 3, vch.end() - 3);
+        WriteBytes(path, vch);
+        uint64_t nPos = 0;
+        EXPECT_FALSE(Search(0, nPos));
+    }
+}
+
+// Positions past 4 GiB: the file is sparse, so only its last windows hold data.
+TEST_F(MagicSearchTest, PositionsPastFourGibibytes)
+{
+    const uint64_t nFourGiB = uint64_t(1) << 32;
+    const uint64_t nMagicAt = nFourGiB + 1000;
+    {
+        FILE* file = fopen(path.string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(fseeko(file, static_cast<off_t>(nMagicAt), SEEK_SET), 0);
+        ASSERT_EQ(fwrite(pchMessageMagic, 1, 4, file), 4u);
+        const std::vector<unsigned char> vchTail(100, 0x00);
+        ASSERT_EQ(fwrite(vchTail.data(), 1, vchTail.size(), file), vchTail.size());
+        fclose(file);
+    }
+    uint64_t nPos = 0;
+    ASSERT_TRUE(Search(nFourGiB - 70000, nPos));
+    EXPECT_EQ(nPos, nMagicAt + 4);
+    ASSERT_FALSE(Search(nMagicAt + 4, nPos));
+}
+
+} // namespace

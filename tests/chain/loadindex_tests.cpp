@@ -1,0 +1,309 @@
+#include "chain/nodetestenv.h"
+
+#include "chain/bestchain.h"
+#include "chain/genesis.h"
+#include "serialize/serialize.h"
+#include "util/strencodings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace nodetest;
+
+namespace {
+
+using LoadIndexTest = NodeTest;
+
+// The byte offset, inside a block's disk form, of the first byte of its coinbase's input script
+// (the block has fewer than 253 transactions and the script fewer than 253 bytes).
+size_t CoinbaseScriptOffset()
+{
+    return BLOCK_HEADER_SIZE + 1 + 4 + 1 + 36 + 1;
+}
+
+// The offset of the output index of the first input of transaction 1.
+size_t SecondTxFirstPrevoutIndexOffset(const CBlock& block)
+{
+    return BLOCK_HEADER_SIZE + 1 + SerializedSize(block.vtx[0], SERIAL_DISK, CLIENT_VERSION_NUMBER) + 4 + 1 +
+           32;
+}
+
+std::string LoggedValue(const std::string& strLog, const std::string& strPrefix)
+{
+    size_t nPos = strLog.find(strPrefix);
+    if (nPos == std::string::npos) return "";
+    nPos += strPrefix.size();
+    return strLog.substr(nPos, strLog.find('\n', nPos) - nPos);
+}
+
+// On either network an empty data directory gets the genesis block: the first record of the first
+// block file, indexed at height 0 and stored, and the tip.
+TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
+{
+    for (bool fTest : {false, true}) {
+        SCOPED_TRACE(fTest ? "test network" : "main network");
+        ResetNodeState();
+        ResetEnvironment();
+        dbtest::EmptyDirectory(pathData, true);
+        const size_t nLogBefore = LogSinceStart().size();
+        fTestNetwork = fTest;
+        if (!fTest) std::memcpy(pchMessageMagic, MAIN_MESSAGE_MAGIC, 4);
+
+        ASSERT_TRUE(StartNode());
+
+        const CBlock genesis = BuildGenesisBlock();
+        const uint256 hash = genesis.GetHash();
+        EXPECT_EQ(hash, hashGenesisBlock);
+        std::vector<unsigned char> vchFile = ReadBytes(BlockFilePath());
+        EXPECT_EQ(vchFile, BlockRecord(genesis, fTest ? TEST_MESSAGE_MAGIC : MAIN_MESSAGE_MAGIC));
+
+        ASSERT_EQ(mapBlockIndex.size(), 1u);
+        CBlockIndexEntry* pindex = mapBlockIndex.at(hash);
+        EXPECT_EQ(pindex->nHeight, 0);
+        EXPECT_EQ(pindex->nFile, 1u);
+        EXPECT_EQ(pindex->nBlockPos, 8u);
+        EXPECT_EQ(pindex->pprev, nullptr);
+        EXPECT_EQ(pindexGenesis, pindex);
+        EXPECT_EQ(pindexTip, pindex);
+        EXPECT_EQ(hashBestChain, hash);
+        EXPECT_EQ(nBestHeight, 0);
+        EXPECT_EQ(bnTipWork, pindex->GetBlockWork());
+        EXPECT_EQ(StoredBestChain(), hash);
+        CBlockIndexRecord record;
+        ASSERT_TRUE(ReadBlockRecord(hash, record));
+        EXPECT_EQ(record.nBlockPos, 8u);
+
+        const std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_EQ(LoggedValue(strLog, "block.GetHash() = "), hash.ToHex());
+        EXPECT_EQ(LoggedValue(strLog, "hashGenesisBlock = "), hash.ToHex());
+        EXPECT_EQ(LoggedValue(strLog, "block.hashMerkleRoot = "), GetGenesisMerkleRoot().ToHex());
+    }
+}
+
+TEST_F(LoadIndexTest, EmptyIndexWithoutLeaveToCreateFails)
+{
+    EXPECT_FALSE(LoadBlockIndex(false));
+    EXPECT_TRUE(mapBlockIndex.empty());
+    EXPECT_FALSE(fs::exists(BlockFilePath()));
+}
+
+// A second start finds everything in the database: no genesis block is built or written, the
+// index and the chain work come back as they were, and the newest blocks are verified.
+TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
+{
+    StartWithMainTo(90);
+    std::map<uint256, std::pair<int, CBigNum>> mapBefore;
+    for (const auto& item : mapBlockIndex)
+        mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+    const std::vector<uint256> vLinksBefore = BestChainByLinks();
+    const CBigNum bnWorkBefore = bnTipWork;
+    const uintmax_t nFileSize = fs::file_size(BlockFilePath());
+    const size_t nLogBefore = LogSinceStart().size();
+
+    ASSERT_TRUE(RestartNode());
+
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_EQ(strLog.find("block.GetHash()"), std::string::npos);
+    EXPECT_EQ(fs::file_size(BlockFilePath()), nFileSize);
+    EXPECT_NE(strLog.find("Verifying last 90 blocks at level 1\n"), std::string::npos);
+    EXPECT_EQ(strLog.find("***"), std::string::npos);
+
+    std::map<uint256, std::pair<int, CBigNum>> mapAfter;
+    for (const auto& item : mapBlockIndex)
+        mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+    EXPECT_EQ(mapAfter, mapBefore);
+    EXPECT_EQ(BestChainByLinks(), vLinksBefore);
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(bnTipWork, bnWorkBefore);
+    EXPECT_EQ(pindexGenesis, Entry(vMain[0]));
+
+    // The restarted node goes on from where it stood.
+    ASSERT_TRUE(Process(vSide[0].block));
+    EXPECT_NE(Entry(vSide[0]), nullptr);
+}
+
+// Every check level passes an intact chain, and the depth given is the one logged.
+TEST_F(LoadIndexTest, EveryCheckLevelPassesAnIntactChain)
+{
+    StartWithMainTo(90);
+    const struct
+    {
+        const char* pszLevel;
+        const char* pszDepth;
+        const char* pszLogged;
+    } cases[] = {
+        {"0", "2500", "Verifying last 90 blocks at level 0\n"},
+        {"1", "0", "Verifying last 90 blocks at level 1\n"},
+        {"2", "30", "Verifying last 30 blocks at level 2\n"},
+        {"3", "2500", "Verifying last 90 blocks at level 3\n"},
+        {"4", "2500", "Verifying last 90 blocks at level 4\n"},
+        {"5", "2500", "Verifying last 90 blocks at level 5\n"},
+        {"6", "2500", "Verifying last 90 blocks at level 6\n"},
+        {"7", "-5", "Verifying last -5 blocks at level 7\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("level ") + c.pszLevel + " depth " + c.pszDepth);
+        mapArgValues["-checklevel"] = c.pszLevel;
+        mapArgValues["-checkblocks"] = c.pszDepth;
+        const size_t nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        const std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_NE(strLog.find(c.pszLogged), std::string::npos);
+        EXPECT_EQ(strLog.find("***"), std::string::npos);
+        EXPECT_EQ(nBestHeight, 90);
+    }
+    mapArgValues.erase("-checklevel");
+    mapArgValues.erase("-checkblocks");
+}
+
+// A block of the checked range that fails its checks moves the best chain back to its parent, in
+// memory and in the database; a bad block below the checked range is not seen.
+TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
+{
+    StartWithMainTo(90);
+    const CBlockIndexEntry* pindexBad = Entry(vMain[80]);
+    ASSERT_EQ(vMain[80].block.vtx.size(), 1u);
+    const uint64_t nOffset = pindexBad->nBlockPos + CoinbaseScriptOffset();
+    std::vector<unsigned char> vch = ReadBytes(BlockFilePath());
+    PatchFile(BlockFilePath(), nOffset, {static_cast<unsigned char>(vch[nOffset] ^ 0x01)});
+
+    // Heights 90 down to 81 only.
+    mapArgValues["-checkblocks"] = "9";
+    ASSERT_TRUE(RestartNode());
+    EXPECT_EQ(nBestHeight, 90);
+
+    mapArgValues["-checkblocks"] = "20";
+    const size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("LoadBlockIndex() : *** found bad block at 80, hash=" +
+                          vMain[80].block.GetHash().ToHex()),
+              std::string::npos);
+    EXPECT_NE(strLog.find("LoadBlockIndex() : *** moving best chain pointer back to block 79\n"),
+              std::string::npos);
+    EXPECT_EQ(hashBestChain, vMain[79].block.GetHash());
+    EXPECT_EQ(nBestHeight, 79);
+    ExpectLinksStoredAndConsistent();
+    // The blocks above the bad one are disconnected. (The bad one is disconnected as its damaged
+    // copy reads, so its original coinbase keeps the record that copy no longer names.)
+    for (int h = 81; h <= 90; h++) {
+        EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
+    }
+
+    // The next start trusts the chain as it was moved back.
+    ASSERT_TRUE(RestartNode());
+    EXPECT_EQ(nBestHeight, 79);
+    mapArgValues.erase("-checkblocks");
+}
+
+// When the chain cannot be moved back below a bad block, the load fails instead of going on with
+// the bad block in the best chain, and the database keeps its best chain.
+TEST_F(LoadIndexTest, LoadFailsWhenTheChainCannotBeMovedBack)
+{
+    StartWithMainTo(90);
+    // Block 53 spends output 0 of the bare multisig of block 52. Its stored copy is made to spend
+    // output 0x7fffffff: the block no longer matches its merkle root, and it cannot be
+    // disconnected, since that output does not exist.
+    const CBlock& block53 = vMain[53].block;
+    ASSERT_EQ(block53.vtx.size(), 2u);
+    ASSERT_EQ(block53.vtx[1].vin[0].prevout.hash, vMain[52].block.vtx[1].GetHash());
+    const uint64_t nOffset = Entry(vMain[53])->nBlockPos + SecondTxFirstPrevoutIndexOffset(block53);
+    std::vector<unsigned char> vch = ReadBytes(BlockFilePath());
+    ASSERT_EQ(std::vector<unsigned char>(vch.begin() + nOffset, vch.begin() + nOffset + 4),
+              (std::vector<unsigned char>{0, 0, 0, 0}));
+    PatchFile(BlockFilePath(), nOffset, {0xff, 0xff, 0xff, 0x7f});
+
+    const size_t nLogBefore = LogSinceStart().size();
+    EXPECT_FALSE(RestartNode());
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("*** found bad block at 53"), std::string::npos);
+    EXPECT_NE(strLog.find("DisconnectInputs() : prevout.n out of range"), std::string::npos);
+    EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+}
+
+// Level 5 finds an input whose spent output the index records as unspent; level 4 does not look.
+TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
+{
+    StartWithMainTo(90);
+    // Block 31 spends the coinbase of height 1; the record of that coinbase forgets the spend.
+    const uint256 hashCoinbase1 = vMain[1].block.vtx[0].GetHash();
+    ASSERT_EQ(vMain[31].block.vtx[1].vin[0].prevout, COutPoint(hashCoinbase1, 0));
+    {
+        CTxDB txdb;
+        CTxIndexRecord txindex;
+        ASSERT_TRUE(txdb.ReadTxIndex(hashCoinbase1, txindex));
+        ASSERT_FALSE(txindex.vSpent[0].IsNull());
+        txindex.vSpent[0].SetNull();
+        ASSERT_TRUE(txdb.UpdateTxIndex(hashCoinbase1, txindex));
+    }
+
+    mapArgValues["-checklevel"] = "4";
+    ASSERT_TRUE(RestartNode());
+    EXPECT_EQ(nBestHeight, 90);
+
+    mapArgValues["-checklevel"] = "5";
+    const size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find("LoadBlockIndex(): *** found unspent prevout " + hashCoinbase1.ToHex() + ":0 in " +
+                          vMain[31].block.vtx[1].GetHash().ToHex()),
+              std::string::npos);
+    EXPECT_EQ(nBestHeight, 30);
+    ExpectLinksStoredAndConsistent();
+    mapArgValues.erase("-checklevel");
+}
+
+// The tree of a chain with a side branch: the side branch is drawn first, one column to the right
+// after a fork line, then a return line, then the best chain goes on in column 0.
+TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
+{
+    StartWithMainTo(90);
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 5), "side.dat"));
+    ASSERT_EQ(hashBestChain, vSide[4].block.GetHash());
+    const size_t nLogBefore = LogSinceStart().size();
+    PrintBlockTree();
+    const std::string strLog = LogSinceStart().substr(nLogBefore);
+
+    std::vector<std::string> vLines;
+    for (size_t nPos = 0; nPos < strLog.size();) {
+        size_t nEnd = strLog.find('\n', nPos);
+        vLines.push_back(strLog.substr(nPos, nEnd - nPos));
+        nPos = nEnd + 1;
+    }
+    // Each expected line: its start and, for a block line, its end.
+    std::vector<std::pair<std::string, std::string>> vExpected;
+    auto AddBlock = [&](const std::string& strPrefix, const CFixtureBlock& b) {
+        const CBlockIndexEntry* pindex = Entry(b);
+        vExpected.emplace_back(strPrefix + FormatString("%d (%u,%u) %s  ", pindex->nHeight, pindex->nFile,
+                                                        pindex->nBlockPos,
+                                                        b.block.GetHash().ToHex().substr(0, 20).c_str()),
+                               FormatString("  tx %d", static_cast<int>(b.block.vtx.size())));
+    };
+    for (int h = 0; h <= 86; h++)
+        AddBlock("", vMain[h]);
+    vExpected.emplace_back("|\\", "");
+    for (int h = 87; h <= 90; h++)
+        AddBlock("| ", vMain[h]);
+    vExpected.emplace_back("|", "");
+    for (const CFixtureBlock& b : vSide)
+        AddBlock("", b);
+
+    ASSERT_EQ(vLines.size(), vExpected.size());
+    for (size_t i = 0; i < vLines.size(); i++) {
+        const std::string& strLine = vLines[i];
+        const std::string& strStart = vExpected[i].first;
+        const std::string& strEnd = vExpected[i].second;
+        if (strEnd.empty()) {
+            EXPECT_EQ(strLine, strStart) << "line " << i;
+            continue;
+        }
+        EXPECT_EQ(strLine.substr(0, strStart.size()), strStart) << "line " << i;
+        ASSERT_GE(strLine.size(), strEnd.size());
+        EXPECT_EQ(strLine.substr(strLine.size() - strEnd.size()), strEnd) << "line " << i;
+    }
+}
+
+} // namespace
