@@ -1,5 +1,7 @@
 #include "key/key.h"
 
+#include "crypto/hash.h"
+
 #include <openssl/bn.h>
 #include <openssl/obj_mac.h>
 
@@ -21,7 +23,26 @@ struct ECKeyDeleter
     void operator()(EC_KEY* key) const { EC_KEY_free(key); }
 };
 typedef std::unique_ptr<EC_KEY, ECKeyDeleter> ECKeyPtr;
+
+// An OpenSSL decoder of key bytes into an existing EC key (d2i_ECPrivateKey, o2i_ECPublicKey).
+typedef EC_KEY* (*ECKeyDecoder)(EC_KEY**, const unsigned char**, long);
+
+// Decodes the bytes into a copy of eckey, so that bytes which fail halfway (a point that fails its
+// curve check may already have been written) leave eckey as it was. Null when decoding fails.
+ECKeyPtr DecodeIntoCopy(const EC_KEY* eckey, ECKeyDecoder decode, const unsigned char* pdata, size_t nSize)
+{
+    ECKeyPtr pnew(EC_KEY_dup(eckey));
+    if (pnew == nullptr) return nullptr;
+    EC_KEY* pdecoded = pnew.get();
+    if (decode(&pdecoded, &pdata, static_cast<long>(nSize)) != pnew.get()) return nullptr;
+    return pnew;
+}
 } // namespace
+
+CKeyID GetKeyID(const CPublicKey& vchPubKey)
+{
+    return CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
+}
 
 int EC_KEY_regenerate_key(EC_KEY* eckey, const BIGNUM* priv_key)
 {
@@ -217,17 +238,11 @@ void CKey::UseCompressedPubKey()
 
 bool CKey::SetPrivKey(const CPrivKey& vchPrivKey)
 {
-    // Parse into a copy, so that bytes which fail halfway leave this key as it was.
-    ECKeyPtr pnew(EC_KEY_dup(pkey));
+    ECKeyPtr pnew = DecodeIntoCopy(pkey, d2i_ECPrivateKey, vchPrivKey.data(), vchPrivKey.size());
     if (pnew == nullptr) return false;
-    EC_KEY* pparsed = pnew.get();
-    const unsigned char* pbegin = vchPrivKey.data();
-    if (d2i_ECPrivateKey(&pparsed, &pbegin, static_cast<long>(vchPrivKey.size())) == nullptr) return false;
     // The structure may carry its curve's parameters in full (older encoders wrote them so);
     // accept them only when they are those of secp256k1.
-    if (pparsed != pnew.get() ||
-        EC_GROUP_cmp(EC_KEY_get0_group(pparsed), EC_KEY_get0_group(pkey), nullptr) != 0)
-        return false;
+    if (EC_GROUP_cmp(EC_KEY_get0_group(pnew.get()), EC_KEY_get0_group(pkey), nullptr) != 0) return false;
     EC_KEY_free(pkey);
     pkey = pnew.release();
     fSet = true;
@@ -277,12 +292,8 @@ CKeySecret CKey::GetSecret(bool& fCompressedOut) const
 
 bool CKey::SetPubKey(const CPublicKey& vchPubKey)
 {
-    // Parse into a copy: a point that fails its curve check may already have been written.
-    ECKeyPtr pnew(EC_KEY_dup(pkey));
+    ECKeyPtr pnew = DecodeIntoCopy(pkey, o2i_ECPublicKey, vchPubKey.data(), vchPubKey.size());
     if (pnew == nullptr) return false;
-    EC_KEY* pparsed = pnew.get();
-    const unsigned char* pbegin = vchPubKey.data();
-    if (o2i_ECPublicKey(&pparsed, &pbegin, static_cast<long>(vchPubKey.size())) == nullptr) return false;
     EC_KEY_free(pkey);
     pkey = pnew.release();
     fSet = true;

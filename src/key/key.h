@@ -40,6 +40,9 @@ public:
     CKeyID(const uint160& in) : uint160(in) {}
 };
 
+// The identifier of a serialized public key (Hash160 of its bytes, whatever their form).
+CKeyID GetKeyID(const CPublicKey& vchPubKey);
+
 // Rebuilds the public key of the signer from an ECDSA signature (SEC 1, section 4.1.6) and stores
 // it in eckey. recid picks one of the up to four candidates; with fCheck set the candidate point R
 // must have the group order. Gives 1 when a key was stored, 0 when this signature and recovery id

@@ -83,7 +83,7 @@ bool CCryptoKeyStore::AddCryptedKey(const CPublicKey& vchPubKey,
 {
     LOCK(cs_KeyStore);
     if (!MarkCrypted()) return false;
-    const CKeyID keyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
+    const CKeyID keyID = GetKeyID(vchPubKey);
     mapCryptedKeys[keyID] = std::make_pair(vchPubKey, vchCryptedSecret);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "crypto/bignum.h"
 #include "crypto/hash.h"
 #include "key/key.h"
+#include "script/scriptassert.h"
 #include "script/sigcache.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -12,8 +13,6 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -438,8 +437,6 @@ bool EvaluateScript(std::vector<valtype>& stack, const CScript& script, const CT
                         bn = CBigNum(bn1 != bnZero || bn2 != bnZero ? 1 : 0);
                         break;
                     case OP_NUMEQUAL:
-                        bn = CBigNum(bn1 == bn2 ? 1 : 0);
-                        break;
                     case OP_NUMEQUALVERIFY:
                         bn = CBigNum(bn1 == bn2 ? 1 : 0);
                         break;
@@ -730,11 +727,7 @@ bool VerifySignature(const CTransaction& txFrom, const CTransaction& txTo, unsig
                      int nHashType)
 {
     // A caller's breach stops the program in every build, before any input is read.
-    if (!(nIn < txTo.vin.size())) {
-        fprintf(stderr, "%s:%d: %s: Assertion `nIn < txTo.vin.size()' failed.\n", __FILE__, __LINE__,
-                __func__);
-        abort();
-    }
+    SCRIPT_ASSERT(nIn < txTo.vin.size());
     const CTxIn& txin = txTo.vin[nIn];
     if (txin.prevout.n >= txFrom.vout.size()) return false;
     if (txin.prevout.hash != txFrom.GetHash()) return false;

@@ -1,7 +1,5 @@
 #include "script/keystore.h"
 
-#include "crypto/hash.h"
-
 #include <utility>
 
 bool CKeyStore::LookupPubKey(const CKeyID& address, CPublicKey& vchPubKeyOut) const
@@ -27,7 +25,7 @@ bool CBasicKeyStore::AddKey(const CKey& key)
     bool fCompressed = false;
     CKeySecret vchSecret = key.GetSecret(fCompressed);
     const CPublicKey vchPubKey = key.GetPubKey();
-    const CKeyID keyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
+    const CKeyID keyID = GetKeyID(vchPubKey);
     {
         LOCK(cs_KeyStore);
         std::pair<CKeySecret, bool>& entry = mapKeys[keyID];
@@ -64,7 +62,7 @@ void CBasicKeyStore::ListKeyIDs(std::set<CKeyID>& setAddress) const
 
 bool CBasicKeyStore::AddCScript(const CScript& redeemScript)
 {
-    const CScriptID scriptID(Hash160(redeemScript.begin(), redeemScript.end()));
+    const CScriptID scriptID = GetScriptID(redeemScript);
     LOCK(cs_KeyStore);
     mapScripts[scriptID] = redeemScript;
     return true;

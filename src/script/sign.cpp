@@ -1,29 +1,15 @@
 #include "script/sign.h"
 
-#include "crypto/hash.h"
 #include "script/interpreter.h"
 #include "script/keystore.h"
+#include "script/scriptassert.h"
 #include "script/transaction.h"
 #include "util/log.h"
 
-#include <cassert>
-#include <cstring>
 #include <optional>
 #include <set>
 
 namespace {
-uint160 Uint160FromBytes(const std::vector<unsigned char>& vch)
-{
-    uint160 result;
-    if (vch.size() == result.size()) std::memcpy(result.begin(), vch.data(), result.size());
-    return result;
-}
-
-CKeyID KeyIDOf(const std::vector<unsigned char>& vchPubKey)
-{
-    return CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
-}
-
 // Whether the digest of input nIn under nHashType is a real digest of the transaction. It is not
 // when the input does not exist or the single mode has no output of the input's index: the digest
 // is then the constant 1, and a signature over it would be valid for any transaction.
@@ -55,7 +41,7 @@ bool SignWithKeys(const ScriptSolutions& vSolutions, const CKeyStore& keystore, 
     int nRequired = vSolutions.front()[0];
     int nSigned = 0;
     for (size_t i = 1; i + 1 < vSolutions.size() && nSigned < nRequired; i++)
-        if (SignWithKey(KeyIDOf(vSolutions[i]), keystore, hash, nHashType, scriptSigRet)) nSigned++;
+        if (SignWithKey(GetKeyID(vSolutions[i]), keystore, hash, nHashType, scriptSigRet)) nSigned++;
     return nSigned == nRequired;
 }
 
@@ -69,7 +55,7 @@ bool SignByTemplate(const CKeyStore& keystore, const CScript& scriptPubKey, cons
 
     switch (typeRet) {
     case OUTPUT_PUBKEY:
-        return SignWithKey(KeyIDOf(vSolutions[0]), keystore, hash, nHashType, scriptSigRet);
+        return SignWithKey(GetKeyID(vSolutions[0]), keystore, hash, nHashType, scriptSigRet);
     case OUTPUT_PUBKEYHASH: {
         CKeyID keyID(Uint160FromBytes(vSolutions[0]));
         if (!SignWithKey(keyID, keystore, hash, nHashType, scriptSigRet)) return false;
@@ -94,7 +80,6 @@ bool SignTxInput(const CKeyStore& keystore, const CScript& scriptPubKey, CTransa
 {
     if (!HasRealSignatureDigest(txTo, nIn, nHashType)) return false;
     uint256 hash = SignatureHash(scriptPubKey, txTo, nIn, nHashType);
-    if (hash == uint256(1)) return LogError("SignTxInput() : refusing to sign the constant digest 1");
 
     CTxIn& txin = txTo.vin[nIn];
     ScriptOutputType type;
@@ -144,7 +129,7 @@ CScript MergeMultisigSigs(const CScript& scriptPubKey, const CTransaction& txTo,
     for (const auto& item : stack2)
         if (!item.empty()) setCandidates.insert(item);
 
-    assert(vSolutions.size() > 1);
+    SCRIPT_ASSERT(vSolutions.size() > 1);
     unsigned int nRequired = vSolutions.front()[0];
     size_t nKeys = vSolutions.size() - 2;
 

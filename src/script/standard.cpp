@@ -41,24 +41,6 @@ bool IsSmallNumberOpcode(ScriptOpcode opcode)
     return opcode == OP_0 || (opcode >= OP_1 && opcode <= OP_16);
 }
 
-int SmallNumberValue(ScriptOpcode opcode)
-{
-    return opcode == OP_0 ? 0 : CScript::DecodeSmallNumber(opcode);
-}
-
-// A 160-bit value from exactly 20 bytes in their stored order.
-uint160 Uint160FromBytes(const std::vector<unsigned char>& vch)
-{
-    uint160 result;
-    if (vch.size() == result.size()) std::memcpy(result.begin(), vch.data(), result.size());
-    return result;
-}
-
-CKeyID KeyIDOf(const std::vector<unsigned char>& vchPubKey)
-{
-    return CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
-}
-
 // Outcome of matching one template.
 enum class TemplateMatch {
     NoMatch,   // try the next template
@@ -104,7 +86,8 @@ TemplateMatch MatchOneTemplate(const CScript& script, const CScript& templ, Scri
             vSolutions.push_back(vch1);
         } else if (opcode2 == OP_SMALLNUM) {
             if (!IsSmallNumberOpcode(opcode1)) return TemplateMatch::NoMatch;
-            vSolutions.push_back(std::vector<unsigned char>(1, (unsigned char)SmallNumberValue(opcode1)));
+            vSolutions.push_back(
+                std::vector<unsigned char>(1, (unsigned char)CScript::DecodeSmallNumber(opcode1)));
         } else if (opcode1 != opcode2 || vch1 != vch2) {
             return TemplateMatch::NoMatch;
         }
@@ -115,6 +98,13 @@ TemplateMatch MatchOneTemplate(const CScript& script, const CScript& templ, Scri
 CScriptID GetScriptID(const CScript& script)
 {
     return CScriptID(Hash160(script.begin(), script.end()));
+}
+
+uint160 Uint160FromBytes(const std::vector<unsigned char>& vch)
+{
+    uint160 result;
+    if (vch.size() == result.size()) std::memcpy(result.begin(), vch.data(), result.size());
+    return result;
 }
 
 const char* GetOutputTypeName(int type)
@@ -201,7 +191,7 @@ bool GetScriptDestination(const CScript& scriptPubKey, CDestination& destRet)
     if (!MatchScriptTemplate(scriptPubKey, type, vSolutions)) return false;
     switch (type) {
     case OUTPUT_PUBKEY:
-        destRet = KeyIDOf(vSolutions[0]);
+        destRet = GetKeyID(vSolutions[0]);
         return true;
     case OUTPUT_PUBKEYHASH:
         destRet = CKeyID(Uint160FromBytes(vSolutions[0]));
@@ -224,7 +214,7 @@ bool GetScriptDestinations(const CScript& scriptPubKey, ScriptOutputType& typeRe
     if (typeRet == OUTPUT_MULTISIG) {
         nRequiredRet = vSolutions.front()[0];
         for (size_t i = 1; i + 1 < vSolutions.size(); i++)
-            vDestinationsRet.push_back(KeyIDOf(vSolutions[i]));
+            vDestinationsRet.push_back(GetKeyID(vSolutions[i]));
         return true;
     }
     nRequiredRet = 1;
@@ -261,7 +251,7 @@ unsigned int CountHeldKeys(const std::vector<std::vector<unsigned char>>& vPubKe
 {
     unsigned int nResult = 0;
     for (const auto& vchPubKey : vPubKeys)
-        if (keystore.HasKey(KeyIDOf(vchPubKey))) nResult++;
+        if (keystore.HasKey(GetKeyID(vchPubKey))) nResult++;
     return nResult;
 }
 
@@ -279,7 +269,7 @@ bool IsMine(const CKeyStore& keystore, const CScript& scriptPubKey)
     if (!MatchScriptTemplate(scriptPubKey, type, vSolutions)) return false;
     switch (type) {
     case OUTPUT_PUBKEY:
-        return keystore.HasKey(KeyIDOf(vSolutions[0]));
+        return keystore.HasKey(GetKeyID(vSolutions[0]));
     case OUTPUT_PUBKEYHASH:
         return keystore.HasKey(CKeyID(Uint160FromBytes(vSolutions[0])));
     case OUTPUT_SCRIPTHASH: {

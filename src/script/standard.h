@@ -40,6 +40,10 @@ public:
 // The identifier of a script (Hash160 of its bytes).
 CScriptID GetScriptID(const CScript& script);
 
+// A 160-bit value from a 20-byte solution (a key or script hash) in its stored order; zero for any
+// other length.
+uint160 Uint160FromBytes(const std::vector<unsigned char>& vch);
+
 // No destination: what a nonstandard or multisignature output pays to.
 class CNoDestination
 {

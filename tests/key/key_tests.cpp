@@ -397,6 +397,16 @@ TEST(KeyTest, SetPubKeyKeepsTheFormItWasGiven)
     EXPECT_EQ(hybrid.GetPubKey(), vchHybrid);
 }
 
+TEST(KeyTest, KeyIDIsTheHashOfTheSerializedForm)
+{
+    // The two forms of one point are two keys with two identifiers.
+    const CPublicKey vchFull = HexToBytes(FIXTURE_PUBKEY_HEX);
+    const CPublicKey vchCompressed = HexToBytes(FIXTURE_PUBKEY_COMPRESSED_HEX);
+    EXPECT_TRUE(GetKeyID(vchFull) == CKeyID(Hash160(vchFull.begin(), vchFull.end())));
+    EXPECT_TRUE(GetKeyID(vchCompressed) == CKeyID(Hash160(vchCompressed.begin(), vchCompressed.end())));
+    EXPECT_FALSE(GetKeyID(vchFull) == GetKeyID(vchCompressed));
+}
+
 TEST(KeyTest, SetPubKeyRefusesNonPointsAndKeepsTheKey)
 {
     CPublicKey vchOffCurve = HexToBytes(FIXTURE_PUBKEY_HEX);

@@ -2,6 +2,7 @@
 
 #include "crypto/hash.h"
 #include "key/crypter.h"
+#include "script/testkeys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,9 @@
 #include <thread>
 #include <vector>
 
+using testkeys::NewKey;
+
 namespace {
-CKeyID KeyIDOf(const CPublicKey& vchPubKey)
-{
-    return CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
-}
-
-CKey NewKey(bool fCompressed)
-{
-    CKey key;
-    key.MakeNewKey(fCompressed);
-    return key;
-}
-
 CSecureBytes Material(unsigned char c)
 {
     CSecureBytes v(32);
@@ -97,7 +88,7 @@ struct ThreeKeys
         for (bool fCompressed : {false, true, false}) {
             const CKey key = NewKey(fCompressed);
             EXPECT_TRUE(store.AddKey(key));
-            mapKeys[KeyIDOf(key.GetPubKey())] = key;
+            mapKeys[GetKeyID(key.GetPubKey())] = key;
         }
     }
 };
@@ -224,18 +215,18 @@ TEST(CryptoKeyStoreTest, EncryptLockAndUnlockThreeKeys)
     ASSERT_TRUE(store.AddKey(added));
     EXPECT_EQ(store.nCryptedKeyCalls, 4);
     EXPECT_EQ(store.PlainKeyCount(), 0u);
-    EXPECT_EQ(store.CryptedSecret(KeyIDOf(added.GetPubKey())).size(), 48u);
+    EXPECT_EQ(store.CryptedSecret(GetKeyID(added.GetPubKey())).size(), 48u);
 
     // Lock forgets the material.
     ASSERT_TRUE(store.Lock());
     EXPECT_TRUE(store.IsLocked());
     EXPECT_EQ(store.nSignals, 2);
     CKey found;
-    EXPECT_FALSE(store.LookupKey(KeyIDOf(added.GetPubKey()), found));
-    EXPECT_TRUE(store.HasKey(KeyIDOf(added.GetPubKey())));
+    EXPECT_FALSE(store.LookupKey(GetKeyID(added.GetPubKey()), found));
+    EXPECT_TRUE(store.HasKey(GetKeyID(added.GetPubKey())));
 
     ASSERT_TRUE(store.Unlock(vMasterKey));
-    ASSERT_TRUE(store.LookupKey(KeyIDOf(added.GetPubKey()), found));
+    ASSERT_TRUE(store.LookupKey(GetKeyID(added.GetPubKey()), found));
     EXPECT_EQ(found.GetPubKey(), added.GetPubKey());
     EXPECT_EQ(store.nSignals, 3);
 }
@@ -255,7 +246,7 @@ TEST(CryptoKeyStoreTest, UnlockChecksOnlyTheFirstEncryptedKey)
     // An entry whose public key is A's but whose secret is B's.
     const CKey keyA = NewKey(false);
     const CKey keyB = NewKey(false);
-    const CKeyID idA = KeyIDOf(keyA.GetPubKey());
+    const CKeyID idA = GetKeyID(keyA.GetPubKey());
 
     {
         // As the first (only) entry it makes Unlock fail.
@@ -272,7 +263,7 @@ TEST(CryptoKeyStoreTest, UnlockChecksOnlyTheFirstEncryptedKey)
     CKey keyGood;
     do
         keyGood = NewKey(true);
-    while (!(KeyIDOf(keyGood.GetPubKey()) < idA));
+    while (!(GetKeyID(keyGood.GetPubKey()) < idA));
     TestCryptoKeyStore store;
     ASSERT_TRUE(
         store.AddCryptedKey(keyA.GetPubKey(), EncryptFor(vMasterKey, SecretOf(keyB), keyA.GetPubKey())));
@@ -297,7 +288,7 @@ TEST(CryptoKeyStoreTest, AddCryptedKeyTwiceKeepsTheSecond)
     ASSERT_TRUE(store.AddCryptedKey(key.GetPubKey(), vchFirst));
     ASSERT_TRUE(store.AddCryptedKey(key.GetPubKey(), vchSecond));
     EXPECT_EQ(store.CryptedKeyCount(), 1u);
-    EXPECT_EQ(store.CryptedSecret(KeyIDOf(key.GetPubKey())), vchSecond);
+    EXPECT_EQ(store.CryptedSecret(GetKeyID(key.GetPubKey())), vchSecond);
     EXPECT_TRUE(store.IsLocked()); // added while locked, nothing decrypted
 }
 
@@ -312,7 +303,7 @@ TEST(CryptoKeyStoreTest, LookupKeyFollowsTheStoredPublicKeyForm)
 
     // An out key that was compressed before does not make the stored key compressed.
     CKey out = NewKey(true);
-    ASSERT_TRUE(store.LookupKey(KeyIDOf(uncompressed.GetPubKey()), out));
+    ASSERT_TRUE(store.LookupKey(GetKeyID(uncompressed.GetPubKey()), out));
     EXPECT_FALSE(out.IsCompressed());
     EXPECT_EQ(out.GetPubKey(), uncompressed.GetPubKey());
 }
@@ -334,13 +325,13 @@ TEST(CryptoKeyStoreTest, DecryptionsThatAreNotThirtyTwoBytesAreRefused)
     CKey keyGood;
     do
         keyGood = NewKey(false);
-    while (!(KeyIDOf(keyGood.GetPubKey()) < KeyIDOf(vchPubKey)));
+    while (!(GetKeyID(keyGood.GetPubKey()) < GetKeyID(vchPubKey)));
     ASSERT_TRUE(store.AddCryptedKey(keyGood.GetPubKey(),
                                     EncryptFor(vMasterKey, SecretOf(keyGood), keyGood.GetPubKey())));
     ASSERT_TRUE(store.Unlock(vMasterKey));
     CKey found;
-    EXPECT_FALSE(store.LookupKey(KeyIDOf(vchPubKey), found));
-    EXPECT_TRUE(store.LookupKey(KeyIDOf(keyGood.GetPubKey()), found));
+    EXPECT_FALSE(store.LookupKey(GetKeyID(vchPubKey), found));
+    EXPECT_TRUE(store.LookupKey(GetKeyID(keyGood.GetPubKey()), found));
 }
 
 TEST(CryptoKeyStoreTest, PassphraseToUnlockedStore)

@@ -1,6 +1,7 @@
 #include "script/keystore.h"
 
 #include "crypto/hash.h"
+#include "script/testkeys.h"
 #include "util/strencodings.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,9 @@
 #include <set>
 #include <vector>
 
+using testkeys::NewKey;
+
 namespace {
-CKeyID KeyIDOf(const CPublicKey& vchPubKey)
-{
-    return CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end()));
-}
-
-CKey NewKey(bool fCompressed)
-{
-    CKey key;
-    key.MakeNewKey(fCompressed);
-    return key;
-}
-
 // A plain store that lets the tests look at its key map.
 class InspectableKeyStore : public CBasicKeyStore
 {
@@ -36,7 +27,7 @@ TEST(BasicKeyStoreTest, AddingOneKeyTwiceKeepsOneEntry)
     EXPECT_TRUE(store.AddKey(key));
     EXPECT_TRUE(store.AddKey(key));
     EXPECT_EQ(store.KeyMapSize(), 1u);
-    EXPECT_TRUE(store.HasKey(KeyIDOf(key.GetPubKey())));
+    EXPECT_TRUE(store.HasKey(GetKeyID(key.GetPubKey())));
 }
 
 TEST(BasicKeyStoreTest, BothFormsOfOneSecretAreTwoEntries)
@@ -52,12 +43,12 @@ TEST(BasicKeyStoreTest, BothFormsOfOneSecretAreTwoEntries)
     EXPECT_EQ(store.KeyMapSize(), 2u);
 
     for (const CKey* pkey : {&uncompressed, &compressed}) {
-        const CKeyID keyID = KeyIDOf(pkey->GetPubKey());
+        const CKeyID keyID = GetKeyID(pkey->GetPubKey());
         CKey found;
         ASSERT_TRUE(store.LookupKey(keyID, found));
         EXPECT_EQ(found.IsCompressed(), pkey->IsCompressed());
         EXPECT_EQ(found.GetPubKey(), pkey->GetPubKey());
-        EXPECT_EQ(KeyIDOf(found.GetPubKey()), keyID);
+        EXPECT_EQ(GetKeyID(found.GetPubKey()), keyID);
     }
 }
 
@@ -100,7 +91,7 @@ TEST(BasicKeyStoreTest, LookupKeyTakesTheStoredFlagAlone)
     const CKey key = NewKey(false);
     store.AddKey(key);
     CKey out = NewKey(true); // compressed before the lookup
-    ASSERT_TRUE(store.LookupKey(KeyIDOf(key.GetPubKey()), out));
+    ASSERT_TRUE(store.LookupKey(GetKeyID(key.GetPubKey()), out));
     EXPECT_FALSE(out.IsCompressed());
     EXPECT_EQ(out.GetPubKey(), key.GetPubKey());
 }
@@ -112,7 +103,7 @@ TEST(BasicKeyStoreTest, ListKeyIDsGivesExactlyTheStoresIdsInOrder)
     for (int i = 0; i < 5; i++) {
         const CKey key = NewKey(i % 2 == 0);
         store.AddKey(key);
-        setExpected.insert(KeyIDOf(key.GetPubKey()));
+        setExpected.insert(GetKeyID(key.GetPubKey()));
     }
     std::set<CKeyID> setIDs = {CKeyID(uint160(1)), CKeyID(uint160(2))};
     store.ListKeyIDs(setIDs);
@@ -133,12 +124,12 @@ TEST(BasicKeyStoreTest, PublicKeyAndSecretLookups)
     for (bool fCompressed : {false, true}) {
         const CKey key = NewKey(fCompressed);
         store.AddKey(key);
-        const CKeyID keyID = KeyIDOf(key.GetPubKey());
+        const CKeyID keyID = GetKeyID(key.GetPubKey());
 
         CPublicKey vchPubKey;
         ASSERT_TRUE(store.LookupPubKey(keyID, vchPubKey));
         EXPECT_EQ(vchPubKey.size(), fCompressed ? 33u : 65u);
-        EXPECT_EQ(KeyIDOf(vchPubKey), keyID);
+        EXPECT_EQ(CKeyID(Hash160(vchPubKey.begin(), vchPubKey.end())), keyID);
 
         CKeySecret vchSecret;
         bool fCompressedOut = !fCompressed;
@@ -180,5 +171,5 @@ TEST(BasicKeyStoreTest, PublicOnlyKeyThrowsAndStoresNothing)
     ASSERT_TRUE(pubOnly.SetPubKey(NewKey(true).GetPubKey()));
     EXPECT_THROW(store.AddKey(pubOnly), key_error);
     EXPECT_EQ(store.KeyMapSize(), 0u);
-    EXPECT_FALSE(store.HasKey(KeyIDOf(pubOnly.GetPubKey())));
+    EXPECT_FALSE(store.HasKey(GetKeyID(pubOnly.GetPubKey())));
 }

@@ -1,9 +1,9 @@
 #include "script/sign.h"
 
-#include "crypto/hash.h"
 #include "script/interpreter.h"
 #include "script/keystore.h"
 #include "script/standard.h"
+#include "script/testkeys.h"
 #include "script/transaction.h"
 #include "util/log.h"
 
@@ -13,24 +13,11 @@
 #include <string>
 #include <vector>
 
+using testkeys::FixedKey;
+using testkeys::IdOf;
+
 namespace {
 typedef std::vector<unsigned char> Bytes;
-
-CKey FixedKey(unsigned char nSeed, bool fCompressed)
-{
-    CKeySecret vchSecret(32, 0);
-    vchSecret[0] = 0x5a;
-    vchSecret[31] = nSeed;
-    CKey key;
-    key.SetSecret(vchSecret, fCompressed);
-    return key;
-}
-
-CKeyID IdOf(const CKey& key)
-{
-    CPublicKey vch = key.GetPubKey();
-    return CKeyID(Hash160(vch.begin(), vch.end()));
-}
 
 CScript PayTo(const CDestination& dest)
 {
@@ -435,4 +422,17 @@ TEST_F(SignTest, PushAllItems)
     EXPECT_TRUE(PushAllItems({}).empty());
     EXPECT_EQ(PushAllItems({{}, Bytes{0x81}, Bytes(76, 1)}), CScript()
                                                                  << OP_0 << Bytes{0x81} << Bytes(76, 1));
+}
+
+// MergeMultisigSigs reads the required count and the keys from the solutions; with fewer than two
+// it stops the program in every build instead of reading past them.
+TEST(MergeMultisigSigsDeathTest, TooFewSolutionsStop)
+{
+    CTransaction txTo;
+    txTo.vin.resize(1);
+    for (const ScriptSolutions& vSolutions : {ScriptSolutions(), ScriptSolutions(1, Bytes(1, 1))}) {
+        ScriptStack stack1, stack2;
+        EXPECT_DEATH(MergeMultisigSigs(CScript(), txTo, 0, vSolutions, stack1, stack2),
+                     "vSolutions.size\\(\\) > 1");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "crypto/hash.h"
 #include "script/keystore.h"
+#include "script/testkeys.h"
 #include "util/strencodings.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,11 @@
 #include <string>
 #include <vector>
 
+using testkeys::FixedKey;
+using testkeys::IdOf;
+
 namespace {
 typedef std::vector<unsigned char> Bytes;
-
-// A key made from a fixed secret (0x01 .. repeated with the seed), so that tests are repeatable.
-CKey FixedKey(unsigned char nSeed, bool fCompressed)
-{
-    CKeySecret vchSecret(32, 0);
-    vchSecret[31] = nSeed;
-    vchSecret[0] = 0x11;
-    CKey key;
-    key.SetSecret(vchSecret, fCompressed);
-    return key;
-}
 
 CScript ScriptOfBytes(const Bytes& vch)
 {
@@ -45,12 +38,6 @@ CScript P2SHBytes(const Bytes& vchHash)
     vch.insert(vch.end(), vchHash.begin(), vchHash.end());
     vch.push_back(0x87);
     return ScriptOfBytes(vch);
-}
-
-CKeyID IdOf(const CKey& key)
-{
-    CPublicKey vch = key.GetPubKey();
-    return CKeyID(Hash160(vch.begin(), vch.end()));
 }
 } // namespace
 
