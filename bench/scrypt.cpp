@@ -1,5 +1,6 @@
 // The proof-of-work hash against OpenSSL's scrypt with the same parameters (N = 1024, r = 1, p = 1),
-// on the same 80-byte headers, one hash per iteration on one thread.
+// on the same 80-byte headers, one hash per iteration on one thread; and the mixing loop in its two
+// forms.
 
 #include "crypto/scrypt.h"
 
@@ -68,5 +69,23 @@ void BM_OpenSslScrypt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OpenSslScrypt);
+
+// The mixing loop alone: the one the hash runs (assembly on x86-64) and the portable one.
+void BM_Romix(benchmark::State& state, void (*romix)(uint32_t*, uint32_t*))
+{
+    std::vector<uint32_t> scratchpad(32 * 1024 + 16); // 1024 blocks and room to align them to 64
+    uint32_t* V =
+        reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(scratchpad.data()) + 63) & ~uintptr_t(63));
+    alignas(64) uint32_t X[32];
+    for (int k = 0; k < 32; k++)
+        X[k] = static_cast<uint32_t>(k * 2654435761u);
+    for (auto _ : state) {
+        romix(X, V);
+        benchmark::DoNotOptimize(X);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_Romix, fast, ScryptRomix);
+BENCHMARK_CAPTURE(BM_Romix, portable, ScryptRomixPortable);
 
 } // namespace

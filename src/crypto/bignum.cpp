@@ -4,6 +4,17 @@
 #include <climits>
 #include <new>
 
+namespace {
+// The 4-byte big-endian length that starts the MPI form.
+void WriteMPILength(unsigned char* pch, size_t nSize)
+{
+    pch[0] = (nSize >> 24) & 0xff;
+    pch[1] = (nSize >> 16) & 0xff;
+    pch[2] = (nSize >> 8) & 0xff;
+    pch[3] = nSize & 0xff;
+}
+} // namespace
+
 CBigNum::CBigNum()
 {
     pbn = BN_new();
@@ -134,11 +145,7 @@ void CBigNum::SetInt64(int64_t n)
         }
         *p++ = c;
     }
-    unsigned int nSize = static_cast<unsigned int>(p - (pch + 4));
-    pch[0] = (nSize >> 24) & 0xff;
-    pch[1] = (nSize >> 16) & 0xff;
-    pch[2] = (nSize >> 8) & 0xff;
-    pch[3] = nSize & 0xff;
+    WriteMPILength(pch, static_cast<size_t>(p - (pch + 4)));
     BN_mpi2bn(pch, static_cast<int>(p - pch), pbn);
 }
 
@@ -167,11 +174,7 @@ void CBigNum::SetUint256(const uint256& n)
         }
         *p++ = c;
     }
-    unsigned int nSize = static_cast<unsigned int>(p - (pch + 4));
-    pch[0] = (nSize >> 24) & 0xff;
-    pch[1] = (nSize >> 16) & 0xff;
-    pch[2] = (nSize >> 8) & 0xff;
-    pch[3] = nSize & 0xff;
+    WriteMPILength(pch, static_cast<size_t>(p - (pch + 4)));
     BN_mpi2bn(pch, static_cast<int>(p - pch), pbn);
 }
 
@@ -227,10 +230,7 @@ void CBigNum::SetLEBytes(const std::vector<unsigned char>& vch)
 {
     size_t nSize = vch.size();
     std::vector<unsigned char> vch2(nSize + 4);
-    vch2[0] = (nSize >> 24) & 0xff;
-    vch2[1] = (nSize >> 16) & 0xff;
-    vch2[2] = (nSize >> 8) & 0xff;
-    vch2[3] = nSize & 0xff;
+    WriteMPILength(vch2.data(), nSize);
     std::reverse_copy(vch.begin(), vch.end(), vch2.begin() + 4);
     SetMPI(vch2);
 }

@@ -116,6 +116,82 @@ void Pbkdf2HmacSha256(const unsigned char* pPassword, size_t nPasswordLen, const
     OPENSSL_cleanse(T, sizeof(T));
 }
 
+// The portable Salsa20/8 core and ROMix.
+namespace {
+
+inline uint32_t Rotl(uint32_t a, int b)
+{
+    return (a << b) | (a >> (32 - b));
+}
+
+// B = Salsa20/8(B XOR C).
+void Salsa208Xor(uint32_t B[16], const uint32_t C[16])
+{
+    uint32_t x[16];
+    for (int k = 0; k < 16; k++)
+        x[k] = (B[k] ^= C[k]);
+
+    for (int i = 0; i < 8; i += 2) {
+        // Columns.
+        x[4] ^= Rotl(x[0] + x[12], 7);
+        x[8] ^= Rotl(x[4] + x[0], 9);
+        x[12] ^= Rotl(x[8] + x[4], 13);
+        x[0] ^= Rotl(x[12] + x[8], 18);
+        x[9] ^= Rotl(x[5] + x[1], 7);
+        x[13] ^= Rotl(x[9] + x[5], 9);
+        x[1] ^= Rotl(x[13] + x[9], 13);
+        x[5] ^= Rotl(x[1] + x[13], 18);
+        x[14] ^= Rotl(x[10] + x[6], 7);
+        x[2] ^= Rotl(x[14] + x[10], 9);
+        x[6] ^= Rotl(x[2] + x[14], 13);
+        x[10] ^= Rotl(x[6] + x[2], 18);
+        x[3] ^= Rotl(x[15] + x[11], 7);
+        x[7] ^= Rotl(x[3] + x[15], 9);
+        x[11] ^= Rotl(x[7] + x[3], 13);
+        x[15] ^= Rotl(x[11] + x[7], 18);
+
+        // Rows.
+        x[1] ^= Rotl(x[0] + x[3], 7);
+        x[2] ^= Rotl(x[1] + x[0], 9);
+        x[3] ^= Rotl(x[2] + x[1], 13);
+        x[0] ^= Rotl(x[3] + x[2], 18);
+        x[6] ^= Rotl(x[5] + x[4], 7);
+        x[7] ^= Rotl(x[6] + x[5], 9);
+        x[4] ^= Rotl(x[7] + x[6], 13);
+        x[5] ^= Rotl(x[4] + x[7], 18);
+        x[11] ^= Rotl(x[10] + x[9], 7);
+        x[8] ^= Rotl(x[11] + x[10], 9);
+        x[9] ^= Rotl(x[8] + x[11], 13);
+        x[10] ^= Rotl(x[9] + x[8], 18);
+        x[12] ^= Rotl(x[15] + x[14], 7);
+        x[13] ^= Rotl(x[12] + x[15], 9);
+        x[14] ^= Rotl(x[13] + x[12], 13);
+        x[15] ^= Rotl(x[14] + x[13], 18);
+    }
+
+    for (int k = 0; k < 16; k++)
+        B[k] += x[k];
+}
+
+} // namespace
+
+// V[i] = X and X = BlockMix(X) 1024 times, then X = BlockMix(X XOR V[X[16] mod 1024]) 1024 times.
+void ScryptRomixPortable(uint32_t X[32], uint32_t* V)
+{
+    for (int i = 0; i < SCRYPT_N; i++) {
+        std::memcpy(&V[i * 32], X, SCRYPT_BLOCK_BYTES);
+        Salsa208Xor(&X[0], &X[16]);
+        Salsa208Xor(&X[16], &X[0]);
+    }
+    for (int i = 0; i < SCRYPT_N; i++) {
+        const uint32_t* Vj = &V[(X[16] & (SCRYPT_N - 1)) * 32];
+        for (int k = 0; k < 32; k++)
+            X[k] ^= Vj[k];
+        Salsa208Xor(&X[0], &X[16]);
+        Salsa208Xor(&X[16], &X[0]);
+    }
+}
+
 #if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
 
 // ROMix (N = 1024, r = 1) in x86-64 assembly.
@@ -307,92 +383,17 @@ asm(".pushsection .text\n"
 
 extern "C" void SolvenarScryptRomix(uint32_t X[32], uint32_t* V);
 
-namespace {
-
-inline void Romix(uint32_t X[32], uint32_t* V)
+void ScryptRomix(uint32_t X[32], uint32_t* V)
 {
     SolvenarScryptRomix(X, V);
 }
 
-} // namespace
+#else
 
-#else // portable form
-
-namespace {
-
-inline uint32_t Rotl(uint32_t a, int b)
+void ScryptRomix(uint32_t X[32], uint32_t* V)
 {
-    return (a << b) | (a >> (32 - b));
+    ScryptRomixPortable(X, V);
 }
-
-// B = Salsa20/8(B XOR C).
-void Salsa208Xor(uint32_t B[16], const uint32_t C[16])
-{
-    uint32_t x[16];
-    for (int k = 0; k < 16; k++)
-        x[k] = (B[k] ^= C[k]);
-
-    for (int i = 0; i < 8; i += 2) {
-        // Columns.
-        x[4] ^= Rotl(x[0] + x[12], 7);
-        x[8] ^= Rotl(x[4] + x[0], 9);
-        x[12] ^= Rotl(x[8] + x[4], 13);
-        x[0] ^= Rotl(x[12] + x[8], 18);
-        x[9] ^= Rotl(x[5] + x[1], 7);
-        x[13] ^= Rotl(x[9] + x[5], 9);
-        x[1] ^= Rotl(x[13] + x[9], 13);
-        x[5] ^= Rotl(x[1] + x[13], 18);
-        x[14] ^= Rotl(x[10] + x[6], 7);
-        x[2] ^= Rotl(x[14] + x[10], 9);
-        x[6] ^= Rotl(x[2] + x[14], 13);
-        x[10] ^= Rotl(x[6] + x[2], 18);
-        x[3] ^= Rotl(x[15] + x[11], 7);
-        x[7] ^= Rotl(x[3] + x[15], 9);
-        x[11] ^= Rotl(x[7] + x[3], 13);
-        x[15] ^= Rotl(x[11] + x[7], 18);
-
-        // Rows.
-        x[1] ^= Rotl(x[0] + x[3], 7);
-        x[2] ^= Rotl(x[1] + x[0], 9);
-        x[3] ^= Rotl(x[2] + x[1], 13);
-        x[0] ^= Rotl(x[3] + x[2], 18);
-        x[6] ^= Rotl(x[5] + x[4], 7);
-        x[7] ^= Rotl(x[6] + x[5], 9);
-        x[4] ^= Rotl(x[7] + x[6], 13);
-        x[5] ^= Rotl(x[4] + x[7], 18);
-        x[11] ^= Rotl(x[10] + x[9], 7);
-        x[8] ^= Rotl(x[11] + x[10], 9);
-        x[9] ^= Rotl(x[8] + x[11], 13);
-        x[10] ^= Rotl(x[9] + x[8], 18);
-        x[12] ^= Rotl(x[15] + x[14], 7);
-        x[13] ^= Rotl(x[12] + x[15], 9);
-        x[14] ^= Rotl(x[13] + x[12], 13);
-        x[15] ^= Rotl(x[14] + x[13], 18);
-    }
-
-    for (int k = 0; k < 16; k++)
-        B[k] += x[k];
-}
-
-// X = ROMix(X) with N = 1024, r = 1: V[i] = X and X = BlockMix(X) 1024 times, then
-// X = BlockMix(X XOR V[X[16] mod 1024]) 1024 times.
-void Romix(uint32_t X[32], uint32_t* V)
-{
-    for (int i = 0; i < SCRYPT_N; i++) {
-        std::memcpy(&V[i * 32], X, SCRYPT_BLOCK_BYTES);
-        Salsa208Xor(&X[0], &X[16]);
-        Salsa208Xor(&X[16], &X[0]);
-    }
-    for (int i = 0; i < SCRYPT_N; i++) {
-        const uint32_t* Vj = &V[(X[16] & (SCRYPT_N - 1)) * 32];
-        for (int k = 0; k < 32; k++)
-            X[k] ^= Vj[k];
-        Salsa208Xor(&X[0], &X[16]);
-        Salsa208Xor(&X[16], &X[0]);
-    }
-}
-
-} // namespace
 
 #endif
 
@@ -404,7 +405,7 @@ void ScryptCore(unsigned char B[SCRYPT_BLOCK_BYTES], void* pAlignedV)
     alignas(64) uint32_t X[32];
     for (int k = 0; k < 32; k++)
         X[k] = ReadLittleEndian32(&B[k * 4]);
-    Romix(X, static_cast<uint32_t*>(pAlignedV));
+    ScryptRomix(X, static_cast<uint32_t*>(pAlignedV));
     for (int k = 0; k < 32; k++)
         WriteLittleEndian32(&B[k * 4], X[k]);
 }

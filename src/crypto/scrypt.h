@@ -32,6 +32,13 @@ void ScryptHashWithScratchpad(const void* pInput80, unsigned char pOutput[32], v
 // The same hash with a scratchpad on this call's stack (about 128 KiB of stack is needed).
 void ScryptHash(const void* pInput80, unsigned char pOutput[32]);
 
+// ROMix of scrypt with N = 1024 and r = 1 on the 32 words of X (host order), V being a 64-byte
+// aligned area of 131072 bytes. ScryptRomix is the one the hash runs: an assembly loop on x86-64,
+// ScryptRomixPortable elsewhere. The portable one is built everywhere, so that the fast one can be
+// held against it.
+void ScryptRomix(uint32_t X[32], uint32_t* V);
+void ScryptRomixPortable(uint32_t X[32], uint32_t* V);
+
 // The address rounded up to a multiple of 16.
 inline unsigned char* AlignUp16(void* pAddress)
 {

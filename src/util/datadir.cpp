@@ -46,7 +46,9 @@ const fs::path& GetDataDirectory(bool fNetSpecific)
 
     fs::path path;
     if (mapArgValues.count("-datadir")) {
-        path = fs::absolute(fs::path(mapArgValues["-datadir"]));
+        // Made absolute against the working directory; an empty value stays empty (and so names
+        // no directory), where fs::absolute would make it the working directory itself.
+        path = fs::system_complete(fs::path(mapArgValues["-datadir"]));
         // An unusable -datadir is not remembered: a later call with a good one computes again.
         if (!fs::is_directory(path)) return pathEmpty;
     } else {

@@ -35,10 +35,39 @@ signed char DecodeBase32Char(char c)
     return -1;
 }
 
-// The end of a decoded text is valid when nPad padding characters follow and then a character
-// outside the alphabet.
-template <typename Decode> bool IsPaddedEnd(const char* p, int nPad, Decode decode)
+// Decodes the run of alphabet characters at p, BITS bits a character, appending each byte as soon
+// as it is complete. Leaves p after the run and gives the number of characters decoded; nUnused
+// gets the low bits of the last character that made no whole byte.
+template <int BITS, typename Decode>
+size_t DecodeRun(const char*& p, Decode decode, std::vector<unsigned char>& vchRet, uint32_t& nUnused)
 {
+    uint32_t nAcc = 0;
+    int nBits = 0;
+    size_t nCount = 0;
+    signed char dec = 0;
+    while ((dec = decode(*p)) != -1) {
+        nAcc = ((nAcc << BITS) | (uint32_t)dec) & ((1u << (BITS + 8)) - 1);
+        nBits += BITS;
+        if (nBits >= 8) {
+            nBits -= 8;
+            vchRet.push_back((unsigned char)(nAcc >> nBits));
+        }
+        nCount++;
+        p++;
+    }
+    nUnused = nAcc & ((1u << nBits) - 1);
+    return nCount;
+}
+
+// Whether a decoded run ends properly: nPad is the padding its length asks for, -1 when no end
+// is valid for that length. A run that needs no padding is valid whatever follows; otherwise the
+// unused bits must be zero and exactly nPad padding characters must follow, then a character
+// outside the alphabet.
+template <typename Decode> bool IsValidEnd(const char* p, int nPad, uint32_t nUnused, Decode decode)
+{
+    if (nPad < 0) return false;
+    if (nPad == 0) return true;
+    if (nUnused != 0) return false;
     for (int i = 0; i < nPad; i++) {
         if (p[i] != '=') return false;
     }
@@ -217,38 +246,12 @@ std::string BytesToBase64(const std::string& str)
 
 std::vector<unsigned char> Base64ToBytes(const char* p, bool* pfInvalid)
 {
-    if (pfInvalid) *pfInvalid = false;
+    // Padding that must follow a run, by its length modulo 4.
+    static const int nPadding[4] = {0, -1, 2, 1};
     std::vector<unsigned char> vchRet;
-    uint32_t nAcc = 0;
-    int nBits = 0;
-    size_t nCount = 0;
-    signed char dec = 0;
-    while ((dec = DecodeBase64Char(*p)) != -1) {
-        nAcc = ((nAcc << 6) | (uint32_t)dec) & 0xfff;
-        nBits += 6;
-        if (nBits >= 8) {
-            nBits -= 8;
-            vchRet.push_back((unsigned char)(nAcc >> nBits));
-        }
-        nCount++;
-        p++;
-    }
-    if (pfInvalid) {
-        uint32_t nUnused = nAcc & ((1u << nBits) - 1);
-        switch (nCount % 4) {
-        case 0:
-            break;
-        case 1:
-            *pfInvalid = true;
-            break;
-        case 2:
-            *pfInvalid = nUnused != 0 || !IsPaddedEnd(p, 2, DecodeBase64Char);
-            break;
-        case 3:
-            *pfInvalid = nUnused != 0 || !IsPaddedEnd(p, 1, DecodeBase64Char);
-            break;
-        }
-    }
+    uint32_t nUnused = 0;
+    size_t nCount = DecodeRun<6>(p, DecodeBase64Char, vchRet, nUnused);
+    if (pfInvalid) *pfInvalid = !IsValidEnd(p, nPadding[nCount % 4], nUnused, DecodeBase64Char);
     return vchRet;
 }
 
@@ -286,49 +289,12 @@ std::string BytesToBase32(const std::string& str)
 
 std::vector<unsigned char> Base32ToBytes(const char* p, bool* pfInvalid)
 {
-    if (pfInvalid) *pfInvalid = false;
+    // Padding that must follow a run, by its length modulo 8.
+    static const int nPadding[8] = {0, -1, 6, -1, 4, 3, -1, 1};
     std::vector<unsigned char> vchRet;
-    uint32_t nAcc = 0;
-    int nBits = 0;
-    size_t nCount = 0;
-    signed char dec = 0;
-    while ((dec = DecodeBase32Char(*p)) != -1) {
-        nAcc = ((nAcc << 5) | (uint32_t)dec) & 0x1fff;
-        nBits += 5;
-        if (nBits >= 8) {
-            nBits -= 8;
-            vchRet.push_back((unsigned char)(nAcc >> nBits));
-        }
-        nCount++;
-        p++;
-    }
-    if (pfInvalid) {
-        uint32_t nUnused = nAcc & ((1u << nBits) - 1);
-        int nPad = -1; // padding that must follow, -1 when no end is valid
-        switch (nCount % 8) {
-        case 0:
-            nPad = 0;
-            break;
-        case 2:
-            nPad = 6;
-            break;
-        case 4:
-            nPad = 4;
-            break;
-        case 5:
-            nPad = 3;
-            break;
-        case 7:
-            nPad = 1;
-            break;
-        default:
-            break;
-        }
-        if (nPad < 0)
-            *pfInvalid = true;
-        else if (nPad > 0)
-            *pfInvalid = nUnused != 0 || !IsPaddedEnd(p, nPad, DecodeBase32Char);
-    }
+    uint32_t nUnused = 0;
+    size_t nCount = DecodeRun<5>(p, DecodeBase32Char, vchRet, nUnused);
+    if (pfInvalid) *pfInvalid = !IsValidEnd(p, nPadding[nCount % 8], nUnused, DecodeBase32Char);
     return vchRet;
 }
 

@@ -158,16 +158,14 @@ public:
         while (*psz == ' ' || *psz == '\t' || *psz == '\n' || *psz == '\v' || *psz == '\f' || *psz == '\r')
             psz++;
         if (psz[0] == '0' && (psz[1] == 'x' || psz[1] == 'X')) psz += 2;
-        const char* pbegin = psz;
-        while (HexDigitValue(*psz) >= 0)
-            psz++;
-        psz--;
+        size_t nDigits = 0;
+        while (HexDigitValue(psz[nDigits]) >= 0)
+            nDigits++;
+        // From the last digit backwards: each byte takes a low and then a high nibble.
         unsigned char* p1 = begin();
-        unsigned char* pend = end();
-        while (psz >= pbegin && p1 < pend) {
-            *p1 = static_cast<unsigned char>(HexDigitValue(*psz--));
-            if (psz >= pbegin) *p1 |= static_cast<unsigned char>(HexDigitValue(*psz--) << 4);
-            p1++;
+        for (size_t i = nDigits; i > 0 && p1 < end(); p1++) {
+            *p1 = static_cast<unsigned char>(HexDigitValue(psz[--i]));
+            if (i > 0) *p1 |= static_cast<unsigned char>(HexDigitValue(psz[--i]) << 4);
         }
     }
 

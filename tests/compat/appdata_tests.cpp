@@ -1,6 +1,6 @@
 #include "compat/appdata.h"
 
-#include "util/tempdir.h"
+#include "common/tempdir.h"
 
 #include <gtest/gtest.h>
 

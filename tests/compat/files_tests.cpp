@@ -1,7 +1,7 @@
 #include "compat/files.h"
 #include "compat/shell.h"
 
-#include "util/tempdir.h"
+#include "common/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "crypto/bignum.h"
 #include "serialize/streams.h"
 
+#include "common/testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,25 +12,6 @@
 #include <vector>
 
 namespace {
-std::string Hex(const std::vector<unsigned char>& v)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : v) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
-    }
-    return s;
-}
-
-std::vector<unsigned char> Bytes(const std::string& hex)
-{
-    std::vector<unsigned char> v;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        v.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return v;
-}
-
 CBigNum Pow2(unsigned int n)
 {
     return CBigNum(1) << n;
@@ -131,11 +114,11 @@ TEST(BigNum, ScriptNumberBytes)
     };
     for (const Case& c : cases) {
         CBigNum bn(c.value);
-        EXPECT_EQ(Hex(bn.GetLEBytes()), c.hex) << c.value;
+        EXPECT_EQ(HexOf(bn.GetLEBytes()), c.hex) << c.value;
         CBigNum back;
-        back.SetLEBytes(Bytes(c.hex));
+        back.SetLEBytes(HexBytes(c.hex));
         EXPECT_EQ(back, bn) << c.hex;
-        EXPECT_EQ(CBigNum(Bytes(c.hex)), bn) << c.hex;
+        EXPECT_EQ(CBigNum(HexBytes(c.hex)), bn) << c.hex;
     }
 }
 
@@ -150,7 +133,7 @@ TEST(BigNum, NonMinimalScriptNumberBytes)
     const Case cases[] = {{"80", 0}, {"0080", 0}, {"0000", 0}, {"0100", 1}, {"010080", -1}};
     for (const Case& c : cases) {
         CBigNum bn;
-        bn.SetLEBytes(Bytes(c.hex));
+        bn.SetLEBytes(HexBytes(c.hex));
         EXPECT_EQ(bn, CBigNum(c.value)) << c.hex;
         EXPECT_EQ(bn.GetLEBytes(), CBigNum(c.value).GetLEBytes()) << c.hex;
     }
@@ -169,9 +152,9 @@ TEST(BigNum, MpiForm)
     };
     for (const Case& c : cases) {
         CBigNum bn(c.value);
-        EXPECT_EQ(Hex(bn.GetMPI()), c.hex) << c.value;
+        EXPECT_EQ(HexOf(bn.GetMPI()), c.hex) << c.value;
         CBigNum back;
-        back.SetMPI(Bytes(c.hex));
+        back.SetMPI(HexBytes(c.hex));
         EXPECT_EQ(back, bn) << c.hex;
     }
 }
@@ -330,7 +313,7 @@ TEST(BigNum, SerializedAsTheScriptNumberByteVector)
         CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
         ss << CBigNum(c.value);
         std::vector<unsigned char> bytes(ss.begin(), ss.end());
-        EXPECT_EQ(Hex(bytes), c.hex);
+        EXPECT_EQ(HexOf(bytes), c.hex);
         EXPECT_EQ(SerializedSize(CBigNum(c.value), SERIAL_DISK, CLIENT_VERSION_NUMBER), bytes.size());
         CBigNum back(99);
         ss >> back;

@@ -1,32 +1,14 @@
 #include "crypto/hash.h"
 #include "serialize/streams.h"
 
+#include "common/testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<unsigned char> HexBytes(const std::string& hex)
-{
-    std::vector<unsigned char> v;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        v.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return v;
-}
-
-// Hex of the bytes in memory order (digest order), the reverse of ToHex.
-template <typename T> std::string DigestHex(const T& n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (const unsigned char* p = n.begin(); p != n.end(); p++) {
-        s += digits[*p >> 4];
-        s += digits[*p & 15];
-    }
-    return s;
-}
-
 // A record whose form depends on the stream type, like every versioned record.
 struct CTypedRecord
 {
@@ -57,7 +39,7 @@ TEST(Hash, DoubleSha256Vectors)
     };
     for (const Case& c : cases) {
         uint256 h = DoubleSha256(c.input.begin(), c.input.end());
-        EXPECT_EQ(DigestHex(h), c.digest) << c.input;
+        EXPECT_EQ(HexOf(h.begin(), h.end()), c.digest) << c.input;
         EXPECT_EQ(DoubleSha256(c.input), h);
         std::vector<unsigned char> v(c.input.begin(), c.input.end());
         EXPECT_EQ(DoubleSha256(v), h);
@@ -110,7 +92,7 @@ TEST(Hash, Hash160Vectors)
     for (const Case& c : cases) {
         std::vector<unsigned char> v = HexBytes(c.inputHex);
         uint160 h = Hash160(v);
-        EXPECT_EQ(DigestHex(h), c.digest) << c.inputHex;
+        EXPECT_EQ(HexOf(h.begin(), h.end()), c.digest) << c.inputHex;
         EXPECT_EQ(Hash160(v.begin(), v.end()), h);
     }
 }

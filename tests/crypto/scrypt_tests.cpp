@@ -1,5 +1,7 @@
 #include "crypto/scrypt.h"
 
+#include "common/testbytes.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,17 +12,6 @@
 #include <openssl/hmac.h>
 
 namespace {
-
-std::string ToHexText(const unsigned char* p, size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; i++) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
 
 std::vector<unsigned char> RandomBytes(std::mt19937& rng, size_t n)
 {
@@ -47,6 +38,37 @@ struct AlignedArea
     }
 };
 
+// scrypt through the portable ROMix: PBKDF2 into 128 bytes, ROMix of them as 32 little-endian
+// words, PBKDF2 of the result.
+void PortableScrypt(const void* pInput80, unsigned char out[32])
+{
+    const unsigned char* input = static_cast<const unsigned char*>(pInput80);
+    unsigned char B[128];
+    Pbkdf2HmacSha256(input, 80, input, 80, 1, B, sizeof(B));
+    uint32_t X[32];
+    for (int k = 0; k < 32; k++)
+        X[k] = uint32_t(B[4 * k]) | uint32_t(B[4 * k + 1]) << 8 | uint32_t(B[4 * k + 2]) << 16 |
+               uint32_t(B[4 * k + 3]) << 24;
+    AlignedArea area;
+    ScryptRomixPortable(X, reinterpret_cast<uint32_t*>(area.base));
+    for (int k = 0; k < 32; k++)
+        for (int b = 0; b < 4; b++)
+            B[4 * k + b] = static_cast<unsigned char>(X[k] >> (8 * b));
+    Pbkdf2HmacSha256(input, 80, B, sizeof(B), 1, out, 32);
+}
+
+// The hash of each header equals OpenSSL's scrypt of it.
+void ExpectHashesMatchOpenSsl(const std::vector<std::vector<unsigned char>>& vHeaders,
+                              void (*hash)(const void*, unsigned char[32]) = ScryptHash)
+{
+    for (size_t n = 0; n < vHeaders.size(); n++) {
+        unsigned char expected[32], out[32];
+        ReferenceScrypt(vHeaders[n].data(), expected);
+        hash(vHeaders[n].data(), out);
+        ASSERT_EQ(HexOf(expected, 32), HexOf(out, 32)) << "header " << n;
+    }
+}
+
 } // namespace
 
 TEST(HmacSha256, MatchesOpenSslForKeyLengthsAroundTheBlockSize)
@@ -71,7 +93,7 @@ TEST(HmacSha256, MatchesOpenSslForKeyLengthsAroundTheBlockSize)
         HmacSha256Update(&ctx, msg.data() + 71, msg.size() - 71);
         unsigned char digest[32];
         HmacSha256Final(digest, &ctx);
-        EXPECT_EQ(ToHexText(expected, 32), ToHexText(digest, 32)) << "key length " << nKeyLen;
+        EXPECT_EQ(HexOf(expected, 32), HexOf(digest, 32)) << "key length " << nKeyLen;
     }
 }
 
@@ -97,7 +119,7 @@ TEST(Pbkdf2HmacSha256, PublishedVectors)
         Pbkdf2HmacSha256(reinterpret_cast<const unsigned char*>(c.password), std::strlen(c.password),
                          reinterpret_cast<const unsigned char*>(c.salt), std::strlen(c.salt), c.nIterations,
                          out, sizeof(out));
-        EXPECT_EQ(c.hex, ToHexText(out, sizeof(out))) << c.password;
+        EXPECT_EQ(c.hex, HexOf(out, sizeof(out))) << c.password;
     }
 }
 
@@ -124,7 +146,7 @@ TEST(Pbkdf2HmacSha256, MatchesOpenSslForPartialBlocksAndIterationCounts)
                                        EVP_sha256(), static_cast<int>(c.nOut), expected.data()));
         Pbkdf2HmacSha256(password.data(), password.size(), salt.data(), salt.size(), c.nIterations,
                          out.data(), c.nOut);
-        EXPECT_EQ(ToHexText(expected.data(), c.nOut), ToHexText(out.data(), c.nOut))
+        EXPECT_EQ(HexOf(expected.data(), c.nOut), HexOf(out.data(), c.nOut))
             << c.nPassword << "/" << c.nSalt << "/" << c.nIterations << "/" << c.nOut;
         // Nothing is written past the requested length.
         for (size_t i = c.nOut; i < out.size(); i++)
@@ -137,33 +159,71 @@ TEST(ScryptHash, KnownValueOfZeroHeader)
     const unsigned char zero[80] = {};
     unsigned char out[32];
     ScryptHash(zero, out);
-    EXPECT_EQ("161d0876f3b93b1048cda1bdeaa7332ee210f7131b42013cb43913a6553a4b69", ToHexText(out, 32));
+    EXPECT_EQ("161d0876f3b93b1048cda1bdeaa7332ee210f7131b42013cb43913a6553a4b69", HexOf(out, 32));
 }
 
 TEST(ScryptHash, MatchesOpenSslOnRandomHeaders)
 {
     std::mt19937 rng(20240611);
-    for (int n = 0; n < 200; n++) {
-        std::vector<unsigned char> header = RandomBytes(rng, 80);
-        unsigned char expected[32], out[32];
-        ReferenceScrypt(header.data(), expected);
-        ScryptHash(header.data(), out);
-        ASSERT_EQ(ToHexText(expected, 32), ToHexText(out, 32)) << "header " << n;
-    }
+    std::vector<std::vector<unsigned char>> vHeaders;
+    for (int n = 0; n < 200; n++)
+        vHeaders.push_back(RandomBytes(rng, 80));
+    ExpectHashesMatchOpenSsl(vHeaders);
 }
 
 TEST(ScryptHash, HeadersThatDifferInOneBitHashApart)
 {
     // Headers that only differ in the nonce, as a miner produces them.
     std::mt19937 rng(5);
-    std::vector<unsigned char> header = RandomBytes(rng, 80);
+    const std::vector<unsigned char> header = RandomBytes(rng, 80);
+    std::vector<std::vector<unsigned char>> vHeaders;
     for (int bit = 0; bit < 32; bit++) {
-        std::vector<unsigned char> h = header;
-        h[76 + bit / 8] ^= static_cast<unsigned char>(1 << (bit % 8));
-        unsigned char expected[32], out[32];
-        ReferenceScrypt(h.data(), expected);
-        ScryptHash(h.data(), out);
-        ASSERT_EQ(ToHexText(expected, 32), ToHexText(out, 32)) << "bit " << bit;
+        vHeaders.push_back(header);
+        vHeaders.back()[76 + bit / 8] ^= static_cast<unsigned char>(1 << (bit % 8));
+    }
+    ExpectHashesMatchOpenSsl(vHeaders);
+}
+
+TEST(ScryptRomix, PortableFormMatchesOpenSslThroughTheWholeHash)
+{
+    std::mt19937 rng(17);
+    std::vector<std::vector<unsigned char>> vHeaders = {std::vector<unsigned char>(80, 0),
+                                                        std::vector<unsigned char>(80, 0xff)};
+    for (int n = 0; n < 20; n++)
+        vHeaders.push_back(RandomBytes(rng, 80));
+    ExpectHashesMatchOpenSsl(vHeaders, PortableScrypt);
+}
+
+TEST(ScryptRomix, FastAndPortableFormsAgreeOnEveryState)
+{
+    // Random states, and states whose words sit at the edges of the additions and rotations or
+    // whose index word X[16] picks the first and the last block of the scratchpad.
+    std::mt19937 rng(23);
+    std::vector<std::vector<uint32_t>> vStates = {std::vector<uint32_t>(32, 0),
+                                                  std::vector<uint32_t>(32, 0xffffffff),
+                                                  std::vector<uint32_t>(32, 0x80000000)};
+    for (uint32_t nIndexWord : {0u, 1023u, 1024u, 0xfffffc00u}) {
+        std::vector<uint32_t> v(32, 0x01234567);
+        v[16] = nIndexWord;
+        vStates.push_back(v);
+    }
+    for (int n = 0; n < 30; n++) {
+        std::vector<uint32_t> v(32);
+        for (uint32_t& w : v)
+            w = static_cast<uint32_t>(rng());
+        vStates.push_back(v);
+    }
+
+    AlignedArea areaFast, areaPortable;
+    for (size_t n = 0; n < vStates.size(); n++) {
+        alignas(64) uint32_t xFast[32], xPortable[32];
+        std::memcpy(xFast, vStates[n].data(), sizeof(xFast));
+        std::memcpy(xPortable, vStates[n].data(), sizeof(xPortable));
+        ScryptRomix(xFast, reinterpret_cast<uint32_t*>(areaFast.base));
+        ScryptRomixPortable(xPortable, reinterpret_cast<uint32_t*>(areaPortable.base));
+        ASSERT_EQ(0, std::memcmp(xFast, xPortable, sizeof(xFast))) << "state " << n;
+        // The scratchpads hold the same 1024 blocks as well.
+        ASSERT_EQ(0, std::memcmp(areaFast.base, areaPortable.base, 131072)) << "state " << n;
     }
 }
 
@@ -178,7 +238,7 @@ TEST(ScryptHashWithScratchpad, EveryScratchpadOffsetGivesTheSameHash)
     for (int offset = 0; offset < 64; offset++) {
         unsigned char out[32];
         ScryptHashWithScratchpad(header.data(), out, area.base + offset);
-        ASSERT_EQ(ToHexText(expected, 32), ToHexText(out, 32)) << "offset " << offset;
+        ASSERT_EQ(HexOf(expected, 32), HexOf(out, 32)) << "offset " << offset;
     }
 }
 
@@ -214,7 +274,7 @@ TEST(ScryptHashWithScratchpad, ReusedScratchpadDoesNotCarryState)
         unsigned char expected[32], out[32];
         ReferenceScrypt(header.data(), expected);
         ScryptHashWithScratchpad(header.data(), out, area.base + 8);
-        ASSERT_EQ(ToHexText(expected, 32), ToHexText(out, 32));
+        ASSERT_EQ(HexOf(expected, 32), HexOf(out, 32));
     }
 }
 

@@ -4,6 +4,7 @@
 #ifndef SOLVENAR_TESTS_DB_DBTESTENV_H
 #define SOLVENAR_TESTS_DB_DBTESTENV_H
 
+#include "common/tempdir.h"
 #include "db/db.h"
 #include "db/dbenv.h"
 #include "util/args.h"
@@ -15,40 +16,23 @@
 
 #include <boost/filesystem.hpp>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace dbtest {
 namespace fs = boost::filesystem;
 
-// Removes the process's temporary directory at exit.
-struct CTempDirectoryOwner
-{
-    fs::path path;
-    ~CTempDirectoryOwner()
-    {
-        boost::system::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
-// The base of this process's temporary directories (made with mkdtemp).
+// The base of this process's temporary directories, removed with its contents at exit.
 inline const fs::path& TestBaseDirectory()
 {
-    static CTempDirectoryOwner owner;
-    if (owner.path.empty()) {
-        std::string strTemplate = (fs::temp_directory_path() / "solvenar-db-XXXXXX").string();
-        std::vector<char> vch(strTemplate.begin(), strTemplate.end());
-        vch.push_back('\0');
-        if (!mkdtemp(vch.data())) throw std::runtime_error("mkdtemp failed");
-        owner.path = fs::path(vch.data());
-        fs::create_directory(owner.path / "datadir");
-        fs::create_directory(owner.path / "side");
-    }
-    return owner.path;
+    static CTempDirectory base("solvenar-db");
+    static const fs::path path = [] {
+        fs::path pathBase(base.Path());
+        fs::create_directory(pathBase / "datadir");
+        fs::create_directory(pathBase / "side");
+        return pathBase;
+    }();
+    return path;
 }
 
 // The data directory of the process: "datadir" under the base, fixed on first call.
@@ -81,8 +65,7 @@ inline void EmptyDirectory(const fs::path& path, bool fKeepLog)
 
 inline std::string ReadWholeFile(const fs::path& path)
 {
-    std::ifstream file(path.string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return ::ReadWholeFile(path.string());
 }
 
 // Fixture: a closed environment and an empty data directory before and after each test.

@@ -1,10 +1,13 @@
 #include "net/netaddress.h"
 #include "serialize/streams.h"
 
+#include "common/testbytes.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,17 +26,6 @@ CNetAddr IPv6(const char* text)
     EXPECT_EQ(inet_pton(AF_INET6, text, &a), 1) << text;
     return CNetAddr(a);
 }
-
-std::string Hex(const CDataStream& ss)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (char c : ss) {
-        s += digits[static_cast<unsigned char>(c) >> 4];
-        s += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return s;
-}
 } // namespace
 
 TEST(NetAddress, IPv4IsMappedIntoTheIPv6Form)
@@ -42,7 +34,7 @@ TEST(NetAddress, IPv4IsMappedIntoTheIPv6Form)
     EXPECT_TRUE(a.IsIPv4Mapped());
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << a;
-    EXPECT_EQ(Hex(ss), "00000000000000000000ffff01020304");
+    EXPECT_EQ(StreamHex(ss), "00000000000000000000ffff01020304");
     struct in_addr back;
     ASSERT_TRUE(a.GetIPv4Address(&back));
     EXPECT_EQ(std::memcmp(&back, a.GetRawBytes() + 12, 4), 0);
@@ -87,8 +79,8 @@ TEST(NetAddress, ServicePortIsBigEndian)
     CService s(IPv4("10.0.0.1"), 33112); // 0x8158
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << s;
-    EXPECT_EQ(Hex(ss), "00000000000000000000ffff0a000001"
-                       "8158");
+    EXPECT_EQ(StreamHex(ss), "00000000000000000000ffff0a000001"
+                             "8158");
     CService back;
     ss >> back;
     EXPECT_EQ(back, s);

@@ -1,6 +1,8 @@
 #include "net/protocol.h"
 #include "serialize/streams.h"
 
+#include "common/testbytes.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,17 +15,6 @@
 #include <vector>
 
 namespace {
-std::string Hex(const CDataStream& ss)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (char c : ss) {
-        s += digits[static_cast<unsigned char>(c) >> 4];
-        s += digits[static_cast<unsigned char>(c) & 15];
-    }
-    return s;
-}
-
 CPeerAddress SamplePeer()
 {
     struct in_addr a;
@@ -79,7 +70,7 @@ TEST(PeerAddress, FormsByStreamTypeAndVersion)
     for (const Case& c : cases) {
         CDataStream ss(c.nType, c.nVersion);
         ss << addr;
-        EXPECT_EQ(Hex(ss), c.hex) << c.nType << "/" << c.nVersion;
+        EXPECT_EQ(StreamHex(ss), c.hex) << c.nType << "/" << c.nVersion;
         EXPECT_EQ(SerializedSize(addr, c.nType, c.nVersion), ss.size());
     }
 }
@@ -151,7 +142,7 @@ TEST(Inv, FormAndCommands)
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << inv;
     ASSERT_EQ(ss.size(), 36u);
-    EXPECT_EQ(Hex(ss).substr(0, 10), "02000000ff");
+    EXPECT_EQ(StreamHex(ss).substr(0, 10), "02000000ff");
     CInv back;
     ss >> back;
     EXPECT_EQ(back.nType, 2);

@@ -1,8 +1,8 @@
 #include "net/timedata.h"
 
+#include "common/tempdir.h"
 #include "util/args.h"
 #include "util/log.h"
-#include "util/tempdir.h"
 #include "util/time.h"
 #include "util/uisignals.h"
 

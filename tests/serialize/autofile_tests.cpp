@@ -1,13 +1,12 @@
 #include "serialize/streams.h"
 
-#include "serialize/testbytes.h"
+#include "common/tempdir.h"
+#include "common/testbytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,18 +19,8 @@ namespace {
 class AutoFileTest : public testing::Test
 {
 protected:
-    std::string strDir;
-
-    void SetUp() override
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "autofile-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        strDir = buf.data();
-    }
-    void TearDown() override { std::filesystem::remove_all(strDir); }
-    std::string Path(const char* name) const { return strDir + "/" + name; }
+    CTempDirectory dir;
+    std::string Path(const char* name) const { return dir / name; }
 };
 } // namespace
 

@@ -2,7 +2,7 @@
 #include "serialize/streams.h"
 #include "util/uint256.h"
 
-#include "serialize/testbytes.h"
+#include "common/testbytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "serialize/streams.h"
 
-#include "serialize/testbytes.h"
+#include "common/testbytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "serialize/serialize.h"
 #include "serialize/streams.h"
 
-#include "serialize/testbytes.h"
+#include "common/testbytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "util/args.h"
 
-#include "util/tempdir.h"
+#include "common/commandline.h"
+#include "common/tempdir.h"
 
 #include <boost/program_options/errors.hpp>
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-void Parse(const std::vector<std::string>& vArgs)
-{
-    std::vector<const char*> argv = {"solvenar"};
-    for (const std::string& str : vArgs)
-        argv.push_back(str.c_str());
-    ParseCommandLine((int)argv.size(), argv.data());
-}
 
 typedef std::map<std::string, std::string> Values;
 typedef std::map<std::string, std::vector<std::string>> MultiValues;
@@ -33,7 +26,7 @@ protected:
     {
         WriteWholeFile(dir / "solvenar.conf", strConfig);
         vArgs.insert(vArgs.begin(), "-datadir=" + dir.Path());
-        Parse(vArgs);
+        ParseArguments(vArgs);
         LoadConfigFile(mapArgValues, mapArgMultiValues);
     }
 };
@@ -78,7 +71,7 @@ TEST(ArgsTest, CommandLineTables)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.vArgs));
-        Parse(c.vArgs);
+        ParseArguments(c.vArgs);
         EXPECT_EQ(mapArgValues, c.values);
         EXPECT_EQ(mapArgMultiValues, c.multi);
     }
@@ -86,16 +79,16 @@ TEST(ArgsTest, CommandLineTables)
 
 TEST(ArgsTest, ParsingEmptiesEarlierValues)
 {
-    Parse({"-a=1"});
+    ParseArguments({"-a=1"});
     EXPECT_TRUE(SetArgIfUnset("-b", "2"));
-    Parse({"-c"});
+    ParseArguments({"-c"});
     EXPECT_EQ(mapArgValues, Values({{"-c", ""}}));
 }
 
 TEST(ArgsTest, OverlongArgumentIsCut)
 {
     std::string strArg = "-x=" + std::string(20000, 'v');
-    Parse({strArg});
+    ParseArguments({strArg});
     EXPECT_EQ(GetArgString("-x", ""), std::string(9999 - 3, 'v'));
 }
 
@@ -133,7 +126,7 @@ TEST(ArgsTest, GetterValueRules)
 
 TEST(ArgsTest, AbsentNamesGiveTheDefaultAndLookupIsExact)
 {
-    Parse({"-server=1"});
+    ParseArguments({"-server=1"});
     EXPECT_EQ(GetArgString("-Server", "d"), "d");
     EXPECT_EQ(GetArgString("server", "d"), "d");
     EXPECT_EQ(GetArgInt64("-port", 33112), 33112);
@@ -143,7 +136,7 @@ TEST(ArgsTest, AbsentNamesGiveTheDefaultAndLookupIsExact)
 
 TEST(ArgsTest, SetArgIfUnsetNeverOverwrites)
 {
-    Parse({"-x=0"});
+    ParseArguments({"-x=0"});
     EXPECT_FALSE(SetArgIfUnset("-x", "1"));
     EXPECT_EQ(GetArgString("-x", ""), "0");
     EXPECT_TRUE(SetBoolArgIfUnset("-y", true));
@@ -211,7 +204,7 @@ TEST_F(ConfigFileTest, MalformedLineThrowsAndKeepsEarlierValues)
 
 TEST_F(ConfigFileTest, MissingFileIsNoError)
 {
-    Parse({"-datadir=" + dir.Path(), "-x=1"});
+    ParseArguments({"-datadir=" + dir.Path(), "-x=1"});
     LoadConfigFile(mapArgValues, mapArgMultiValues);
     EXPECT_EQ(mapArgValues.size(), 2u);
 }
@@ -219,14 +212,14 @@ TEST_F(ConfigFileTest, MissingFileIsNoError)
 TEST_F(ConfigFileTest, ConfOptionRelativeToDataDirectoryOrAbsolute)
 {
     WriteWholeFile(dir / "my.conf", "from=relative\n");
-    Parse({"-datadir=" + dir.Path(), "-conf=my.conf"});
+    ParseArguments({"-datadir=" + dir.Path(), "-conf=my.conf"});
     EXPECT_EQ(GetConfigFilePath().string(), dir / "my.conf");
     LoadConfigFile(mapArgValues, mapArgMultiValues);
     EXPECT_EQ(GetArgString("-from", ""), "relative");
 
     CTempDirectory other;
     WriteWholeFile(other / "cfg.conf", "from=absolute\n");
-    Parse({"-datadir=" + dir.Path(), "-conf=" + (other / "cfg.conf")});
+    ParseArguments({"-datadir=" + dir.Path(), "-conf=" + (other / "cfg.conf")});
     EXPECT_EQ(GetConfigFilePath().string(), other / "cfg.conf");
     LoadConfigFile(mapArgValues, mapArgMultiValues);
     EXPECT_EQ(GetArgString("-from", ""), "absolute");

@@ -1,7 +1,8 @@
 #include "util/datadir.h"
 
+#include "common/commandline.h"
+#include "common/tempdir.h"
 #include "util/args.h"
-#include "util/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-void Parse(const std::vector<std::string>& vArgs)
-{
-    std::vector<const char*> argv = {"solvenar"};
-    for (const std::string& str : vArgs)
-        argv.push_back(str.c_str());
-    ParseCommandLine((int)argv.size(), argv.data());
-}
-
 class DataDirTest : public ::testing::Test
 {
 protected:
@@ -34,7 +27,7 @@ protected:
 
 TEST_F(DataDirTest, DefaultIsApplicationDataFolderJoinedWithSolvenar)
 {
-    Parse({});
+    ParseArguments({});
     const fs::path& path = GetDataDirectory(false);
     EXPECT_EQ(path.string(), home / "data/Solvenar");
     EXPECT_TRUE(fs::is_directory(path));
@@ -51,14 +44,14 @@ TEST_F(DataDirTest, DefaultFallsBackToHomeLocalShare)
 {
     CScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
     CScopedEnv envHome("HOME", home.Path().c_str());
-    Parse({});
+    ParseArguments({});
     EXPECT_EQ(GetDataDirectory(false).string(), home / ".local/share/Solvenar");
     EXPECT_TRUE(fs::is_directory(home / ".local/share/Solvenar"));
 }
 
 TEST_F(DataDirTest, TestNetworkUsesTestnet3BelowTheUnchangedBase)
 {
-    Parse({"-testnet"});
+    ParseArguments({"-testnet"});
     EXPECT_EQ(GetDataDirectory(false).string(), home / "data/Solvenar");
     EXPECT_EQ(GetDataDirectory(true).string(), home / "data/Solvenar/testnet3");
     EXPECT_TRUE(fs::is_directory(home / "data/Solvenar/testnet3"));
@@ -69,7 +62,7 @@ TEST_F(DataDirTest, TestNetworkUsesTestnet3BelowTheUnchangedBase)
 TEST_F(DataDirTest, DataDirOptionWithTestNetworkCreatesTestnet3Inside)
 {
     CTempDirectory data;
-    Parse({"-datadir=" + data.Path(), "-testnet"});
+    ParseArguments({"-datadir=" + data.Path(), "-testnet"});
     EXPECT_EQ(GetDataDirectory(true).string(), data / "testnet3");
     EXPECT_TRUE(fs::is_directory(data / "testnet3"));
     EXPECT_FALSE(PathExists(home / "data/Solvenar"));
@@ -78,25 +71,40 @@ TEST_F(DataDirTest, DataDirOptionWithTestNetworkCreatesTestnet3Inside)
 TEST_F(DataDirTest, DataDirNamingAFileIsNotCached)
 {
     WriteWholeFile(home / "file", "");
-    Parse({"-datadir=" + (home / "file")});
+    ParseArguments({"-datadir=" + (home / "file")});
     EXPECT_TRUE(GetDataDirectory(false).empty());
     EXPECT_TRUE(GetDataDirectory(true).empty());
-    Parse({"-datadir=" + (home / "missing")});
+    ParseArguments({"-datadir=" + (home / "missing")});
     EXPECT_TRUE(GetDataDirectory(false).empty());
     EXPECT_FALSE(PathExists(home / "missing"));
 
     // A later call with a usable directory computes again.
     CTempDirectory data;
-    Parse({"-datadir=" + data.Path()});
+    ParseArguments({"-datadir=" + data.Path()});
     EXPECT_EQ(GetDataDirectory(false).string(), data.Path());
     EXPECT_EQ(GetDataDirectory(true).string(), data.Path());
+}
+
+TEST_F(DataDirTest, EmptyDataDirIsUnusableNotTheWorkingDirectory)
+{
+    // An empty -datadir names no directory: the node must not settle in whatever directory it
+    // was started from.
+    fs::create_directories(home / "work");
+    CScopedWorkingDirectory inWork(home / "work");
+    ParseArguments({"-datadir="});
+    EXPECT_TRUE(GetDataDirectory(false).empty());
+    EXPECT_TRUE(GetDataDirectory(true).empty());
+
+    CTempDirectory data;
+    ParseArguments({"-datadir=" + data.Path()});
+    EXPECT_EQ(GetDataDirectory(false).string(), data.Path());
 }
 
 TEST_F(DataDirTest, RelativeDataDirIsMadeAbsoluteAgainstWorkingDirectory)
 {
     fs::create_directories(home / "work/sub");
     CScopedWorkingDirectory inWork(home / "work");
-    Parse({"-datadir=sub"});
+    ParseArguments({"-datadir=sub"});
     fs::path path = GetDataDirectory(false);
     EXPECT_TRUE(path.is_absolute());
     EXPECT_TRUE(fs::equivalent(path, home / "work/sub"));
@@ -106,23 +114,23 @@ TEST_F(DataDirTest, MissingParentOfDefaultDirectoryIsCreatedButCreationFailureTh
 {
     // The application-data folder is created with its parents; Solvenar below it one level.
     CScopedEnv envDeep("XDG_DATA_HOME", (home / "a/b/c").c_str());
-    Parse({});
+    ParseArguments({});
     EXPECT_EQ(GetDataDirectory(false).string(), home / "a/b/c/Solvenar");
 
     // The test-network directory cannot be made below a file: the filesystem error leaves the call
     // and nothing is cached.
-    Parse({"-datadir=" + (home / "a/b/c/Solvenar"), "-testnet"});
+    ParseArguments({"-datadir=" + (home / "a/b/c/Solvenar"), "-testnet"});
     WriteWholeFile(home / "a/b/c/Solvenar/testnet3", "");
     EXPECT_THROW(GetDataDirectory(true), fs::filesystem_error);
 }
 
 TEST_F(DataDirTest, PidFilePath)
 {
-    Parse({"-pid=/var/run/x.pid"});
+    ParseArguments({"-pid=/var/run/x.pid"});
     EXPECT_EQ(GetPidFilePath().string(), "/var/run/x.pid");
-    Parse({"-pid=rel/x.pid"});
+    ParseArguments({"-pid=rel/x.pid"});
     EXPECT_EQ(GetPidFilePath().string(), home / "data/Solvenar/rel/x.pid");
-    Parse({});
+    ParseArguments({});
     EXPECT_EQ(GetPidFilePath().string(), home / "data/Solvenar/solvenard.pid");
 }
 
@@ -175,7 +183,7 @@ TEST_F(DataDirTest, RenameFileReplacing)
 
 TEST_F(DataDirTest, RunCommandLogsNonZeroExitStatus)
 {
-    Parse({});
+    ParseArguments({});
     runCommand("exit 3");
     runCommand("true");
     runCommand("echo ran > " + (home / "out"));

@@ -1,9 +1,10 @@
 #include "util/log.h"
 
+#include "common/commandline.h"
+#include "common/tempdir.h"
 #include "compat/debugger.h"
 #include "util/args.h"
 #include "util/datadir.h"
-#include "util/tempdir.h"
 #include "util/time.h"
 
 #include <gtest/gtest.h>
@@ -104,8 +105,7 @@ TEST_F(LogTest, DebuggerGetsCompleteLinesOnly)
 
 TEST_F(LogTest, TestNetworkLogsInsideTestnet3)
 {
-    const char* argv[] = {"solvenar", "-testnet"};
-    ParseCommandLine(2, argv);
+    ParseArguments({"-testnet"});
     GetDataDirectory(false); // the program entry makes the base directory first
     WriteDebugLog("on the test network\n");
     EXPECT_EQ(ReadWholeFile(dir / "Solvenar/testnet3/debug.log"), "on the test network\n");
@@ -118,9 +118,7 @@ TEST_F(LogTest, UnusableDataDirectoryLogsToWorkingDirectory)
     CScopedWorkingDirectory inCwd(cwd.Path());
     std::string strFile = dir / "not-a-dir";
     WriteWholeFile(strFile, "");
-    std::string strArg = "-datadir=" + strFile;
-    const char* argv[] = {"solvenar", strArg.c_str()};
-    ParseCommandLine(2, argv);
+    ParseArguments({"-datadir=" + strFile});
     WriteDebugLog("here\n");
     EXPECT_EQ(ReadWholeFile(cwd / "debug.log"), "here\n");
 }

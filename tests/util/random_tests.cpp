@@ -1,7 +1,7 @@
 #include "util/random.h"
 
+#include "common/tempdir.h"
 #include "util/log.h"
-#include "util/tempdir.h"
 #include "util/time.h"
 
 #include <gtest/gtest.h>

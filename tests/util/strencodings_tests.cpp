@@ -1,6 +1,6 @@
 #include "util/strencodings.h"
 
-#include "util/tempdir.h"
+#include "common/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,31 @@
 #include <vector>
 
 typedef std::vector<unsigned char> Bytes;
+
+namespace {
+struct DecodeCase
+{
+    const char* psz;
+    std::string strBytes;
+    bool fInvalid;
+};
+
+// Both forms of a decoder: the bytes with the invalid flag (which must be set either way), and the
+// text form.
+template <size_t N>
+void ExpectDecodes(const DecodeCase (&cases)[N], Bytes (*decode)(const char*, bool*),
+                   std::string (*decodeText)(const std::string&))
+{
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.psz);
+        bool fInvalid = !c.fInvalid;
+        Bytes v = decode(c.psz, &fInvalid);
+        EXPECT_EQ(std::string(v.begin(), v.end()), c.strBytes);
+        EXPECT_EQ(fInvalid, c.fInvalid);
+        EXPECT_EQ(decodeText(std::string(c.psz)), c.strBytes);
+    }
+}
+} // namespace
 
 TEST(StrEncodingsTest, FormatStringHandlesLongResultsAndSixtyFourBitArguments)
 {
@@ -163,13 +188,7 @@ TEST(StrEncodingsTest, Base64Table)
     EXPECT_EQ(BytesToBase64(std::string("ab")), "YWI=");
     EXPECT_EQ(BytesToBase64(std::string("\xff\xfe\xfd\x00", 4)), "//79AA==");
 
-    struct Case
-    {
-        const char* psz;
-        std::string strBytes;
-        bool fInvalid;
-    };
-    const Case cases[] = {
+    const DecodeCase cases[] = {
         {"YWJj", "abc", false},
         {"YQ==", "a", false},
         {"YR==", "a", true}, // unused low bits set
@@ -185,14 +204,7 @@ TEST(StrEncodingsTest, Base64Table)
         {"YWI=!", "ab", false},
         {"//79AA==", std::string("\xff\xfe\xfd\x00", 4), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.psz);
-        bool fInvalid = !c.fInvalid;
-        Bytes v = Base64ToBytes(c.psz, &fInvalid);
-        EXPECT_EQ(std::string(v.begin(), v.end()), c.strBytes);
-        EXPECT_EQ(fInvalid, c.fInvalid);
-        EXPECT_EQ(Base64ToBytes(std::string(c.psz)), c.strBytes);
-    }
+    ExpectDecodes(cases, Base64ToBytes, Base64ToBytes);
 }
 
 TEST(StrEncodingsTest, Base32Table)
@@ -220,12 +232,6 @@ TEST(StrEncodingsTest, Base32Table)
         EXPECT_FALSE(fInvalid);
     }
 
-    struct DecodeCase
-    {
-        const char* psz;
-        std::string strBytes;
-        bool fInvalid;
-    };
     const DecodeCase decodeCases[] = {
         {"ME======", "a", false}, // letters in either case
         {"me", "a", true},        // padding missing
@@ -235,17 +241,12 @@ TEST(StrEncodingsTest, Base32Table)
         {"mfr", "a", true},
         {"mfrggz", "abc", true},
         {"mfrggza=", "abcd", false},
+        {"mfrggzb=", "abcd", true}, // unused low bits set, seven characters
+        {"mfrgh===", "abc", true},  // unused low bit set, five characters
         {"mfrggzdf mfrg", "abcde", false},
         {"me======a", "a", true},
     };
-    for (const DecodeCase& c : decodeCases) {
-        SCOPED_TRACE(c.psz);
-        bool fInvalid = !c.fInvalid;
-        Bytes v = Base32ToBytes(c.psz, &fInvalid);
-        EXPECT_EQ(std::string(v.begin(), v.end()), c.strBytes);
-        EXPECT_EQ(fInvalid, c.fInvalid);
-        EXPECT_EQ(Base32ToBytes(std::string(c.psz)), c.strBytes);
-    }
+    ExpectDecodes(decodeCases, Base32ToBytes, Base32ToBytes);
 }
 
 TEST(StrEncodingsTest, SplitStringTable)

@@ -1,8 +1,8 @@
 #include "util/uisignals.h"
 
+#include "common/tempdir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
-#include "util/tempdir.h"
 
 #include <gtest/gtest.h>
 

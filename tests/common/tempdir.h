@@ -1,5 +1,7 @@
-#ifndef SOLVENAR_TESTS_UTIL_TEMPDIR_H
-#define SOLVENAR_TESTS_UTIL_TEMPDIR_H
+// File-system helpers shared by the tests: a temporary directory that removes itself, scoped
+// changes of an environment variable and of the working directory, and whole-file reads and writes.
+#ifndef SOLVENAR_TESTS_COMMON_TEMPDIR_H
+#define SOLVENAR_TESTS_COMMON_TEMPDIR_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +14,16 @@
 
 #include <ftw.h>
 
-// A fresh directory under the system temp dir, removed with its contents at the end of the scope.
+// A fresh directory under the system temp dir ($TMPDIR, else /tmp), made with mkdtemp and removed
+// with its contents when the object goes.
 class CTempDirectory
 {
 public:
-    CTempDirectory()
+    explicit CTempDirectory(const char* pszPrefix = "solvenar-test")
     {
         const char* pszTmp = getenv("TMPDIR");
-        std::string strTemplate = std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/solvenar-test-XXXXXX";
+        std::string strTemplate =
+            std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/" + pszPrefix + "-XXXXXX";
         if (!mkdtemp(&strTemplate[0])) throw std::runtime_error("mkdtemp failed");
         strPath = strTemplate;
     }
@@ -90,6 +94,7 @@ private:
     std::string strOld;
 };
 
+// The whole content of a file; empty when it cannot be read.
 inline std::string ReadWholeFile(const std::string& strPath)
 {
     std::ifstream file(strPath, std::ios::binary);
@@ -108,4 +113,4 @@ inline bool PathExists(const std::string& strPath)
     return stat(strPath.c_str(), &st) == 0;
 }
 
-#endif // SOLVENAR_TESTS_UTIL_TEMPDIR_H
+#endif // SOLVENAR_TESTS_COMMON_TEMPDIR_H

@@ -1,24 +1,42 @@
-// Hex helpers for the serialization tests.
-#ifndef SOLVENAR_TESTS_SERIALIZE_TESTBYTES_H
-#define SOLVENAR_TESTS_SERIALIZE_TESTBYTES_H
+// Hex helpers for tests of byte forms: hex of byte ranges and of the unread bytes of a stream,
+// bytes and streams from hex text, and the text of a stream failure.
+#ifndef SOLVENAR_TESTS_COMMON_TESTBYTES_H
+#define SOLVENAR_TESTS_COMMON_TESTBYTES_H
 
 #include "serialize/streams.h"
 
+#include <cstddef>
 #include <ios>
 #include <string>
 #include <vector>
 
-// Lowercase hex of the unread bytes of a stream.
-inline std::string StreamHex(const CDataStream& ss)
+// Lowercase hex of the bytes [first, last) in their order.
+template <typename It> std::string HexOf(It first, It last)
 {
     static const char digits[] = "0123456789abcdef";
     std::string s;
-    for (char c : ss) {
-        unsigned char b = static_cast<unsigned char>(c);
+    for (It it = first; it != last; ++it) {
+        unsigned char b = static_cast<unsigned char>(*it);
         s += digits[b >> 4];
         s += digits[b & 15];
     }
     return s;
+}
+
+inline std::string HexOf(const unsigned char* p, size_t n)
+{
+    return HexOf(p, p + n);
+}
+
+inline std::string HexOf(const std::vector<unsigned char>& v)
+{
+    return HexOf(v.begin(), v.end());
+}
+
+// Lowercase hex of the unread bytes of a stream.
+inline std::string StreamHex(const CDataStream& ss)
+{
+    return HexOf(ss.begin(), ss.end());
 }
 
 // Bytes from hex text (spaces allowed between bytes).
@@ -50,4 +68,4 @@ template <typename F> std::string FailureText(F f)
     return "<no failure>";
 }
 
-#endif // SOLVENAR_TESTS_SERIALIZE_TESTBYTES_H
+#endif // SOLVENAR_TESTS_COMMON_TESTBYTES_H
