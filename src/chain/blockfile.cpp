@@ -18,7 +18,9 @@ uint32_t nAppendFileNumber = 1;
 
 std::string CDiskTxPos::ToString() const
 {
-    return FormatString("(nFile=%u, nBlockPos=%u, nTxPos=%u)", nFile, nBlockPos, nTxPos);
+    // The fields print as signed numbers: the null position reads nFile=-1.
+    return FormatString("(nFile=%d, nBlockPos=%d, nTxPos=%d)", static_cast<int>(nFile),
+                        static_cast<int>(nBlockPos), static_cast<int>(nTxPos));
 }
 
 boost::filesystem::path GetBlockFilePath(uint32_t nFile)

@@ -53,7 +53,7 @@ public:
     }
     friend bool operator!=(const CDiskTxPos& a, const CDiskTxPos& b) { return !(a == b); }
 
-    // "(nFile=%d, nBlockPos=%d, nTxPos=%d)"
+    // "(nFile=%d, nBlockPos=%d, nTxPos=%d)", the fields as signed numbers
     std::string ToString() const;
 };
 

@@ -41,9 +41,11 @@ bool IsFromRegisteredWallet(const CTransaction& tx)
     for (CWalletInterface* pwallet : setpwalletRegistered) {
         int64_t nDebit = 0;
         for (const CTxIn& txin : tx.vin) {
-            // Each value is tested before it is added, so that the sum cannot overflow.
+            // Every partial sum must stay in money range. A value beyond MAX_MONEY either way
+            // takes the sum out of it (nDebit is in range), so it is refused before the addition
+            // could overflow.
             const int64_t nValue = pwallet->GetDebit(txin);
-            if (!MoneyRange(nValue) || !MoneyRange(nDebit + nValue))
+            if (nValue > MAX_MONEY || nValue < -MAX_MONEY || !MoneyRange(nDebit + nValue))
                 throw std::runtime_error("CWallet::GetDebit() : value out of range");
             nDebit += nValue;
         }

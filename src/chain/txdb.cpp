@@ -18,7 +18,10 @@ static const bool fInitialSyncQuerySet = (pfnIsInitialSync = &IsInitialSync, tru
 bool CTxDB::ReadTxIndex(const uint256& hash, CTxIndexRecord& txindex)
 {
     txindex.SetNull();
-    return Read(std::make_pair(std::string("tx"), hash), txindex);
+    if (Read(std::make_pair(std::string("tx"), hash), txindex)) return true;
+    // A value that failed to decode may have filled part of the record.
+    txindex.SetNull();
+    return false;
 }
 
 bool CTxDB::UpdateTxIndex(const uint256& hash, const CTxIndexRecord& txindex)

@@ -62,7 +62,8 @@ class CTxDB : public CDB
 public:
     explicit CTxDB(const char* pszMode = "r+") : CDB("blkindex.dat", pszMode) {}
 
-    // Resets the record to null, then reads ("tx", hash) into it.
+    // Reads ("tx", hash) into the record; false, with the record null, when it is absent or its
+    // value does not decode.
     bool ReadTxIndex(const uint256& hash, CTxIndexRecord& txindex);
     bool UpdateTxIndex(const uint256& hash, const CTxIndexRecord& txindex);
     // Whether a ("tx", hash) record exists; the value is not read.

@@ -17,6 +17,18 @@ std::string ShortHash(const uint256& hash)
     return hash.ToHex().substr(0, 10);
 }
 
+// Whether the output that prevout names exists in the spent transaction and has a slot in its
+// record. When not, logs the refusal under the function's name and returns false.
+bool SpentOutputInRange(const char* pszFunction, const std::string& strHash, const COutPoint& prevout,
+                        const CTxIndexRecord& txindex, const CTransaction& txPrev)
+{
+    if (prevout.n < txPrev.vout.size() && prevout.n < txindex.vSpent.size()) return true;
+    return LogError("%s : %s prevout.n out of range %d %d %d prev tx %s\n%s", pszFunction, strHash.c_str(),
+                    static_cast<int>(prevout.n), static_cast<int>(txPrev.vout.size()),
+                    static_cast<int>(txindex.vSpent.size()), ShortHash(prevout.hash).c_str(),
+                    txPrev.ToString().c_str());
+}
+
 } // namespace
 
 bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& mapPending, bool fForBlock,
@@ -73,15 +85,10 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
     for (const CTxIn& txin : tx.vin) {
         const COutPoint& prevout = txin.prevout;
         const auto& entry = inputsRet.at(prevout.hash);
-        const CTxIndexRecord& txindex = entry.first;
-        const CTransaction& txPrev = entry.second;
-        if (prevout.n >= txPrev.vout.size() || prevout.n >= txindex.vSpent.size()) {
+        if (!SpentOutputInRange("FetchInputs()", strHash, prevout, entry.first, entry.second)) {
             fInputsInvalid = true;
             tx.nPenalty += 100;
-            return LogError("FetchInputs() : %s prevout.n out of range %d %d %d prev tx %s\n%s",
-                            strHash.c_str(), static_cast<int>(prevout.n),
-                            static_cast<int>(txPrev.vout.size()), static_cast<int>(txindex.vSpent.size()),
-                            ShortHash(prevout.hash).c_str(), txPrev.ToString().c_str());
+            return false;
         }
     }
     return true;
@@ -110,12 +117,9 @@ bool ConnectInputs(const CTransaction& tx, FetchedInputMap inputs, PendingTxInde
         const CTxIndexRecord& txindex = entry.first;
         const CTransaction& txPrev = entry.second;
 
-        if (prevout.n >= txPrev.vout.size() || prevout.n >= txindex.vSpent.size()) {
+        if (!SpentOutputInRange("ConnectInputs()", strHash, prevout, txindex, txPrev)) {
             tx.nPenalty += 100;
-            return LogError("ConnectInputs() : %s prevout.n out of range %d %d %d prev tx %s\n%s",
-                            strHash.c_str(), static_cast<int>(prevout.n),
-                            static_cast<int>(txPrev.vout.size()), static_cast<int>(txindex.vSpent.size()),
-                            ShortHash(prevout.hash).c_str(), txPrev.ToString().c_str());
+            return false;
         }
 
         // A coinbase may not be spent by a block less than COINBASE_SPEND_DEPTH above its own.

@@ -195,30 +195,29 @@ bool CDB::TxnBegin()
     return true;
 }
 
-bool CDB::TxnCommit()
+// Commits or aborts the handle's open transaction. The handle forgets the transaction whatever the
+// outcome; true only when the library reports success.
+bool CDB::EndTxn(bool fCommit)
 {
     if (!pDbHandle || !pActiveTxn) return false;
     DbTxn* ptxn = pActiveTxn;
     pActiveTxn = nullptr;
     try {
-        return ptxn->commit(0) == 0;
+        return (fCommit ? ptxn->commit(0) : ptxn->abort()) == 0;
     } catch (const DbException& e) {
-        WriteDebugLog("CDB::TxnCommit() : %s\n", e.what());
+        WriteDebugLog("%s : %s\n", fCommit ? "CDB::TxnCommit()" : "CDB::TxnAbort()", e.what());
         return false;
     }
 }
 
+bool CDB::TxnCommit()
+{
+    return EndTxn(true);
+}
+
 bool CDB::TxnAbort()
 {
-    if (!pDbHandle || !pActiveTxn) return false;
-    DbTxn* ptxn = pActiveTxn;
-    pActiveTxn = nullptr;
-    try {
-        return ptxn->abort() == 0;
-    } catch (const DbException& e) {
-        WriteDebugLog("CDB::TxnAbort() : %s\n", e.what());
-        return false;
-    }
+    return EndTxn(false);
 }
 
 // Removes what a failed earlier rewrite left under the temporary name: it is never valid data, and

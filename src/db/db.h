@@ -62,15 +62,11 @@ public:
     {
         if (!pDbHandle) return false;
 
-        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ssKey.reserve(1000);
-        ssKey << key;
-        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
+        CRecordBytes keyBytes(key, KEY_RESERVE);
 
         Dbt datValue;
         datValue.set_flags(DB_DBT_MALLOC);
-        int ret = pDbHandle->get(pActiveTxn, &datKey, &datValue, 0);
-        std::memset(datKey.get_data(), 0, datKey.get_size());
+        int ret = pDbHandle->get(pActiveTxn, keyBytes.Get(), &datValue, 0);
         if (datValue.get_data() == nullptr) return false;
 
         bool fResult;
@@ -93,20 +89,10 @@ public:
         if (!pDbHandle) return false;
         if (fReadOnly) DB_ASSERT(!"Write called on database in read-only mode");
 
-        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ssKey.reserve(1000);
-        ssKey << key;
-        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
-
-        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ssValue.reserve(10000);
-        ssValue << value;
-        Dbt datValue(ssValue.data(), (u_int32_t)ssValue.size());
-
-        int ret = pDbHandle->put(pActiveTxn, &datKey, &datValue, (fOverwrite ? 0 : DB_NOOVERWRITE));
-
-        std::memset(datKey.get_data(), 0, datKey.get_size());
-        std::memset(datValue.get_data(), 0, datValue.get_size());
+        CRecordBytes keyBytes(key, KEY_RESERVE);
+        CRecordBytes valueBytes(value, VALUE_RESERVE);
+        int ret =
+            pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(), (fOverwrite ? 0 : DB_NOOVERWRITE));
         return (ret == 0);
     }
 
@@ -116,14 +102,8 @@ public:
         if (!pDbHandle) return false;
         if (fReadOnly) DB_ASSERT(!"Erase called on database in read-only mode");
 
-        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ssKey.reserve(1000);
-        ssKey << key;
-        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
-
-        int ret = pDbHandle->del(pActiveTxn, &datKey, 0);
-
-        std::memset(datKey.get_data(), 0, datKey.get_size());
+        CRecordBytes keyBytes(key, KEY_RESERVE);
+        int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
         return (ret == 0 || ret == DB_NOTFOUND);
     }
 
@@ -132,14 +112,8 @@ public:
     {
         if (!pDbHandle) return false;
 
-        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ssKey.reserve(1000);
-        ssKey << key;
-        Dbt datKey(ssKey.data(), (u_int32_t)ssKey.size());
-
-        int ret = pDbHandle->exists(pActiveTxn, &datKey, 0);
-
-        std::memset(datKey.get_data(), 0, datKey.get_size());
+        CRecordBytes keyBytes(key, KEY_RESERVE);
+        int ret = pDbHandle->exists(pActiveTxn, keyBytes.Get(), 0);
         return (ret == 0);
     }
 
@@ -166,6 +140,39 @@ public:
     static bool Rewrite(const std::string& strFile, const char* pszSkip = nullptr);
 
 private:
+    bool EndTxn(bool fCommit);
+
+    // Bytes reserved for a serialized key and for a serialized value, so that common records need
+    // no reallocation.
+    static constexpr size_t KEY_RESERVE = 1000;
+    static constexpr size_t VALUE_RESERVE = 10000;
+
+    // An object serialized as the key or the value of a record (SERIAL_DISK,
+    // CLIENT_VERSION_NUMBER), with the Dbt through which the library reads it. The bytes may hold
+    // private keys: they are overwritten with zeros when this goes out of scope, also when the
+    // library throws.
+    class CRecordBytes
+    {
+    public:
+        template <typename T>
+        CRecordBytes(const T& obj, size_t nReserve) : ss(SERIAL_DISK, CLIENT_VERSION_NUMBER)
+        {
+            ss.reserve(nReserve);
+            ss << obj;
+            dat.set_data(ss.data());
+            dat.set_size((u_int32_t)ss.size());
+        }
+        ~CRecordBytes() { std::memset(ss.data(), 0, ss.size()); }
+        CRecordBytes(const CRecordBytes&) = delete;
+        CRecordBytes& operator=(const CRecordBytes&) = delete;
+
+        Dbt* Get() { return &dat; }
+
+    private:
+        CDataStream ss;
+        Dbt dat;
+    };
+
     // Overwrites a buffer the library allocated for the handle with zeros and frees it.
     static void WipeAndFree(Dbt& dat)
     {

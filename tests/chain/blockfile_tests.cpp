@@ -338,6 +338,10 @@ TEST(BlockFileRules, DiskTxPosForms)
                                     "\x01\0\0\0\x04\x03\x02\x01\x07\0\0\x7d",
                                     24));
     EXPECT_EQ(CDiskTxPos(1, 2, 3).ToString(), "(nFile=1, nBlockPos=2, nTxPos=3)");
+    // The fields print as signed numbers.
+    EXPECT_EQ(pos.ToString(), "(nFile=-1, nBlockPos=0, nTxPos=0)");
+    EXPECT_EQ(CDiskTxPos(1, 0x80000000u, 0xFFFFFFFEu).ToString(),
+              "(nFile=1, nBlockPos=-2147483648, nTxPos=-2)");
     EXPECT_FALSE(CDiskTxPos(0, 0, 0).IsNull());
 }
 

@@ -15,6 +15,7 @@
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "chain/connectblock.h"
+#include "chain/mempool.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "key/key.h"
@@ -111,6 +112,14 @@ protected:
         nBestHeight = -1;
         bnTipWork = CBigNum(0);
         setpwalletRegistered.clear();
+        ClearMemPool();
+    }
+
+    static void ClearMemPool()
+    {
+        LOCK(mempool.cs);
+        mempool.mapPoolTx.clear();
+        mempool.mapNextSpender.clear();
     }
 
     // Appends the block to the block files and indexes it (its record written in a transaction of

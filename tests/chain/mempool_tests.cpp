@@ -1,5 +1,7 @@
 #include "db/dbtestenv.h"
 
+#include "chain/recordingwallet.h"
+
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +41,7 @@
 #include <vector>
 
 using namespace dbtest;
+using chaintest::CRecordingWallet;
 
 namespace {
 
@@ -94,25 +98,6 @@ std::vector<std::pair<double, double>> RateLimitLines(const std::string& strLog)
     return v;
 }
 
-// A wallet that claims the outputs it is told about.
-class CTestWallet : public CWalletInterface
-{
-public:
-    std::map<COutPoint, int64_t> mapDebit;
-    mutable int nDebitCalls = 0;
-
-    bool AddTransactionIfMine(const CTransaction&, const CBlock*, bool, bool) override { return false; }
-    void ReportTransactionUpdated(const uint256&) override {}
-    void RecordBestBlock(const CChainLocator&) override {}
-    void PrintCoinbaseStatus(const CBlock&) override {}
-    int64_t GetDebit(const CTxIn& txin) const override
-    {
-        nDebitCalls++;
-        auto it = mapDebit.find(txin.prevout);
-        return it == mapDebit.end() ? 0 : it->second;
-    }
-};
-
 class MemPoolTest : public DbEnvTest
 {
 protected:
@@ -122,7 +107,7 @@ protected:
     std::unique_ptr<CTxDB> ptxdb;
     int64_t nNow = 0;
     uint64_t nFunding = 0;
-    std::vector<std::unique_ptr<CTestWallet>> vWallets;
+    std::vector<std::unique_ptr<CRecordingWallet>> vWallets;
 
     void SetUp() override
     {
@@ -164,9 +149,9 @@ protected:
         SetTimeOverride(nTime);
     }
 
-    CTestWallet& RegisterTestWallet()
+    CRecordingWallet& RegisterTestWallet()
     {
-        vWallets.push_back(std::make_unique<CTestWallet>());
+        vWallets.push_back(std::make_unique<CRecordingWallet>());
         RegisterWallet(vWallets.back().get());
         return *vWallets.back();
     }
@@ -545,11 +530,11 @@ TEST_F(MemPoolTest, FreeRelayLimitAndTheWalletExemption)
 
     // A wallet that owns another output does not help; one that owns nothing is passed over for
     // the next, which owns the input.
-    CTestWallet& walletOther = RegisterTestWallet();
-    walletOther.mapDebit[COutPoint(uint256(99999), 0)] = 5 * COIN;
+    CRecordingWallet& walletOther = RegisterTestWallet();
+    walletOther.mapDebits[COutPoint(uint256(99999), 0)] = 5 * COIN;
     EXPECT_FALSE(Accept(txFree));
-    CTestWallet& walletOwner = RegisterTestWallet();
-    walletOwner.mapDebit[txFree.vin[0].prevout] = 2 * COIN;
+    CRecordingWallet& walletOwner = RegisterTestWallet();
+    walletOwner.mapDebits[txFree.vin[0].prevout] = 2 * COIN;
     EXPECT_TRUE(Accept(txFree));
     EXPECT_GT(walletOther.nDebitCalls, 0);
 }
@@ -560,16 +545,16 @@ TEST_F(MemPoolTest, WalletDebitOutOfRangeThrows)
 {
     mapArgValues["-limitfreerelay"] = "0";
     ASSERT_TRUE(Accept(Spend(Confirm(2 * COIN), 0, {2 * COIN})));
-    CTestWallet& wallet = RegisterTestWallet();
+    CRecordingWallet& wallet = RegisterTestWallet();
 
     CTransaction txFund = Confirm({2 * COIN, 2 * COIN, 2 * COIN});
     CTransaction txOne = Spend(txFund, 0, {2 * COIN});
-    wallet.mapDebit[COutPoint(txFund.GetHash(), 0)] = MAX_MONEY;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 0)] = MAX_MONEY;
     EXPECT_TRUE(Accept(txOne));
 
     CTransaction txTwo = Spend({{txFund, 1}, {txFund, 2}}, {4 * COIN});
-    wallet.mapDebit[COutPoint(txFund.GetHash(), 1)] = MAX_MONEY;
-    wallet.mapDebit[COutPoint(txFund.GetHash(), 2)] = 1;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = MAX_MONEY;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = 1;
     try {
         Accept(txTwo);
         ADD_FAILURE() << "no exception";
@@ -579,11 +564,22 @@ TEST_F(MemPoolTest, WalletDebitOutOfRangeThrows)
     EXPECT_EQ(mempool.size(), 2u);
 
     // A negative claim is out of range too.
-    wallet.mapDebit[COutPoint(txFund.GetHash(), 1)] = -1;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = -1;
+    EXPECT_THROW(Accept(txTwo), std::runtime_error);
+
+    // It is the partial sums that must stay in range: a negative claim after a larger one passes,
+    // and a claim beyond MAX_MONEY throws whatever follows it.
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = 5;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = -1;
+    EXPECT_TRUE(Accept(txTwo));
+    ASSERT_TRUE(mempool.RemoveTx(txTwo));
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = std::numeric_limits<int64_t>::max();
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = std::numeric_limits<int64_t>::min();
     EXPECT_THROW(Accept(txTwo), std::runtime_error);
 
     // The limiter's lock was released: the next low-fee transaction goes through the limiter.
-    wallet.mapDebit[COutPoint(txFund.GetHash(), 1)] = COIN;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = COIN;
+    wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = 1;
     EXPECT_TRUE(Accept(txTwo));
 }
 

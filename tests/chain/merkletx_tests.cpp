@@ -17,19 +17,7 @@ using namespace chaintest;
 
 namespace {
 
-class MerkleTxTest : public ConnectedChainTest
-{
-protected:
-    void TearDown() override
-    {
-        {
-            LOCK(mempool.cs);
-            mempool.mapPoolTx.clear();
-            mempool.mapNextSpender.clear();
-        }
-        ConnectedChainTest::TearDown();
-    }
-};
+using MerkleTxTest = ConnectedChainTest;
 
 // Depths count from 1 in the best block; a coinbase counts as mature from depth 50.
 TEST_F(MerkleTxTest, DepthAndMaturity)

@@ -37,6 +37,8 @@ public:
     std::string strName;
     bool fThrowOnOffer = false;
     std::map<COutPoint, int64_t> mapDebits;
+    // How often the wallet was asked for a debit.
+    mutable int nDebitCalls = 0;
 
     bool AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
                               bool fFindBlock) override
@@ -51,6 +53,7 @@ public:
     void PrintCoinbaseStatus(const CBlock& block) override { vPrinted.push_back(block.GetHash()); }
     int64_t GetDebit(const CTxIn& txin) const override
     {
+        nDebitCalls++;
         auto mi = mapDebits.find(txin.prevout);
         return mi == mapDebits.end() ? 0 : mi->second;
     }

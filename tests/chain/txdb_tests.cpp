@@ -193,6 +193,10 @@ TEST_F(TxDbTest, UndecodableTxIndexReadsAsMissing)
         EXPECT_TRUE(txdb.HasTxIndexRecord(hash));
         if (c.fReadable) {
             EXPECT_EQ(txindex, CTxIndexRecord(CDiskTxPos(1, 8, 89), 1));
+        } else {
+            // Whatever part of the value was decoded before the failure is not handed out.
+            EXPECT_TRUE(txindex.IsNull()) << c.pszWhat;
+            EXPECT_TRUE(txindex.vSpent.empty()) << c.pszWhat;
         }
     }
 }

@@ -25,16 +25,6 @@ std::string ShortHash(const uint256& hash)
 class TxInputsTest : public ConnectedChainTest
 {
 protected:
-    void TearDown() override
-    {
-        {
-            LOCK(mempool.cs);
-            mempool.mapPoolTx.clear();
-            mempool.mapNextSpender.clear();
-        }
-        ConnectedChainTest::TearDown();
-    }
-
     // A transaction spending the outpoints (each output of txFrom[i]) to the outputs, every input
     // signed with the fixture keys.
     CTransaction MakeSignedSpend(const std::vector<std::pair<COutPoint, const CTransaction*>>& vInputs,
@@ -221,11 +211,7 @@ TEST_F(TxInputsTest, ParentsFromThePool)
     }
 
     // Missing everywhere.
-    {
-        LOCK(mempool.cs);
-        mempool.mapPoolTx.clear();
-        mempool.mapNextSpender.clear();
-    }
+    ClearMemPool();
     FetchedInputMap inputs;
     bool fInvalid = true;
     bool fResult = true;
