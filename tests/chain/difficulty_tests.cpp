@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+
 namespace {
 
 const uint32_t LIMIT = 0x1e0fffff;
@@ -112,11 +114,11 @@ TEST_F(RetargetV1, TimespanBoundsFollowTheParentsHeight)
         uint32_t nResult = 0;
         std::string strLog = CaptureDebugLog([&] { nResult = GetNextWorkRequired(pindexLast, &block); });
         EXPECT_EQ(Scaled(BITS, c.nBounded, 14400), nResult) << c.nParentHeight << " " << c.nTimespan;
-        EXPECT_NE(std::string::npos, strLog.find(FormatString("nActualTimespan = %lld  before bounds",
-                                                              static_cast<long long>(c.nTimespan))));
+        EXPECT_NE(std::string::npos, strLog.find(FormatString("nActualTimespan = %" PRId64 "  before bounds",
+                                                              static_cast<int64_t>(c.nTimespan))));
         EXPECT_NE(std::string::npos,
-                  strLog.find(FormatString("nTargetTimespan = 14400    nActualTimespan = %lld\n",
-                                           static_cast<long long>(c.nBounded))));
+                  strLog.find(FormatString("nTargetTimespan = 14400    nActualTimespan = %" PRId64 "\n",
+                                           static_cast<int64_t>(c.nBounded))));
     }
 }
 

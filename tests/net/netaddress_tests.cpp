@@ -47,7 +47,7 @@ TEST(NetAddress, IPv4IsMappedIntoTheIPv6Form)
 TEST(NetAddress, OrderComparesTheBytesUnsigned)
 {
     // 200 > 10 > 1 as unsigned bytes; 0x80 would sort before 0x7f if the bytes were signed.
-    std::vector<CNetAddr> expected = {IPv6("::1"),         IPv4("1.2.3.4"),          IPv4("10.0.0.1"),
+    std::vector<CNetAddr> expected = {IPv6("::1"),         IPv4("1.2.3.4"),          IPv4("11.0.0.1"),
                                       IPv4("127.255.0.0"), IPv4("128.0.0.0"),        IPv4("200.1.1.1"),
                                       IPv6("2001:db8::1"), IPv6("fd87:d87e:eb43::1")};
     std::set<CNetAddr> s(expected.rbegin(), expected.rend());
@@ -76,10 +76,10 @@ TEST(NetAddress, ServiceOrderIsAddressThenPort)
 
 TEST(NetAddress, ServicePortIsBigEndian)
 {
-    CService s(IPv4("10.0.0.1"), 33112); // 0x8158
+    CService s(IPv4("11.0.0.1"), 33112); // 0x8158
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << s;
-    EXPECT_EQ(StreamHex(ss), "00000000000000000000ffff0a000001"
+    EXPECT_EQ(StreamHex(ss), "00000000000000000000ffff0b000001"
                              "8158");
     CService back;
     ss >> back;
@@ -90,7 +90,7 @@ TEST(NetAddress, ServicePortIsBigEndian)
 
 TEST(NetAddress, Texts)
 {
-    EXPECT_EQ(IPv4("192.168.0.1").ToIPString(), "192.168.0.1");
+    EXPECT_EQ(IPv4("198.51.100.1").ToIPString(), "198.51.100.1");
     EXPECT_EQ(IPv6("2001:db8::1").ToIPString(), "2001:db8:0:0:0:0:0:1");
     EXPECT_EQ(CNetAddr().ToIPString(), "0:0:0:0:0:0:0:0");
     EXPECT_EQ(IPv6("::ffff:0:1.2.3.4").ToText(), "0:0:0:0:ffff:0:102:304");

@@ -18,14 +18,14 @@ namespace {
 CPeerAddress SamplePeer()
 {
     struct in_addr a;
-    inet_pton(AF_INET, "10.0.0.1", &a);
+    inet_pton(AF_INET, "11.0.0.1", &a);
     CPeerAddress addr(CService(a, 33112), 0x0102);
     addr.nSeenTime = 0x11223344;
     addr.nLastAttempt = 777;
     return addr;
 }
 
-const std::string strAddressHex = "00000000000000000000ffff0a000001"
+const std::string strAddressHex = "00000000000000000000ffff0b000001"
                                   "8158";
 } // namespace
 
