@@ -25,11 +25,6 @@ namespace {
 // Hash of the coinbase of the block that last became the tip through AddToBlockIndex.
 uint256 hashPrevTipCoinbase;
 
-std::string HashPrefix(const uint256& hash)
-{
-    return hash.ToHex().substr(0, 20);
-}
-
 std::string BlockDate(int64_t nTime)
 {
     return FormatDateTime("%x %H:%M:%S", nTime);
@@ -63,10 +58,10 @@ void InvalidChainFound(CBlockIndexEntry* pindexNew)
         coreUISignals.NotifyBlocksUpdated();
     }
     WriteDebugLog("InvalidChainFound: invalid block=%s  height=%d  work=%s  date=%s\n",
-                  HashPrefix(pindexNew->GetBlockHash()).c_str(), pindexNew->nHeight,
+                  pindexNew->GetBlockHash().ToHexPrefix(20).c_str(), pindexNew->nHeight,
                   pindexNew->bnChainWork.ToString().c_str(), BlockDate(pindexNew->GetBlockTime()).c_str());
     WriteDebugLog("InvalidChainFound:  current best=%s  height=%d  work=%s  date=%s\n",
-                  HashPrefix(hashBestChain).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
+                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
                   BlockDate(pindexTip ? pindexTip->GetBlockTime() : 0).c_str());
     if (pindexTip && bnBestInvalidWork > bnTipWork + pindexTip->GetBlockWork() * 6)
         WriteDebugLog(
@@ -100,9 +95,11 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
     std::reverse(vConnect.begin(), vConnect.end());
 
     WriteDebugLog("REORGANIZE: Disconnect %i blocks; %s..%s\n", static_cast<int>(vDisconnect.size()),
-                  HashPrefix(pfork->GetBlockHash()).c_str(), HashPrefix(pindexTip->GetBlockHash()).c_str());
+                  pfork->GetBlockHash().ToHexPrefix(20).c_str(),
+                  pindexTip->GetBlockHash().ToHexPrefix(20).c_str());
     WriteDebugLog("REORGANIZE: Connect %i blocks; %s..%s\n", static_cast<int>(vConnect.size()),
-                  HashPrefix(pfork->GetBlockHash()).c_str(), HashPrefix(pindexNew->GetBlockHash()).c_str());
+                  pfork->GetBlockHash().ToHexPrefix(20).c_str(),
+                  pindexNew->GetBlockHash().ToHexPrefix(20).c_str());
 
     std::vector<CTransaction> vResurrect;
     for (CBlockIndexEntry* pindex : vDisconnect) {
@@ -111,7 +108,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
             return LogError("Reorganize() : ReadFromDisk for disconnect failed");
         if (!DisconnectBlock(block, txdb, pindex))
             return LogError("Reorganize() : DisconnectBlock %s failed",
-                            HashPrefix(pindex->GetBlockHash()).c_str());
+                            pindex->GetBlockHash().ToHexPrefix(20).c_str());
         for (const CTransaction& tx : block.vtx) {
             if (!tx.IsCoinbase()) vResurrect.push_back(tx);
         }
@@ -124,7 +121,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
             return LogError("Reorganize() : ReadFromDisk for connect failed");
         if (!ConnectBlock(block, txdb, pindex))
             return LogError("Reorganize() : ConnectBlock %s failed",
-                            HashPrefix(pindex->GetBlockHash()).c_str());
+                            pindex->GetBlockHash().ToHexPrefix(20).c_str());
         vDelete.insert(vDelete.end(), block.vtx.begin(), block.vtx.end());
     }
 
@@ -230,7 +227,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     nTipArrivalTime = GetUnixTime();
     nTxUpdateCount++;
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
-                  HashPrefix(hashBestChain).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
+                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
                   BlockDate(pindexTip->GetBlockTime()).c_str());
 
     if (!fIsInitialSync) {
@@ -254,7 +251,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
 {
     const uint256 hash = block.GetHash();
     if (mapBlockIndex.count(hash))
-        return LogError("AddToBlockIndex() : %s already exists", HashPrefix(hash).c_str());
+        return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
     CBlockIndexEntry* pindexNew = new CBlockIndexEntry(nFile, nBlockPos, block);
     auto mi = mapBlockIndex.emplace(hash, pindexNew).first;

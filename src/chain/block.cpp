@@ -163,15 +163,15 @@ void CBlock::Print() const
     WriteDebugLog(
         "CBlock(hash=%s, PoW=%s, ver=%d, hashPrevBlock=%s, hashMerkleRoot=%s, nTime=%u, nBits=%08x, "
         "nNonce=%u, vtx=%d)\n",
-        GetHash().ToHex().substr(0, 20).c_str(), GetPoWHash().ToHex().substr(0, 20).c_str(), nVersion,
-        hashPrevBlock.ToHex().substr(0, 20).c_str(), hashMerkleRoot.ToHex().substr(0, 10).c_str(), nTime,
-        nBits, nNonce, static_cast<int>(vtx.size()));
+        GetHash().ToHexPrefix(20).c_str(), GetPoWHash().ToHexPrefix(20).c_str(), nVersion,
+        hashPrevBlock.ToHexPrefix(20).c_str(), hashMerkleRoot.ToHexPrefix(10).c_str(), nTime, nBits, nNonce,
+        static_cast<int>(vtx.size()));
     for (const CTransaction& tx : vtx) {
         WriteDebugLog("  ");
         WriteDebugLog("%s", tx.ToString().c_str());
     }
     WriteDebugLog("  vMerkleTree: ");
     for (const uint256& hash : vMerkleTree)
-        WriteDebugLog("%s ", hash.ToHex().substr(0, 10).c_str());
+        WriteDebugLog("%s ", hash.ToHexPrefix(10).c_str());
     WriteDebugLog("\n");
 }

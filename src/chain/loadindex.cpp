@@ -151,7 +151,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     nBestHeight = pindexTip->nHeight;
     bnTipWork = pindexTip->bnChainWork;
     WriteDebugLog("LoadBlockIndex(): hashBestChain=%s  height=%d  date=%s\n",
-                  hashBestChain.ToHex().substr(0, 20).c_str(), nBestHeight,
+                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight,
                   BlockDate(pindexTip->GetBlockTime()).c_str());
 
     txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
@@ -251,7 +251,7 @@ void PrintBlockTree()
         CBlock block;
         ReadBlockFromDisk(block, pindex);
         WriteDebugLog("%d (%u,%u) %s  %s  tx %d", pindex->nHeight, pindex->nFile, pindex->nBlockPos,
-                      pindex->GetBlockHash().ToHex().substr(0, 20).c_str(),
+                      pindex->GetBlockHash().ToHexPrefix(20).c_str(),
                       BlockDate(pindex->GetBlockTime()).c_str(), static_cast<int>(block.vtx.size()));
         // The wallets end the line; without any, end it here.
         if (setpwalletRegistered.empty())

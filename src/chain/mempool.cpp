@@ -21,12 +21,6 @@ CTxMemPool mempool;
 
 namespace {
 
-// The first 10 hex digits of a hash, as the log lines show it.
-std::string ShortHash(const uint256& hash)
-{
-    return hash.ToHex().substr(0, 10);
-}
-
 // The free-relay limiter: a count of bytes of recently admitted low-fee transactions that loses
 // about 63% of its value every 600 seconds.
 CRecursiveMutex csFreeLimiter;
@@ -121,7 +115,7 @@ bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, b
         if (!FetchInputs(tx, txdb, mapUnused, false, false, mapInputs, fInvalid)) {
             if (fInvalid)
                 return LogError("CTxMemPool::accept() : FetchInputs found invalid tx %s",
-                                ShortHash(hash).c_str());
+                                hash.ToHexPrefix(10).c_str());
             if (pfInputsMissing) *pfInputsMissing = true;
             return false;
         }
@@ -141,7 +135,7 @@ bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, b
 
         // The spends recorded in the copy of the inputs are thrown away.
         if (!ConnectInputs(tx, mapInputs, mapUnused, MemPoolTxPos(), pindexTip, false, false, true))
-            return LogError("CTxMemPool::accept() : ConnectInputs failed %s", ShortHash(hash).c_str());
+            return LogError("CTxMemPool::accept() : ConnectInputs failed %s", hash.ToHexPrefix(10).c_str());
     }
 
     size_t nPoolSize;
@@ -150,7 +144,7 @@ bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, b
         InsertTx(hash, tx);
         nPoolSize = mapPoolTx.size();
     }
-    WriteDebugLog("CTxMemPool::accept() : accepted %s (poolsz %u)\n", ShortHash(hash).c_str(),
+    WriteDebugLog("CTxMemPool::accept() : accepted %s (poolsz %u)\n", hash.ToHexPrefix(10).c_str(),
                   static_cast<unsigned int>(nPoolSize));
     return true;
 }

@@ -31,7 +31,7 @@ bool StoreOrphanTx(const CDataStream& msg)
     // A large orphan could fill memory with transactions that may never become valid.
     if (pmsg->size() > MAX_ORPHAN_TX_SIZE) {
         WriteDebugLog("ignoring large orphan tx (size: %u, hash: %s)\n",
-                      static_cast<unsigned int>(pmsg->size()), hash.ToHex().substr(0, 10).c_str());
+                      static_cast<unsigned int>(pmsg->size()), hash.ToHexPrefix(10).c_str());
         return false;
     }
 
@@ -40,7 +40,7 @@ bool StoreOrphanTx(const CDataStream& msg)
     for (const CTxIn& txin : tx.vin)
         mapOrphanByPrev[txin.prevout.hash][hash] = pstored;
 
-    WriteDebugLog("stored orphan tx %s (mapsz %u)\n", hash.ToHex().substr(0, 10).c_str(),
+    WriteDebugLog("stored orphan tx %s (mapsz %u)\n", hash.ToHexPrefix(10).c_str(),
                   static_cast<unsigned int>(mapOrphan.size()));
     return true;
 }

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string HashPrefix(const uint256& hash)
-{
-    return hash.ToHex().substr(0, 20);
-}
-
 void ChargePeer(CPeerNode* pfrom, int nPoints)
 {
     CPeerHooks* phooks = GetPeerHooks();
@@ -88,9 +83,9 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
     auto miKnown = mapBlockIndex.find(hash);
     if (miKnown != mapBlockIndex.end())
         return LogError("ProcessBlock() : already have block %d %s", miKnown->second->nHeight,
-                        HashPrefix(hash).c_str());
+                        hash.ToHexPrefix(20).c_str());
     if (orphanBlocks.Has(hash))
-        return LogError("ProcessBlock() : already have block (orphan) %s", HashPrefix(hash).c_str());
+        return LogError("ProcessBlock() : already have block (orphan) %s", hash.ToHexPrefix(20).c_str());
 
     if (!pblock->CheckBlock()) return LogError("ProcessBlock() : CheckBlock FAILED");
 
@@ -114,7 +109,7 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
     }
 
     if (!mapBlockIndex.count(pblock->hashPrevBlock)) {
-        WriteDebugLog("ProcessBlock: ORPHAN BLOCK, prev=%s\n", HashPrefix(pblock->hashPrevBlock).c_str());
+        WriteDebugLog("ProcessBlock: ORPHAN BLOCK, prev=%s\n", pblock->hashPrevBlock.ToHexPrefix(20).c_str());
         const CBlock* pblockOrphan = orphanBlocks.Add(*pblock);
         CPeerHooks* phooks = GetPeerHooks();
         if (pfrom && phooks) phooks->SendGetBlocks(pfrom, pindexTip, FindOrphanChainRoot(pblockOrphan));

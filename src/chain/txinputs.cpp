@@ -11,12 +11,6 @@
 
 namespace {
 
-// The first 10 hex digits of a hash, as the log lines show it.
-std::string ShortHash(const uint256& hash)
-{
-    return hash.ToHex().substr(0, 10);
-}
-
 // Whether the output that prevout names exists in the spent transaction and has a slot in its
 // record. When not, logs the refusal under the function's name and returns false.
 bool SpentOutputInRange(const char* pszFunction, const std::string& strHash, const COutPoint& prevout,
@@ -25,7 +19,7 @@ bool SpentOutputInRange(const char* pszFunction, const std::string& strHash, con
     if (prevout.n < txPrev.vout.size() && prevout.n < txindex.vSpent.size()) return true;
     return LogError("%s : %s prevout.n out of range %d %d %d prev tx %s\n%s", pszFunction, strHash.c_str(),
                     static_cast<int>(prevout.n), static_cast<int>(txPrev.vout.size()),
-                    static_cast<int>(txindex.vSpent.size()), ShortHash(prevout.hash).c_str(),
+                    static_cast<int>(txindex.vSpent.size()), prevout.hash.ToHexPrefix(10).c_str(),
                     txPrev.ToString().c_str());
 }
 
@@ -38,7 +32,7 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
     if (tx.IsCoinbase()) return true;
 
     const bool fChainOnly = fForBlock || fForMiner;
-    const std::string strHash = ShortHash(tx.GetHash());
+    const std::string strHash = tx.GetHash().ToHexPrefix(10);
 
     for (const CTxIn& txin : tx.vin) {
         const COutPoint& prevout = txin.prevout;
@@ -61,7 +55,7 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
             inputsRet.erase(it);
             if (fForMiner) return false;
             return LogError("FetchInputs() : %s prev tx %s index entry not found", strHash.c_str(),
-                            ShortHash(prevout.hash).c_str());
+                            prevout.hash.ToHexPrefix(10).c_str());
         }
 
         if (!fFound || txindex.diskPos == MemPoolTxPos()) {
@@ -70,7 +64,7 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
                 if (!mempool.HasTx(prevout.hash)) {
                     inputsRet.erase(it);
                     return LogError("FetchInputs() : %s mempool Tx prev not found %s", strHash.c_str(),
-                                    ShortHash(prevout.hash).c_str());
+                                    prevout.hash.ToHexPrefix(10).c_str());
                 }
                 txPrev = mempool.GetTx(prevout.hash);
             }
@@ -78,7 +72,7 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
         } else if (!ReadTransactionFromDisk(txPrev, txindex.diskPos)) {
             inputsRet.erase(it);
             return LogError("FetchInputs() : %s ReadFromDisk prev tx %s failed", strHash.c_str(),
-                            ShortHash(prevout.hash).c_str());
+                            prevout.hash.ToHexPrefix(10).c_str());
         }
     }
 
@@ -100,14 +94,14 @@ bool ConnectInputs(const CTransaction& tx, FetchedInputMap inputs, PendingTxInde
 {
     if (tx.IsCoinbase()) return true;
 
-    const std::string strHash = ShortHash(tx.GetHash());
+    const std::string strHash = tx.GetHash().ToHexPrefix(10);
 
     // Every input's spent transaction must have been fetched; a caller that skipped FetchInputs
     // gets a refusal, not a read of a missing entry.
     for (const CTxIn& txin : tx.vin) {
         if (!inputs.count(txin.prevout.hash))
             return LogError("ConnectInputs() : %s prev tx %s not among the fetched inputs", strHash.c_str(),
-                            ShortHash(txin.prevout.hash).c_str());
+                            txin.prevout.hash.ToHexPrefix(10).c_str());
     }
 
     int64_t nValueIn = 0;

@@ -15,5 +15,5 @@ const char* CInv::GetCommand() const
 
 std::string CInv::ToText() const
 {
-    return FormatString("%s %s", GetCommand(), hashItem.ToHex().substr(0, 20).c_str());
+    return FormatString("%s %s", GetCommand(), hashItem.ToHexPrefix(20).c_str());
 }

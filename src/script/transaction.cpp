@@ -9,7 +9,7 @@
 
 std::string COutPoint::ToString() const
 {
-    return FormatString("COutPoint(%s, %d)", hash.ToHex().substr(0, 10).c_str(), (int)n);
+    return FormatString("COutPoint(%s, %d)", hash.ToHexPrefix(10).c_str(), (int)n);
 }
 
 std::string CTxIn::ToString() const
@@ -127,7 +127,7 @@ int64_t CTransaction::GetValueOut() const
 std::string CTransaction::ToString() const
 {
     std::string str = FormatString("CTransaction(hash=%s, ver=%d, vin.size=%d, vout.size=%d, nLockTime=%d)\n",
-                                   GetHash().ToHex().substr(0, 10).c_str(), nVersion, (int)vin.size(),
+                                   GetHash().ToHexPrefix(10).c_str(), nVersion, (int)vin.size(),
                                    (int)vout.size(), (int)nLockTime);
     for (const CTxIn& txin : vin)
         str += "    " + txin.ToString() + "\n";

@@ -149,6 +149,9 @@ public:
         return str;
     }
 
+    // The first n hex digits (the most significant ones), as log lines show hashes.
+    std::string ToHexPrefix(size_t n) const { return ToHex().substr(0, n); }
+
     // Sets the value from hex text: leading white space and a "0x"/"0X" prefix are skipped, the
     // longest following run of hex digits is read (anything after it is ignored), and only its last
     // BYTES * 2 digits count. Text without hex digits gives zero.

@@ -452,7 +452,7 @@ TEST_F(TransactionTest, TextForms)
     tx.vin.push_back(txin);
     tx.vout.push_back(txout);
     tx.nLockTime = 12;
-    std::string strExpected = "CTransaction(hash=" + tx.GetHash().ToHex().substr(0, 10) +
+    std::string strExpected = "CTransaction(hash=" + tx.GetHash().ToHexPrefix(10) +
                               ", ver=1, vin.size=1, vout.size=1, nLockTime=12)\n"
                               "    " +
                               txin.ToString() + "\n    " + txout.ToString() + "\n";
