@@ -18,7 +18,37 @@ using namespace nodetest;
 
 namespace {
 
-using BestChainTest = NodeTest;
+class BestChainTest : public NodeTest
+{
+protected:
+    // The main branch up to height 90, with the side branch's first four blocks (heights 87 to 90,
+    // as heavy as the tip) stored and indexed beside it.
+    void StartWithSideBranchAsHeavyAsTheTip()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithMainTo(90));
+        ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    }
+
+    // The same with the tip moved back to main 88, below the side branch.
+    void StartWithSideBranchAboveTheTip()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
+        {
+            LOCK(cs_main);
+            CTxDB txdb;
+            ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
+        }
+        ASSERT_EQ(nBestHeight, 88);
+    }
+
+    // Makes the coinbase of the block look like a re-creation of a transaction with an unspent
+    // output, so that the block cannot connect.
+    static void MakeUnconnectable(const CBlock& block)
+    {
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.UpdateTxIndex(block.vtx[0].GetHash(), CTxIndexRecord(CDiskTxPos(1, 1, 1), 1)));
+    }
+};
 
 TEST(BlockNotifyCommandTest, OnlyEveryPercentSIsReplacedByTheHash)
 {
@@ -48,10 +78,8 @@ TEST(BlockNotifyCommandTest, OnlyEveryPercentSIsReplacedByTheHash)
 // the pool, the links and the stored records follow the side branch, and nothing is postponed.
 TEST_F(BestChainTest, HeavierSideBranchReorganises)
 {
-    StartWithMainTo(90);
-
     // As heavy as the tip is not enough: stored and indexed, not the tip.
-    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
     EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
     ASSERT_NE(Entry(vSide[3]), nullptr);
     EXPECT_EQ(Entry(vSide[3])->bnChainWork, bnTipWork);
@@ -64,9 +92,8 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
     EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
     EXPECT_EQ(nBestHeight, 91);
     EXPECT_EQ(pindexTip, Entry(vSide[4]));
-    EXPECT_NE(strLog.find("REORGANIZE: Disconnect 4 blocks; " +
-                          vMain[86].block.GetHash().ToHex().substr(0, 20) + ".." +
-                          vMain[90].block.GetHash().ToHex().substr(0, 20) + "\n"),
+    EXPECT_NE(strLog.find("REORGANIZE: Disconnect 4 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
+                          ".." + vMain[90].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
     EXPECT_NE(strLog.find("REORGANIZE: Connect 5 blocks; "), std::string::npos);
     EXPECT_NE(strLog.find("REORGANIZE: done\n"), std::string::npos);
@@ -107,15 +134,9 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
 // new block's own record and the invalid work are written), and so do the next-block links.
 TEST_F(BestChainTest, FailedReorganisationChangesNothing)
 {
-    StartWithMainTo(90);
-    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
-    // Side 89's coinbase is made to look like a re-creation of a transaction with an unspent
-    // output, so that side 89 cannot connect after side 87 and 88 did.
-    {
-        CTxDB txdb;
-        ASSERT_TRUE(
-            txdb.UpdateTxIndex(vSide[2].block.vtx[0].GetHash(), CTxIndexRecord(CDiskTxPos(1, 1, 1), 1)));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
+    // Side 89 cannot connect after side 87 and 88 did.
+    ASSERT_NO_FATAL_FAILURE(MakeUnconnectable(vSide[2].block));
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
     std::vector<std::pair<std::string, std::string>> vBefore = DumpIndexDatabase();
     {
@@ -126,9 +147,9 @@ TEST_F(BestChainTest, FailedReorganisationChangesNothing)
     const size_t nLogBefore = LogSinceStart().size();
     EXPECT_FALSE(Process(vSide[4].block));
     const std::string strLog = LogSinceStart().substr(nLogBefore);
-    EXPECT_NE(strLog.find("Reorganize() : ConnectBlock " + vSide[2].block.GetHash().ToHex().substr(0, 20) +
-                          " failed"),
-              std::string::npos);
+    EXPECT_NE(
+        strLog.find("Reorganize() : ConnectBlock " + vSide[2].block.GetHash().ToHexPrefix(20) + " failed"),
+        std::string::npos);
     EXPECT_NE(strLog.find("SetBestChain() : Reorganize failed"), std::string::npos);
 
     EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
@@ -154,14 +175,7 @@ TEST_F(BestChainTest, FailedReorganisationChangesNothing)
 // connected one by one afterwards.
 TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
 {
-    StartWithMainTo(90);
-    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
-    {
-        LOCK(cs_main);
-        CTxDB txdb;
-        ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
-    }
-    ASSERT_EQ(nBestHeight, 88);
+    ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAboveTheTip());
     ExpectLinksStoredAndConsistent();
 
     const size_t nLogBefore = LogSinceStart().size();
@@ -170,8 +184,8 @@ TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
 
     // Side 89 is the first block heavier than main 88; side 90 and 91 are postponed.
     EXPECT_NE(strLog.find("Postponing 2 reconnects\n"), std::string::npos);
-    EXPECT_NE(strLog.find("REORGANIZE: Connect 3 blocks; " + vMain[86].block.GetHash().ToHex().substr(0, 20) +
-                          ".." + vSide[2].block.GetHash().ToHex().substr(0, 20) + "\n"),
+    EXPECT_NE(strLog.find("REORGANIZE: Connect 3 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
+                          ".." + vSide[2].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
     EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
     EXPECT_EQ(nBestHeight, 91);
@@ -182,20 +196,9 @@ TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
 // database; the failed block and the blocks above it are not published.
 TEST_F(BestChainTest, FailedPostponedReconnectPublishesTheLastConnectedBlock)
 {
-    StartWithMainTo(90);
-    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
-    {
-        LOCK(cs_main);
-        CTxDB txdb;
-        ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
-    }
-    // Side 90's coinbase is made to look like a re-creation of a transaction with an unspent
-    // output, so that side 90 cannot connect.
-    {
-        const CTransaction& coinbase = vSide[3].block.vtx[0];
-        CTxDB txdb;
-        ASSERT_TRUE(txdb.UpdateTxIndex(coinbase.GetHash(), CTxIndexRecord(CDiskTxPos(1, 1, 1), 1)));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAboveTheTip());
+    // Side 90 cannot connect.
+    ASSERT_NO_FATAL_FAILURE(MakeUnconnectable(vSide[3].block));
 
     const size_t nLogBefore = LogSinceStart().size();
     EXPECT_TRUE(Process(vSide[4].block));
@@ -209,9 +212,9 @@ TEST_F(BestChainTest, FailedPostponedReconnectPublishesTheLastConnectedBlock)
     EXPECT_EQ(Entry(vSide[2])->pnext, nullptr);
     ExpectLinksStoredAndConsistent();
     EXPECT_EQ(bnBestInvalidWork, Entry(vSide[3])->bnChainWork);
-    EXPECT_NE(strLog.find("SetBestChain: new best=" + vSide[2].block.GetHash().ToHex().substr(0, 20) +
-                          "  height=89"),
-              std::string::npos);
+    EXPECT_NE(
+        strLog.find("SetBestChain: new best=" + vSide[2].block.GetHash().ToHexPrefix(20) + "  height=89"),
+        std::string::npos);
 }
 
 // Blocks that fail to connect leave the database as it was, apart from their own index records and
@@ -307,9 +310,9 @@ TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
     CBlock genesis = BuildGenesisBlock();
     LOCK(cs_main);
     EXPECT_FALSE(AddToBlockIndex(genesis, 1, 8));
-    EXPECT_NE(LogSinceStart().find("AddToBlockIndex() : " + genesis.GetHash().ToHex().substr(0, 20) +
-                                   " already exists"),
-              std::string::npos);
+    EXPECT_NE(
+        LogSinceStart().find("AddToBlockIndex() : " + genesis.GetHash().ToHexPrefix(20) + " already exists"),
+        std::string::npos);
     EXPECT_EQ(mapBlockIndex.size(), nIndexed);
 }
 

@@ -1,6 +1,7 @@
 #include "chain/block.h"
 
 #include "blockfixtures.h"
+#include "common/logcapture.h"
 
 #include "chain/genesis.h"
 #include "chain/pow.h"
@@ -22,16 +23,6 @@
 #include <vector>
 
 namespace {
-
-// What the debug log receives while f runs.
-std::string CaptureLog(const std::function<void()>& f)
-{
-    fLogToConsole = true;
-    testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
 
 uint256 H(const uint256& a, const uint256& b)
 {
@@ -224,7 +215,7 @@ CCheckOutcome RunCheckBlock(const CBlock& block)
 {
     CCheckOutcome outcome;
     int nBefore = block.nPenalty;
-    outcome.strLog = CaptureLog([&] { outcome.fOk = block.CheckBlock(); });
+    outcome.strLog = CaptureDebugLog([&] { outcome.fOk = block.CheckBlock(); });
     outcome.nPoints = block.nPenalty - nBefore;
     return outcome;
 }
@@ -362,11 +353,8 @@ TEST(CheckBlockTest, RefusesEachBrokenFixtureBlock)
         EXPECT_EQ(LastError(outcome.strLog), c.pszError) << c.pszName;
         EXPECT_EQ(outcome.nPoints, c.nPoints) << c.pszName;
         // One refusal, one line.
-        size_t nErrors = 0;
-        for (size_t nPos = outcome.strLog.find("ERROR: "); nPos != std::string::npos;
-             nPos = outcome.strLog.find("ERROR: ", nPos + 1))
-            nErrors++;
-        EXPECT_EQ(nErrors, std::string(c.pszName) == "bad-tx" ? 2u : 1u) << outcome.strLog;
+        EXPECT_EQ(CountOccurrences(outcome.strLog, "ERROR: "), std::string(c.pszName) == "bad-tx" ? 2u : 1u)
+            << outcome.strLog;
     }
 }
 
@@ -457,7 +445,7 @@ TEST(CheckBlockTest, FixtureChainsLinkUp)
 TEST(BlockPrintTest, GenesisBlock)
 {
     CBlock block = BuildGenesisBlock();
-    std::string strLog = CaptureLog([&] { block.Print(); });
+    std::string strLog = CaptureDebugLog([&] { block.Print(); });
     const std::string strFirst =
         "CBlock(hash=ed5af2b2ed78e98d04d1, PoW=0000062f2c49df348c5c, ver=1, "
         "hashPrevBlock=00000000000000000000, hashMerkleRoot=df18dcac84, nTime=1388322142, "

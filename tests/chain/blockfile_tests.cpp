@@ -1,3 +1,4 @@
+#include "chain/blockfixtures.h"
 #include "db/dbtestenv.h"
 
 #include "chain/block.h"
@@ -16,8 +17,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace dbtest;
@@ -36,12 +39,25 @@ protected:
     // The record a block makes: magic, size, the block's disk form.
     static std::string RecordBytes(const CBlock& block)
     {
-        CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        ss << block;
-        uint32_t nSize = (uint32_t)ss.size();
-        std::string str(reinterpret_cast<const char*>(pchMessageMagic), 4);
-        str.append(reinterpret_cast<const char*>(&nSize), 4);
-        return str + ss.str();
+        std::vector<unsigned char> vch = BlockRecord(block, pchMessageMagic);
+        return std::string(vch.begin(), vch.end());
+    }
+
+    // Writes the genesis block to the block files; gives the file and the position it went to.
+    static std::pair<uint32_t, uint32_t> WriteGenesis()
+    {
+        uint32_t nFile = 0, nPos = 0;
+        if (!WriteBlockToDisk(BuildGenesisBlock(), nFile, nPos))
+            throw std::runtime_error("WriteBlockToDisk failed");
+        return {nFile, nPos};
+    }
+
+    // The block at the place fails to read for errors in its header.
+    void ExpectHeaderErrors(uint32_t nFile, uint32_t nPos, bool fReadTransactions) const
+    {
+        CBlock block;
+        EXPECT_FALSE(ReadBlockFromDisk(block, nFile, nPos, fReadTransactions));
+        EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : errors in block header"), std::string::npos);
     }
 
     // A sparse block file of the given length (no data written).
@@ -112,36 +128,23 @@ TEST_F(BlockFileTest, BlocksAreAppendedAsRecordsAndReadBackByPosition)
 
     // The record of the other block is there byte for byte; its proof of work is not.
     EXPECT_EQ(ReadFileRange(1, nPos2 - 8, strRecord2.size()), strRecord2);
-    CBlock block;
-    EXPECT_FALSE(ReadBlockFromDisk(block, 1, nPos2, true));
-    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : errors in block header"), std::string::npos);
+    ExpectHeaderErrors(1, nPos2, true);
 }
 
 TEST_F(BlockFileTest, DamagedBitsFailTheHeaderCheck)
 {
-    CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0, nPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    const auto [nFile, nPos] = WriteGenesis();
 
-    // nBits lies 72 bytes into the block: version, two hashes, time.
-    FILE* file = fopen(GetBlockFilePath(1).string().c_str(), "rb+");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fseeko(file, nPos + 72, SEEK_SET), 0);
-    uint32_t nBits = 0x1d00ffff;
-    ASSERT_EQ(fwrite(&nBits, 4, 1, file), 1u);
-    fclose(file);
-
-    CBlock block;
-    EXPECT_FALSE(ReadBlockFromDisk(block, 1, nPos, false));
-    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : errors in block header"), std::string::npos);
+    // nBits lies 72 bytes into the block: version, two hashes, time; 0x1d00ffff, little-endian.
+    PatchFile(GetBlockFilePath(nFile), nPos + 72, {0xff, 0xff, 0x00, 0x1d});
+    ExpectHeaderErrors(nFile, nPos, false);
 }
 
 TEST_F(BlockFileTest, UnreadablePositionsFail)
 {
-    CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0, nPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
-    uint32_t nEnd = (uint32_t)RecordBytes(genesis).size();
+    const auto [nFile, nPos] = WriteGenesis();
+    ASSERT_EQ(nFile, 1u);
+    uint32_t nEnd = (uint32_t)RecordBytes(BuildGenesisBlock()).size();
 
     CBlock block;
     EXPECT_FALSE(ReadBlockFromDisk(block, 1, nEnd - 10, true)); // runs past the end
@@ -227,9 +230,8 @@ TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)
 
 TEST_F(BlockFileTest, TransactionsAreReadByPosition)
 {
-    CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0, nPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    const CBlock genesis = BuildGenesisBlock();
+    const auto [nFile, nPos] = WriteGenesis();
     // After the header and the one-byte transaction count.
     CDiskTxPos pos(nFile, nPos, nPos + 80 + 1);
 
@@ -248,9 +250,8 @@ TEST_F(BlockFileTest, TransactionsAreReadByPosition)
 
 TEST_F(BlockFileTest, TransactionsAreReadByOutpointThroughTheIndex)
 {
-    CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0, nPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    const CBlock genesis = BuildGenesisBlock();
+    const auto [nFile, nPos] = WriteGenesis();
     const CTransaction& txGenesis = genesis.vtx[0];
     uint256 hash = txGenesis.GetHash();
     {
@@ -277,9 +278,8 @@ TEST_F(BlockFileTest, TransactionsAreReadByOutpointThroughTheIndex)
 
 TEST_F(BlockFileTest, BlocksAreReadThroughTheirIndexEntry)
 {
-    CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0, nPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    const CBlock genesis = BuildGenesisBlock();
+    const auto [nFile, nPos] = WriteGenesis();
 
     uint256 hashGenesis = genesis.GetHash();
     uint256 hashParent = 42;

@@ -12,11 +12,14 @@
 
 #include "chain/block.h"
 #include "chain/chainparams.h"
+#include "key/key.h"
 #include "serialize/serialize.h"
 #include "serialize/streams.h"
+#include "util/strencodings.h"
 #include "util/uint256.h"
 #include "util/version.h"
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +27,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline std::string FixturePath(const std::string& strName)
@@ -36,6 +40,19 @@ inline std::vector<unsigned char> ReadFixtureBytes(const std::string& strName)
     std::ifstream file(FixturePath(strName), std::ios::binary);
     if (!file) throw std::runtime_error("cannot open fixture " + strName);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The raw bytes of a block-file record of the block: magic, size, the block's disk form.
+inline std::vector<unsigned char> BlockRecord(const CBlock& block, const unsigned char pchMagic[4])
+{
+    CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ss << block;
+    const uint32_t nSize = static_cast<uint32_t>(ss.size());
+    std::vector<unsigned char> vch(8 + ss.size());
+    std::memcpy(vch.data(), pchMagic, 4);
+    std::memcpy(vch.data() + 4, &nSize, 4);
+    std::memcpy(vch.data() + 8, ss.data(), ss.size());
+    return vch;
 }
 
 // Every block of a block file, in file order. Throws when a record is not well formed: wrong
@@ -148,6 +165,65 @@ inline CFixtureBlock LoadBadFixtureBlock(const std::string& strName)
         if (b.line.Get("name") == strName) return b;
     }
     throw std::runtime_error("no bad fixture block named " + strName);
+}
+
+// The fixture chains as the chain tests use them.
+struct CFixtureChain
+{
+    // The test network's main branch by height (0 to 90), its side branch (heights 87 to 91, off
+    // main 86), the bad blocks on the main tip by name, and the main network's chain by height.
+    std::vector<CFixtureBlock> vMain;
+    std::vector<CFixtureBlock> vSide;
+    std::map<std::string, CFixtureBlock> mapBad;
+    std::vector<CFixtureBlock> vMainNet;
+    // The keys K0 to K4, in manifest order.
+    std::vector<CKey> vKeys;
+};
+
+// Throws when the fixtures are not what CFixtureChain describes: a branch out of height order or
+// of another length, a side branch that does not leave the main one at 86, a key whose secret does
+// not give its public key.
+inline CFixtureChain LoadFixtureChain()
+{
+    CFixtureChain chain;
+    for (CFixtureBlock& b : LoadFixtureBlocks("block")) {
+        const std::string& strFile = b.line.Get("file");
+        if (strFile == "testnet-chain.dat")
+            chain.vMain.push_back(b);
+        else if (strFile == "testnet-side.dat")
+            chain.vSide.push_back(b);
+        else if (strFile == "mainnet-chain.dat")
+            chain.vMainNet.push_back(b);
+    }
+    for (CFixtureBlock& b : LoadFixtureBlocks("bad"))
+        chain.mapBad.emplace(b.line.Get("name"), b);
+
+    const std::pair<const std::vector<CFixtureBlock>*, int> branches[] = {
+        {&chain.vMain, 0}, {&chain.vSide, 87}, {&chain.vMainNet, 0}};
+    for (const auto& [pv, nFirstHeight] : branches) {
+        for (size_t i = 0; i < pv->size(); i++) {
+            if ((*pv)[i].line.GetInt("height") != nFirstHeight + static_cast<int>(i))
+                throw std::runtime_error("block " + std::to_string(i) + " of " + (*pv)[i].line.Get("file") +
+                                         " is not at the height of its place");
+        }
+    }
+    if (chain.vMain.size() != 91) throw std::runtime_error("the main fixture branch is not 91 blocks");
+    if (chain.vSide.size() != 5) throw std::runtime_error("the side fixture branch is not 5 blocks");
+    if (chain.vSide[0].block.hashPrevBlock != chain.vMain[86].block.GetHash())
+        throw std::runtime_error("the side fixture branch does not leave the main one at 86");
+
+    for (const CManifestLine& line : ReadFixtureManifest()) {
+        if (line.strKind != "key") continue;
+        std::vector<unsigned char> vch = HexToBytes(line.Get("secret"));
+        CKeySecret vchSecret(vch.begin(), vch.end());
+        CKey key;
+        if (!key.SetSecret(vchSecret, line.Get("compressed") == "1") ||
+            BytesToHex(key.GetPubKey()) != line.Get("pubkey"))
+            throw std::runtime_error("fixture key " + line.Get("name") + " does not match its public key");
+        chain.vKeys.push_back(key);
+    }
+    if (chain.vKeys.size() != 5) throw std::runtime_error("the fixtures do not hold 5 keys");
+    return chain;
 }
 
 #endif // SOLVENAR_TESTS_CHAIN_BLOCKFIXTURES_H

@@ -124,7 +124,7 @@ TEST_F(BlockImportTest, FileOfEightBytesOrFewerLoadsNothing)
         EXPECT_FALSE(ImportBytes(vch));
         EXPECT_EQ(nBestHeight, 0);
     }
-    EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4);
+    EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4u);
 }
 
 // A record cut short ends the import with the read error; the blocks before it stay.

@@ -1,5 +1,5 @@
 #include "chain/connectedchain.h"
-#include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
@@ -22,7 +22,7 @@ using ConnectBlockTest = ConnectedChainTest;
 
 std::string ShortHash(const uint256& hash)
 {
-    return hash.ToHex().substr(0, 10);
+    return hash.ToHexPrefix(10);
 }
 
 // After the whole main branch is connected, every transaction has a record at its own place in the

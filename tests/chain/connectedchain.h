@@ -6,9 +6,8 @@
 // database transaction each, aborted on failure and committed on success, with the in-memory links
 // and the tip repaired after the commit, as the best-chain code does it.
 
-#include "chain/blockfixtures.h"
+#include "chain/fixturechaintest.h"
 #include "chain/recordingwallet.h"
-#include "db/dbtestenv.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"
@@ -36,23 +35,10 @@
 
 namespace chaintest {
 
-// Every record of the block-index database, raw.
-inline std::vector<std::pair<std::string, std::string>> DumpIndexDatabase()
-{
-    CTxDB txdb("r");
-    return dbtest::DumpRecords(txdb);
-}
-
-class ConnectedChainTest : public dbtest::DbEnvTest
+class ConnectedChainTest : public FixtureChainTest
 {
 protected:
-    // Blocks of the main branch (by height, 0 to 90), of the side branch (heights 87 to 91) and the
-    // bad blocks on the main tip (by name), as the fixture files hold them.
-    std::vector<CFixtureBlock> vMain;
-    std::vector<CFixtureBlock> vSide;
-    std::map<std::string, CFixtureBlock> mapBad;
     // The fixture keys K0 to K4.
-    std::vector<CKey> vKeys;
     CBasicKeyStore keystore;
 
     // Index entries of the blocks added, owned here.
@@ -62,64 +48,14 @@ protected:
 
     void SetUp() override
     {
-        DbEnvTest::SetUp();
-        fTestNetwork = true;
+        FixtureChainTest::SetUp();
         SelectTestNetworkParams();
-        nAppendFileNumber = 1;
-        ResetChainState();
         {
             CTxDB txdb("cr+");
             ASSERT_NE(txdb.pDbHandle, nullptr);
         }
-
-        for (CFixtureBlock& b : LoadFixtureBlocks("block")) {
-            if (b.line.Get("file") == "testnet-chain.dat")
-                vMain.push_back(b);
-            else if (b.line.Get("file") == "testnet-side.dat")
-                vSide.push_back(b);
-        }
-        for (CFixtureBlock& b : LoadFixtureBlocks("bad"))
-            mapBad.emplace(b.line.Get("name"), b);
-        for (size_t i = 0; i < vMain.size(); i++)
-            ASSERT_EQ(vMain[i].line.GetInt("height"), static_cast<int>(i));
-        ASSERT_GE(vMain.size(), 91u);
-
-        for (const CManifestLine& line : ReadFixtureManifest()) {
-            if (line.strKind != "key") continue;
-            std::vector<unsigned char> vch = HexToBytes(line.Get("secret"));
-            CKeySecret vchSecret(vch.begin(), vch.end());
-            CKey key;
-            ASSERT_TRUE(key.SetSecret(vchSecret, line.Get("compressed") == "1"));
-            ASSERT_EQ(BytesToHex(key.GetPubKey()), line.Get("pubkey"));
-            vKeys.push_back(key);
+        for (const CKey& key : vKeys)
             ASSERT_TRUE(keystore.AddKey(key));
-        }
-        ASSERT_EQ(vKeys.size(), 5u);
-    }
-
-    void TearDown() override
-    {
-        ResetChainState();
-        DbEnvTest::TearDown();
-    }
-
-    static void ResetChainState()
-    {
-        mapBlockIndex.clear();
-        pindexGenesis = nullptr;
-        pindexTip = nullptr;
-        hashBestChain.SetNull();
-        nBestHeight = -1;
-        bnTipWork = CBigNum(0);
-        setpwalletRegistered.clear();
-        ClearMemPool();
-    }
-
-    static void ClearMemPool()
-    {
-        LOCK(mempool.cs);
-        mempool.mapPoolTx.clear();
-        mempool.mapNextSpender.clear();
     }
 
     // Appends the block to the block files and indexes it (its record written in a transaction of
@@ -232,14 +168,6 @@ protected:
         CTxIndexRecord txindex;
         txdb.ReadTxIndex(hash, txindex);
         return txindex;
-    }
-
-    static CBlockIndexRecord ReadBlockRecord(const uint256& hash)
-    {
-        CTxDB txdb("r");
-        CBlockIndexRecord record;
-        txdb.Read(std::make_pair(std::string("blockindex"), hash), record);
-        return record;
     }
 };
 

@@ -6,10 +6,14 @@
 #include "util/strencodings.h"
 
 #include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +33,13 @@ CBlock BlockAt(uint32_t nTime)
     CBlock block;
     block.nTime = nTime;
     return block;
+}
+
+// The bits GetNextWorkRequired asks of a block nDelay seconds after pindexLast.
+uint32_t NextWorkAfter(const CBlockIndexEntry* pindexLast, uint32_t nDelay = 60)
+{
+    CBlock block = BlockAt(pindexLast->nTime + nDelay);
+    return GetNextWorkRequired(pindexLast, &block);
 }
 
 class TestNetworkScope
@@ -68,11 +79,8 @@ TEST_F(RetargetV1, FirstRetargetMeasuresFromTheGenesisBlock)
     chain.Append(1000000, BITS);
     chain.Append(1005000, BITS);
     chain.AppendSpaced(238, 60, BITS);
-    CBlockIndexEntry* pindexLast = chain.Tip();
-    ASSERT_EQ(239, pindexLast->nHeight);
-    const int64_t nTimespan = 5000 + 238 * 60;
-    CBlock block = BlockAt(pindexLast->nTime + 60);
-    EXPECT_EQ(Scaled(BITS, nTimespan, 14400), GetNextWorkRequired(pindexLast, &block));
+    ASSERT_EQ(239, chain.Tip()->nHeight);
+    EXPECT_EQ(Scaled(BITS, 5000 + 238 * 60, 14400), NextWorkAfter(chain.Tip()));
 }
 
 TEST_F(RetargetV1, LaterRetargetsMeasure240Blocks)
@@ -82,11 +90,8 @@ TEST_F(RetargetV1, LaterRetargetsMeasure240Blocks)
     chain.AppendSpaced(240, 60, BITS, 1000000);    // heights 0..239
     chain.Append(chain.Tip()->nTime + 3000, BITS); // height 240, 3000 s after 239
     chain.AppendSpaced(239, 60, BITS);             // heights 241..479
-    CBlockIndexEntry* pindexLast = chain.Tip();
-    ASSERT_EQ(479, pindexLast->nHeight);
-    const int64_t nTimespan = 3000 + 239 * 60;
-    CBlock block = BlockAt(pindexLast->nTime + 60);
-    EXPECT_EQ(Scaled(BITS, nTimespan, 14400), GetNextWorkRequired(pindexLast, &block));
+    ASSERT_EQ(479, chain.Tip()->nHeight);
+    EXPECT_EQ(Scaled(BITS, 3000 + 239 * 60, 14400), NextWorkAfter(chain.Tip()));
 }
 
 TEST_F(RetargetV1, TimespanBoundsFollowTheParentsHeight)
@@ -110,9 +115,8 @@ TEST_F(RetargetV1, TimespanBoundsFollowTheParentsHeight)
         CSyntheticChain chain(c.nParentHeight - 240);
         CBlockIndexEntry* pindexLast = IntervalEndingAt(chain, c.nTimespan, BITS);
         ASSERT_EQ(c.nParentHeight, pindexLast->nHeight);
-        CBlock block = BlockAt(pindexLast->nTime + 60);
         uint32_t nResult = 0;
-        std::string strLog = CaptureDebugLog([&] { nResult = GetNextWorkRequired(pindexLast, &block); });
+        std::string strLog = CaptureDebugLog([&] { nResult = NextWorkAfter(pindexLast); });
         EXPECT_EQ(Scaled(BITS, c.nBounded, 14400), nResult) << c.nParentHeight << " " << c.nTimespan;
         EXPECT_NE(std::string::npos, strLog.find(FormatString("nActualTimespan = %" PRId64 "  before bounds",
                                                               static_cast<int64_t>(c.nTimespan))));
@@ -126,9 +130,8 @@ TEST_F(RetargetV1, RetargetNeverPassesTheLimit)
 {
     CSyntheticChain chain(4799 - 240);
     CBlockIndexEntry* pindexLast = IntervalEndingAt(chain, 100000, LIMIT);
-    CBlock block = BlockAt(pindexLast->nTime + 60);
     uint32_t nResult = 0;
-    std::string strLog = CaptureDebugLog([&] { nResult = GetNextWorkRequired(pindexLast, &block); });
+    std::string strLog = CaptureDebugLog([&] { nResult = NextWorkAfter(pindexLast); });
     EXPECT_EQ(LIMIT, nResult);
     EXPECT_NE(std::string::npos, strLog.find("height 4800, retarget V1\n"));
     EXPECT_NE(std::string::npos, strLog.find("GetNextWorkRequired RETARGET\n"));
@@ -145,8 +148,7 @@ TEST_F(RetargetV1, BetweenRetargetsTheParentsBitsStand)
     // Not even re-encoded: 0x1d000fff is not in canonical form.
     CSyntheticChain chain(1000);
     chain.AppendSpaced(3, 1, 0x1d000fff);
-    CBlock block = BlockAt(chain.Tip()->nTime + 100000);
-    EXPECT_EQ(0x1d000fffu, GetNextWorkRequired(chain.Tip(), &block));
+    EXPECT_EQ(0x1d000fffu, NextWorkAfter(chain.Tip(), 100000));
 }
 
 TEST_F(Retarget, SwitchOfRulesAroundTheReset)
@@ -231,46 +233,46 @@ TEST_F(RetargetV1, TestNetworkLateBlocksGetTheLimit)
     chain.AppendSpaced(1, 60, BITS); // 480
     CBlockIndexEntry* pindexLast = chain.Append(chain.Tip()->nTime + 60, BITS); // 481
 
-    CBlock late = BlockAt(pindexLast->nTime + 121);
-    EXPECT_EQ(LIMIT, GetNextWorkRequired(pindexLast, &late));
-    CBlock onTime = BlockAt(pindexLast->nTime + 120);
-    EXPECT_EQ(BITS, GetNextWorkRequired(pindexLast, &onTime));
+    EXPECT_EQ(LIMIT, NextWorkAfter(pindexLast, 121)); // late
+    EXPECT_EQ(BITS, NextWorkAfter(pindexLast, 120));  // on time
     // On the main network lateness does not matter.
     fTestNetwork = false;
-    EXPECT_EQ(BITS, GetNextWorkRequired(pindexLast, &late));
+    EXPECT_EQ(BITS, NextWorkAfter(pindexLast, 121));
 }
 
 TEST_F(RetargetV1, TestNetworkWalksBackOverResets)
 {
     TestNetworkScope testnet;
     const uint32_t OTHER = 0x1c0aaaaa;
-
-    // The walk stops at a retarget height even when that block's target is the limit: 480 was
-    // retargeted to the limit, 481 and 482 were late.
-    CSyntheticChain chain(479);
-    chain.Append(5000000, OTHER);
-    chain.Append(5000060, LIMIT);
-    chain.Append(5000400, LIMIT);
-    CBlockIndexEntry* pindexLast = chain.Append(5000700, LIMIT);
-    CBlock onTime = BlockAt(pindexLast->nTime + 60);
-    EXPECT_EQ(LIMIT, GetNextWorkRequired(pindexLast, &onTime));
-
-    // It stops at the first entry that is not a reset: 492 and 493 were late.
-    CSyntheticChain chain2(490);
-    chain2.Append(5000000, OTHER);
-    chain2.Append(5000060, BITS);
-    chain2.Append(5000400, LIMIT);
-    pindexLast = chain2.Append(5000700, LIMIT);
-    onTime = BlockAt(pindexLast->nTime + 60);
-    EXPECT_EQ(BITS, GetNextWorkRequired(pindexLast, &onTime));
-
-    // It stops at an entry without a parent too, whatever that entry carries.
-    CSyntheticChain chain3(0);
-    chain3.Append(5000000, LIMIT);
-    chain3.Append(5000400, LIMIT);
-    pindexLast = chain3.Append(5000800, LIMIT);
-    onTime = BlockAt(pindexLast->nTime + 60);
-    EXPECT_EQ(LIMIT, GetNextWorkRequired(pindexLast, &onTime));
+    const struct
+    {
+        const char* what;
+        int32_t nFirstHeight;
+        // Time and bits of the entries, from nFirstHeight up.
+        std::vector<std::pair<uint32_t, uint32_t>> vEntries;
+        // The bits of the next block, on time.
+        uint32_t nExpected;
+    } cases[] = {
+        {"the walk stops at a retarget height even when that block's target is the limit: 480 was "
+         "retargeted to the limit, 481 and 482 were late",
+         479,
+         {{5000000, OTHER}, {5000060, LIMIT}, {5000400, LIMIT}, {5000700, LIMIT}},
+         LIMIT},
+        {"it stops at the first entry that is not a reset: 492 and 493 were late",
+         490,
+         {{5000000, OTHER}, {5000060, BITS}, {5000400, LIMIT}, {5000700, LIMIT}},
+         BITS},
+        {"it stops at an entry without a parent too, whatever that entry carries",
+         0,
+         {{5000000, LIMIT}, {5000400, LIMIT}, {5000800, LIMIT}},
+         LIMIT},
+    };
+    for (const auto& c : cases) {
+        CSyntheticChain chain(c.nFirstHeight);
+        for (const auto& [nTime, nBits] : c.vEntries)
+            chain.Append(nTime, nBits);
+        EXPECT_EQ(c.nExpected, NextWorkAfter(chain.Tip())) << c.what;
+    }
 }
 
 TEST_F(RetargetV1, TestNetworkLatenessIsComparedWithoutWrapping)

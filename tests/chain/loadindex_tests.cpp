@@ -44,7 +44,7 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
 {
     for (bool fTest : {false, true}) {
         SCOPED_TRACE(fTest ? "test network" : "main network");
-        ResetNodeState();
+        ResetChainState();
         ResetEnvironment();
         dbtest::EmptyDirectory(pathData, true);
         const size_t nLogBefore = LogSinceStart().size();
@@ -279,7 +279,7 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
         const CBlockIndexEntry* pindex = Entry(b);
         vExpected.emplace_back(strPrefix + FormatString("%d (%u,%u) %s  ", pindex->nHeight, pindex->nFile,
                                                         pindex->nBlockPos,
-                                                        b.block.GetHash().ToHex().substr(0, 20).c_str()),
+                                                        b.block.GetHash().ToHexPrefix(20).c_str()),
                                FormatString("  tx %d", static_cast<int>(b.block.vtx.size())));
     };
     for (int h = 0; h <= 86; h++)

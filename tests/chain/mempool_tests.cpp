@@ -1,6 +1,9 @@
 #include "db/dbtestenv.h"
 
+#include "chain/chainstatereset.h"
 #include "chain/recordingwallet.h"
+#include "common/logcapture.h"
+#include "script/testkeys.h"
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
@@ -47,16 +50,6 @@ namespace {
 
 const int64_t COIN = COIN_UNITS;
 
-CKey FixedKey(unsigned char nSeed)
-{
-    CKeySecret vchSecret(32, 0);
-    vchSecret[0] = 0x3c;
-    vchSecret[31] = nSeed;
-    CKey key;
-    key.SetSecret(vchSecret, true);
-    return key;
-}
-
 CScript PayToKey(const CKey& key)
 {
     CPublicKey vch = key.GetPubKey();
@@ -67,20 +60,12 @@ CScript PayToKey(const CKey& key)
 
 std::string Short(const uint256& hash)
 {
-    return hash.ToHex().substr(0, 10);
+    return hash.ToHexPrefix(10);
 }
 
 unsigned int SizeOf(const CTransaction& tx)
 {
     return SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
-}
-
-size_t Count(const std::string& str, const std::string& strNeedle)
-{
-    size_t n = 0;
-    for (size_t pos = str.find(strNeedle); pos != std::string::npos; pos = str.find(strNeedle, pos + 1))
-        n++;
-    return n;
 }
 
 // The (before, after) pairs of the limiter's debug lines, in log order.
@@ -102,7 +87,7 @@ class MemPoolTest : public DbEnvTest
 {
 protected:
     CBasicKeyStore keystore;
-    CKey key = FixedKey(1);
+    CKey key = testkeys::FixedKey(1, true);
     CScript scriptKey;
     std::unique_ptr<CTxDB> ptxdb;
     int64_t nNow = 0;
@@ -117,8 +102,7 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
-        mempool.mapPoolTx.clear();
-        mempool.mapNextSpender.clear();
+        ClearMemPool();
         while (!mapOrphan.empty())
             RemoveOrphanTx(mapOrphan.begin()->first);
         // Each test starts long after the one before, so that a free-relay count left by an
@@ -138,8 +122,7 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
-        mempool.mapPoolTx.clear();
-        mempool.mapNextSpender.clear();
+        ClearMemPool();
         DbEnvTest::TearDown();
     }
 
@@ -390,8 +373,10 @@ TEST_F(MemPoolTest, RelayPolicyIsSkippedOnTheTestNetwork)
         EXPECT_EQ(Accept(txVersion2), fTest);
         EXPECT_EQ(Accept(txExtraItem), fTest);
         const std::string strLog = LogFrom(nMark);
-        EXPECT_EQ(Count(strLog, "CTxMemPool::accept() : nonstandard transaction type"), fTest ? 0u : 1u);
-        EXPECT_EQ(Count(strLog, "CTxMemPool::accept() : nonstandard transaction input"), fTest ? 0u : 1u);
+        EXPECT_EQ(CountOccurrences(strLog, "CTxMemPool::accept() : nonstandard transaction type"),
+                  fTest ? 0u : 1u);
+        EXPECT_EQ(CountOccurrences(strLog, "CTxMemPool::accept() : nonstandard transaction input"),
+                  fTest ? 0u : 1u);
         EXPECT_EQ(txExtraItem.nPenalty, 0);
     }
 }
@@ -437,7 +422,7 @@ TEST_F(MemPoolTest, MissingParentSetsTheFlagWithoutPointsOrRefusalLine)
     EXPECT_FALSE(Accept(tx, true, &fMissing));
     EXPECT_TRUE(fMissing);
     EXPECT_EQ(tx.nPenalty, 0);
-    EXPECT_EQ(Count(LogFrom(nMark), "CTxMemPool::accept()"), 0u);
+    EXPECT_EQ(CountOccurrences(LogFrom(nMark), "CTxMemPool::accept()"), 0u);
 
     // No flag to set is no trouble either.
     EXPECT_FALSE(Accept(tx, true, nullptr));
@@ -485,9 +470,9 @@ TEST_F(MemPoolTest, MinimumFeeTable)
         const size_t nMark = LogSinceStart().size();
         EXPECT_EQ(Accept(tx), c.fAccepted);
         const std::string strLog = LogFrom(nMark);
-        EXPECT_EQ(Count(strLog, "CTxMemPool::accept() : not enough fees"), c.fAccepted ? 0u : 1u);
+        EXPECT_EQ(CountOccurrences(strLog, "CTxMemPool::accept() : not enough fees"), c.fAccepted ? 0u : 1u);
         // Refused here, the inputs were never connected and the sender owes nothing.
-        EXPECT_EQ(Count(strLog, "ConnectInputs()"), 0u);
+        EXPECT_EQ(CountOccurrences(strLog, "ConnectInputs()"), 0u);
         EXPECT_EQ(tx.nPenalty, 0);
     }
 }
@@ -503,7 +488,7 @@ TEST_F(MemPoolTest, LargeTransactionPaysPerStartedThousandBytes)
         ASSERT_LE(SizeOf(tx), 26900u);
         const size_t nMark = LogSinceStart().size();
         EXPECT_EQ(Accept(tx), nFee == 27 * COIN);
-        EXPECT_EQ(Count(LogFrom(nMark), "CTxMemPool::accept() : not enough fees"),
+        EXPECT_EQ(CountOccurrences(LogFrom(nMark), "CTxMemPool::accept() : not enough fees"),
                   nFee == 27 * COIN ? 0u : 1u);
     }
 }
@@ -728,8 +713,7 @@ TEST_F(MemPoolTest, ListTxHashesClearsAndSorts)
     mempool.ListTxHashes(vHashes);
     EXPECT_EQ(vHashes, vExpected);
 
-    mempool.mapPoolTx.clear();
-    mempool.mapNextSpender.clear();
+    ClearMemPool();
     mempool.ListTxHashes(vHashes);
     EXPECT_TRUE(vHashes.empty());
 }

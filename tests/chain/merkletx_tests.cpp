@@ -1,5 +1,5 @@
 #include "chain/connectedchain.h"
-#include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include "chain/blockindex.h"
 #include "chain/mempool.h"

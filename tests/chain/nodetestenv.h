@@ -5,7 +5,8 @@
 // fed with the fixture blocks through ProcessBlock or an import file, and restarted from what it
 // left on disk.
 
-#include "chain/blockfixtures.h"
+#include "chain/fixturechaintest.h"
+#include "common/logcapture.h"
 #include "db/dbtestenv.h"
 
 #include "chain/block.h"
@@ -81,19 +82,6 @@ inline CPeerNode* FakePeer()
     return reinterpret_cast<CPeerNode*>(&chPeer);
 }
 
-// The raw bytes of a block-file record of the block.
-inline std::vector<unsigned char> BlockRecord(const CBlock& block, const unsigned char pchMagic[4])
-{
-    CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-    ss << block;
-    const uint32_t nSize = static_cast<uint32_t>(ss.size());
-    std::vector<unsigned char> vch(8 + ss.size());
-    std::memcpy(vch.data(), pchMagic, 4);
-    std::memcpy(vch.data() + 4, &nSize, 4);
-    std::memcpy(vch.data() + 8, ss.data(), ss.size());
-    return vch;
-}
-
 inline void WriteBytes(const fs::path& path, const std::vector<unsigned char>& vch)
 {
     FILE* file = fopen(path.string().c_str(), "wb");
@@ -109,102 +97,18 @@ inline std::vector<unsigned char> ReadBytes(const fs::path& path)
     return std::vector<unsigned char>(str.begin(), str.end());
 }
 
-// Overwrites bytes of a file in place.
-inline void PatchFile(const fs::path& path, uint64_t nOffset, const std::vector<unsigned char>& vch)
-{
-    FILE* file = fopen(path.string().c_str(), "r+b");
-    if (!file) throw std::runtime_error("cannot open " + path.string());
-    if (fseeko(file, static_cast<off_t>(nOffset), SEEK_SET) != 0 ||
-        fwrite(vch.data(), 1, vch.size(), file) != vch.size()) {
-        fclose(file);
-        throw std::runtime_error("cannot patch " + path.string());
-    }
-    fclose(file);
-}
+using dbtest::PatchFile;
 
-// How many times the text occurs.
-inline int CountOccurrences(const std::string& str, const std::string& strPart)
-{
-    int n = 0;
-    for (size_t nPos = str.find(strPart); nPos != std::string::npos; nPos = str.find(strPart, nPos + 1))
-        n++;
-    return n;
-}
-
-class NodeTest : public dbtest::DbEnvTest
+class NodeTest : public FixtureChainTest
 {
 protected:
-    // The fixture blocks: the main branch by height (0 to 90), the side branch (heights 87 to 91),
-    // the bad blocks by name, the main-network chain by height.
-    std::vector<CFixtureBlock> vMain;
-    std::vector<CFixtureBlock> vSide;
-    std::map<std::string, CFixtureBlock> mapBad;
-    std::vector<CFixtureBlock> vMainNet;
-
-    void SetUp() override
-    {
-        DbEnvTest::SetUp();
-        fTestNetwork = true;
-        ResetNodeState();
-        for (CFixtureBlock& b : LoadFixtureBlocks("block")) {
-            const std::string& strFile = b.line.Get("file");
-            if (strFile == "testnet-chain.dat")
-                vMain.push_back(b);
-            else if (strFile == "testnet-side.dat")
-                vSide.push_back(b);
-            else if (strFile == "mainnet-chain.dat")
-                vMainNet.push_back(b);
-        }
-        for (CFixtureBlock& b : LoadFixtureBlocks("bad"))
-            mapBad.emplace(b.line.Get("name"), b);
-        for (size_t i = 0; i < vMain.size(); i++)
-            ASSERT_EQ(vMain[i].line.GetInt("height"), static_cast<int>(i));
-        ASSERT_EQ(vMain.size(), 91u);
-        ASSERT_EQ(vSide.size(), 5u);
-        ASSERT_EQ(vSide[0].block.hashPrevBlock, vMain[86].block.GetHash());
-    }
-
-    void TearDown() override
-    {
-        ResetNodeState();
-        DbEnvTest::TearDown();
-        // Back to the main network, as a process starts.
-        fTestNetwork = false;
-        std::memcpy(pchMessageMagic, MAIN_MESSAGE_MAGIC, sizeof(pchMessageMagic));
-    }
-
-    // The chain state of a process that has not started yet (the block files and the database
-    // stay where they are).
-    static void ResetNodeState()
-    {
-        mapBlockIndex.clear();
-        pindexGenesis = nullptr;
-        pindexTip = nullptr;
-        hashBestChain.SetNull();
-        nBestHeight = -1;
-        bnTipWork = CBigNum(0);
-        bnBestInvalidWork = CBigNum(0);
-        nTipArrivalTime = 0;
-        nAppendFileNumber = 1;
-        setpwalletRegistered.clear();
-        orphanBlocks.Clear();
-        {
-            LOCK(mempool.cs);
-            mempool.mapPoolTx.clear();
-            mempool.mapNextSpender.clear();
-        }
-        SetPeerHooks(nullptr);
-        SetTimeOverride(0);
-        fShutdownRequested = false;
-    }
-
     // Start-up: loads the block index, creating the genesis block in an empty data directory.
     static bool StartNode() { return LoadBlockIndex(true); }
 
     // Stops the node and starts it again from its files.
     static bool RestartNode()
     {
-        ResetNodeState();
+        ResetChainState();
         ResetEnvironment();
         return StartNode();
     }
@@ -267,22 +171,10 @@ protected:
         return hash;
     }
 
-    static bool ReadBlockRecord(const uint256& hash, CBlockIndexRecord& record)
-    {
-        CTxDB txdb("r");
-        return txdb.Read(std::make_pair(std::string("blockindex"), hash), record);
-    }
-
     static bool HasTxRecord(const CTransaction& tx)
     {
         CTxDB txdb("r");
         return txdb.HasTxIndexRecord(tx.GetHash());
-    }
-
-    static std::vector<std::pair<std::string, std::string>> DumpIndexDatabase()
-    {
-        CTxDB txdb("r");
-        return dbtest::DumpRecords(txdb);
     }
 
     // The hashes of the best chain from the genesis block up, walking the next-block links.

@@ -100,7 +100,7 @@ TEST_F(OrphanTxTest, StoreIndexesByEveryParentAndKeepsTheFirstStream)
     CTransaction tx = OrphanOf({uint256(10), uint256(20), uint256(10)}, 1);
     const uint256 hash = tx.GetHash();
     ASSERT_TRUE(StoreOrphanTx(StreamOf(tx)));
-    EXPECT_NE(LogSinceStart().find("stored orphan tx " + hash.ToHex().substr(0, 10) + " (mapsz 1)\n"),
+    EXPECT_NE(LogSinceStart().find("stored orphan tx " + hash.ToHexPrefix(10) + " (mapsz 1)\n"),
               std::string::npos);
 
     ASSERT_EQ(mapOrphan.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(OrphanTxTest, SizeLimitOnTheUnreadBytes)
         EXPECT_EQ(StoreOrphanTx(msg), c.fStored);
         EXPECT_EQ(mapOrphan.count(tx.GetHash()), c.fStored ? 1u : 0u);
         const std::string strIgnored = "ignoring large orphan tx (size: " + std::to_string(c.nTxSize) +
-                                       ", hash: " + tx.GetHash().ToHex().substr(0, 10) + ")\n";
+                                       ", hash: " + tx.GetHash().ToHexPrefix(10) + ")\n";
         EXPECT_EQ(LogSinceStart().substr(nMark).find(strIgnored) != std::string::npos, !c.fStored);
     }
     ExpectConsistent();

@@ -6,6 +6,7 @@
 #include "util/uint256.h"
 
 #include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ using ProcessBlockTest = NodeTest;
 
 std::string Prefix20(const CBlock& block)
 {
-    return block.GetHash().ToHex().substr(0, 20);
+    return block.GetHash().ToHexPrefix(20);
 }
 
 TEST(PeerAnnouncementTest, TipIsAnnouncedOnlyNearThePeersHeight)

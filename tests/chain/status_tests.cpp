@@ -8,7 +8,9 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 
+#include "chain/chainstatereset.h"
 #include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include <boost/filesystem.hpp>
 
@@ -28,38 +30,24 @@ const char* UPGRADE_WARNING = "WARNING: Displayed transactions may not be correc
                               "or other nodes may need to "
                               "upgrade.";
 
-// Every test starts from no tip, the main network, a fixed clock, no warning and the filter as at
-// program start, and puts the chain state back afterwards.
+// Every test starts from the chain state of a process that has not started (no tip, the filter as
+// at program start), the main network, a fixed clock and no warning, and leaves that state behind.
 class StatusTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        pSavedTip = pindexTip;
-        nSavedHeight = nBestHeight;
-        bnSavedTipWork = bnTipWork;
-        bnSavedInvalidWork = bnBestInvalidWork;
-        pindexTip = nullptr;
-        nBestHeight = -1;
-        bnTipWork = 0;
-        bnBestInvalidWork = 0;
-        fTestNetwork = false;
+        ResetStatusState();
         SetTimeOverride(NOW);
-        SetWarningText("");
-        mapArgValues.erase("-testsafemode");
-        cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
     }
-    void TearDown() override
+    void TearDown() override { ResetStatusState(); }
+
+    static void ResetStatusState()
     {
-        pindexTip = pSavedTip;
-        nBestHeight = nSavedHeight;
-        bnTipWork = bnSavedTipWork;
-        bnBestInvalidWork = bnSavedInvalidWork;
+        ResetChainState();
         fTestNetwork = false;
-        SetTimeOverride(0);
         SetWarningText("");
         mapArgValues.erase("-testsafemode");
-        fShuttingDown = false;
     }
 
     // Makes a new tip (an entry never seen before) at the height with the time.
@@ -73,11 +61,6 @@ protected:
         nBestHeight = nHeight;
         return pindex;
     }
-
-    CBlockIndexEntry* pSavedTip = nullptr;
-    int32_t nSavedHeight = -1;
-    CBigNum bnSavedTipWork;
-    CBigNum bnSavedInvalidWork;
 };
 
 } // namespace

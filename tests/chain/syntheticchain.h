@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -83,17 +82,5 @@ protected:
 private:
     bool fWasConsole = false;
 };
-
-// What the debug log receives while f runs.
-inline std::string CaptureDebugLog(const std::function<void()>& f)
-{
-    const bool fWasConsole = fLogToConsole;
-    fLogToConsole = true;
-    testing::internal::CaptureStdout();
-    f();
-    std::string str = testing::internal::GetCapturedStdout();
-    fLogToConsole = fWasConsole;
-    return str;
-}
 
 #endif // SOLVENAR_TESTS_CHAIN_SYNTHETICCHAIN_H

@@ -1,5 +1,5 @@
 #include "chain/connectedchain.h"
-#include "chain/syntheticchain.h"
+#include "common/logcapture.h"
 
 #include "chain/blockindex.h"
 #include "chain/mempool.h"
@@ -19,7 +19,7 @@ namespace {
 
 std::string ShortHash(const uint256& hash)
 {
-    return hash.ToHex().substr(0, 10);
+    return hash.ToHexPrefix(10);
 }
 
 class TxInputsTest : public ConnectedChainTest

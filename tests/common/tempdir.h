@@ -1,8 +1,10 @@
 // File-system helpers shared by the tests: a temporary directory that removes itself, scoped
-// changes of an environment variable and of the working directory, and whole-file reads and writes.
+// changes of an environment variable and of the working directory, whole-file reads and writes, and
+// patches in place.
 #ifndef SOLVENAR_TESTS_COMMON_TEMPDIR_H
 #define SOLVENAR_TESTS_COMMON_TEMPDIR_H
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <ftw.h>
 
@@ -105,6 +108,20 @@ inline void WriteWholeFile(const std::string& strPath, const std::string& strCon
 {
     std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
     file << strContent;
+}
+
+// Overwrites bytes of a file in place, from the offset on. Throws when the file cannot be opened or
+// written there.
+inline void PatchFile(const std::string& strPath, uint64_t nOffset, const std::vector<unsigned char>& vch)
+{
+    FILE* file = fopen(strPath.c_str(), "r+b");
+    if (!file) throw std::runtime_error("cannot open " + strPath);
+    if (fseeko(file, static_cast<off_t>(nOffset), SEEK_SET) != 0 ||
+        fwrite(vch.data(), 1, vch.size(), file) != vch.size()) {
+        fclose(file);
+        throw std::runtime_error("cannot patch " + strPath);
+    }
+    fclose(file);
 }
 
 inline bool PathExists(const std::string& strPath)

@@ -16,6 +16,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ inline void EmptyDirectory(const fs::path& path, bool fKeepLog)
 inline std::string ReadWholeFile(const fs::path& path)
 {
     return ::ReadWholeFile(path.string());
+}
+
+inline void PatchFile(const fs::path& path, uint64_t nOffset, const std::vector<unsigned char>& vch)
+{
+    ::PatchFile(path.string(), nOffset, vch);
 }
 
 // Fixture: a closed environment and an empty data directory before and after each test.

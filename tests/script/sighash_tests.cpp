@@ -1,5 +1,6 @@
 #include "script/interpreter.h"
 
+#include "common/logcapture.h"
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/script_text.h"
@@ -53,26 +54,13 @@ std::vector<unsigned char> Sign(const CKey& key, const uint256& hash, int nHashT
     return vchSig;
 }
 
-// Captures what the debug log writes while f runs.
-template <typename F> std::string CaptureLog(F f)
-{
-    bool fWasConsole = fLogToConsole;
-    fLogToConsole = true;
-    testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    std::string str = testing::internal::GetCapturedStdout();
-    fLogToConsole = fWasConsole;
-    return str;
-}
-
 } // namespace
 
 TEST(SignatureHashTest, InputIndexOutOfRange)
 {
     CTransaction tx = MakeTransaction(2, 2);
     uint256 hash;
-    std::string strLog = CaptureLog([&] { hash = SignatureHash(CScript(), tx, 2, HASHTYPE_ALL); });
+    std::string strLog = CaptureDebugLog([&] { hash = SignatureHash(CScript(), tx, 2, HASHTYPE_ALL); });
     EXPECT_TRUE(hash == ONE);
     EXPECT_EQ(strLog, "ERROR: SignatureHash() : nIn=2 out of range\n");
 }
@@ -82,7 +70,7 @@ TEST(SignatureHashTest, SingleWithoutMatchingOutput)
     CTransaction tx = MakeTransaction(3, 2);
     CScript scriptCode = ParseScript("DUP CHECKSIG");
     uint256 hash;
-    std::string strLog = CaptureLog([&] { hash = SignatureHash(scriptCode, tx, 2, HASHTYPE_SINGLE); });
+    std::string strLog = CaptureDebugLog([&] { hash = SignatureHash(scriptCode, tx, 2, HASHTYPE_SINGLE); });
     EXPECT_TRUE(hash == ONE);
     EXPECT_EQ(strLog, "ERROR: SignatureHash() : nOut=2 out of range\n");
 
@@ -90,7 +78,7 @@ TEST(SignatureHashTest, SingleWithoutMatchingOutput)
     CKey key;
     key.MakeNewKey(true);
     std::vector<unsigned char> vchSig = Sign(key, ONE, HASHTYPE_SINGLE);
-    CaptureLog([&] { EXPECT_TRUE(CheckSignature(vchSig, key.GetPubKey(), scriptCode, tx, 2, 0)); });
+    CaptureDebugLog([&] { EXPECT_TRUE(CheckSignature(vchSig, key.GetPubKey(), scriptCode, tx, 2, 0)); });
     // With a matching output the digest is a real one.
     EXPECT_FALSE(SignatureHash(scriptCode, tx, 1, HASHTYPE_SINGLE) == ONE);
 }
@@ -190,7 +178,7 @@ TEST(SignatureHashTest, MatchesIndependentVector)
             in >> strType >> strDigest;
             int nHashType = std::stoi(strType, nullptr, 16);
             uint256 hash;
-            CaptureLog([&] { hash = SignatureHash(scriptCode, tx, nIn, nHashType); });
+            CaptureDebugLog([&] { hash = SignatureHash(scriptCode, tx, nIn, nHashType); });
             EXPECT_EQ(BytesToHex(hash.begin(), hash.end()), strDigest)
                 << "nIn " << nIn << " type " << strType;
             nCases++;

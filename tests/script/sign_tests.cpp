@@ -1,5 +1,6 @@
 #include "script/sign.h"
 
+#include "common/logcapture.h"
 #include "script/interpreter.h"
 #include "script/keystore.h"
 #include "script/standard.h"
@@ -90,15 +91,6 @@ protected:
     }
 };
 
-// Runs f with standard output captured and gives what was written.
-template <typename F> std::string Captured(F f)
-{
-    fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    f();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-}
 } // namespace
 
 TEST_F(SignTest, StandardOutputsSignAndVerify)
@@ -189,7 +181,7 @@ TEST_F(SignTest, RefusesInputsWhoseDigestWouldBeTheConstantOne)
         SCOPED_TRACE(nHashType);
         bool fSigned = true;
         std::string strLog =
-            Captured([&] { fSigned = SignTxInput(keystore, scriptPubKey, txTo, 1, nHashType); });
+            CaptureDebugLog([&] { fSigned = SignTxInput(keystore, scriptPubKey, txTo, 1, nHashType); });
         EXPECT_FALSE(fSigned);
         EXPECT_EQ(strLog, "ERROR: SignTxInput() : no output 1 for a single-output signature\n");
         EXPECT_EQ(txTo.vin[1].scriptSig, CScript() << OP_NOP);
@@ -203,16 +195,16 @@ TEST_F(SignTest, RefusesInputsWhoseDigestWouldBeTheConstantOne)
     // Input numbers out of range are refused instead of signing the constant.
     bool fSigned = true;
     std::string strLog =
-        Captured([&] { fSigned = SignTxInput(keystore, scriptPubKey, txTo, 2, HASHTYPE_ALL); });
+        CaptureDebugLog([&] { fSigned = SignTxInput(keystore, scriptPubKey, txTo, 2, HASHTYPE_ALL); });
     EXPECT_FALSE(fSigned);
     EXPECT_EQ(strLog, "ERROR: SignTxInput() : nIn=2 out of range\n");
-    strLog = Captured([&] { fSigned = SignTxInput(keystore, txFrom, txTo, 5, HASHTYPE_ALL); });
+    strLog = CaptureDebugLog([&] { fSigned = SignTxInput(keystore, txFrom, txTo, 5, HASHTYPE_ALL); });
     EXPECT_FALSE(fSigned);
     EXPECT_EQ(strLog, "ERROR: SignTxInput() : nIn=5 out of range\n");
 
     // An outpoint that the given previous transaction does not have.
     txTo.vin[0].prevout.n = 2;
-    strLog = Captured([&] { fSigned = SignTxInput(keystore, txFrom, txTo, 0, HASHTYPE_ALL); });
+    strLog = CaptureDebugLog([&] { fSigned = SignTxInput(keystore, txFrom, txTo, 0, HASHTYPE_ALL); });
     EXPECT_FALSE(fSigned);
     EXPECT_EQ(strLog, "ERROR: SignTxInput() : prevout.n=2 out of range\n");
 }

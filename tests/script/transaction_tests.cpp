@@ -1,5 +1,6 @@
 #include "script/transaction.h"
 
+#include "common/logcapture.h"
 #include "crypto/hash.h"
 #include "serialize/streams.h"
 #include "util/log.h"
@@ -56,11 +57,7 @@ std::vector<unsigned char> Serialized(const CTransaction& tx, int nType = SERIAL
 // Runs CheckTransaction and returns the text it logged.
 std::string CheckAndCapture(const CTransaction& tx, bool& fResult)
 {
-    fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    fResult = tx.CheckTransaction();
-    fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return CaptureDebugLog([&] { fResult = tx.CheckTransaction(); });
 }
 } // namespace
 
