@@ -6,7 +6,6 @@
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "chain/genesis.h"
-#include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "util/args.h"
@@ -17,7 +16,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -163,10 +164,12 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     if (nCheckDepth > nBestHeight) nCheckDepth = nBestHeight;
     WriteDebugLog("Verifying last %i blocks at level %i\n", nCheckDepth, nCheckLevel);
 
+    // In 64 bits: a negative depth of any size puts the lowest height above the tip.
+    const int64_t nLowestHeight = int64_t(nBestHeight) - nCheckDepth;
     CBlockIndexEntry* pindexFork = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
     for (CBlockIndexEntry* pindex = pindexTip; pindex && pindex->pprev; pindex = pindex->pprev) {
-        if (fShutdownRequested || pindex->nHeight < nBestHeight - nCheckDepth) break;
+        if (fShutdownRequested || pindex->nHeight < nLowestHeight) break;
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex))
             return LogError("LoadBlockIndex() : block.ReadFromDisk failed");
@@ -212,7 +215,7 @@ bool LoadBlockIndex(bool fAllowNew)
 
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
-    if (!WriteBlockToDisk(block, nFile, nBlockPos, BlockFileCommitNeeded(IsInitialSync(), nBestHeight)))
+    if (!WriteBlockToDisk(block, nFile, nBlockPos))
         return LogError("LoadBlockIndex() : writing genesis block to disk failed");
     if (!AddToBlockIndex(block, nFile, nBlockPos))
         return LogError("LoadBlockIndex() : genesis block not accepted");

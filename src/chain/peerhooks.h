@@ -38,10 +38,12 @@ CPeerHooks* GetPeerHooks();
 
 // Whether a peer that announced nPeerStartingHeight (-1 when it never did) is told of a new tip at
 // nBestHeight: not while the tip is 2000 or more blocks below the peer's starting height, and for a
-// peer without one, only above nBlockEstimate (the last checkpoint's height).
+// peer without one, only above nBlockEstimate (the last checkpoint's height). The starting height
+// is the peer's own claim, so the threshold is computed in 64 bits: any value is lowered by 2000.
 inline bool PeerWantsTipAnnouncement(int32_t nPeerStartingHeight, int32_t nBestHeight, int32_t nBlockEstimate)
 {
-    int32_t nThreshold = nPeerStartingHeight != -1 ? nPeerStartingHeight - 2000 : nBlockEstimate;
+    const int64_t nThreshold =
+        nPeerStartingHeight != -1 ? int64_t(nPeerStartingHeight) - 2000 : int64_t(nBlockEstimate);
     return nBestHeight > nThreshold;
 }
 

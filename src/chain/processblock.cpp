@@ -68,8 +68,7 @@ bool AcceptBlock(const CBlock& block)
 
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
-    if (!WriteBlockToDisk(block, nFile, nBlockPos, BlockFileCommitNeeded(IsInitialSync(), nBestHeight)))
-        return LogError("AcceptBlock() : WriteToDisk failed");
+    if (!WriteBlockToDisk(block, nFile, nBlockPos)) return LogError("AcceptBlock() : WriteToDisk failed");
     if (!AddToBlockIndex(block, nFile, nBlockPos)) return LogError("AcceptBlock() : AddToBlockIndex failed");
 
     CPeerHooks* phooks = GetPeerHooks();

@@ -303,6 +303,50 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
     UnregisterWallet(&wallet);
 }
 
+// The count of recent blocks above version 1 is a log line out of the initial sync and nothing
+// during it; either way the tip is published with its own log line.
+TEST_F(BestChainTest, VersionCountIsLoggedOnlyOutOfInitialSync)
+{
+    StartWithMainTo(90);
+    // The entries from height 1 to 87 claim version 2, except the one at height 10. (Only in memory:
+    // an entry's record is keyed by the hash of its fields, so no entry whose record is written
+    // below, those of heights 88 and 89, is changed.)
+    for (int h = 1; h <= 87; h++)
+        Entry(vMain[h])->nVersion = h == 10 ? 1 : 2;
+
+    const struct
+    {
+        int nHeight;
+        int64_t nClock;
+        const char* pszExpected;
+    } cases[] = {
+        // Two days after the tip's block: the initial sync. The tip moves back without connecting.
+        {88, vMain[90].block.GetBlockTime() + 2 * 24 * 60 * 60, nullptr},
+        // Just after the block: out of the sync. Of heights 89 down to 0, those of 1 to 87 but 10.
+        {89, vMain[89].block.GetBlockTime() + 60, "SetBestChain: 86 of last 100 blocks above version 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nHeight);
+        SetTimeOverride(c.nClock);
+        const size_t nLogBefore = LogSinceStart().size();
+        {
+            LOCK(cs_main);
+            CTxDB txdb;
+            ASSERT_TRUE(SetBestChain(vMain[c.nHeight].block, txdb, Entry(vMain[c.nHeight])));
+        }
+        const std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_EQ(nBestHeight, c.nHeight);
+        EXPECT_NE(strLog.find("SetBestChain: new best=" + vMain[c.nHeight].block.GetHash().ToHexPrefix(20) +
+                              "  height=" + std::to_string(c.nHeight)),
+                  std::string::npos);
+        if (c.pszExpected)
+            EXPECT_EQ(CountOccurrences(strLog, c.pszExpected), 1u);
+        else
+            EXPECT_EQ(strLog.find("blocks above version"), std::string::npos);
+    }
+    ExpectLinksStoredAndConsistent();
+}
+
 TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
 {
     ASSERT_TRUE(StartNode());

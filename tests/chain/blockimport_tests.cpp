@@ -2,6 +2,7 @@
 
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
+#include "util/shutdown.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,34 @@ TEST_F(MagicSearchTest, EndOfDataWithoutMagic)
         WriteBytes(path, vch);
         uint64_t nPos = 0;
         EXPECT_FALSE(Search(0, nPos));
+    }
+}
+
+// A shutdown request ends the search after the window it is in, where the search stands; a magic
+// in that window is still found.
+TEST_F(MagicSearchTest, ShutdownRequestEndsTheSearchAfterOneWindow)
+{
+    const struct
+    {
+        size_t nMagicAt;
+        uint64_t nExpected;
+    } cases[] = {
+        {100, 104},
+        {65530, 65534},
+        // Not in the first window: the search stops where the next window would begin.
+        {70000, 65533},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nMagicAt);
+        std::vector<unsigned char> vch(200000, 0x00);
+        std::copy(pchMessageMagic, pchMessageMagic + 4, vch.begin() + c.nMagicAt);
+        WriteBytes(path, vch);
+        fShutdownRequested = true;
+        uint64_t nPos = 0;
+        const bool fFound = Search(0, nPos);
+        fShutdownRequested = false;
+        EXPECT_TRUE(fFound);
+        EXPECT_EQ(nPos, c.nExpected);
     }
 }
 

@@ -170,10 +170,16 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
     std::vector<unsigned char> vch = ReadBytes(BlockFilePath());
     PatchFile(BlockFilePath(), nOffset, {static_cast<unsigned char>(vch[nOffset] ^ 0x01)});
 
-    // Heights 90 down to 81 only.
-    mapArgValues["-checkblocks"] = "9";
-    ASSERT_TRUE(RestartNode());
-    EXPECT_EQ(nBestHeight, 90);
+    // Heights 90 down to 81 only, or no block at all: a negative depth, however large, puts the
+    // lowest checked height above the tip.
+    for (const char* pszDepth : {"9", "-5", "-2147483648"}) {
+        SCOPED_TRACE(pszDepth);
+        mapArgValues["-checkblocks"] = pszDepth;
+        const size_t nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
+        EXPECT_EQ(nBestHeight, 90);
+    }
 
     mapArgValues["-checkblocks"] = "20";
     const size_t nLogBefore = LogSinceStart().size();

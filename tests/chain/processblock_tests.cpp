@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ TEST(PeerAnnouncementTest, TipIsAnnouncedOnlyNearThePeersHeight)
         {-1, 1670001, 1670000, true},
         {-1, 1, 0, true},
         {-1, 0, 0, false},
+        // Any other starting height a peer may report, however low, is lowered by 2000 as it is.
+        {-2, 0, 0, true},
+        {INT32_MIN, 0, 0, true},
+        {INT32_MIN + 1999, -1, 0, true},
+        {INT32_MAX, INT32_MAX - 1999, 0, true},
+        {INT32_MAX, INT32_MAX - 2000, 0, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PeerWantsTipAnnouncement(c.nPeerStartingHeight, c.nBestHeight, c.nBlockEstimate),
