@@ -3,10 +3,10 @@
 #include "chain/block.h"
 #include "chain/chainparams.h"
 #include "script/transaction.h"
+#include "util/check.h"
 #include "util/time.h"
 
 #include <algorithm>
-#include <cassert>
 #include <vector>
 
 CRecursiveMutex cs_main;
@@ -43,7 +43,7 @@ CBigNum CBlockIndexEntry::GetBlockWork() const
 
 int64_t MedianPastBlockTime(const CBlockIndexEntry* pindex)
 {
-    assert(pindex);
+    ALWAYS_ASSERT(pindex);
     std::vector<int64_t> vTimes;
     for (int i = 0; i < 11 && pindex; i++, pindex = pindex->pprev)
         vTimes.push_back(pindex->GetBlockTime());

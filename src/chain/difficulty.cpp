@@ -4,10 +4,10 @@
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "crypto/bignum.h"
+#include "util/check.h"
 #include "util/log.h"
 #include "util/network.h"
 
-#include <cassert>
 #include <cinttypes>
 
 namespace {
@@ -65,7 +65,7 @@ uint32_t GetNextWorkRequiredV1(const CBlockIndexEntry* pindexLast, const CBlock*
     const CBlockIndexEntry* pindexFirst = pindexLast;
     for (int i = 0; pindexFirst && i < nBlocksBack; i++)
         pindexFirst = pindexFirst->pprev;
-    assert(pindexFirst);
+    ALWAYS_ASSERT(pindexFirst);
 
     int64_t nActualTimespan = pindexLast->GetBlockTime() - pindexFirst->GetBlockTime();
     WriteDebugLog("  nActualTimespan = %" PRId64 "  before bounds\n", nActualTimespan);

@@ -9,13 +9,13 @@
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "util/args.h"
+#include "util/check.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/shutdown.h"
 #include "util/strencodings.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -211,7 +211,7 @@ bool LoadBlockIndex(bool fAllowNew)
     WriteDebugLog("block.GetHash() = %s\n", block.GetHash().ToHex().c_str());
     WriteDebugLog("hashGenesisBlock = %s\n", hashGenesisBlock.ToHex().c_str());
     WriteDebugLog("block.hashMerkleRoot = %s\n", block.hashMerkleRoot.ToHex().c_str());
-    assert(block.hashMerkleRoot == GetGenesisMerkleRoot());
+    ALWAYS_ASSERT(block.hashMerkleRoot == GetGenesisMerkleRoot());
 
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;

@@ -8,6 +8,7 @@
 #define SOLVENAR_CRYPTO_HASH_H
 
 #include "serialize/serialize.h"
+#include "util/check.h"
 #include "util/uint256.h"
 
 #include <cstddef>
@@ -134,7 +135,7 @@ public:
 
     void write(const char* pch, std::ptrdiff_t nSize)
     {
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         SHA256_Update(&ctx, pch, static_cast<size_t>(nSize));
     }
 

@@ -4,6 +4,7 @@
 #include "db/dbenv.h"
 #include "serialize/serialize.h"
 #include "serialize/streams.h"
+#include "util/check.h"
 #include "util/version.h"
 
 #include <db_cxx.h>
@@ -12,10 +13,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-
-// A write or erase through a read-only handle is a programming error: it stops the process,
-// whether or not assertions are compiled in.
-#define DB_ASSERT(expr) ((expr) ? static_cast<void>(0) : SerializeAssertionFailed(#expr, __FILE__, __LINE__))
 
 // Asked by a handle's release whether the node is still catching up with the chain (the block
 // index is then checkpointed less often). Set by the chain code; null counts as "no".
@@ -87,7 +84,7 @@ public:
     template <typename K, typename T> bool Write(const K& key, const T& value, bool fOverwrite = true)
     {
         if (!pDbHandle) return false;
-        if (fReadOnly) DB_ASSERT(!"Write called on database in read-only mode");
+        if (fReadOnly) ALWAYS_ASSERT(!"Write called on database in read-only mode");
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         CRecordBytes valueBytes(value, VALUE_RESERVE);
@@ -100,7 +97,7 @@ public:
     template <typename K> bool Erase(const K& key)
     {
         if (!pDbHandle) return false;
-        if (fReadOnly) DB_ASSERT(!"Erase called on database in read-only mode");
+        if (fReadOnly) ALWAYS_ASSERT(!"Erase called on database in read-only mode");
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);

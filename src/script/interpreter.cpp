@@ -3,10 +3,10 @@
 #include "crypto/bignum.h"
 #include "crypto/hash.h"
 #include "key/key.h"
-#include "script/scriptassert.h"
 #include "script/sigcache.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
+#include "util/check.h"
 #include "util/log.h"
 
 #include <openssl/ripemd.h>
@@ -727,7 +727,7 @@ bool VerifySignature(const CTransaction& txFrom, const CTransaction& txTo, unsig
                      int nHashType)
 {
     // A caller's breach stops the program in every build, before any input is read.
-    SCRIPT_ASSERT(nIn < txTo.vin.size());
+    ALWAYS_ASSERT(nIn < txTo.vin.size());
     const CTxIn& txin = txTo.vin[nIn];
     if (txin.prevout.n >= txFrom.vout.size()) return false;
     if (txin.prevout.hash != txFrom.GetHash()) return false;

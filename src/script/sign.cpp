@@ -2,8 +2,8 @@
 
 #include "script/interpreter.h"
 #include "script/keystore.h"
-#include "script/scriptassert.h"
 #include "script/transaction.h"
+#include "util/check.h"
 #include "util/log.h"
 
 #include <optional>
@@ -129,7 +129,7 @@ CScript MergeMultisigSigs(const CScript& scriptPubKey, const CTransaction& txTo,
     for (const auto& item : stack2)
         if (!item.empty()) setCandidates.insert(item);
 
-    SCRIPT_ASSERT(vSolutions.size() > 1);
+    ALWAYS_ASSERT(vSolutions.size() > 1);
     unsigned int nRequired = vSolutions.front()[0];
     size_t nKeys = vSolutions.size() - 2;
 

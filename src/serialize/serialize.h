@@ -37,6 +37,7 @@
 #ifndef SOLVENAR_SERIALIZE_SERIALIZE_H
 #define SOLVENAR_SERIALIZE_SERIALIZE_H
 
+#include "util/check.h"
 #include "util/uint256.h"
 #include "util/version.h"
 
@@ -73,16 +74,6 @@ inline constexpr unsigned int MAX_SIZE = 0x02000000;
 // Vectors and byte vectors read from a stream grow by about this many bytes per step, so that a
 // forged count or length costs memory only as the data really arrives.
 inline constexpr unsigned int VECTOR_READ_STEP_BYTES = 5000000;
-
-// A negative length handed to a stream is a programming error: it stops the program whether or not
-// assertions are compiled in.
-[[noreturn]] inline void SerializeAssertionFailed(const char* expr, const char* file, int line)
-{
-    std::fprintf(stderr, "%s:%d: Assertion `%s' failed.\n", file, line, expr);
-    std::abort();
-}
-#define SERIALIZE_ASSERT(expr)                                                                               \
-    ((expr) ? static_cast<void>(0) : SerializeAssertionFailed(#expr, __FILE__, __LINE__))
 
 //
 // Compact size: the form of every count and length.
@@ -434,7 +425,7 @@ public:
 
     void write(const char*, std::ptrdiff_t n)
     {
-        SERIALIZE_ASSERT(n >= 0);
+        ALWAYS_ASSERT(n >= 0);
         nSize += static_cast<size_t>(n);
     }
 

@@ -103,7 +103,7 @@ public:
     template <typename InputIt> void insert(iterator it, InputIt first, InputIt last)
     {
         difference_type n = last - first;
-        SERIALIZE_ASSERT(last - first >= 0);
+        ALWAYS_ASSERT(last - first >= 0);
         if (it == vch.begin() + nReadPos && static_cast<size_type>(n) <= nReadPos) {
             nReadPos -= static_cast<uint32_t>(n);
             std::copy(first, last, vch.begin() + nReadPos);
@@ -172,7 +172,7 @@ public:
     // Reading past the end throws "CDataStream::read() : end of data" and leaves the stream empty.
     void read(char* pch, std::ptrdiff_t nSize)
     {
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
             std::memcpy(pch, vch.data() + nReadPos, static_cast<size_t>(nSize));
@@ -199,7 +199,7 @@ public:
     // Skips n bytes by the same rules as read.
     void ignore(std::ptrdiff_t nSize)
     {
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
             nReadPos = static_cast<uint32_t>(nReadPosNext);
@@ -214,7 +214,7 @@ public:
     // Appends n bytes.
     void write(const char* pch, std::ptrdiff_t nSize)
     {
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         if (nSize == 0) return;
         size_t nOld = vch.size();
         vch.resize(nOld + static_cast<size_t>(nSize));
@@ -296,7 +296,7 @@ public:
     void read(char* pch, std::ptrdiff_t nSize)
     {
         if (file == nullptr) throw std::ios_base::failure("CAutoFile::read : file handle is NULL");
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         if (fread(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit,
                      feof(file) ? "CAutoFile::read : end of file" : "CAutoFile::read : fread failed");
@@ -305,7 +305,7 @@ public:
     void write(const char* pch, std::ptrdiff_t nSize)
     {
         if (file == nullptr) throw std::ios_base::failure("CAutoFile::write : file handle is NULL");
-        SERIALIZE_ASSERT(nSize >= 0);
+        ALWAYS_ASSERT(nSize >= 0);
         if (fwrite(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit, "CAutoFile::write : write failed");
     }

@@ -1,8 +1,9 @@
 #ifndef SOLVENAR_UTIL_RUNNINGMEDIAN_H
 #define SOLVENAR_UTIL_RUNNINGMEDIAN_H
 
+#include "util/check.h"
+
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     T median() const
     {
         size_t nCount = vSorted.size();
-        assert(nCount > 0);
+        ALWAYS_ASSERT(nCount > 0);
         if (nCount & 1) return vSorted[nCount / 2];
         // The sum is taken in a wider type, so that two large values cannot overflow it.
         typedef typename std::conditional<(sizeof(T) < sizeof(int64_t)), int64_t, __int128>::type Wide;

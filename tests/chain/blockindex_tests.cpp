@@ -74,6 +74,12 @@ TEST(MedianPastBlockTime, ElevenTimesAtMost)
     }
 }
 
+// Without an entry there is no time to take: the program stops, in release builds too.
+TEST(MedianPastBlockTimeDeathTest, NoEntryStops)
+{
+    EXPECT_DEATH(MedianPastBlockTime(nullptr), "pindex");
+}
+
 TEST(MedianPastBlockTime, TimesAboveTwoTo31StayPositive)
 {
     CSyntheticChain chain;
