@@ -17,7 +17,39 @@
 #include <string>
 #include <vector>
 
-class CDataStream
+// What both streams share: the type and version handed to every reader and writer, and the state
+// bits with the exception mask that turns a failure into a thrown std::ios_base::failure.
+class CStreamState
+{
+protected:
+    short state = 0;
+    short exceptmask = std::ios::badbit | std::ios::failbit;
+    int nType;
+    int nVersion;
+
+    CStreamState(int nTypeIn, int nVersionIn) : nType(nTypeIn), nVersion(nVersionIn) {}
+
+public:
+    void setstate(short bits, const char* psz)
+    {
+        state |= bits;
+        if (state & exceptmask) throw std::ios_base::failure(psz);
+    }
+    bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
+    short rdstate() const { return state; }
+    short exceptions() const { return exceptmask; }
+    void SetType(int n) { nType = n; }
+    int GetType() const { return nType; }
+    void SetVersion(int n) { nVersion = n; }
+    int GetVersion() const { return nVersion; }
+
+    template <typename T> unsigned int GetSerializeSize(const T& obj) const
+    {
+        return SerializedSize(obj, nType, nVersion);
+    }
+};
+
+class CDataStream : public CStreamState
 {
 public:
     typedef std::vector<char, WipeOnFreeAllocator<char>> vector_type;
@@ -34,23 +66,14 @@ public:
 protected:
     vector_type vch;
     uint32_t nReadPos;
-    short state;
-    short exceptmask;
-    int nType;
-    int nVersion;
 
 public:
-    CDataStream(int nTypeIn, int nVersionIn)
-        : nReadPos(0), state(0), exceptmask(std::ios::badbit | std::ios::failbit), nType(nTypeIn),
-          nVersion(nVersionIn)
-    {
-    }
+    CDataStream(int nTypeIn, int nVersionIn) : CStreamState(nTypeIn, nVersionIn), nReadPos(0) {}
 
     // A copy of the bytes of [first, last).
     template <typename InputIt>
     CDataStream(InputIt first, InputIt last, int nTypeIn, int nVersionIn)
-        : vch(first, last), nReadPos(0), state(0), exceptmask(std::ios::badbit | std::ios::failbit),
-          nType(nTypeIn), nVersion(nVersionIn)
+        : CStreamState(nTypeIn, nVersionIn), vch(first, last), nReadPos(0)
     {
     }
 
@@ -149,20 +172,8 @@ public:
     //
     // Stream state
     //
-    void setstate(short bits, const char* psz)
-    {
-        state |= bits;
-        if (state & exceptmask) throw std::ios_base::failure(psz);
-    }
     bool eof() const { return size() == 0; }
-    bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
     bool good() const { return !eof() && (state == 0); }
-    short rdstate() const { return state; }
-    short exceptions() const { return exceptmask; }
-    void SetType(int n) { nType = n; }
-    int GetType() const { return nType; }
-    void SetVersion(int n) { nVersion = n; }
-    int GetVersion() const { return nVersion; }
 
     //
     // Raw bytes
@@ -221,11 +232,6 @@ public:
         std::memcpy(vch.data() + nOld, pch, static_cast<size_t>(nSize));
     }
 
-    template <typename T> unsigned int GetSerializeSize(const T& obj) const
-    {
-        return SerializedSize(obj, nType, nVersion);
-    }
-
     template <typename T> CDataStream& operator<<(const T& obj)
     {
         ::Serialize(*this, obj, nType, nVersion);
@@ -240,19 +246,13 @@ public:
 };
 
 // A stream over a C FILE handle that it owns and closes (unless it is one of the standard streams).
-class CAutoFile
+class CAutoFile : public CStreamState
 {
 protected:
     FILE* file;
-    short state;
-    short exceptmask;
-    int nType;
-    int nVersion;
 
 public:
-    CAutoFile(FILE* filenew, int nTypeIn, int nVersionIn)
-        : file(filenew), state(0), exceptmask(std::ios::badbit | std::ios::failbit), nType(nTypeIn),
-          nVersion(nVersionIn)
+    CAutoFile(FILE* filenew, int nTypeIn, int nVersionIn) : CStreamState(nTypeIn, nVersionIn), file(filenew)
     {
     }
 
@@ -279,19 +279,7 @@ public:
     bool operator!() const { return file == nullptr; }
     bool IsNull() const { return file == nullptr; }
 
-    void setstate(short bits, const char* psz)
-    {
-        state |= bits;
-        if (state & exceptmask) throw std::ios_base::failure(psz);
-    }
-    bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
     bool good() const { return state == 0; }
-    short rdstate() const { return state; }
-    short exceptions() const { return exceptmask; }
-    void SetType(int n) { nType = n; }
-    int GetType() const { return nType; }
-    void SetVersion(int n) { nVersion = n; }
-    int GetVersion() const { return nVersion; }
 
     void read(char* pch, std::ptrdiff_t nSize)
     {
@@ -308,11 +296,6 @@ public:
         ALWAYS_ASSERT(nSize >= 0);
         if (fwrite(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit, "CAutoFile::write : write failed");
-    }
-
-    template <typename T> unsigned int GetSerializeSize(const T& obj) const
-    {
-        return SerializedSize(obj, nType, nVersion);
     }
 
     template <typename T> CAutoFile& operator<<(const T& obj)
