@@ -34,7 +34,7 @@ bool LookupHostAddresses(const char* pszName, std::vector<CNetAddr>& vAddr, unsi
 bool LookupServices(const char* pszName, std::vector<CService>& vAddr, int nDefaultPort, bool fAllowLookup,
                     unsigned int nMaxResults = 0);
 // The first result of LookupServices; addr is set only on success.
-bool LookupService(const char* pszName, CService& addr, int nDefaultPort = 0, bool fAllowLookup = true);
+bool LookupService(const char* pszName, CService& addr, int nDefaultPort, bool fAllowLookup);
 // LookupService without name lookup: address texts only.
 bool LookupServiceNumeric(const char* pszName, CService& addr, int nDefaultPort = 0);
 
