@@ -7,6 +7,9 @@
 #include "net/netaddress.h"
 
 #include <atomic>
+
+#include <netdb.h>
+
 #include <string>
 #include <vector>
 
@@ -37,5 +40,16 @@ bool LookupServices(const char* pszName, std::vector<CService>& vAddr, int nDefa
 bool LookupService(const char* pszName, CService& addr, int nDefaultPort, bool fAllowLookup);
 // LookupService without name lookup: address texts only.
 bool LookupServiceNumeric(const char* pszName, CService& addr, int nDefaultPort = 0);
+
+// The system resolver (getaddrinfo and freeaddrinfo); tests put a fake in its place to see what is
+// asked and to give results of their choosing.
+struct CResolver
+{
+    int (*pfnResolve)(const char* pszHost, const char* pszService, const struct addrinfo* pHints,
+                      struct addrinfo** ppResult);
+    void (*pfnFree)(struct addrinfo* pResult);
+};
+// Installs a resolver (none: the system's) and returns the one it replaces.
+CResolver SetResolver(const CResolver* pResolver);
 
 #endif // SOLVENAR_NET_LOOKUP_H

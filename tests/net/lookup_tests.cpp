@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <string>
 #include <vector>
 
@@ -184,4 +188,104 @@ TEST(ProxySettings, HostnameProxy)
     EXPECT_FALSE(IsProxyAddress(proxy)) << "the host-name proxy is not looked at";
     EXPECT_TRUE(SetHostnameProxy(CService(), 0));
     EXPECT_FALSE(HaveHostnameProxy());
+}
+
+namespace {
+
+// A fake resolver: "five.example" gives 127.0.0.1 to 127.0.0.5 with an IPv6 result among them;
+// it keeps the hints it was asked with.
+struct addrinfo lastHints;
+std::string strLastHost;
+
+int FakeResolve(const char* pszHost, const char*, const struct addrinfo* pHints, struct addrinfo** ppResult)
+{
+    strLastHost = pszHost;
+    lastHints = *pHints;
+    if (strLastHost != "five.example") return EAI_NONAME;
+    struct addrinfo* pHead = nullptr;
+    struct addrinfo** ppNext = &pHead;
+    for (int n = 1; n <= 6; n++) {
+        struct addrinfo* ai = new addrinfo();
+        if (n == 2) {
+            auto* sin6 = new sockaddr_in6();
+            sin6->sin6_family = AF_INET6;
+            ai->ai_family = AF_INET6;
+            ai->ai_addr = reinterpret_cast<sockaddr*>(sin6);
+            ai->ai_addrlen = sizeof(*sin6);
+        } else {
+            auto* sin = new sockaddr_in();
+            sin->sin_family = AF_INET;
+            sin->sin_addr.s_addr = htonl(0x7f000000 | static_cast<uint32_t>(n - (n > 2 ? 1 : 0)));
+            ai->ai_family = AF_INET;
+            ai->ai_addr = reinterpret_cast<sockaddr*>(sin);
+            ai->ai_addrlen = sizeof(*sin);
+        }
+        *ppNext = ai;
+        ppNext = &ai->ai_next;
+    }
+    *ppResult = pHead;
+    return 0;
+}
+
+void FakeFree(struct addrinfo* ai)
+{
+    while (ai) {
+        struct addrinfo* pNext = ai->ai_next;
+        if (ai->ai_family == AF_INET6)
+            delete reinterpret_cast<sockaddr_in6*>(ai->ai_addr);
+        else
+            delete reinterpret_cast<sockaddr_in*>(ai->ai_addr);
+        delete ai;
+        ai = pNext;
+    }
+}
+
+class FakeResolverTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CResolver fake = {FakeResolve, FakeFree};
+        old = SetResolver(&fake);
+    }
+    void TearDown() override { SetResolver(&old); }
+    CResolver old;
+};
+
+} // namespace
+
+TEST_F(FakeResolverTest, ResultsInResolverOrderUpToTheLimit)
+{
+    std::vector<CService> v;
+    ASSERT_TRUE(LookupServices("five.example:8333", v, 1, true, 2));
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].ToText(), "127.0.0.1:8333");
+    EXPECT_EQ(v[1].ToText(), "127.0.0.2:8333") << "the IPv6 result is skipped";
+    EXPECT_EQ(strLastHost, "five.example");
+
+    ASSERT_TRUE(LookupServices("five.example", v, 33112, true, 0));
+    ASSERT_EQ(v.size(), 5u);
+    for (int n = 0; n < 5; n++)
+        EXPECT_EQ(v[n].ToText(), "127.0.0." + std::to_string(n + 1) + ":33112");
+
+    EXPECT_FALSE(LookupServices("none.example", v, 1, true, 0));
+}
+
+TEST_F(FakeResolverTest, AskedForIPv4StreamsOnlyAndNumericWithoutLookup)
+{
+    std::vector<CNetAddr> v;
+    LookupHostAddresses("[five.example]", v, 0, true);
+    EXPECT_EQ(strLastHost, "five.example") << "brackets dropped";
+    EXPECT_EQ(lastHints.ai_family, AF_INET);
+    EXPECT_EQ(lastHints.ai_socktype, SOCK_STREAM);
+    EXPECT_EQ(lastHints.ai_protocol, IPPROTO_TCP);
+    EXPECT_EQ(lastHints.ai_flags & AI_NUMERICHOST, 0);
+    LookupHostAddresses("five.example", v, 0, false);
+    EXPECT_NE(lastHints.ai_flags & AI_NUMERICHOST, 0);
+
+    // Overlay names and over-long names never reach the resolver.
+    strLastHost.clear();
+    LookupHostAddresses("abcdefghijklmnop.onion", v, 0, true);
+    LookupHostAddresses(std::string(256, 'a').c_str(), v, 0, true);
+    EXPECT_EQ(strLastHost, "");
 }
