@@ -4,7 +4,9 @@
 #include "chain/status.h"
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"
+#include "rpc/nodecommands.h"
 #include "rpc/servercommands.h"
+#include "rpc/walletview.h"
 #include "util/args.h"
 
 #include <iterator>
@@ -22,14 +24,14 @@ const CRPCMethod vRPCMethodRows[] = {
     {"help", &help, true},
     {"stop", &stop, true},
     {"getblockcount", &getblockcount, true},
-    // {"getconnectioncount", &getconnectioncount, true},
-    // {"getpeerinfo", &getpeerinfo, true},
+    {"getconnectioncount", &getconnectioncount, true},
+    {"getpeerinfo", &getpeerinfo, true},
     {"getdifficulty", &getdifficulty, true},
     // {"getnetworkhashps", &getnetworkhashps, true},
     // {"getgenerate", &getgenerate, true},
     // {"setgenerate", &setgenerate, true},
     // {"gethashespersec", &gethashespersec, true},
-    // {"getinfo", &getinfo, true},
+    {"getinfo", &getinfo, true},
     // {"getmininginfo", &getmininginfo, true},
     // {"getnewaddress", &getnewaddress, true},
     // {"getaccountaddress", &getaccountaddress, true},
@@ -81,8 +83,6 @@ const CRPCMethod vRPCMethodRows[] = {
 
 const CRPCMethodTable rpcMethodTable(vRPCMethodRows, std::size(vRPCMethodRows));
 
-MainWalletLockFinder pfnMainWalletLock = nullptr;
-
 CRPCMethodTable::CRPCMethodTable(const CRPCMethod* pRows, size_t nRows)
 {
     for (size_t i = 0; i < nRows; i++)
@@ -106,9 +106,8 @@ CJsonValue CRPCMethodTable::Execute(const std::string& strMethod, const CJsonArr
 
     try {
         LOCK(cs_main);
-        CRecursiveMutex* pcsWallet = pfnMainWalletLock ? pfnMainWalletLock() : nullptr;
         std::optional<CScopedLock> lockWallet;
-        if (pcsWallet) lockWallet.emplace(*pcsWallet, "cs_wallet", __FILE__, __LINE__);
+        if (pRPCWalletView) lockWallet.emplace(pRPCWalletView->WalletLock(), "cs_wallet", __FILE__, __LINE__);
         return pmethod->handler(params, false);
     } catch (const std::runtime_error& e) {
         throw MakeRPCError(RPC_MISC_ERROR, e.what());

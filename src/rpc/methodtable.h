@@ -11,7 +11,6 @@
 // code -1.
 
 #include "rpc/jsonvalue.h"
-#include "util/sync.h"
 
 #include <map>
 #include <string>
@@ -39,7 +38,8 @@ public:
     // Runs the method and returns its value. Throws the error object -32601 "Method not found" for
     // an unknown name, -2 "Safe mode: <warning>" for a method refused in safe mode (both before any
     // lock is taken), and -1 with the text of a std::runtime_error that escapes the handler. The
-    // handler runs under cs_main and then the main wallet's cs_wallet, released in reverse order.
+    // handler runs under cs_main and then the main wallet's cs_wallet (pRPCWalletView), released
+    // in reverse order.
     CJsonValue Execute(const std::string& strMethod, const CJsonArray& params) const;
 
     // The whole help text of the method, or for an empty name the usage lines of every method in
@@ -57,12 +57,6 @@ private:
 
 // The node's table, built before main runs.
 extern const CRPCMethodTable rpcMethodTable;
-
-// Where Execute finds the main wallet's lock. The wallet layer sets it when the main wallet is
-// loaded (before the server starts) and clears it when the wallet goes; while it returns null,
-// handlers run under cs_main alone.
-typedef CRecursiveMutex* (*MainWalletLockFinder)();
-extern MainWalletLockFinder pfnMainWalletLock;
 
 // One element of a batch: its reply object. Error objects and std::exception errors become the
 // reply's error (the latter as -32700 with the exception's text); never throws an error object.

@@ -3,6 +3,7 @@
 #include "chain/blockindex.h"
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
+#include "rpc/walletview.h"
 #include "util/args.h"
 #include "util/uisignals.h"
 
@@ -49,7 +50,7 @@ protected:
     {
         mapArgValues.erase("-testsafemode");
         mapArgValues.erase("-disablesafemode");
-        pfnMainWalletLock = nullptr;
+        pRPCWalletView = nullptr;
     }
 };
 
@@ -120,6 +121,20 @@ CJsonValue ThrowsLogicError(const CJsonArray&, bool) { throw std::out_of_range("
 CJsonValue AccessorError(const CJsonArray& params, bool) { return params.at(0).GetInt64(); }
 
 CRecursiveMutex csTestWallet;
+
+// A wallet view of which only the lock is used.
+class CLockOnlyWallet : public CRPCWalletView
+{
+public:
+    CRecursiveMutex& WalletLock() override { return csTestWallet; }
+    int WalletVersion() override { return 0; }
+    int64_t Balance() override { return 0; }
+    int64_t KeyPoolOldestTime() override { return 0; }
+    int64_t KeyPoolSize() override { return 0; }
+    bool IsEncrypted() override { return false; }
+    int64_t TransactionFee() override { return 0; }
+    int64_t MinimumInput() override { return 0; }
+};
 std::vector<std::string> vLockObservations;
 
 // Whether another thread could take the mutex now.
@@ -164,7 +179,8 @@ TEST_F(MethodTableTest, HandlersRunUnderTheMainAndWalletLocks)
     CRPCMethodTable table(vTestRows, std::size(vTestRows));
     vLockObservations.clear();
     table.Execute("locks", {});
-    pfnMainWalletLock = [] { return &csTestWallet; };
+    CLockOnlyWallet wallet;
+    pRPCWalletView = &wallet;
     table.Execute("locks", {});
     EXPECT_EQ(vLockObservations, (std::vector<std::string>{"main held", "wallet free", "main held", "wallet held"}));
     // Released afterwards, also after a failure.
