@@ -35,7 +35,7 @@ Notificator::Notificator(QSystemTrayIcon* trayIcon, QWidget* parentIn)
 }
 
 Notificator::Notificator(std::unique_ptr<TrayMessenger> trayIn, QWidget* parentIn)
-    : QObject(parentIn), parent(parentIn), tray(std::move(trayIn))
+    : QObject(parentIn), parentWidget(parentIn), tray(std::move(trayIn))
 {
     if (tray && tray->supportsMessages()) mode = TrayBalloons;
 }
@@ -47,7 +47,7 @@ void Notificator::notify(Class cls, const QString& title, const QString& text, c
     if (mode == TrayBalloons)
         showTrayBalloon(cls, title, text, millisTimeout);
     else if (cls == Critical)
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+        QMessageBox::critical(parentWidget, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void Notificator::showTrayBalloon(Class cls, const QString& title, const QString& text, int millisTimeout)

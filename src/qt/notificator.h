@@ -50,7 +50,7 @@ public Q_SLOTS:
 private:
     void showTrayBalloon(Class cls, const QString& title, const QString& text, int millisTimeout);
 
-    QWidget* parent;
+    QWidget* parentWidget;
     std::unique_ptr<TrayMessenger> tray;
     DeliveryMode mode = NoBalloons;
 };
