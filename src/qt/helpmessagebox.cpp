@@ -6,14 +6,14 @@ namespace GUIUtil {
 
 HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* parent) : QMessageBox(parent)
 {
-    header = tr("Solvenar-Qt") + QStringLiteral(" ") + tr("version") + QStringLiteral(" ") +
+    headerText = tr("Solvenar-Qt") + QStringLiteral(" ") + tr("version") + QStringLiteral(" ") +
              QString::fromStdString(GetBuildVersionString()) + QStringLiteral("\n\n") + tr("Usage:") +
              QStringLiteral("\n") + QStringLiteral("  solvenar-qt [") + tr("command-line options") +
              QStringLiteral("]                     ") + QStringLiteral("\n");
 
-    coreOptions = QString::fromStdString(strCoreOptions);
+    coreOptionsText = QString::fromStdString(strCoreOptions);
 
-    uiOptions = tr("UI options") + QStringLiteral(":\n") + QStringLiteral("  -lang=<lang>           ") +
+    guiOptionsText = tr("UI options") + QStringLiteral(":\n") + QStringLiteral("  -lang=<lang>           ") +
                 tr("Set language, for example \"de_DE\" (default: system locale)") + QStringLiteral("\n") +
                 QStringLiteral("  -min                   ") + tr("Start minimized") + QStringLiteral("\n") +
                 QStringLiteral("  -splash                ") + tr("Show splash screen on startup (default: 1)") +
@@ -22,8 +22,8 @@ HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* paren
     setWindowTitle(tr("Solvenar-Qt"));
     setTextFormat(Qt::PlainText);
     // The em spaces widen the box so that the usage line does not wrap.
-    setText(header + QString(50, QChar(0x2003)));
-    setDetailedText(coreOptions + QStringLiteral("\n") + uiOptions);
+    setText(headerText + QString(50, QChar(0x2003)));
+    setDetailedText(coreOptionsText + QStringLiteral("\n") + guiOptionsText);
 }
 
 void HelpMessageBox::showUsage()

@@ -23,9 +23,9 @@ public:
     void showUsage();
 
 private:
-    QString header;
-    QString coreOptions;
-    QString uiOptions;
+    QString headerText;
+    QString coreOptionsText;
+    QString guiOptionsText;
 };
 
 } // namespace GUIUtil

@@ -37,6 +37,12 @@ public:
     // Puts the number box after prev in the focus order and returns it.
     QWidget* setupTabChain(QWidget* prev);
 
+    // Empty text clears the box; other text is read as a number and shown with the unit's
+    // decimals.
+    void setText(const QString& text);
+    // The box's text; the null text when it is empty.
+    QString text() const;
+
 Q_SIGNALS:
     void textChanged();
 
@@ -48,9 +54,6 @@ private Q_SLOTS:
     void unitChanged(int idx);
 
 private:
-    void setText(const QString& text);
-    QString text() const;
-
     QDoubleSpinBox* amount;
     QValueComboBox* unit;
     int currentUnit = -1;
