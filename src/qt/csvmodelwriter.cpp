@@ -25,7 +25,8 @@ void WriteNewline(QTextStream& out)
 
 } // namespace
 
-CSVModelWriter::CSVModelWriter(const QString& filenameIn, QObject* parent) : QObject(parent), filename(filenameIn)
+CSVModelWriter::CSVModelWriter(const QString& filenameIn, QObject* parent)
+    : QObject(parent), filename(filenameIn)
 {
 }
 

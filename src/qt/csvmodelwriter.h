@@ -25,7 +25,8 @@ public:
     bool write();
 
 private:
-    struct Column {
+    struct Column
+    {
         QString title;
         int column;
         int role;

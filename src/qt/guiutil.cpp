@@ -88,7 +88,8 @@ bool isWindowCovered(QWidget* window)
 
 Qt::ConnectionType guiThreadConnectionType()
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) return Qt::BlockingQueuedConnection;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return Qt::BlockingQueuedConnection;
     return Qt::DirectConnection;
 }
 

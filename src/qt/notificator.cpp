@@ -42,7 +42,8 @@ Notificator::Notificator(std::unique_ptr<TrayMessenger> trayIn, QWidget* parentI
 
 Notificator::~Notificator() = default;
 
-void Notificator::notify(Class cls, const QString& title, const QString& text, const QIcon&, int millisTimeout)
+void Notificator::notify(Class cls, const QString& title, const QString& text, const QIcon&,
+                         int millisTimeout)
 {
     if (mode == TrayBalloons)
         showTrayBalloon(cls, title, text, millisTimeout);
@@ -54,9 +55,15 @@ void Notificator::showTrayBalloon(Class cls, const QString& title, const QString
 {
     QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::NoIcon;
     switch (cls) {
-    case Information: icon = QSystemTrayIcon::Information; break;
-    case Warning: icon = QSystemTrayIcon::Warning; break;
-    case Critical: icon = QSystemTrayIcon::Critical; break;
+    case Information:
+        icon = QSystemTrayIcon::Information;
+        break;
+    case Warning:
+        icon = QSystemTrayIcon::Warning;
+        break;
+    case Critical:
+        icon = QSystemTrayIcon::Critical;
+        break;
     }
     tray->showMessage(title, text, icon, millisTimeout);
 }

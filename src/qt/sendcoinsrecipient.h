@@ -4,7 +4,8 @@
 #include <QString>
 
 // One recipient of a payment in the user interface.
-struct SendCoinsRecipient {
+struct SendCoinsRecipient
+{
     QString address;
     QString label;
     // Base units.

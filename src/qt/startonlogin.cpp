@@ -18,11 +18,20 @@ QByteArray EscapeValue(const QByteArray& value)
     QByteArray escaped;
     for (char c : value) {
         switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\t': escaped += "\\t"; break;
-        case '\r': escaped += "\\r"; break;
-        default: escaped += c;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -55,7 +64,8 @@ QString startupShortcutPath()
 {
     std::string strConfig = GetUserConfigFolder(true);
     if (strConfig.empty()) return QString();
-    QString strFolder = QFile::decodeName(QByteArray::fromStdString(strConfig)) + QStringLiteral("/autostart");
+    QString strFolder =
+        QFile::decodeName(QByteArray::fromStdString(strConfig)) + QStringLiteral("/autostart");
     if (!QDir().mkpath(strFolder)) return QString();
     return strFolder + QStringLiteral("/solvenar.desktop");
 }
@@ -72,8 +82,12 @@ QByteArray autostartEntry(const QByteArray& executablePath)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Solvenar\n"
-           "Exec=" + EscapeValue(QuoteExecArgument(executablePath) + " -min") + "\n"
-           "Path=" + EscapeValue(folder) + "\n"
+           "Exec=" +
+           EscapeValue(QuoteExecArgument(executablePath) + " -min") +
+           "\n"
+           "Path=" +
+           EscapeValue(folder) +
+           "\n"
            "Terminal=false\n";
 }
 

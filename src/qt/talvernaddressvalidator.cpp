@@ -17,9 +17,7 @@ bool IsBase58Character(QChar ch)
 
 } // namespace
 
-TalvernAddressValidator::TalvernAddressValidator(QObject* parent) : QValidator(parent)
-{
-}
+TalvernAddressValidator::TalvernAddressValidator(QObject* parent) : QValidator(parent) {}
 
 QValidator::State TalvernAddressValidator::validate(QString& input, int&) const
 {

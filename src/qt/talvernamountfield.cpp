@@ -103,8 +103,8 @@ bool TalvernAmountField::eventFilter(QObject* object, QEvent* event)
     } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         QKeyEvent* keyEvent = static_cast<QKeyEvent*>(event);
         if (keyEvent->key() == Qt::Key_Comma) {
-            QKeyEvent periodKeyEvent(event->type(), Qt::Key_Period, keyEvent->modifiers(), QStringLiteral("."),
-                                     keyEvent->isAutoRepeat(), keyEvent->count());
+            QKeyEvent periodKeyEvent(event->type(), Qt::Key_Period, keyEvent->modifiers(),
+                                     QStringLiteral("."), keyEvent->isAutoRepeat(), keyEvent->count());
             QApplication::sendEvent(object, &periodKeyEvent);
             return true;
         }

@@ -2,9 +2,7 @@
 
 #include <QStringList>
 
-TalvernUnits::TalvernUnits(QObject* parent) : QAbstractListModel(parent), unitlist(availableUnits())
-{
-}
+TalvernUnits::TalvernUnits(QObject* parent) : QAbstractListModel(parent), unitlist(availableUnits()) {}
 
 QList<TalvernUnits::Unit> TalvernUnits::availableUnits()
 {
@@ -19,49 +17,69 @@ bool TalvernUnits::valid(int unit)
 QString TalvernUnits::name(int unit)
 {
     switch (unit) {
-    case KOLT: return QStringLiteral("KOLT");
-    case mKOLT: return QStringLiteral("mKOLT");
-    case uKOLT: return QString::fromUtf8("\xce\xbc" "KOLT");
-    default: return QStringLiteral("???");
+    case KOLT:
+        return QStringLiteral("KOLT");
+    case mKOLT:
+        return QStringLiteral("mKOLT");
+    case uKOLT:
+        return QString::fromUtf8("\xce\xbc"
+                                 "KOLT");
+    default:
+        return QStringLiteral("???");
     }
 }
 
 QString TalvernUnits::description(int unit)
 {
     switch (unit) {
-    case KOLT: return QStringLiteral("Solvenars");
-    case mKOLT: return QStringLiteral("Milli-Solvenars (1 / 1,000)");
-    case uKOLT: return QStringLiteral("Micro-Solvenars(1 / 1,000,000)");
-    default: return QStringLiteral("???");
+    case KOLT:
+        return QStringLiteral("Solvenars");
+    case mKOLT:
+        return QStringLiteral("Milli-Solvenars (1 / 1,000)");
+    case uKOLT:
+        return QStringLiteral("Micro-Solvenars(1 / 1,000,000)");
+    default:
+        return QStringLiteral("???");
     }
 }
 
 qint64 TalvernUnits::factor(int unit)
 {
     switch (unit) {
-    case mKOLT: return 100000;
-    case uKOLT: return 100;
-    default: return 100000000;
+    case mKOLT:
+        return 100000;
+    case uKOLT:
+        return 100;
+    default:
+        return 100000000;
     }
 }
 
 int TalvernUnits::decimals(int unit)
 {
     switch (unit) {
-    case KOLT: return 8;
-    case mKOLT: return 5;
-    case uKOLT: return 2;
-    default: return 0;
+    case KOLT:
+        return 8;
+    case mKOLT:
+        return 5;
+    case uKOLT:
+        return 2;
+    default:
+        return 0;
     }
 }
 
 int TalvernUnits::amountDigits(int unit)
 {
     switch (unit) {
-    case KOLT: return 8;
-    case mKOLT: return 11;
-    case uKOLT: return 14;
-    default: return 0;
+    case KOLT:
+        return 8;
+    case mKOLT:
+        return 11;
+    case uKOLT:
+        return 14;
+    default:
+        return 0;
     }
 }
 
@@ -75,7 +93,8 @@ QString TalvernUnits::format(int unit, qint64 amount, bool fPlus)
     QString strFraction = QString::number(nAbs % nFactor).rightJustified(decimals(unit), QLatin1Char('0'));
 
     int nTrim = 0;
-    while (strFraction.size() - nTrim > 2 && strFraction.at(strFraction.size() - 1 - nTrim) == QLatin1Char('0'))
+    while (strFraction.size() - nTrim > 2 &&
+           strFraction.at(strFraction.size() - 1 - nTrim) == QLatin1Char('0'))
         ++nTrim;
     strFraction.chop(nTrim);
 
@@ -120,9 +139,13 @@ QVariant TalvernUnits::data(const QModelIndex& index, int role) const
     Unit unit = unitlist.at(row);
     switch (role) {
     case Qt::EditRole:
-    case Qt::DisplayRole: return name(unit);
-    case Qt::ToolTipRole: return description(unit);
-    case UnitRole: return static_cast<int>(unit);
-    default: return QVariant();
+    case Qt::DisplayRole:
+        return name(unit);
+    case Qt::ToolTipRole:
+        return description(unit);
+    case UnitRole:
+        return static_cast<int>(unit);
+    default:
+        return QVariant();
     }
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 
-
 // The display units of the currency, and the one place where amounts become text and text becomes
 // amounts. Amounts are signed 64-bit base units. The text never depends on the locale: "." is the
 // decimal point, digits are ASCII, nothing groups thousands.

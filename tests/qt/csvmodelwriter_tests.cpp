@@ -19,7 +19,8 @@ QByteArray ReadFile(const QString& path)
 }
 
 // Two address-book rows: label and address, with quotes, an empty label and a non-ASCII one.
-struct CsvFixture : testing::Test {
+struct CsvFixture : testing::Test
+{
     CsvFixture() : model(0, 2)
     {
         addRow(QStringLiteral("a\"b"), QStringLiteral("DAddr1"));

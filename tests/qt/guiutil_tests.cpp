@@ -27,12 +27,14 @@
 TEST(GUIUtilTest, HtmlEscape)
 {
     EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("plain text 123")), "plain text 123");
-    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("<b>\"A&B\"</b>'")), "&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;'");
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("<b>\"A&B\"</b>'")),
+              "&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;'");
     EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("a\nb\n"), false), "a\nb\n");
     EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("a\nb\n"), true), "a<br>\nb<br>\n");
     EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("<\n>"), true), "&lt;<br>\n&gt;");
     // The byte-string form reads UTF-8.
-    EXPECT_EQ(GUIUtil::htmlEscape(std::string("Caf\xc3\xa9 <x>\n"), true), QString::fromUtf8("Caf\xc3\xa9 &lt;x&gt;<br>\n"));
+    EXPECT_EQ(GUIUtil::htmlEscape(std::string("Caf\xc3\xa9 <x>\n"), true),
+              QString::fromUtf8("Caf\xc3\xa9 &lt;x&gt;<br>\n"));
 }
 
 TEST(GUIUtilTest, LongToolTipsBecomeRichText)
@@ -48,7 +50,8 @@ TEST(GUIUtilTest, LongToolTipsBecomeRichText)
     const QString long81 = QStringLiteral("x & \"q\" 5>3 a<b\n") + QString(65, QLatin1Char('y'));
     ASSERT_EQ(long81.size(), 81);
     widget.setToolTip(long81);
-    EXPECT_EQ(widget.toolTip(), "<qt/>x &amp; &quot;q&quot; 5&gt;3 a&lt;b<br>\n" + QString(65, QLatin1Char('y')));
+    EXPECT_EQ(widget.toolTip(),
+              "<qt/>x &amp; &quot;q&quot; 5&gt;3 a&lt;b<br>\n" + QString(65, QLatin1Char('y')));
 
     // Already marked, or already rich text: left alone.
     const QString marked = "<qt/>" + QString(100, QLatin1Char('z')) + "\n";
@@ -66,7 +69,8 @@ TEST(GUIUtilTest, LongToolTipsBecomeRichText)
 TEST(GUIUtilTest, SaveFileNameTakesTheSuffixOfTheFilter)
 {
     const QString csv = QStringLiteral("Comma separated file (*.csv)");
-    struct Case {
+    struct Case
+    {
         QString chosen;
         QString selectedFilter;
         QString result;
@@ -116,7 +120,8 @@ TEST(GUIUtilTest, DateTimeText)
               QLocale::system().toString(QDate(2013, 5, 4), QLocale::ShortFormat) + " 13:05");
     EXPECT_EQ(GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(9, 7))).right(6), " 09:07");
     // Seconds read as the 32-bit unsigned time of blocks and transactions.
-    EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{1367672700}), GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(13, 5))));
+    EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{1367672700}),
+              GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(13, 5))));
     EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{0x100000000}), epochDate + " 00:00");
 }
 
@@ -209,7 +214,8 @@ TEST(GUIUtilTest, WindowCoveredByAnotherAtACornerOrTheCentre)
     EXPECT_TRUE(GUIUtil::isPointOnWindow(&window, QPoint(150, 100)));
     EXPECT_FALSE(GUIUtil::isPointOnWindow(&window, QPoint(-10, -10)));
 
-    struct Cover {
+    struct Cover
+    {
         QRect geometry;
     };
     const QRect covers[] = {

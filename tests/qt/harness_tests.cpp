@@ -23,7 +23,8 @@
 TEST(GuiHarnessTest, OffscreenUtcAndTheCLocale)
 {
     EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
-    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(0).toString(QStringLiteral("yyyy-MM-dd hh:mm")), "1970-01-01 00:00");
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(0).toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+              "1970-01-01 00:00");
     EXPECT_EQ(QLocale().name(), QLocale::c().name());
     EXPECT_EQ(QLocale::system().name(), QLocale::c().name());
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
@@ -41,7 +42,8 @@ TEST(GuiHarnessTest, SettingsAndFoldersStayInTheTestsOwnFolder)
     QSettings settings;
     settings.setValue(QStringLiteral("nDisplayUnit"), 1);
     settings.sync();
-    EXPECT_TRUE(settings.fileName().startsWith(GuiTestConfigDirectory())) << settings.fileName().toStdString();
+    EXPECT_TRUE(settings.fileName().startsWith(GuiTestConfigDirectory()))
+        << settings.fileName().toStdString();
     EXPECT_TRUE(QFile::exists(settings.fileName()));
     EXPECT_EQ(settings.fileName(), GuiTestConfigDirectory() + "/Solvenar/Solvenar-Qt.conf");
 
@@ -70,9 +72,10 @@ TEST(GuiHarnessTest, UnexpectedBoxFailsTheTestInsteadOfHangingIt)
 
     ModalDialogDriver driver;
     driver.expectMessageBox("Right title", "right text");
-    EXPECT_NONFATAL_FAILURE(QMessageBox::information(nullptr, "Right title", "wrong text"), "unexpected modal");
-    EXPECT_NONFATAL_FAILURE(QMessageBox::information(nullptr, "Right title", "right text", QMessageBox::Cancel),
-                            "has no button");
+    EXPECT_NONFATAL_FAILURE(QMessageBox::information(nullptr, "Right title", "wrong text"),
+                            "unexpected modal");
+    EXPECT_NONFATAL_FAILURE(
+        QMessageBox::information(nullptr, "Right title", "right text", QMessageBox::Cancel), "has no button");
 }
 
 TEST(GuiHarnessTest, UnmetExpectationFailsWhenTheDriverGoes)
@@ -89,7 +92,8 @@ TEST(GuiHarnessTest, SaveFileNameSeamAnswersForItsScope)
 {
     {
         ScopedSaveFileName answer(GuiTestDirectory() + "/a.csv", "Comma separated file (*.csv)");
-        EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Caption", "/dir", "Text (*.txt);;Comma separated file (*.csv)"),
+        EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Caption", "/dir",
+                                           "Text (*.txt);;Comma separated file (*.csv)"),
                   GuiTestDirectory() + "/a.csv");
         {
             ScopedSaveFileName inner{QString()};
@@ -97,7 +101,8 @@ TEST(GuiHarnessTest, SaveFileNameSeamAnswersForItsScope)
             EXPECT_EQ(inner.calls(), 1);
         }
         QString suffix;
-        GUIUtil::getSaveFileName(nullptr, "Caption", "/dir", "Text (*.txt);;Comma separated file (*.csv)", &suffix);
+        GUIUtil::getSaveFileName(nullptr, "Caption", "/dir", "Text (*.txt);;Comma separated file (*.csv)",
+                                 &suffix);
         EXPECT_EQ(suffix, "csv");
         EXPECT_EQ(answer.calls(), 2);
     }

@@ -10,7 +10,8 @@
 
 namespace {
 
-const std::string CORE_OPTIONS = "Options:\n  -?                     This help message\n  -conf=<file>           Caf\xc3\xa9\n";
+const std::string CORE_OPTIONS =
+    "Options:\n  -?                     This help message\n  -conf=<file>           Caf\xc3\xa9\n";
 
 } // namespace
 
@@ -24,10 +25,11 @@ TEST(HelpMessageBoxTest, VersionInViewOptionsBehindTheDetails)
     EXPECT_EQ(box.text(), header + QString(50, QChar(0x2003)));
     EXPECT_FALSE(box.text().contains("-conf"));
 
-    const QString uiOptions = "UI options:\n"
-                              "  -lang=<lang>           Set language, for example \"de_DE\" (default: system locale)\n"
-                              "  -min                   Start minimized\n"
-                              "  -splash                Show splash screen on startup (default: 1)\n";
+    const QString uiOptions =
+        "UI options:\n"
+        "  -lang=<lang>           Set language, for example \"de_DE\" (default: system locale)\n"
+        "  -min                   Start minimized\n"
+        "  -splash                Show splash screen on startup (default: 1)\n";
     EXPECT_EQ(box.detailedText(), QString::fromUtf8(CORE_OPTIONS.c_str()) + "\n" + uiOptions);
     EXPECT_TRUE(box.detailedText().contains(QString::fromUtf8("Caf\xc3\xa9")));
 }

@@ -20,14 +20,18 @@ namespace {
 class RecordingTray : public TrayMessenger
 {
 public:
-    struct Balloon {
+    struct Balloon
+    {
         QString title;
         QString text;
         QSystemTrayIcon::MessageIcon icon;
         int millisTimeout;
     };
 
-    RecordingTray(bool fSupportsIn, std::vector<Balloon>* pBalloonsIn) : fSupports(fSupportsIn), pBalloons(pBalloonsIn) {}
+    RecordingTray(bool fSupportsIn, std::vector<Balloon>* pBalloonsIn)
+        : fSupports(fSupportsIn), pBalloons(pBalloonsIn)
+    {
+    }
     bool supportsMessages() const override { return fSupports; }
     void showMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                      int millisTimeout) override
@@ -70,7 +74,8 @@ TEST(NotificatorTest, WithoutTrayMessagesOnlyCriticalNoticesShowAsABox)
     std::vector<RecordingTray::Balloon> balloons;
     for (bool fHaveTray : {true, false}) {
         SCOPED_TRACE(fHaveTray);
-        Notificator notificator(fHaveTray ? std::make_unique<RecordingTray>(false, &balloons) : nullptr, nullptr);
+        Notificator notificator(fHaveTray ? std::make_unique<RecordingTray>(false, &balloons) : nullptr,
+                                nullptr);
         EXPECT_EQ(notificator.deliveryMode(), Notificator::NoBalloons);
 
         ModalDialogDriver driver;

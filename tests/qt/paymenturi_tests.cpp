@@ -24,11 +24,13 @@ QString AddressText(unsigned char nVersion, unsigned char nFill = 0x5a, size_t n
 // The same text with its last character changed, so that the check bytes no longer match.
 QString WithBadCheck(QString text)
 {
-    text[text.size() - 1] = text.at(text.size() - 1) == QLatin1Char('2') ? QLatin1Char('3') : QLatin1Char('2');
+    text[text.size() - 1] =
+        text.at(text.size() - 1) == QLatin1Char('2') ? QLatin1Char('3') : QLatin1Char('2');
     return text;
 }
 
-struct UriCase {
+struct UriCase
+{
     QString uri;
     bool fOk;
     QString label;
@@ -65,38 +67,39 @@ TEST(PaymentUriTest, FormsAndQueryItems)
     const QString a = AddressText(CBase58Address::PUBKEY_ADDRESS);
     const QString s = "solvenar:" + a;
     CheckCases(a, {
-        {s, true, "", 0},
-        {"solvenar://" + a, true, "", 0},
-        {s + "?amount=1.5&label=Shop", true, "Shop", 150000000},
-        {"solvenar://" + a + "?amount=1.5&label=Shop", true, "Shop", 150000000},
-        {s + "?amount=0.00000001", true, "", 1},
-        {s + "?amount=", true, "", 0},
-        {s + "?amount=1&amount=2", true, "", 200000000},
-        {s + "?label=One&label=Two", true, "Two", 0},
-        {s + "?label=Caf%C3%A9%20%26%20Bar", true, QString::fromUtf8("Caf\xc3\xa9 & Bar"), 0},
-        {s + "?message=Hello", true, "", 0},
-        {s + "?req-label=Shop&req-amount=2", true, "Shop", 200000000},
-        // Keys compare exactly.
-        {s + "?Amount=5&LABEL=x", true, "", 0},
-        // A pre-fill only: the send page checks the range, so these stay recognisable.
-        {s + "?amount=-1", true, "", -100000000},
-        {s + "?amount=5000000000", true, "", 500000000000000000},
-        {s + "?req-message=Hello", false, "", 0},
-        {s + "?label=Shop&req-message=Hello", false, "", 0},
-        {s + "?req-Amount=1", false, "", 0},
-        {s + "?amount=1.123456789", false, "", 0},
-        {s + "?amount=1.2.3", false, "", 0},
-        {s + "?amount=abc", false, "", 0},
-        {s + "?amount=1,5", false, "", 0},
-        {s + "?amount=10000000000", false, "", 0},
-        {s + "?label=Shop&amount=x", false, "", 0},
-    });
+                      {s, true, "", 0},
+                      {"solvenar://" + a, true, "", 0},
+                      {s + "?amount=1.5&label=Shop", true, "Shop", 150000000},
+                      {"solvenar://" + a + "?amount=1.5&label=Shop", true, "Shop", 150000000},
+                      {s + "?amount=0.00000001", true, "", 1},
+                      {s + "?amount=", true, "", 0},
+                      {s + "?amount=1&amount=2", true, "", 200000000},
+                      {s + "?label=One&label=Two", true, "Two", 0},
+                      {s + "?label=Caf%C3%A9%20%26%20Bar", true, QString::fromUtf8("Caf\xc3\xa9 & Bar"), 0},
+                      {s + "?message=Hello", true, "", 0},
+                      {s + "?req-label=Shop&req-amount=2", true, "Shop", 200000000},
+                      // Keys compare exactly.
+                      {s + "?Amount=5&LABEL=x", true, "", 0},
+                      // A pre-fill only: the send page checks the range, so these stay recognisable.
+                      {s + "?amount=-1", true, "", -100000000},
+                      {s + "?amount=5000000000", true, "", 500000000000000000},
+                      {s + "?req-message=Hello", false, "", 0},
+                      {s + "?label=Shop&req-message=Hello", false, "", 0},
+                      {s + "?req-Amount=1", false, "", 0},
+                      {s + "?amount=1.123456789", false, "", 0},
+                      {s + "?amount=1.2.3", false, "", 0},
+                      {s + "?amount=abc", false, "", 0},
+                      {s + "?amount=1,5", false, "", 0},
+                      {s + "?amount=10000000000", false, "", 0},
+                      {s + "?label=Shop&amount=x", false, "", 0},
+                  });
 }
 
 TEST(PaymentUriTest, SchemeAndAddressAreChecked)
 {
     const QString a = AddressText(CBase58Address::PUBKEY_ADDRESS);
-    struct Case {
+    struct Case
+    {
         QString uri;
         bool fOk;
     };
@@ -134,8 +137,11 @@ TEST(PaymentUriTest, TestNetworkTakesOnlyItsOwnAddresses)
     EXPECT_TRUE(GUIUtil::parsePaymentURI("solvenar:" + t + "?amount=2", &out));
     EXPECT_EQ(out.address, t);
     EXPECT_EQ(out.amount, 200000000);
-    EXPECT_TRUE(GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::SCRIPT_ADDRESS_TEST), nullptr));
-    EXPECT_FALSE(GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::PUBKEY_ADDRESS), nullptr));
-    EXPECT_FALSE(GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::SCRIPT_ADDRESS), nullptr));
+    EXPECT_TRUE(
+        GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::SCRIPT_ADDRESS_TEST), nullptr));
+    EXPECT_FALSE(
+        GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::PUBKEY_ADDRESS), nullptr));
+    EXPECT_FALSE(
+        GUIUtil::parsePaymentURI("solvenar:" + AddressText(CBase58Address::SCRIPT_ADDRESS), nullptr));
     fTestNetwork = false;
 }

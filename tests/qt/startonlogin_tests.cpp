@@ -47,7 +47,8 @@ TEST(StartOnLoginTest, EntryWrittenAndRemovedInTheConfigFolder)
     QByteArray executable = QByteArray::fromStdString(GetExecutablePath());
     ASSERT_FALSE(executable.isEmpty());
     EXPECT_EQ(LineStarting(entry, "Exec="), executable + " -min");
-    EXPECT_EQ(LineStarting(entry, "Path="), QFile::encodeName(QFileInfo(QFile::decodeName(executable)).absolutePath()));
+    EXPECT_EQ(LineStarting(entry, "Path="),
+              QFile::encodeName(QFileInfo(QFile::decodeName(executable)).absolutePath()));
 
     // Enabling again replaces the entry.
     QFile::remove(path);
@@ -82,9 +83,11 @@ TEST(StartOnLoginTest, ReadOnlyFolderIsReported)
     const QString configDir = GuiTestConfigDirectory();
     QDir().mkpath(configDir + "/autostart");
     QFile::setPermissions(configDir + "/autostart", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(configDir + "/autostart").isWritable()) GTEST_SKIP() << "running with rights that ignore permissions";
+    if (QFileInfo(configDir + "/autostart").isWritable())
+        GTEST_SKIP() << "running with rights that ignore permissions";
     EXPECT_FALSE(GUIUtil::setStartOnSystemStartup(true));
-    QFile::setPermissions(configDir + "/autostart", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(configDir + "/autostart",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(StartOnLoginTest, NoConfigurationFolderMeansNoEntryAnywhere)
@@ -111,7 +114,8 @@ TEST(StartOnLoginTest, NoConfigurationFolderMeansNoEntryAnywhere)
 
 TEST(StartOnLoginTest, ExecLineQuotesAndEscapesThePath)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray path;
         QByteArray exec;
     };

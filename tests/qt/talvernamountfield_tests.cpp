@@ -17,7 +17,8 @@
 namespace {
 
 // The amount field with its two boxes, shown and focused as a user would find it.
-struct AmountFieldFixture : testing::Test {
+struct AmountFieldFixture : testing::Test
+{
     AmountFieldFixture()
     {
         box = field.findChild<QDoubleSpinBox*>();
@@ -47,7 +48,8 @@ public:
         return false;
     }
 
-    struct Key {
+    struct Key
+    {
         QEvent::Type type;
         int key;
         QString text;
@@ -94,7 +96,8 @@ TEST_F(AmountFieldFixture, CommaKeyTypesTheDecimalPointOnPressAndRelease)
 
 TEST_F(AmountFieldFixture, CommaReplacementKeepsModifiersAndRepeat)
 {
-    struct Seen : QObject {
+    struct Seen : QObject
+    {
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::KeyPress) {

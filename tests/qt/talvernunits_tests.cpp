@@ -9,13 +9,15 @@
 
 namespace {
 
-const QString MU_KOLT = QString::fromUtf8("\xce\xbc" "KOLT");
+const QString MU_KOLT = QString::fromUtf8("\xce\xbc"
+                                          "KOLT");
 
 } // namespace
 
 TEST(TalvernUnitsTest, UnitTable)
 {
-    struct Case {
+    struct Case
+    {
         int unit;
         QString name;
         QString description;
@@ -47,7 +49,8 @@ TEST(TalvernUnitsTest, UnitTable)
 
 TEST(TalvernUnitsTest, Format)
 {
-    struct Case {
+    struct Case
+    {
         int unit;
         qint64 amount;
         bool fPlus;
@@ -97,7 +100,8 @@ TEST(TalvernUnitsTest, Format)
 TEST(TalvernUnitsTest, Parse)
 {
     const qint64 UNTOUCHED = 4242;
-    struct Case {
+    struct Case
+    {
         int unit;
         QString text;
         bool fOk;
@@ -147,7 +151,8 @@ TEST(TalvernUnitsTest, Parse)
 
 TEST(TalvernUnitsTest, FormatThenParseGivesTheAmountBackInEveryUnit)
 {
-    const qint64 amounts[] = {0, 1, 99, 100, 12345678, 150000000, 2100000000000000, -123456789, 999999999999999999};
+    const qint64 amounts[] = {
+        0, 1, 99, 100, 12345678, 150000000, 2100000000000000, -123456789, 999999999999999999};
     for (TalvernUnits::Unit unit : TalvernUnits::availableUnits()) {
         for (qint64 nAmount : amounts) {
             SCOPED_TRACE(testing::Message() << unit << " " << nAmount);
@@ -170,7 +175,8 @@ TEST(TalvernUnitsTest, ListModel)
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole), QVariant(QString("KOLT")));
     EXPECT_EQ(model.data(model.index(1, 0), Qt::EditRole), QVariant(QString("mKOLT")));
     EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole), QVariant(MU_KOLT));
-    EXPECT_EQ(model.data(model.index(2, 0), Qt::ToolTipRole), QVariant(QString("Micro-Solvenars(1 / 1,000,000)")));
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::ToolTipRole),
+              QVariant(QString("Micro-Solvenars(1 / 1,000,000)")));
     QVariant unit = model.data(model.index(2, 0), TalvernUnits::UnitRole);
     EXPECT_EQ(unit.typeId(), QMetaType::Int);
     EXPECT_EQ(unit.toInt(), 2);

@@ -15,7 +15,8 @@ namespace {
 const QString INVALID = QStringLiteral("background:#FF8080");
 
 // Counts the style-sheet changes of a widget.
-struct StyleChangeCounter : QObject {
+struct StyleChangeCounter : QObject
+{
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::StyleChange) ++nChanges;
@@ -109,7 +110,8 @@ TEST(QValueComboBoxTest, TextValuesMatchCaseSensitively)
 
 TEST(TalvernAddressValidatorTest, CleansAndJudges)
 {
-    struct Case {
+    struct Case
+    {
         QString input;
         QString cleaned;
         QValidator::State state;

@@ -45,7 +45,8 @@ class IsolationListener : public testing::EmptyTestEventListener
 public:
     void OnTestStart(const testing::TestInfo&) override
     {
-        strTestDirectory = MakeFolder(pProcessDirectory->path() + QStringLiteral("/test-%1").arg(++nTestNumber));
+        strTestDirectory =
+            MakeFolder(pProcessDirectory->path() + QStringLiteral("/test-%1").arg(++nTestNumber));
         SetEnv("HOME", MakeFolder(strTestDirectory + QStringLiteral("/home")));
         SetEnv("XDG_CONFIG_HOME", MakeFolder(strTestDirectory + QStringLiteral("/config")));
         SetEnv("XDG_DATA_HOME", MakeFolder(strTestDirectory + QStringLiteral("/share")));

@@ -34,7 +34,8 @@ ModalDialogDriver::~ModalDialogDriver()
                       << expected.text.toStdString() << "\"";
 }
 
-void ModalDialogDriver::expectMessageBox(const QString& title, const QString& text, QMessageBox::StandardButton answer)
+void ModalDialogDriver::expectMessageBox(const QString& title, const QString& text,
+                                         QMessageBox::StandardButton answer)
 {
     expectations.push_back(Expectation{title, text, false, true, answer, nullptr});
 }
@@ -47,7 +48,8 @@ void ModalDialogDriver::expectMessageBoxContaining(const QString& title, const Q
 
 void ModalDialogDriver::expectDialog(const QString& title, std::function<void(QDialog*)> handler)
 {
-    expectations.push_back(Expectation{title, QString(), false, false, QMessageBox::NoButton, std::move(handler)});
+    expectations.push_back(
+        Expectation{title, QString(), false, false, QMessageBox::NoButton, std::move(handler)});
 }
 
 void ModalDialogDriver::poll()
@@ -82,7 +84,8 @@ void ModalDialogDriver::answer(QDialog* dialog)
         fMatch = expected.title == seenDialog.title;
         if (expected.fMessageBox) {
             fMatch = fMatch && box &&
-                     (expected.fContains ? seenDialog.text.contains(expected.text) : seenDialog.text == expected.text);
+                     (expected.fContains ? seenDialog.text.contains(expected.text)
+                                         : seenDialog.text == expected.text);
         }
     }
     if (!fMatch) {

@@ -32,7 +32,8 @@ class ModalDialogDriver : public QObject
 
 public:
     // What a dialog showed when the driver met it; the texts are those of a QMessageBox.
-    struct SeenDialog {
+    struct SeenDialog
+    {
         QString className;
         QString title;
         QString text;
@@ -62,7 +63,8 @@ public:
     size_t pending() const { return expectations.size(); }
 
 private:
-    struct Expectation {
+    struct Expectation
+    {
         QString title;
         QString text;
         bool fContains = false;
