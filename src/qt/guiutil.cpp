@@ -62,7 +62,11 @@ QString dateTimeStr(int64_t nTime)
 
 void openDebugLogfile()
 {
-    boost::filesystem::path pathDebug = GetDataDirectory() / "debug.log";
+    // An unusable data directory gives the empty path; a bare "debug.log" would be looked for
+    // in the working directory.
+    const boost::filesystem::path& pathData = GetDataDirectory();
+    if (pathData.empty()) return;
+    boost::filesystem::path pathDebug = pathData / "debug.log";
     QString strPath = QString::fromStdString(pathDebug.string());
     if (QFileInfo(strPath).exists()) QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
 }

@@ -11,10 +11,10 @@ class QValidatedLineEdit : public QLineEdit
 
 public:
     explicit QValidatedLineEdit(QWidget* parent = nullptr);
-    // Shows the field valid, then empties it.
-    void clear();
 
 public Q_SLOTS:
+    // Shows the field valid, then empties it.
+    void clear();
     // Nothing when the state is unchanged; else an empty style sheet (valid) or
     // "background:#FF8080" (invalid).
     void setValid(bool valid);

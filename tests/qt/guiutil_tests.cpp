@@ -6,10 +6,14 @@
 #include "guitestenv.h"
 #include "savefilename.h"
 
+#include "util/args.h"
+#include "util/datadir.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -202,6 +206,24 @@ TEST(GUIUtilTest, DebugLogOpensOnlyWhenItExists)
     ASSERT_EQ(recorder.urls.size(), 1);
     EXPECT_EQ(recorder.urls.at(0), QUrl::fromLocalFile(path));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+TEST(GUIUtilTest, DebugLogIsNeverLookedForInTheWorkingDirectory)
+{
+    mapArgValues["-datadir"] = (GuiTestDirectory() + "/missing").toStdString();
+    if (!GetDataDirectory().empty()) GTEST_SKIP() << "the data directory was cached by an earlier test";
+    const QString oldWorkDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(GuiTestDirectory()));
+    QFile file(GuiTestDirectory() + "/debug.log");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    GUIUtil::openDebugLogfile();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDir::setCurrent(oldWorkDir);
 }
 
 TEST(GUIUtilTest, WindowCoveredByAnotherAtACornerOrTheCentre)
