@@ -1,5 +1,6 @@
 #include "qt/talvernamountfield.h"
 
+#include "qt/amountspinbox.h"
 #include "qt/guiconstants.h"
 #include "qt/qvaluecombobox.h"
 #include "qt/talvernunits.h"
@@ -15,7 +16,7 @@
 
 TalvernAmountField::TalvernAmountField(QWidget* parent) : QWidget(parent)
 {
-    amount = new QDoubleSpinBox(this);
+    amount = new AmountSpinBox(this);
     amount->setLocale(QLocale::c());
     amount->setDecimals(8);
     amount->installEventFilter(this);
@@ -45,7 +46,7 @@ void TalvernAmountField::setText(const QString& text)
     if (text.isEmpty())
         amount->clear();
     else
-        amount->setValue(text.toDouble());
+        amount->setExactText(text);
 }
 
 QString TalvernAmountField::text() const
@@ -121,6 +122,7 @@ void TalvernAmountField::unitChanged(int idx)
     qint64 nCurrent = value(&fValid);
 
     currentUnit = newUnit;
+    amount->setUnit(currentUnit);
     amount->setDecimals(TalvernUnits::decimals(currentUnit));
     amount->setMaximum(std::pow(10.0, TalvernUnits::amountDigits(currentUnit)) -
                        std::pow(10.0, -amount->decimals()));

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class QDoubleSpinBox;
+class AmountSpinBox;
 class QValueComboBox;
 
 // The widget in which the user types an amount: a number box and a unit box beside it. Amounts go
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void unitChanged(int idx);
 
 private:
-    QDoubleSpinBox* amount;
+    AmountSpinBox* amount;
     QValueComboBox* unit;
     int currentUnit = -1;
 };

@@ -228,3 +228,37 @@ TEST_F(AmountFieldFixture, TabChainPutsTheAmountBoxAfterThePreviousWidget)
     QWidget::setTabOrder(amountBox, after);
     EXPECT_EQ(before->nextInFocusChain(), amountBox);
 }
+
+TEST_F(AmountFieldFixture, LargeAmountsKeepEveryBaseUnit)
+{
+    // Past 2^26 coins a double cannot hold every eighth decimal; the box must not round through it.
+    const qint64 amounts[] = {9999999999999999, 9000000000000001, 9000000000000006, 7000000000000001,
+                              6710886400000001, 8888888888888888, 2099999999999999, 1};
+    for (qint64 nAmount : amounts) {
+        SCOPED_TRACE(nAmount);
+        field.setValue(nAmount);
+        EXPECT_EQ(
+            box->text(),
+            TalvernUnits::format(TalvernUnits::KOLT, nAmount)
+                .leftJustified(TalvernUnits::format(TalvernUnits::KOLT, nAmount).indexOf('.') + 9, '0'));
+        EXPECT_EQ(field.value(), nAmount);
+        // Every unit resolves one base unit.
+        field.setDisplayUnit(TalvernUnits::mKOLT);
+        EXPECT_EQ(field.value(), nAmount);
+        field.setDisplayUnit(TalvernUnits::uKOLT);
+        EXPECT_EQ(field.value(), nAmount);
+        field.setDisplayUnit(TalvernUnits::KOLT);
+        EXPECT_EQ(field.value(), nAmount);
+    }
+
+    // Typed by the user, and kept when the box gives the focus away.
+    QLineEdit* other = new QLineEdit(&window);
+    other->show();
+    field.clear();
+    box->setFocus();
+    QTest::keyClicks(box, "90000000.00000001");
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(box->text(), "90000000.00000001");
+    EXPECT_EQ(field.value(), 9000000000000001);
+}
