@@ -78,16 +78,15 @@ TEST(StartOnLoginTest, UnwritableFolderIsReported)
     EXPECT_FALSE(GUIUtil::getStartOnSystemStartup());
 }
 
-TEST(StartOnLoginTest, ReadOnlyFolderIsReported)
+TEST(StartOnLoginTest, EntryThatCannotBeRemovedIsReported)
 {
-    const QString configDir = GuiTestConfigDirectory();
-    QDir().mkpath(configDir + "/autostart");
-    QFile::setPermissions(configDir + "/autostart", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(configDir + "/autostart").isWritable())
-        GTEST_SKIP() << "running with rights that ignore permissions";
+    // Something that is not a file sits where the entry goes, and a file removal cannot take it.
+    const QString path = GuiTestConfigDirectory() + "/autostart/solvenar.desktop";
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    EXPECT_TRUE(GUIUtil::getStartOnSystemStartup());
+    EXPECT_FALSE(GUIUtil::setStartOnSystemStartup(false));
     EXPECT_FALSE(GUIUtil::setStartOnSystemStartup(true));
-    QFile::setPermissions(configDir + "/autostart",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 TEST(StartOnLoginTest, NoConfigurationFolderMeansNoEntryAnywhere)
