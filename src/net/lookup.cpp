@@ -8,6 +8,18 @@
 
 std::atomic<bool> fHostnameLookupAllowed{true};
 
+namespace {
+// Set before the network threads start (by tests only) and read afterwards.
+CResolver resolver = {getaddrinfo, freeaddrinfo};
+} // namespace
+
+CResolver SetResolver(const CResolver* pResolver)
+{
+    CResolver old = resolver;
+    resolver = pResolver ? *pResolver : CResolver{getaddrinfo, freeaddrinfo};
+    return old;
+}
+
 void SplitHostAndPort(std::string strText, int& nPort, std::string& strHost)
 {
     size_t nColon = strText.find_last_of(':');
@@ -50,14 +62,14 @@ bool ResolveHostAddresses(const char* pszHost, std::vector<CNetAddr>& vAddr, uns
     hints.ai_flags = fAllowLookup ? 0 : AI_NUMERICHOST;
 
     struct addrinfo* aiRes = nullptr;
-    if (getaddrinfo(pszHost, nullptr, &hints, &aiRes) != 0) return false;
+    if (resolver.pfnResolve(pszHost, nullptr, &hints, &aiRes) != 0) return false;
 
     for (struct addrinfo* aiTrav = aiRes; aiTrav != nullptr && (nMaxResults == 0 || vAddr.size() < nMaxResults);
          aiTrav = aiTrav->ai_next) {
         if (aiTrav->ai_family == AF_INET && aiTrav->ai_addrlen >= sizeof(struct sockaddr_in))
             vAddr.push_back(CNetAddr(reinterpret_cast<struct sockaddr_in*>(aiTrav->ai_addr)->sin_addr));
     }
-    freeaddrinfo(aiRes);
+    resolver.pfnFree(aiRes);
     return !vAddr.empty();
 }
 

@@ -7,6 +7,9 @@
 #include "net/netaddress.h"
 
 #include <atomic>
+
+#include <netdb.h>
+
 #include <string>
 #include <vector>
 
@@ -34,8 +37,19 @@ bool LookupHostAddresses(const char* pszName, std::vector<CNetAddr>& vAddr, unsi
 bool LookupServices(const char* pszName, std::vector<CService>& vAddr, int nDefaultPort, bool fAllowLookup,
                     unsigned int nMaxResults = 0);
 // The first result of LookupServices; addr is set only on success.
-bool LookupService(const char* pszName, CService& addr, int nDefaultPort = 0, bool fAllowLookup = true);
+bool LookupService(const char* pszName, CService& addr, int nDefaultPort, bool fAllowLookup);
 // LookupService without name lookup: address texts only.
 bool LookupServiceNumeric(const char* pszName, CService& addr, int nDefaultPort = 0);
+
+// The system resolver (getaddrinfo and freeaddrinfo); tests put a fake in its place to see what is
+// asked and to give results of their choosing.
+struct CResolver
+{
+    int (*pfnResolve)(const char* pszHost, const char* pszService, const struct addrinfo* pHints,
+                      struct addrinfo** ppResult);
+    void (*pfnFree)(struct addrinfo* pResult);
+};
+// Installs a resolver (none: the system's) and returns the one it replaces.
+CResolver SetResolver(const CResolver* pResolver);
 
 #endif // SOLVENAR_NET_LOOKUP_H

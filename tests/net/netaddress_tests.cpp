@@ -339,3 +339,11 @@ TEST(NetAddress, ReachabilityRatings)
         for (int i = 0; i < 7; i++)
             EXPECT_EQ(r.pOwn->RateReachability(partners[i]), r.ratings[i]) << r.what << " column " << i;
 }
+
+TEST(NetAddress, ASocketAddressOfAnotherFamilyStopsTheProgramInEveryBuild)
+{
+    struct sockaddr_in sin;
+    std::memset(&sin, 0, sizeof(sin));
+    sin.sin_family = AF_INET6;
+    EXPECT_DEATH(CService{sin}, "addr.sin_family == AF_INET");
+}

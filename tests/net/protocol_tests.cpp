@@ -146,7 +146,9 @@ TEST(Inv, FormAndCommands)
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << inv;
     ASSERT_EQ(ss.size(), 36u);
-    EXPECT_EQ(StreamHex(ss).substr(0, 10), "02000000ff");
+    // The type little-endian, then the hash least significant byte first.
+    EXPECT_EQ(StreamHex(ss), "02000000"
+                             "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
     CInv back;
     ss >> back;
     EXPECT_EQ(back.nType, 2);
