@@ -175,3 +175,12 @@ TEST_F(BlockServeTest, ABlockThatCannotBeReadIsSkipped)
     ss >> block;
     EXPECT_EQ(block.GetHash(), Hash(31));
 }
+
+TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
+{
+    Deliver(pnode, "block", Payload(60003, mapBad.at("bad-tx").block));
+    HandleReceived(pnode);
+    EXPECT_EQ(pnode->nBanScore, 10);
+    // Too little work since the last checkpoint is scored by the chain itself, through the hooks.
+    EXPECT_EQ(nBestHeight, 90);
+}

@@ -187,7 +187,7 @@ TEST_F(SendPassTest, TheRelayMapKeepsTheFirstBytesForFifteenMinutes)
 
     // Expiry is lazy: it happens on the next relay after the time has passed.
     SetTimeOverride(NOW + 901);
-    RelayInventoryMessage(CInv(INV_TYPE_TX, uint256(5)), first);
+    RelayInventoryMessage(CInv(INV_TYPE_TX, TxHashThatWaits(true)), first);
     EXPECT_TRUE(getdata(pa).empty());
 }
 
