@@ -121,7 +121,8 @@ MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg)
         } else if (inv.nType == INV_TYPE_BLOCK && orphanBlocks.Has(inv.hashItem)) {
             pfrom->SendGetBlocks(pindexTip, FindOrphanChainRoot(orphanBlocks.Get(inv.hashItem)));
         } else if (i == nLastBlock) {
-            pfrom->SendGetBlocks(mapBlockIndex[inv.hashItem], uint256());
+            auto mi = mapBlockIndex.find(inv.hashItem);
+            if (mi != mapBlockIndex.end()) pfrom->SendGetBlocks(mi->second, uint256());
             if (fDebugMode) WriteDebugLog("force request: %s\n", inv.ToText().c_str());
         }
         CountRequestInWallets(inv.hashItem);
