@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 
 TEST(ConnectDirect, ConnectsABlockingSocket)
@@ -41,4 +44,30 @@ TEST(ConnectDirect, OnlyIPv4IsConnectedDirectly)
     std::string strLog = CaptureDebugLog([&] { EXPECT_FALSE(ConnectDirect(CService(tor, 8333), hSocket, 100)); });
     EXPECT_EQ(strLog, "Cannot connect to aaaaaaaaaaaaaaaa.onion:8333: unsupported network\n");
     EXPECT_EQ(hSocket, INVALID_SOCKET);
+}
+
+TEST(ConnectDirect, AConnectionThatIsNeverAnsweredTimesOut)
+{
+    // A listener that accepts nothing with the smallest backlog: once its queue is full, the
+    // system drops further handshakes and those connects stay pending.
+    uint16_t nPort;
+    SOCKET hListen = ListenOnLoopback(nPort);
+    ASSERT_EQ(listen(hListen, 0), 0);
+    std::vector<SOCKET> vFilled;
+    std::string strLog;
+    bool fTimedOut = false;
+    for (int n = 0; n < 8 && !fTimedOut; n++) {
+        SOCKET hSocket;
+        strLog = CaptureDebugLog([&] {
+            if (ConnectDirect(LoopbackService(nPort), hSocket, 300))
+                vFilled.push_back(hSocket);
+            else
+                fTimedOut = true;
+        });
+    }
+    EXPECT_TRUE(fTimedOut);
+    EXPECT_EQ(strLog, "connection timeout\n");
+    for (SOCKET& h : vFilled)
+        CloseSocket(h);
+    CloseSocket(hListen);
 }
