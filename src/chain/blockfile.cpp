@@ -87,8 +87,12 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     nBlockPosRet = (uint32_t)nPos;
     fileout << block;
 
-    fflush(fileout.Get());
-    if (fCommitToDisk) FlushFileToDisk(fileout.Get());
+    // The block is stored only once the C library has handed every byte to the system, and, when
+    // asked, the system has put them on the disk.
+    if (fflush(fileout.Get()) != 0) return LogError("CBlock::WriteToDisk() : fflush failed");
+    if (fCommitToDisk && !FlushFileToDisk(fileout.Get()))
+        return LogError("CBlock::WriteToDisk() : FlushFileToDisk failed");
+    if (!fileout.fclose()) return LogError("CBlock::WriteToDisk() : fclose failed");
     return true;
 }
 

@@ -77,8 +77,9 @@ FILE* AppendBlockFile(uint32_t& nFileRet);
 bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight);
 
 // Appends the block as one record; nBlockPosRet is the offset of the block's bytes (record start
-// plus 8). The stream is flushed, and with fCommitToDisk the file is also committed to the disk. A
-// write error is thrown as the stream failure. Runs under cs_main, so appends never interleave.
+// plus 8). The stream is flushed, and with fCommitToDisk the file is also committed to the disk;
+// false, after a log line, when the flush, the commit or the close fails. A short write is thrown
+// as the stream failure. Runs under cs_main, so appends never interleave.
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk);
 // As above, committing as BlockFileCommitNeeded says for IsInitialSync and nBestHeight.
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet);

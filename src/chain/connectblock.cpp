@@ -114,6 +114,6 @@ bool DisconnectInputs(const CTransaction& tx, CTxDB& txdb)
         }
     }
 
-    txdb.EraseTxIndexRecord(tx);
+    if (!txdb.EraseTxIndexRecord(tx)) return LogError("DisconnectInputs() : EraseTxIndexRecord failed");
     return true;
 }

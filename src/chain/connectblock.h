@@ -32,7 +32,8 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex);
 // parent's next hash.
 bool DisconnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex);
 
-// Marks the outputs that the transaction spends as unspent again and erases its own record.
+// Marks the outputs that the transaction spends as unspent again and erases its own record; false
+// when a record cannot be read, written or erased.
 bool DisconnectInputs(const CTransaction& tx, CTxDB& txdb);
 
 #endif // SOLVENAR_CHAIN_CONNECTBLOCK_H

@@ -98,9 +98,9 @@ int64_t GetFileLength(FILE* file)
     return nLength;
 }
 
-void FlushFileToDisk(FILE* file)
+bool FlushFileToDisk(FILE* file)
 {
-    CommitFileToDisk(file);
+    return CommitFileToDisk(file);
 }
 
 bool RenameFileReplacing(const fs::path& src, const fs::path& dest)

@@ -23,8 +23,9 @@ void WritePidFile(const boost::filesystem::path& path, int nPid);
 // Length of an open stream in bytes (64-bit, so that files past 2 GiB measure right), -1 on failure;
 // the stream position is kept.
 int64_t GetFileLength(FILE* file);
-// Flushes the C buffers and commits the file's data to the disk.
-void FlushFileToDisk(FILE* file);
+// Flushes the C buffers and commits the file's data to the disk; false when the data may not have
+// reached the disk.
+bool FlushFileToDisk(FILE* file);
 // Renames source to destination, replacing an existing destination.
 bool RenameFileReplacing(const boost::filesystem::path& src, const boost::filesystem::path& dest);
 // Runs the command through the system shell, waits for it, and logs a non-zero exit status.

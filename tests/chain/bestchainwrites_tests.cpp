@@ -3,6 +3,7 @@
 #include "chain/nodetestenv.h"
 
 #include "chain/bestchain.h"
+#include "chain/connectblock.h"
 #include "chain/genesis.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,22 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     EXPECT_TRUE(Process(vMain[90].block));
     EXPECT_EQ(nBestHeight, 90);
     EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+}
+
+// A transaction whose own record cannot be erased is not disconnected.
+TEST_F(IndexWriteFailureTest, FailedEraseFailsTheDisconnection)
+{
+    StartWithMainTo(3);
+    RefuseIndexWrites();
+    {
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.TxnBegin());
+        EXPECT_FALSE(DisconnectInputs(vMain[3].block.vtx[0], txdb));
+        txdb.TxnAbort();
+    }
+    EXPECT_NE(LogSinceStart().find("DisconnectInputs() : EraseTxIndexRecord failed"), std::string::npos);
+    AllowIndexWrites();
+    EXPECT_TRUE(HasTxRecord(vMain[3].block.vtx[0]));
 }
 
 // Every system write fails with a full device while the hooks are set.
