@@ -99,7 +99,13 @@ TEST_F(IndexWriteFailureTest, FailedEraseFailsTheDisconnection)
     EXPECT_TRUE(HasTxRecord(vMain[3].block.vtx[0]));
 }
 
-// Every system write fails with a full device while the hooks are set.
+// While set, every allocation of the database library fails, and every system write it makes fails
+// as on a full device.
+void* FailMalloc(size_t)
+{
+    errno = ENOMEM;
+    return nullptr;
+}
 ssize_t FailWrite(int, const void*, size_t)
 {
     errno = ENOSPC;
@@ -111,9 +117,9 @@ ssize_t FailPwrite(int, const void*, size_t, off_t)
     return -1;
 }
 
-// The transaction of the index record cannot begin (a panicked environment) or cannot be committed
-// (its log cannot be written): either way the block is not indexed, the failure is logged, and
-// after a restart the block is taken.
+// The transaction of the index record cannot begin (no memory for it) or cannot be committed (its
+// log cannot be written): either way the block is not indexed and the failure is logged; after a
+// restart the block is still unknown, and it is taken.
 TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
 {
     struct CCase
@@ -123,8 +129,7 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         void (*pfnBreak)();
     };
     const CCase vCases[] = {
-        {"begin", "AddToBlockIndex() : TxnBegin failed",
-         [] { bitdb.dbenv->set_flags(DB_PANIC_ENVIRONMENT, 1); }},
+        {"begin", "AddToBlockIndex() : TxnBegin failed", [] { db_env_set_func_malloc(FailMalloc); }},
         {"commit", "AddToBlockIndex() : TxnCommit failed",
          [] {
              db_env_set_func_write(FailWrite);
@@ -137,6 +142,7 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         const size_t nLogBefore = LogSinceStart().size();
         c.pfnBreak();
         EXPECT_FALSE(Process(vMain[90].block));
+        db_env_set_func_malloc(nullptr);
         db_env_set_func_write(nullptr);
         db_env_set_func_pwrite(nullptr);
         EXPECT_NE(LogSinceStart().substr(nLogBefore).find(c.pszLog), std::string::npos);
