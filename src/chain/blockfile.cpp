@@ -25,13 +25,20 @@ std::string CDiskTxPos::ToString() const
 
 boost::filesystem::path GetBlockFilePath(uint32_t nFile)
 {
-    return GetDataDirectory(true) / FormatString("blk%04u.dat", nFile);
+    const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+    if (pathDataDir.empty()) return boost::filesystem::path();
+    return pathDataDir / FormatString("blk%04u.dat", nFile);
 }
 
 FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode)
 {
     if (nFile == 0 || nFile == 0xFFFFFFFF) return nullptr;
-    FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), pszMode);
+    const boost::filesystem::path pathFile = GetBlockFilePath(nFile);
+    if (pathFile.empty()) {
+        LogError("OpenBlockFile() : no data directory");
+        return nullptr;
+    }
+    FILE* file = fopen(pathFile.string().c_str(), pszMode);
     if (!file) return nullptr;
     if (nBlockPos != 0 && !strchr(pszMode, 'a') && !strchr(pszMode, 'w')) {
         if (fseeko(file, (off_t)nBlockPos, SEEK_SET) != 0) {

@@ -60,12 +60,12 @@ public:
 // The file that new blocks are appended to; starts at 1 and only grows, inside AppendBlockFile.
 extern uint32_t nAppendFileNumber;
 
-// "blk%04d.dat" in the network-specific data directory.
+// "blk%04d.dat" in the network-specific data directory; the empty path without a data directory.
 boost::filesystem::path GetBlockFilePath(uint32_t nFile);
 
 // Opens block file nFile with the fopen mode and, unless the position is 0 or the mode appends or
-// writes, seeks to nBlockPos. Null for the numbers 0 and 0xFFFFFFFF and on any failure. The caller
-// owns the handle.
+// writes, seeks to nBlockPos. Null for the numbers 0 and 0xFFFFFFFF, without a data directory and on
+// any failure. The caller owns the handle.
 FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode = "rb");
 
 // Opens the first block file, from nAppendFileNumber on, that still has room, positioned at its

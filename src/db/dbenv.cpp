@@ -1,7 +1,6 @@
 #include "db/dbenv.h"
 
 #include "util/args.h"
-#include "util/datadir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/time.h"
@@ -120,7 +119,8 @@ void CDBEnvironment::EnvShutdown()
 
     try {
         DbEnv envRemover(0);
-        envRemover.remove(GetDataDirectory(true).string().c_str(), 0);
+        // The directory the environment was opened on, whatever the data directory is now.
+        envRemover.remove(pathEnv.string().c_str(), 0);
     } catch (const DbException& e) {
         WriteDebugLog("EnvShutdown exception: %s (%d)\n", e.what(), e.get_errno());
     }

@@ -23,7 +23,7 @@ public:
     bool fDetachDB;
     // The environment is open.
     bool fStarted;
-    // The directory given to the last Open that got past its two early checks.
+    // The directory given to the last Open that got past its three early checks.
     boost::filesystem::path pathEnv;
     // Guards the two maps. Taken as "bitdb.cs_db" outside the class.
     CRecursiveMutex cs_db;
