@@ -85,7 +85,17 @@ bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
     }
     // Negative codes are the library's own (such as DB_RUNRECOVERY): as much a failure as errno's,
     // and the same whether the library returned the code or threw it.
-    if (ret != 0) return LogError("CDB() : error %d opening database environment", ret);
+    if (ret != 0) {
+        // A DbEnv whose open failed may only be closed, which frees what the attempt took; the next
+        // Open configures a fresh one with the same error mode.
+        const u_int32_t nCreateFlags = dbenv->get_create_flags();
+        try {
+            dbenv->close(0);
+        } catch (const DbException&) {
+        }
+        dbenv.reset(new DbEnv(nCreateFlags));
+        return LogError("CDB() : error %d opening database environment", ret);
+    }
 
     fStarted = true;
     return true;

@@ -87,6 +87,9 @@ TEST_P(DbLibraryErrorTest, AnEnvironmentThatCannotRecoverIsNotOpened)
     ASSERT_FALSE(vLogs.empty());
     for (const fs::path& path : vLogs)
         PatchFile(path, 0, std::vector<unsigned char>(4096, 0xA5));
+    // Regions in files, not on the heap: the library's failed recovery does not free all of a private
+    // region, which a leak check would take for ours.
+    mapArgValues["-privdb"] = "0";
     EXPECT_FALSE(bitdb.Open(pathData));
     EXPECT_FALSE(bitdb.fStarted);
     EXPECT_NE(LogSinceStart().find("CDB() : error -30973 opening database environment"), std::string::npos);
