@@ -3,6 +3,7 @@
 #include "chain/blockindex.h"
 #include "chain/checkpoints.h"
 #include "util/args.h"
+#include "util/check.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -13,7 +14,6 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <cassert>
 
 CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
 
@@ -73,7 +73,7 @@ std::string GetWarnings(const std::string& strFor)
 
     if (strFor == "statusbar") return strStatusBar;
     if (strFor == "rpc") return strRPC;
-    assert(!"GetWarnings() : invalid parameter");
+    ALWAYS_ASSERT(!"GetWarnings() : invalid parameter");
     return "error";
 }
 

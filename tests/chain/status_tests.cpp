@@ -157,6 +157,14 @@ TEST_F(StatusTest, GetWarnings)
     EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
 }
 
+TEST(StatusDeathTest, GetWarningsForAnUnknownAudienceStopsInEveryBuild)
+{
+    for (const char* pszFor : {"", "status", "RPC"}) {
+        SCOPED_TRACE(pszFor);
+        EXPECT_DEATH(GetWarnings(pszFor), "GetWarnings\\(\\) : invalid parameter");
+    }
+}
+
 TEST_F(StatusTest, GetWarningsOfAHeavierInvalidChain)
 {
     SetWarningText("clock warning");
