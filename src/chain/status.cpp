@@ -19,8 +19,7 @@ CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
 
 namespace {
 
-// The tip that IsInitialSync saw last and when it first saw it.
-CRecursiveMutex cs_lastTipSeen;
+// The tip that IsInitialSync saw last and when it first saw it. Guarded by cs_main.
 const CBlockIndexEntry* pLastTipSeen = nullptr;
 int64_t nLastTipChangeTime = 0;
 
@@ -31,13 +30,14 @@ const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
 
 bool IsInitialSync()
 {
-    // The tip globals are read as they stand: not every caller holds cs_main.
+    // The tip and its height change together under cs_main; read apart, a new tip could be
+    // judged by the old height.
+    LOCK(cs_main);
     const CBlockIndexEntry* pindex = pindexTip;
     if (pindex == nullptr) return true;
     if (nBestHeight < LastCheckpointHeight()) return true;
 
     const int64_t nNow = GetUnixTime();
-    LOCK(cs_lastTipSeen);
     if (pindex != pLastTipSeen) {
         pLastTipSeen = pindex;
         nLastTipChangeTime = nNow;
