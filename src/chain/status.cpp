@@ -19,9 +19,9 @@ CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
 
 namespace {
 
-// The tip that IsInitialSync saw last and when it first saw it. Guarded by cs_main.
-const CBlockIndexEntry* pLastTipSeen = nullptr;
-int64_t nLastTipChangeTime = 0;
+// The tip that IsInitialSync saw last and when it first saw it.
+const CBlockIndexEntry* pLastTipSeen GUARDED_BY(cs_main) = nullptr;
+int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
 
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;

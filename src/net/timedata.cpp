@@ -17,9 +17,9 @@ namespace {
 // thread adds samples.
 CRecursiveMutex cs_timeSamples;
 // The samples, starting with 0 for this node's own clock.
-CRunningMedian<int64_t> timeSamples(200, 0);
-std::set<CNetAddr> setSampledAddresses;
-bool fClockWarningShown = false;
+CRunningMedian<int64_t> timeSamples GUARDED_BY(cs_timeSamples)(200, 0);
+std::set<CNetAddr> setSampledAddresses GUARDED_BY(cs_timeSamples);
+bool fClockWarningShown GUARDED_BY(cs_timeSamples) = false;
 
 // a - b, held at the ends of the 64-bit range instead of overflowing: the peer's time is whatever
 // the peer chose to send.

@@ -1,23 +1,31 @@
 #include "util/sync.h"
 
+#include "util/lockorder.h"
+
+CRecursiveMutex::~CRecursiveMutex()
+{
+    LockOrderForgetMutex(this);
+}
+
 CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
                          bool fTry)
-    : pmutex(&mutexIn), fOwns(false)
+    : pmutex(&mutexIn), fOwns(false), fRecorded(false)
 {
-    (void)pszName;
-    (void)pszFile;
-    (void)nLine;
     if (fTry)
         fOwns = pmutex->try_lock();
     else {
+        LockOrderBeforeLock(pmutex, pszName, pszFile, nLine);
         pmutex->lock();
         fOwns = true;
     }
+    if (fOwns) fRecorded = LockOrderLocked(pmutex, pszName, pszFile, nLine);
 }
 
 CScopedLock::~CScopedLock()
 {
-    if (fOwns) pmutex->unlock();
+    if (!fOwns) return;
+    if (fRecorded) LockOrderUnlocked(pmutex);
+    pmutex->unlock();
 }
 
 void CCountingSemaphore::Wait()

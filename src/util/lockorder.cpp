@@ -1,0 +1,169 @@
+#include "util/lockorder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> fLockOrderChecking{false};
+
+struct LockSite
+{
+    const void* pmutex;
+    const char* pszName;
+    const char* pszFile;
+    int nLine;
+};
+typedef std::vector<LockSite> LockStack;
+
+// The named locks this thread holds, in the order it took them (a re-entered mutex once more).
+LockStack& HeldLocks()
+{
+    thread_local LockStack vHeld;
+    return vHeld;
+}
+
+// Mutexes by address, as numbers so that they have an order.
+typedef std::pair<std::uintptr_t, std::uintptr_t> MutexPair;
+
+MutexPair PairOf(const void* pfirst, const void* psecond)
+{
+    return MutexPair(reinterpret_cast<std::uintptr_t>(pfirst), reinterpret_cast<std::uintptr_t>(psecond));
+}
+
+// Set once an order has been recorded: until then a mutex that goes away has nothing to forget.
+std::atomic<bool> fAnyOrderRecorded{false};
+
+// Every order seen: (held first, taken second) and the stack that took it, as text. Built on first
+// use and never destroyed, so that mutexes going away during exit still find it.
+struct LockOrders
+{
+    std::mutex mutex;
+    std::map<MutexPair, std::string> mapOrders;
+    // (second, first) of every entry of mapOrders, to find a mutex's pairs from either side.
+    std::set<MutexPair> setReversed;
+};
+
+LockOrders& Orders()
+{
+    static LockOrders* porders = new LockOrders();
+    return *porders;
+}
+
+std::string DescribeStack(const LockStack& vStack, const LockSite& next)
+{
+    std::string str;
+    char buf[512];
+    for (const LockSite& site : vStack) {
+        std::snprintf(buf, sizeof(buf), "    %s  %s:%d\n", site.pszName, site.pszFile, site.nLine);
+        str += buf;
+    }
+    std::snprintf(buf, sizeof(buf), "    %s  %s:%d  (taken last)\n", next.pszName, next.pszFile, next.nLine);
+    str += buf;
+    return str;
+}
+
+bool IsHeld(const LockStack& vStack, const void* pmutex)
+{
+    for (const LockSite& site : vStack)
+        if (site.pmutex == pmutex) return true;
+    return false;
+}
+
+[[noreturn]] void ReportInversion(const char* pszHeld, const std::string& strBefore, const LockSite& site,
+                                  const std::string& strNow)
+{
+    std::fprintf(stderr,
+                 "Lock order inversion: %s taken while holding %s, the opposite of an order seen "
+                 "before.\nOrder seen before (held locks, top last):\n%sOrder now:\n%s",
+                 site.pszName, pszHeld, strBefore.c_str(), strNow.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+void EnableLockOrderChecking(bool fEnable)
+{
+    fLockOrderChecking = fEnable;
+}
+
+bool IsLockOrderCheckingEnabled()
+{
+    return fLockOrderChecking.load(std::memory_order_relaxed);
+}
+
+void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* pszFile, int nLine)
+{
+    if (!IsLockOrderCheckingEnabled()) return;
+    const LockStack& vHeld = HeldLocks();
+    // Taking a mutex again adds no order: its place was settled when the thread first took it.
+    if (vHeld.empty() || IsHeld(vHeld, pmutex)) return;
+
+    const LockSite site{pmutex, pszName, pszFile, nLine};
+    LockOrders& orders = Orders();
+    std::lock_guard<std::mutex> lock(orders.mutex);
+    std::string strNow;
+    for (size_t i = 0; i < vHeld.size(); i++) {
+        const LockSite& held = vHeld[i];
+        // A mutex held more than once counts once, from its first take.
+        bool fSeenBelow = false;
+        for (size_t j = 0; j < i && !fSeenBelow; j++)
+            fSeenBelow = vHeld[j].pmutex == held.pmutex;
+        if (fSeenBelow) continue;
+
+        const MutexPair pair = PairOf(held.pmutex, pmutex);
+        if (orders.mapOrders.count(pair)) continue;
+        if (strNow.empty()) strNow = DescribeStack(vHeld, site);
+        auto itReverse = orders.mapOrders.find(PairOf(pmutex, held.pmutex));
+        if (itReverse != orders.mapOrders.end()) ReportInversion(held.pszName, itReverse->second, site, strNow);
+        orders.mapOrders.emplace(pair, strNow);
+        orders.setReversed.insert(PairOf(pmutex, held.pmutex));
+        fAnyOrderRecorded = true;
+    }
+}
+
+bool LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine)
+{
+    if (!IsLockOrderCheckingEnabled()) return false;
+    HeldLocks().push_back(LockSite{pmutex, pszName, pszFile, nLine});
+    return true;
+}
+
+void LockOrderUnlocked(const void* pmutex)
+{
+    LockStack& vHeld = HeldLocks();
+    // Holders may go in another order than they came: take the latest take of this mutex.
+    for (size_t i = vHeld.size(); i-- > 0;) {
+        if (vHeld[i].pmutex == pmutex) {
+            vHeld.erase(vHeld.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void LockOrderForgetMutex(const void* pmutex)
+{
+    if (!fAnyOrderRecorded.load(std::memory_order_relaxed)) return;
+    const std::uintptr_t nMutex = reinterpret_cast<std::uintptr_t>(pmutex);
+    LockOrders& orders = Orders();
+    std::lock_guard<std::mutex> lock(orders.mutex);
+    for (auto it = orders.mapOrders.lower_bound(MutexPair(nMutex, 0));
+         it != orders.mapOrders.end() && it->first.first == nMutex;) {
+        orders.setReversed.erase(MutexPair(it->first.second, nMutex));
+        it = orders.mapOrders.erase(it);
+    }
+    for (auto it = orders.setReversed.lower_bound(MutexPair(nMutex, 0));
+         it != orders.setReversed.end() && it->first == nMutex;) {
+        orders.mapOrders.erase(MutexPair(it->second, nMutex));
+        it = orders.setReversed.erase(it);
+    }
+}

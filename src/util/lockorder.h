@@ -1,0 +1,30 @@
+#ifndef SOLVENAR_UTIL_LOCKORDER_H
+#define SOLVENAR_UTIL_LOCKORDER_H
+
+// Lock-order checking. While it is on, every thread's stack of held named locks (the mutexes taken
+// through CScopedLock, with the name, file and line of each lock site) is recorded, and so is, for
+// every two mutexes a thread held together, the order in which it first took them. Taking two
+// mutexes in the order opposite to one seen before is an inversion: two threads doing so at once
+// deadlock. The checker then prints both orders, each with the lock sites of the stack that took
+// it, and stops the program, before the second take can block.
+//
+// It is off unless switched on; every test program switches it on before its tests run. Off, it
+// costs each lock and release one atomic read.
+
+// Switches the checking on or off for every thread. Locks taken while it was off are not on the
+// stacks; their releases are ignored.
+void EnableLockOrderChecking(bool fEnable);
+bool IsLockOrderCheckingEnabled();
+
+// The hooks of CScopedLock and CRecursiveMutex. LockOrderBeforeLock runs before a waiting take
+// (it may stop the program) and LockOrderLocked after every successful take, waiting or not: a take
+// with the try flag cannot deadlock, so it is put on the stack without being checked. Each gives
+// whether the take is recorded, so that only a recorded take is released from the stack.
+void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* pszFile, int nLine);
+bool LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine);
+void LockOrderUnlocked(const void* pmutex);
+// Forgets the orders recorded for a mutex that is going away, so that one made later at the same
+// address starts without them.
+void LockOrderForgetMutex(const void* pmutex);
+
+#endif // SOLVENAR_UTIL_LOCKORDER_H

@@ -1,0 +1,140 @@
+#include "util/lockorder.h"
+#include "util/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <thread>
+
+// Every test program runs with the checker on (tests/common/lockorderchecking.cpp).
+TEST(LockOrderTest, TestProgramsRunWithTheCheckerOn)
+{
+    EXPECT_TRUE(IsLockOrderCheckingEnabled());
+}
+
+TEST(LockOrderDeathTest, AnInversionStopsWithBothOrdersPrinted)
+{
+    CRecursiveMutex cs_first, cs_second;
+    {
+        LOCK(cs_first);
+        LOCK(cs_second);
+    }
+    // The report names both locks with the sites of each order.
+    const int nLineBefore = __LINE__ - 4;
+    EXPECT_DEATH(
+        {
+            LOCK(cs_second);
+            LOCK(cs_first);
+        },
+        "Lock order inversion: cs_first taken while holding cs_second.*"
+        "Order seen before.*cs_first  .*lockorder_tests.cpp:" +
+            std::to_string(nLineBefore) + ".*cs_second  .*lockorder_tests.cpp:" + std::to_string(nLineBefore + 1) +
+            ".*Order now.*cs_second  .*cs_first  .*\\(taken last\\)");
+}
+
+TEST(LockOrderDeathTest, OrdersOfOtherThreadsCount)
+{
+    CRecursiveMutex cs_main, cs_wallet;
+    std::thread([&] { LOCK2(cs_main, cs_wallet); }).join();
+    EXPECT_DEATH(
+        {
+            std::thread([&] { LOCK2(cs_wallet, cs_main); }).join();
+        },
+        "Lock order inversion: cs_main taken while holding cs_wallet");
+}
+
+TEST(LockOrderDeathTest, AMutexHeldFurtherDownStillCounts)
+{
+    // Held: a, b, c; then a, c, b: the pair (c, b) is the inversion.
+    CRecursiveMutex cs_a, cs_b, cs_c;
+    {
+        LOCK(cs_a);
+        LOCK2(cs_b, cs_c);
+    }
+    EXPECT_DEATH(
+        {
+            LOCK2(cs_a, cs_c);
+            LOCK(cs_b);
+        },
+        "cs_b taken while holding cs_c");
+}
+
+TEST(LockOrderTest, TakesThatCannotDeadlockPass)
+{
+    CRecursiveMutex cs_a, cs_b, cs_c;
+    {
+        LOCK2(cs_a, cs_b);
+    }
+    // Taking a held mutex again, further up the stack.
+    {
+        LOCK2(cs_a, cs_b);
+        LOCK(cs_a);
+        TRY_LOCK(cs_a, lockAgain);
+        EXPECT_TRUE(lockAgain);
+    }
+    // A try-lock in the other order never waits, so it cannot deadlock.
+    {
+        LOCK(cs_b);
+        TRY_LOCK(cs_a, lockTry);
+        EXPECT_TRUE(lockTry);
+    }
+    // Holders released out of order leave the right locks on the stack: after a goes, b then c
+    // is a new order, and c then a is one too.
+    {
+        auto holderA = std::make_unique<CScopedLock>(cs_a, "cs_a", __FILE__, __LINE__);
+        LOCK(cs_b);
+        holderA.reset();
+        LOCK(cs_c);
+    }
+    {
+        LOCK(cs_c);
+        LOCK(cs_a);
+    }
+    // The same order again, and a lock taken alone, add nothing.
+    {
+        LOCK2(cs_a, cs_b);
+    }
+    {
+        LOCK(cs_b);
+    }
+}
+
+TEST(LockOrderTest, AMutexMadeWhereAnotherWasStartsWithoutItsOrders)
+{
+    CRecursiveMutex cs_long;
+    alignas(CRecursiveMutex) unsigned char storage[sizeof(CRecursiveMutex)];
+    CRecursiveMutex* pfirst = new (storage) CRecursiveMutex();
+    {
+        LOCK(cs_long);
+        CScopedLock inner(*pfirst, "cs_first", __FILE__, __LINE__);
+    }
+    pfirst->~CRecursiveMutex();
+
+    // Another mutex at the same address, taken in the other order.
+    CRecursiveMutex* psecond = new (storage) CRecursiveMutex();
+    {
+        CScopedLock outer(*psecond, "cs_second", __FILE__, __LINE__);
+        LOCK(cs_long);
+    }
+    psecond->~CRecursiveMutex();
+}
+
+TEST(LockOrderTest, TakesWhileTheCheckerIsOffAreNotRecorded)
+{
+    CRecursiveMutex cs_a, cs_b;
+    EnableLockOrderChecking(false);
+    {
+        LOCK2(cs_a, cs_b);
+    }
+    // A holder made while it was off goes after it is on again without touching the stack.
+    auto holder = std::make_unique<CScopedLock>(cs_b, "cs_b", __FILE__, __LINE__);
+    EnableLockOrderChecking(true);
+    {
+        LOCK(cs_a);
+    }
+    holder.reset();
+    {
+        LOCK2(cs_b, cs_a);
+    }
+}
