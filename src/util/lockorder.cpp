@@ -78,13 +78,48 @@ bool IsHeld(const LockStack& vStack, const void* pmutex)
     return false;
 }
 
-[[noreturn]] void ReportInversion(const char* pszHeld, const std::string& strBefore, const LockSite& site,
-                                  const std::string& strNow)
+// The orders seen that lead from one mutex to another (first held, then taken; each order's second
+// mutex the next one's first), fewest first; empty when none do.
+std::vector<MutexPair> FindOrderPath(const LockOrders& orders, std::uintptr_t nFrom, std::uintptr_t nTo)
 {
-    std::fprintf(stderr,
-                 "Lock order inversion: %s taken while holding %s, the opposite of an order seen "
-                 "before.\nOrder seen before (held locks, top last):\n%sOrder now:\n%s",
-                 site.pszName, pszHeld, strBefore.c_str(), strNow.c_str());
+    std::map<std::uintptr_t, std::uintptr_t> mapReachedFrom{{nFrom, nFrom}};
+    std::vector<std::uintptr_t> vQueue{nFrom};
+    for (size_t nNext = 0; nNext < vQueue.size(); nNext++) {
+        const std::uintptr_t n = vQueue[nNext];
+        for (auto it = orders.mapOrders.lower_bound(MutexPair(n, 0));
+             it != orders.mapOrders.end() && it->first.first == n; ++it) {
+            const std::uintptr_t nSecond = it->first.second;
+            if (!mapReachedFrom.emplace(nSecond, n).second) continue;
+            if (nSecond == nTo) {
+                std::vector<MutexPair> vPath;
+                for (std::uintptr_t m = nTo; m != nFrom; m = mapReachedFrom[m])
+                    vPath.insert(vPath.begin(), MutexPair(mapReachedFrom[m], m));
+                return vPath;
+            }
+            vQueue.push_back(nSecond);
+        }
+    }
+    return {};
+}
+
+[[noreturn]] void ReportInversion(const LockOrders& orders, const char* pszHeld, const std::vector<MutexPair>& vPath,
+                                  const LockSite& site, const std::string& strNow)
+{
+    if (vPath.size() == 1)
+        std::fprintf(stderr,
+                     "Lock order inversion: %s taken while holding %s, the opposite of an order seen "
+                     "before.\nOrder seen before (held locks, top last):\n%s",
+                     site.pszName, pszHeld, orders.mapOrders.at(vPath[0]).c_str());
+    else {
+        std::fprintf(stderr,
+                     "Lock order inversion: %s taken while holding %s, closing a cycle of %d orders "
+                     "seen before.\n",
+                     site.pszName, pszHeld, static_cast<int>(vPath.size()));
+        for (size_t i = 0; i < vPath.size(); i++)
+            std::fprintf(stderr, "Order seen before, %d of %d (held locks, top last):\n%s", static_cast<int>(i + 1),
+                         static_cast<int>(vPath.size()), orders.mapOrders.at(vPath[i]).c_str());
+    }
+    std::fprintf(stderr, "Order now:\n%s", strNow.c_str());
     std::fflush(stderr);
     std::abort();
 }
@@ -123,8 +158,10 @@ void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* ps
         const MutexPair pair = PairOf(held.pmutex, pmutex);
         if (orders.mapOrders.count(pair)) continue;
         if (strNow.empty()) strNow = DescribeStack(vHeld, site);
-        auto itReverse = orders.mapOrders.find(PairOf(pmutex, held.pmutex));
-        if (itReverse != orders.mapOrders.end()) ReportInversion(held.pszName, itReverse->second, site, strNow);
+        // Any chain of orders from the new mutex back to the held one (the reverse order itself,
+        // or a cycle through other mutexes) can deadlock with this take.
+        const std::vector<MutexPair> vPath = FindOrderPath(orders, pair.second, pair.first);
+        if (!vPath.empty()) ReportInversion(orders, held.pszName, vPath, site, strNow);
         orders.mapOrders.emplace(pair, strNow);
         orders.setReversed.insert(PairOf(pmutex, held.pmutex));
         fAnyOrderRecorded = true;

@@ -5,8 +5,10 @@
 // through CScopedLock, with the name, file and line of each lock site) is recorded, and so is, for
 // every two mutexes a thread held together, the order in which it first took them. Taking two
 // mutexes in the order opposite to one seen before is an inversion: two threads doing so at once
-// deadlock. The checker then prints both orders, each with the lock sites of the stack that took
-// it, and stops the program, before the second take can block.
+// deadlock. So is closing a cycle of orders (a before b, b before c, now c before a), which
+// deadlocks three threads. The checker then prints the orders seen before and the one now, each
+// with the lock sites of the stack that took it, and stops the program before the take can block.
+// Only a pair's first order is searched, so the cost falls on the first time two mutexes meet.
 //
 // It is off unless switched on; every test program switches it on before its tests run. Off, it
 // costs each lock and release one atomic read.

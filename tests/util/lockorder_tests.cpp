@@ -60,9 +60,28 @@ TEST(LockOrderDeathTest, AMutexHeldFurtherDownStillCounts)
         "cs_b taken while holding cs_c");
 }
 
+TEST(LockOrderDeathTest, ClosingACycleOfThreeStops)
+{
+    // a before b, b before c: c then a can deadlock three threads, though no pair is reversed.
+    CRecursiveMutex cs_a, cs_b, cs_c;
+    {
+        LOCK2(cs_a, cs_b);
+    }
+    {
+        LOCK2(cs_b, cs_c);
+    }
+    EXPECT_DEATH(
+        {
+            LOCK(cs_c);
+            LOCK(cs_a);
+        },
+        "cs_a taken while holding cs_c, closing a cycle of 2 orders seen before.*"
+        "Order seen before, 1 of 2.*cs_a .*cs_b .*Order seen before, 2 of 2.*cs_b .*cs_c .*Order now");
+}
+
 TEST(LockOrderTest, TakesThatCannotDeadlockPass)
 {
-    CRecursiveMutex cs_a, cs_b, cs_c;
+    CRecursiveMutex cs_a, cs_b;
     {
         LOCK2(cs_a, cs_b);
     }
@@ -79,18 +98,6 @@ TEST(LockOrderTest, TakesThatCannotDeadlockPass)
         TRY_LOCK(cs_a, lockTry);
         EXPECT_TRUE(lockTry);
     }
-    // Holders released out of order leave the right locks on the stack: after a goes, b then c
-    // is a new order, and c then a is one too.
-    {
-        auto holderA = std::make_unique<CScopedLock>(cs_a, "cs_a", __FILE__, __LINE__);
-        LOCK(cs_b);
-        holderA.reset();
-        LOCK(cs_c);
-    }
-    {
-        LOCK(cs_c);
-        LOCK(cs_a);
-    }
     // The same order again, and a lock taken alone, add nothing.
     {
         LOCK2(cs_a, cs_b);
@@ -98,6 +105,46 @@ TEST(LockOrderTest, TakesThatCannotDeadlockPass)
     {
         LOCK(cs_b);
     }
+}
+
+TEST(LockOrderTest, AHolderReleasedOutOfOrderLeavesTheOthersOnTheStack)
+{
+    CRecursiveMutex cs_a, cs_b, cs_d;
+    {
+        // b comes by a try, so no order of a and b is recorded; a goes first.
+        auto holderA = std::make_unique<CScopedLock>(cs_a, "cs_a", __FILE__, __LINE__);
+        TRY_LOCK(cs_b, lockB);
+        ASSERT_TRUE(lockB);
+        holderA.reset();
+        // Only b is held now: this records b before d, not a before d.
+        LOCK(cs_d);
+    }
+    // So d before a is an order of its own (it would stop the test had a stayed on the stack).
+    {
+        LOCK(cs_d);
+        LOCK(cs_a);
+    }
+}
+
+TEST(LockOrderDeathTest, AHolderMadeWhileTheCheckerWasOffIsNoTakeOfItsOwn)
+{
+    CRecursiveMutex cs_a, cs_b, cs_c;
+    EnableLockOrderChecking(false);
+    auto holderB = std::make_unique<CScopedLock>(cs_b, "cs_b", __FILE__, __LINE__);
+    EnableLockOrderChecking(true);
+    {
+        LOCK(cs_a);
+        // Its release must leave a on the stack, though b was taken after a.
+        holderB.reset();
+        LOCK(cs_c);
+    }
+    // a before c was recorded.
+    EXPECT_DEATH(
+        {
+            LOCK(cs_c);
+            LOCK(cs_a);
+        },
+        "cs_a taken while holding cs_c, the opposite");
 }
 
 TEST(LockOrderTest, AMutexMadeWhereAnotherWasStartsWithoutItsOrders)
@@ -118,23 +165,4 @@ TEST(LockOrderTest, AMutexMadeWhereAnotherWasStartsWithoutItsOrders)
         LOCK(cs_long);
     }
     psecond->~CRecursiveMutex();
-}
-
-TEST(LockOrderTest, TakesWhileTheCheckerIsOffAreNotRecorded)
-{
-    CRecursiveMutex cs_a, cs_b;
-    EnableLockOrderChecking(false);
-    {
-        LOCK2(cs_a, cs_b);
-    }
-    // A holder made while it was off goes after it is on again without touching the stack.
-    auto holder = std::make_unique<CScopedLock>(cs_b, "cs_b", __FILE__, __LINE__);
-    EnableLockOrderChecking(true);
-    {
-        LOCK(cs_a);
-    }
-    holder.reset();
-    {
-        LOCK2(cs_b, cs_a);
-    }
 }
