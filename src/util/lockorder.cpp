@@ -24,7 +24,8 @@ struct LockSite
 };
 typedef std::vector<LockSite> LockStack;
 
-// The named locks this thread holds, in the order it took them (a re-entered mutex once more).
+// The named locks this thread holds, in the order it took them (a re-entered mutex once more). Kept
+// whether or not the checking is on.
 LockStack& HeldLocks()
 {
     thread_local LockStack vHeld;
@@ -168,11 +169,14 @@ void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* ps
     }
 }
 
-bool LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine)
+void LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine)
 {
-    if (!IsLockOrderCheckingEnabled()) return false;
     HeldLocks().push_back(LockSite{pmutex, pszName, pszFile, nLine});
-    return true;
+}
+
+bool LockOrderHeldByThisThread(const void* pmutex)
+{
+    return IsHeld(HeldLocks(), pmutex);
 }
 
 void LockOrderUnlocked(const void* pmutex)

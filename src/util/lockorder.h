@@ -11,20 +11,21 @@
 // Only a pair's first order is searched, so the cost falls on the first time two mutexes meet.
 //
 // It is off unless switched on; every test program switches it on before its tests run. Off, it
-// costs each lock and release one atomic read.
+// costs each lock one atomic read besides the stack of held locks, which is kept either way (it
+// also answers LockHeldByThisThread).
 
-// Switches the checking on or off for every thread. Locks taken while it was off are not on the
-// stacks; their releases are ignored.
+// Switches the checking on or off for every thread. Orders met while it is off are not recorded.
 void EnableLockOrderChecking(bool fEnable);
 bool IsLockOrderCheckingEnabled();
 
 // The hooks of CScopedLock and CRecursiveMutex. LockOrderBeforeLock runs before a waiting take
 // (it may stop the program) and LockOrderLocked after every successful take, waiting or not: a take
-// with the try flag cannot deadlock, so it is put on the stack without being checked. Each gives
-// whether the take is recorded, so that only a recorded take is released from the stack.
+// with the try flag cannot deadlock, so it goes on the stack without being checked.
 void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* pszFile, int nLine);
-bool LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine);
+void LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFile, int nLine);
 void LockOrderUnlocked(const void* pmutex);
+// Whether this thread's stack holds the mutex.
+bool LockOrderHeldByThisThread(const void* pmutex);
 // Forgets the orders recorded for a mutex that is going away, so that one made later at the same
 // address starts without them.
 void LockOrderForgetMutex(const void* pmutex);

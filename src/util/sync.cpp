@@ -9,7 +9,7 @@ CRecursiveMutex::~CRecursiveMutex()
 
 CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
                          bool fTry)
-    : pmutex(&mutexIn), fOwns(false), fRecorded(false)
+    : pmutex(&mutexIn), fOwns(false)
 {
     if (fTry)
         fOwns = pmutex->try_lock();
@@ -18,14 +18,19 @@ CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const ch
         pmutex->lock();
         fOwns = true;
     }
-    if (fOwns) fRecorded = LockOrderLocked(pmutex, pszName, pszFile, nLine);
+    if (fOwns) LockOrderLocked(pmutex, pszName, pszFile, nLine);
 }
 
 CScopedLock::~CScopedLock()
 {
     if (!fOwns) return;
-    if (fRecorded) LockOrderUnlocked(pmutex);
+    LockOrderUnlocked(pmutex);
     pmutex->unlock();
+}
+
+bool LockHeldByThisThread(const CRecursiveMutex& mutex)
+{
+    return LockOrderHeldByThisThread(&mutex);
 }
 
 void CCountingSemaphore::Wait()

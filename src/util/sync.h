@@ -41,9 +41,10 @@ public:
 private:
     CRecursiveMutex* pmutex;
     bool fOwns;
-    // Whether the lock-order checker has this take on the thread's stack.
-    bool fRecorded;
 };
+
+// Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
+bool LockHeldByThisThread(const CRecursiveMutex& mutex);
 
 #define SOLVENAR_LOCK_CONCAT2(a, b) a##b
 #define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)

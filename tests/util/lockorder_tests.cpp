@@ -126,25 +126,28 @@ TEST(LockOrderTest, AHolderReleasedOutOfOrderLeavesTheOthersOnTheStack)
     }
 }
 
-TEST(LockOrderDeathTest, AHolderMadeWhileTheCheckerWasOffIsNoTakeOfItsOwn)
+TEST(LockOrderTest, TheStackOfHeldLocksIsKeptWithTheCheckerOnOrOff)
 {
-    CRecursiveMutex cs_a, cs_b, cs_c;
-    EnableLockOrderChecking(false);
-    auto holderB = std::make_unique<CScopedLock>(cs_b, "cs_b", __FILE__, __LINE__);
-    EnableLockOrderChecking(true);
-    {
-        LOCK(cs_a);
-        // Its release must leave a on the stack, though b was taken after a.
-        holderB.reset();
-        LOCK(cs_c);
-    }
-    // a before c was recorded.
-    EXPECT_DEATH(
+    CRecursiveMutex cs_a, cs_b;
+    for (bool fChecking : {false, true}) {
+        SCOPED_TRACE(fChecking);
+        EnableLockOrderChecking(fChecking);
+        EXPECT_FALSE(LockHeldByThisThread(cs_a));
         {
-            LOCK(cs_c);
             LOCK(cs_a);
-        },
-        "cs_a taken while holding cs_c, the opposite");
+            {
+                TRY_LOCK(cs_b, lockB);
+                ASSERT_TRUE(lockB);
+                EXPECT_TRUE(LockHeldByThisThread(cs_b));
+            }
+            EXPECT_TRUE(LockHeldByThisThread(cs_a));
+            EXPECT_FALSE(LockHeldByThisThread(cs_b));
+            bool fHeldElsewhere = true;
+            std::thread([&] { fHeldElsewhere = LockHeldByThisThread(cs_a); }).join();
+            EXPECT_FALSE(fHeldElsewhere);
+        }
+        EXPECT_FALSE(LockHeldByThisThread(cs_a));
+    }
 }
 
 TEST(LockOrderTest, AMutexMadeWhereAnotherWasStartsWithoutItsOrders)
