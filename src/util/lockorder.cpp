@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -77,6 +78,43 @@ bool IsHeld(const LockStack& vStack, const void* pmutex)
     for (const LockSite& site : vStack)
         if (site.pmutex == pmutex) return true;
     return false;
+}
+
+// The orders the system declares for its named locks: whoever holds both took the first first.
+// A name stands for every lock site that reaches the mutex through a pointer or member ending in it
+// ("pwallet->cs_wallet", "wallet.cs_wallet").
+struct DeclaredOrder
+{
+    const char* pszFirst;
+    const char* pszThen;
+};
+const DeclaredOrder DECLARED_ORDERS[] = {
+    {"cs_main", "cs_wallet"},
+    {"cs_main", "mempool.cs"},
+    {"cs_main", "cs_inventory"},
+    {"cs_wallet", "cs_KeyStore"},
+};
+
+// Whether the name of a lock site is the name, or reaches it as "x.name" or "x->name".
+bool SiteNameIs(const char* pszSite, const char* pszName)
+{
+    const size_t nSite = std::strlen(pszSite);
+    const size_t nName = std::strlen(pszName);
+    if (nSite < nName || std::strcmp(pszSite + nSite - nName, pszName) != 0) return false;
+    if (nSite == nName) return true;
+    const char chBefore = pszSite[nSite - nName - 1];
+    return chBefore == '.' || (chBefore == '>' && nSite - nName >= 2 && pszSite[nSite - nName - 2] == '-');
+}
+
+[[noreturn]] void ReportDeclaredOrderBroken(const DeclaredOrder& order, const LockSite& held, const LockSite& site,
+                                            const std::string& strNow)
+{
+    std::fprintf(stderr,
+                 "Lock order inversion: %s taken while holding %s; %s comes before %s wherever both "
+                 "are held.\nOrder now:\n%s",
+                 site.pszName, held.pszName, order.pszFirst, order.pszThen, strNow.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 // The orders seen that lead from one mutex to another (first held, then taken; each order's second
@@ -159,6 +197,9 @@ void LockOrderBeforeLock(const void* pmutex, const char* pszName, const char* ps
         const MutexPair pair = PairOf(held.pmutex, pmutex);
         if (orders.mapOrders.count(pair)) continue;
         if (strNow.empty()) strNow = DescribeStack(vHeld, site);
+        for (const DeclaredOrder& order : DECLARED_ORDERS)
+            if (SiteNameIs(site.pszName, order.pszFirst) && SiteNameIs(held.pszName, order.pszThen))
+                ReportDeclaredOrderBroken(order, held, site, strNow);
         // Any chain of orders from the new mutex back to the held one (the reverse order itself,
         // or a cycle through other mutexes) can deadlock with this take.
         const std::vector<MutexPair> vPath = FindOrderPath(orders, pair.second, pair.first);

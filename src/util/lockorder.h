@@ -8,7 +8,10 @@
 // deadlock. So is closing a cycle of orders (a before b, b before c, now c before a), which
 // deadlocks three threads. The checker then prints the orders seen before and the one now, each
 // with the lock sites of the stack that took it, and stops the program before the take can block.
-// Only a pair's first order is searched, so the cost falls on the first time two mutexes meet.
+// Besides, the orders the system declares for its named locks hold from the first take: "cs_main"
+// before any wallet's "cs_wallet", "mempool.cs" and a peer's "cs_inventory", and "cs_wallet" before
+// "cs_KeyStore"; a take against one of them stops at once, whatever was seen before.
+// Only a pair's first meeting is searched, so the cost falls on the first time two mutexes meet.
 //
 // It is off unless switched on; every test program switches it on before its tests run. Off, it
 // costs each lock one atomic read besides the stack of held locks, which is kept either way (it

@@ -169,3 +169,44 @@ TEST(LockOrderTest, AMutexMadeWhereAnotherWasStartsWithoutItsOrders)
     }
     psecond->~CRecursiveMutex();
 }
+
+TEST(LockOrderDeathTest, TheDeclaredOrdersHoldFromTheFirstTake)
+{
+    // Names as the lock sites write them; each pair is met only in the wrong order.
+    struct Case
+    {
+        const char* pszHeld;
+        const char* pszTaken;
+    };
+    const Case cases[] = {
+        {"pwallet->cs_wallet", "cs_main"},
+        {"wallet.cs_wallet", "cs_main"},
+        {"mempool.cs", "cs_main"},
+        {"pto->cs_inventory", "cs_main"},
+        {"cs_KeyStore", "pwalletMain->cs_wallet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszHeld);
+        CRecursiveMutex csHeld, csTaken;
+        EXPECT_DEATH(
+            {
+                CScopedLock held(csHeld, c.pszHeld, __FILE__, __LINE__);
+                CScopedLock taken(csTaken, c.pszTaken, __FILE__, __LINE__);
+            },
+            std::string("Lock order inversion: ") + c.pszTaken + " taken while holding " + c.pszHeld + ";");
+    }
+}
+
+TEST(LockOrderTest, NamesThatOnlyEndAlikeAreOtherLocks)
+{
+    // "xcs_wallet" is not a wallet's lock; the declared order itself passes.
+    CRecursiveMutex cs_main, csOther, csWallet;
+    {
+        CScopedLock other(csOther, "xcs_wallet", __FILE__, __LINE__);
+        LOCK(cs_main);
+    }
+    {
+        LOCK(cs_main);
+        CScopedLock wallet(csWallet, "pwallet->cs_wallet", __FILE__, __LINE__);
+    }
+}
