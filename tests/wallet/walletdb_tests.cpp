@@ -3,6 +3,7 @@
 #include "wallet/wallettestenv.h"
 
 #include "wallet/walletdb.h"
+#include "wallet/wallettx.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,33 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     };
     EXPECT_EQ(DumpRecordsHex(), vExpected);
     EXPECT_EQ(nLastAccountingEntry, 42u);
+}
+
+TEST_F(WalletDBTest, TransactionRecordBytes)
+{
+    CWalletTx wtx;
+    wtx.strSendingAccount = "ab";
+    wtx.nReceivedTime = 0x01020304;
+    wtx.fFromThisWallet = 1;
+    uint256 hash;
+    hash.begin()[31] = 0x99;
+    {
+        CWalletDB walletdb("wallet.dat", "cr+");
+        unsigned int nBefore = nWalletFileUpdates;
+        ASSERT_TRUE(walletdb.WriteTxRecord(hash, wtx));
+        EXPECT_EQ(nWalletFileUpdates - nBefore, 1u);
+    }
+    const std::string strValueHex = "01000000" "00" "00" "00000000"     // empty transaction
+                                    + RepeatHex("00", 32) + "00" "ffffffff" // no block
+                                    "00"                                // no supporting transactions
+                                    "02" "0b66726f6d6163636f756e74" "026162" "057370656e74" "00"
+                                    "00"                                // no order form
+                                    "00000000" "04030201" "01" "00";
+    const std::vector<std::pair<std::string, std::string>> vExpected = {
+        {"027478" + RepeatHex("00", 31) + "99", strValueHex},
+        {"0776657273696f6e", VERSION_HEX},
+    };
+    EXPECT_EQ(DumpRecordsHex(), vExpected);
 }
 
 TEST_F(WalletDBTest, ReadsBackWhatTheWritersStored)
