@@ -1,5 +1,7 @@
 #include "wallet/walletdb.h"
 
+#include "wallet/wallettx.h"
+
 #include <string>
 #include <utility>
 
@@ -15,6 +17,12 @@ bool CWalletDB::EraseNameRecord(const std::string& strAddress)
 {
     ++nWalletFileUpdates;
     return Erase(std::make_pair(std::string("name"), strAddress));
+}
+
+bool CWalletDB::WriteTxRecord(const uint256& hash, const CWalletTx& wtx)
+{
+    ++nWalletFileUpdates;
+    return Write(std::make_pair(std::string("tx"), hash), wtx);
 }
 
 bool CWalletDB::WriteKeyRecord(const CPublicKey& vchPubKey, const CPrivKey& vchPrivKey)

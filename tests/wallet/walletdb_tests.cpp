@@ -3,6 +3,7 @@
 #include "wallet/wallettestenv.h"
 
 #include "wallet/walletdb.h"
+#include "wallet/wallettx.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     CChainLocator locator(std::vector<uint256>{hashBlock});
 
     CKeyPoolEntry poolEntry(vchPub);
-    poolEntry.nTime = 0x0102030405060708;
+    poolEntry.nCreatedTime = 0x0102030405060708;
 
     CAccountRecord account;
     account.vchPubKey = vchPub;
@@ -109,6 +110,33 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     EXPECT_EQ(nLastAccountingEntry, 42u);
 }
 
+TEST_F(WalletDBTest, TransactionRecordBytes)
+{
+    CWalletTx wtx;
+    wtx.strSendingAccount = "ab";
+    wtx.nReceivedTime = 0x01020304;
+    wtx.fFromThisWallet = 1;
+    uint256 hash;
+    hash.begin()[31] = 0x99;
+    {
+        CWalletDB walletdb("wallet.dat", "cr+");
+        unsigned int nBefore = nWalletFileUpdates;
+        ASSERT_TRUE(walletdb.WriteTxRecord(hash, wtx));
+        EXPECT_EQ(nWalletFileUpdates - nBefore, 1u);
+    }
+    const std::string strValueHex = "01000000" "00" "00" "00000000"     // empty transaction
+                                    + RepeatHex("00", 32) + "00" "ffffffff" // no block
+                                    "00"                                // no supporting transactions
+                                    "02" "0b66726f6d6163636f756e74" "026162" "057370656e74" "00"
+                                    "00"                                // no order form
+                                    "00000000" "04030201" "01" "00";
+    const std::vector<std::pair<std::string, std::string>> vExpected = {
+        {"027478" + RepeatHex("00", 31) + "99", strValueHex},
+        {"0776657273696f6e", VERSION_HEX},
+    };
+    EXPECT_EQ(DumpRecordsHex(), vExpected);
+}
+
 TEST_F(WalletDBTest, ReadsBackWhatTheWritersStored)
 {
     CKeyPoolEntry poolEntry(PubKeyOf(0x33));
@@ -124,7 +152,7 @@ TEST_F(WalletDBTest, ReadsBackWhatTheWritersStored)
     CKeyPoolEntry poolRead;
     ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("pool"), (int64_t)9), poolRead));
     EXPECT_EQ(poolRead.vchPubKey, poolEntry.vchPubKey);
-    EXPECT_EQ(poolRead.nTime, poolEntry.nTime);
+    EXPECT_EQ(poolRead.nCreatedTime, poolEntry.nCreatedTime);
 
     CAccountRecord accountRead;
     ASSERT_TRUE(walletdb.ReadAccountRecord("x", accountRead));

@@ -79,7 +79,7 @@ TEST_F(WalletKeyPoolTest, ReserveKeepAndReturn)
     // Reserving topped the empty pool up first, then took the smallest index out.
     EXPECT_EQ(nIndex, 1);
     EXPECT_TRUE(IsValidPubKey(keypool.vchPubKey));
-    EXPECT_GE(keypool.nTime, nBefore);
+    EXPECT_GE(keypool.nCreatedTime, nBefore);
     EXPECT_EQ(pwallet->setKeyPool.size(), 100u);
     EXPECT_EQ(PoolIndexes().size(), 101u);  // the record stays
 
