@@ -1,8 +1,5 @@
 #include "wallet/wallettx.h"
 
-#include "db/db.h"
-#include "wallet/wallet.h"
-
 #include <stdexcept>
 
 void CWalletTx::InitWalletFields(const CWallet* pwalletIn)

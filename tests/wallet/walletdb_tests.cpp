@@ -60,7 +60,7 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     CChainLocator locator(std::vector<uint256>{hashBlock});
 
     CKeyPoolEntry poolEntry(vchPub);
-    poolEntry.nCreatedTime = 0x0102030405060708;
+    poolEntry.nTime = 0x0102030405060708;
 
     CAccountRecord account;
     account.vchPubKey = vchPub;
@@ -152,7 +152,7 @@ TEST_F(WalletDBTest, ReadsBackWhatTheWritersStored)
     CKeyPoolEntry poolRead;
     ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("pool"), (int64_t)9), poolRead));
     EXPECT_EQ(poolRead.vchPubKey, poolEntry.vchPubKey);
-    EXPECT_EQ(poolRead.nCreatedTime, poolEntry.nCreatedTime);
+    EXPECT_EQ(poolRead.nTime, poolEntry.nTime);
 
     CAccountRecord accountRead;
     ASSERT_TRUE(walletdb.ReadAccountRecord("x", accountRead));
