@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <db_cxx.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -528,6 +530,60 @@ TEST_F(WalletLoadTest, ATruncatedRecordThrowsAndLeavesTheFileUsable)
     });
     EXPECT_TRUE(future.get());
     EXPECT_NO_THROW(bitdb.Flush(false));
+}
+
+// The environment reports errors by return codes, and the wallet file can be swapped for a
+// read-only view of itself, on which every write fails.
+class WalletLoadWriteFailureTest : public DbEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        DbEnvTest::SetUp();
+        ASSERT_FALSE(bitdb.fStarted);
+        bitdb.dbenv.reset(new DbEnv(DB_CXX_NO_EXCEPTIONS));
+    }
+
+    // From now on every write to the wallet file fails; reads still work. No handle may be open.
+    static void RefuseWalletWrites()
+    {
+        bitdb.CloseFileDb(WALLET_FILE);
+        Db* pdb = new Db(bitdb.dbenv.get(), DB_CXX_NO_EXCEPTIONS);
+        ASSERT_EQ(pdb->open(nullptr, WALLET_FILE, "main", DB_BTREE, DB_RDONLY | DB_THREAD, 0), 0);
+        bitdb.mapOpenDb[WALLET_FILE] = pdb;
+    }
+};
+
+TEST_F(WalletLoadWriteFailureTest, AConversionThatCannotBeWrittenBackFailsTheLoad)
+{
+    CWalletTx wtx = SampleTx();
+    wtx.fTimeFromCreation = 31500;
+    PutRecord(std::make_pair(std::string("tx"), wtx.GetHash()), CRawValue(TxValue(wtx, "")));
+    RefuseWalletWrites();
+
+    CWallet wallet(WALLET_FILE);
+    LoadOutcome outcome = Load(wallet);
+    EXPECT_EQ(outcome.nResult, WALLET_LOAD_CORRUPT);
+    EXPECT_NE(outcome.strLog.find("Error writing wallet database: upgraded tx " + wtx.GetHash().ToHex() + "\n"),
+              std::string::npos)
+        << outcome.strLog;
+}
+
+TEST_F(WalletLoadWriteFailureTest, AVersionThatCannotBeWrittenFailsTheLoad)
+{
+    {
+        CWalletDB walletdb(WALLET_FILE, "cr+");
+        ASSERT_TRUE(walletdb.WriteVersion(60000));
+    }
+    RefuseWalletWrites();
+
+    CWallet wallet(WALLET_FILE);
+    LoadOutcome outcome = Load(wallet);
+    EXPECT_EQ(outcome.nResult, WALLET_LOAD_CORRUPT);
+    EXPECT_NE(outcome.strLog.find("nFileVersion = 60000\nError writing wallet database: version\n"),
+              std::string::npos)
+        << outcome.strLog;
+    EXPECT_EQ(FileVersion(), 60000);
 }
 
 } // namespace
