@@ -116,13 +116,15 @@ TEST_F(WalletBackupTest, NeverReplacesAFileAndReportsAFailedCopy)
         {"existing file", pathExisting, pathExisting},
         {"directory holding a wallet.dat", pathDirWithWallet, pathDirWithWallet / "wallet.dat"},
         {"link to a missing file", pathLink, pathLink},
-        {"missing folder", SideDirectory() / "missing" / "wallet.dat", SideDirectory() / "missing" / "wallet.dat"},
+        {"missing folder", SideDirectory() / "missing" / "wallet.dat",
+         SideDirectory() / "missing" / "wallet.dat"},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
         auto result = Backup(wallet, c.pathDest.string());
         EXPECT_FALSE(result.first);
-        EXPECT_EQ(result.second.rfind("error copying wallet.dat to " + c.pathReported.string() + " - ", 0), 0u)
+        EXPECT_EQ(result.second.rfind("error copying wallet.dat to " + c.pathReported.string() + " - ", 0),
+                  0u)
             << result.second;
     }
     EXPECT_EQ(ReadWholeFile(pathExisting), "keep me");

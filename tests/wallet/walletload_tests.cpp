@@ -100,7 +100,8 @@ TEST_F(WalletLoadTest, AMissingFileIsCreatedAndLoadsAsAFirstRun)
     EXPECT_EQ(outcome.nResult, WALLET_LOAD_OK);
     EXPECT_NE(outcome.strLog.find("nFileVersion = 70100\n"), std::string::npos) << outcome.strLog;
     // Only the handle's own "version" record; no default key, so the caller sees a first run.
-    EXPECT_EQ(DumpRecordsHex(), (std::vector<std::pair<std::string, std::string>>{{"0776657273696f6e", "d4110100"}}));
+    EXPECT_EQ(DumpRecordsHex(),
+              (std::vector<std::pair<std::string, std::string>>{{"0776657273696f6e", "d4110100"}}));
     EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
     EXPECT_TRUE(wallet.mapWallet.empty());
 }
@@ -130,6 +131,7 @@ TEST_F(WalletLoadTest, EveryWrittenRecordKindLoadsIntoTheWallet)
         ASSERT_TRUE(walletdb.WriteBestBlockRecord(CChainLocator()));
         ASSERT_TRUE(walletdb.WriteAccountRecord("acct", CAccountRecord()));
         ASSERT_TRUE(walletdb.WriteSettingRecord("fGenerateCoins", true));
+        ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("futurekind"), 1), std::string("?")));
     }
     CWallet wallet(WALLET_FILE);
     LoadOutcome outcome = Load(wallet);
@@ -247,7 +249,8 @@ TEST_F(WalletLoadTest, TheVersionRaiseOfTheFirstEncryptedKeyDoesNotHangTheLoad)
     {
         CWalletDB walletdb(WALLET_FILE, "cr+");
         for (int i = 0; i < 40; i++)
-            ASSERT_TRUE(walletdb.WriteCryptedKeyRecord(SeedKey(i).GetPubKey(), std::vector<unsigned char>(48, i)));
+            ASSERT_TRUE(
+                walletdb.WriteCryptedKeyRecord(SeedKey(i).GetPubKey(), std::vector<unsigned char>(48, i)));
         ASSERT_TRUE(walletdb.WriteNameRecord("name", "label"));
     }
     CWallet wallet(WALLET_FILE);
@@ -293,7 +296,9 @@ TEST_F(WalletLoadTest, RecordChecksTable)
     };
     const std::vector<Case> vCases = {
         {"plain key under another public key",
-         [&](CWalletDB& db) { db.Write(std::make_pair(std::string("key"), key1.GetPubKey()), key2.GetPrivKey()); },
+         [&](CWalletDB& db) {
+             db.Write(std::make_pair(std::string("key"), key1.GetPubKey()), key2.GetPrivKey());
+         },
          "Error reading wallet database: CPrivKey pubkey inconsistency\n"},
         {"old plain key under another public key",
          [&](CWalletDB& db) {
@@ -304,7 +309,8 @@ TEST_F(WalletLoadTest, RecordChecksTable)
          "Error reading wallet database: CWalletKey pubkey inconsistency\n"},
         {"plain key that does not make its public key",
          [&](CWalletDB& db) {
-             db.Write(std::make_pair(std::string("key"), key2.GetPubKey()), PrivKeyCarrying(key1, key2.GetPubKey()));
+             db.Write(std::make_pair(std::string("key"), key2.GetPubKey()),
+                      PrivKeyCarrying(key1, key2.GetPubKey()));
          },
          "Error reading wallet database: invalid CPrivKey\n"},
         {"old plain key that does not make its public key",
@@ -332,7 +338,8 @@ TEST_F(WalletLoadTest, RecordChecksTable)
          [&](CWalletDB& db) {
              db.WriteMasterKeyRecord(6, CMasterKey());
              // Trailing bytes make a second key that reads as the same id.
-             db.Write(std::make_pair(std::make_pair(std::string("mkey"), (uint32_t)6), (char)0), CMasterKey());
+             db.Write(std::make_pair(std::make_pair(std::string("mkey"), (uint32_t)6), (char)0),
+                      CMasterKey());
          },
          "Error reading wallet database: duplicate CMasterKey id 6\n"},
     };
@@ -393,6 +400,7 @@ TEST_F(WalletLoadTest, OldTransactionRecordsAreConvertedAndWrittenBack)
         uint32_t fTimeFieldAfter;
         const char* pszAccountAfter;
     };
+    // clang-format off
     const std::vector<Case> vCases = {
         {"repaired", 31500, "", "LoadWallet() repairing tx ver=31500 ", 0, ""},
         {"upgraded", 31500, "01" "07" "0161", "LoadWallet() upgrading tx ver=31500 1 'a' ", 1, "a"},
@@ -401,6 +409,7 @@ TEST_F(WalletLoadTest, OldTransactionRecordsAreConvertedAndWrittenBack)
         {"below the range", 31403, "01" "07" "0161", nullptr, 31403, ""},
         {"above the range", 31704, "01" "07" "0161", nullptr, 31704, ""},
     };
+    // clang-format on
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
         ResetEnvironment();
@@ -443,7 +452,8 @@ TEST_F(WalletLoadTest, OldTransactionRecordsAreConvertedAndWrittenBack)
             for (const auto& record : DumpRecords(walletdb))
                 if (record.first == ssKey.str()) {
                     fFound = true;
-                    EXPECT_EQ(std::vector<unsigned char>(record.second.begin(), record.second.end()), vchValue);
+                    EXPECT_EQ(std::vector<unsigned char>(record.second.begin(), record.second.end()),
+                              vchValue);
                 }
             EXPECT_TRUE(fFound);
         }
@@ -500,8 +510,9 @@ TEST_F(WalletLoadTest, TheNextAccountingEntryFollowsTheHighestInTheFile)
     {
         CWalletDB walletdb(WALLET_FILE, "cr+");
         for (uint64_t n : {3u, 9u, 7u})
-            ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("acentry"), std::make_pair(std::string("a"), n)),
-                                       CAccountEntry()));
+            ASSERT_TRUE(
+                walletdb.Write(std::make_pair(std::string("acentry"), std::make_pair(std::string("a"), n)),
+                               CAccountEntry()));
     }
     nLastAccountingEntry = 0;
     CWallet wallet(WALLET_FILE);
@@ -512,7 +523,8 @@ TEST_F(WalletLoadTest, TheNextAccountingEntryFollowsTheHighestInTheFile)
     CAccountEntry acentry;
     acentry.strAccount = "b";
     ASSERT_TRUE(walletdb.WriteAccountingEntryRecord(acentry));
-    EXPECT_TRUE(walletdb.Exists(std::make_pair(std::string("acentry"), std::make_pair(std::string("b"), (uint64_t)10))));
+    EXPECT_TRUE(walletdb.Exists(
+        std::make_pair(std::string("acentry"), std::make_pair(std::string("b"), (uint64_t)10))));
 }
 
 TEST_F(WalletLoadTest, ATruncatedRecordThrowsAndLeavesTheFileUsable)
@@ -564,8 +576,9 @@ TEST_F(WalletLoadWriteFailureTest, AConversionThatCannotBeWrittenBackFailsTheLoa
     CWallet wallet(WALLET_FILE);
     LoadOutcome outcome = Load(wallet);
     EXPECT_EQ(outcome.nResult, WALLET_LOAD_CORRUPT);
-    EXPECT_NE(outcome.strLog.find("Error writing wallet database: upgraded tx " + wtx.GetHash().ToHex() + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.strLog.find("Error writing wallet database: upgraded tx " + wtx.GetHash().ToHex() + "\n"),
+        std::string::npos)
         << outcome.strLog;
 }
 
