@@ -19,7 +19,7 @@
 #include "util/lockedmemory.h"
 #include "util/sync.h"
 #include "wallet/changetype.h"
-#include "wallet/walletrecords.h"
+#include "wallet/keypoolentry.h"
 #include "wallet/wallettx.h"
 #include "wallet/walletversion.h"
 
@@ -102,10 +102,10 @@ public:
     // False without a file; else the file name.
     bool GetFileName(std::string& strFileNameOut) const;
 
-    // Reads the wallet file into this wallet (a WalletLoadResult of walletdb.h). On WALLET_LOAD_OK
-    // sets fFirstRun when the default key is not valid and starts the flush thread.
-    // WALLET_LOAD_NEED_REWRITE rewrites the file without its "pool" records (emptying setKeyPool
-    // when that succeeded) and is returned either way. Without a file: WALLET_LOAD_OK at once, fFirstRun untouched.
+    // Reads the wallet file into this wallet (see WalletLoadResult). On LOAD_OK sets fFirstRun when
+    // the default key is not valid and starts the flush thread. LOAD_NEEDS_REWRITE rewrites the
+    // file without its "pool" records (emptying setKeyPool when that succeeded) and is returned
+    // either way. Without a file: LOAD_OK at once, fFirstRun untouched.
     int LoadWalletFile(bool& fFirstRun);
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also

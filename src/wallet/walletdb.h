@@ -27,7 +27,9 @@
 #include "script/script.h"
 #include "util/lockedmemory.h"
 #include "util/uint256.h"
+#include "wallet/keypoolentry.h"
 #include "wallet/walletrecords.h"
+#include "wallet/walletversion.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,19 +40,6 @@
 
 class CWallet;
 class CWalletTx;
-
-// The outcome of reading a wallet file into a wallet.
-enum WalletLoadResult {
-    // every record was read and passed its checks
-    WALLET_LOAD_OK = 0,
-    // no cursor, a failed cursor read, a record that failed its check, or a failed write of the
-    // conversions and of the version that the load makes
-    WALLET_LOAD_CORRUPT = 1,
-    // "minversion" is above this client's version
-    WALLET_LOAD_TOO_NEW = 2,
-    // encrypted keys in a file of version 40000 or 50000: the caller rewrites the file
-    WALLET_LOAD_NEED_REWRITE = 4,
-};
 
 // Changes made to the wallet file, counted by every counting write before it touches the file,
 // whatever its outcome. The flush thread only looks for a change in the value.
@@ -133,9 +122,10 @@ public:
     // transactions (converting those of the old layouts and writing them back), keys, master keys,
     // encrypted keys, scripts, the default key and the key-pool indexes, and raises
     // nLastAccountingEntry to the highest entry number found. Takes cs_wallet for the record pass
-    // only. The result says why a load failed (see WalletLoadResult); the wallet then keeps what
-    // was read before the failing record. A key or value that ends early throws the stream's
-    // failure, and a key record without a public key the key's error.
+    // only. The result says why a load failed (WalletLoadResult); the wallet then keeps what was
+    // read before the failing record. A conversion or "version" write that the file refuses is
+    // LOAD_CORRUPT too. A key or value that ends early throws the stream's failure, and a key
+    // record without a public key the key's error.
     WalletLoadResult LoadWallet(CWallet* pwallet);
 };
 

@@ -126,7 +126,7 @@ int64_t CWallet::GetKeyPoolOldestTime()
     ReserveKeyFromKeyPool(nIndex, keypool);
     if (nIndex == -1) return GetUnixTime();
     ReturnPoolKey(nIndex);
-    return keypool.nTime;
+    return keypool.nCreatedTime;
 }
 
 bool CWallet::NewKeyPool()

@@ -1,14 +1,14 @@
 #ifndef SOLVENAR_WALLET_WALLETRECORDS_H
 #define SOLVENAR_WALLET_WALLETRECORDS_H
 
-// The values of the wallet file's records that are plain data: accounting entries, account
-// records, key-pool entries and the old form of a plain key. Each begins, outside hashing streams,
-// with the stream version as an int32, which is written (70100 on disk) and read without a decision.
+// The values of the wallet file's records that are plain data: accounting entries, account records
+// and the old form of a plain key (the key-pool entry is in keypoolentry.h). Each begins, outside
+// hashing streams, with the stream version as an int32, which is written (70100 on disk) and read
+// without a decision.
 
 #include "key/key.h"
 #include "serialize/serialize.h"
 #include "util/lockedmemory.h"
-#include "util/time.h"
 
 #include <cstdint>
 #include <string>
@@ -59,27 +59,6 @@ public:
     void SetNull() { vchPubKey.clear(); }
 
     IMPLEMENT_SERIALIZE(if (!(nSerType & SERIAL_HASH)) READWRITE(nSerVersion); READWRITE(vchPubKey);)
-};
-
-// A key waiting in the key pool, with the time it was made. The key itself lives in the wallet's
-// key store; the entry only names it.
-class CKeyPoolEntry
-{
-public:
-    // seconds since 1970
-    int64_t nTime;
-    CPublicKey vchPubKey;
-
-    CKeyPoolEntry() : nTime(GetUnixTime()) {}
-    explicit CKeyPoolEntry(const CPublicKey& vchPubKeyIn) : nTime(GetUnixTime()), vchPubKey(vchPubKeyIn) {}
-
-    // clang-format off
-    IMPLEMENT_SERIALIZE(
-        if (!(nSerType & SERIAL_HASH)) READWRITE(nSerVersion);
-        READWRITE(nTime);
-        READWRITE(vchPubKey);
-    )
-    // clang-format on
 };
 
 // The old record form of a plain private key ("wkey"), still accepted when a file holds it. Only

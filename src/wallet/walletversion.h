@@ -1,8 +1,8 @@
 #ifndef SOLVENAR_WALLET_WALLETVERSION_H
 #define SOLVENAR_WALLET_WALLETVERSION_H
 
-// Wallet versions: the lowest client version that can read a wallet file. (What loading a wallet
-// file gives, WalletLoadResult, is in walletdb.h.)
+// Wallet versions (the lowest client version that can read a wallet file) and the results of
+// loading a wallet file.
 
 // A plain int everywhere; these name the levels that carry a rule.
 enum WalletVersionLevel {
@@ -14,6 +14,17 @@ enum WalletVersionLevel {
     // New keys are compressed when the allowed maximum reaches this version.
     VERSION_COMPRESSED_KEYS = 60000,
     VERSION_NEWEST = VERSION_COMPRESSED_KEYS,
+};
+
+// What loading the wallet file gives. Any other value is a failure without further detail.
+enum WalletLoadResult {
+    LOAD_OK = 0,
+    // A record cannot be read or fails its check, or the cursor fails.
+    LOAD_CORRUPT = 1,
+    // The "minversion" record is above this client's version.
+    LOAD_TOO_NEW = 2,
+    // The file must be rewritten without its key-pool records.
+    LOAD_NEEDS_REWRITE = 4,
 };
 
 #endif // SOLVENAR_WALLET_WALLETVERSION_H

@@ -129,7 +129,7 @@ TEST_F(WalletCrashTest, KilledWriterLosesNoWriteThatReturned)
         CWallet wallet("wallet.dat");
         {
             CWalletDB walletdb("wallet.dat", "cr+");
-            ASSERT_EQ(walletdb.LoadWallet(&wallet), WALLET_LOAD_OK);
+            ASSERT_EQ(walletdb.LoadWallet(&wallet), LOAD_OK);
         }
         for (int32_t i = 0; i <= nLast; i++) {
             SCOPED_TRACE(i);

@@ -64,7 +64,7 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     CChainLocator locator(std::vector<uint256>{hashBlock});
 
     CKeyPoolEntry poolEntry(vchPub);
-    poolEntry.nTime = 0x0102030405060708;
+    poolEntry.nCreatedTime = 0x0102030405060708;
 
     CAccountRecord account;
     account.vchPubKey = vchPub;
@@ -160,7 +160,7 @@ TEST_F(WalletDBTest, ReadsBackWhatTheWritersStored)
     CKeyPoolEntry poolRead;
     ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("pool"), (int64_t)9), poolRead));
     EXPECT_EQ(poolRead.vchPubKey, poolEntry.vchPubKey);
-    EXPECT_EQ(poolRead.nTime, poolEntry.nTime);
+    EXPECT_EQ(poolRead.nCreatedTime, poolEntry.nCreatedTime);
 
     CAccountRecord accountRead;
     ASSERT_TRUE(walletdb.ReadAccountRecord("x", accountRead));
