@@ -8,44 +8,46 @@
 #include "util/log.h"
 #include "util/random.h"
 #include "util/time.h"
+#include "wallet/deriverounds.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <cstdint>
 
 namespace {
-// The fewest rounds a passphrase key is ever derived with.
-constexpr unsigned int MIN_DERIVE_ROUNDS = 25000;
-// The most: a clock that jumps can fake a very fast machine, and a derivation must not stall.
-constexpr unsigned int MAX_DERIVE_ROUNDS = 1000 * MIN_DERIVE_ROUNDS;
-// The time one derivation should take, in milliseconds.
-constexpr double TARGET_DERIVE_MILLIS = 100.0;
+// Megabytes of log that pass through the wallet file so that the log moves on to a new file: the
+// log files are 10 MB each, and a write and its erase each log the whole value.
+constexpr int LOG_FILL_MEGABYTES = 12;
 
-// Rounds that take the target time, estimated from nRounds taking nMillis (at least 1).
-double RoundsForTarget(double nRounds, int64_t nMillis)
+// The log file in use when the keys were encrypted still holds the plain keys that the encryption
+// erased. Filler writes (each with its erase, in a transaction of its own, so that nothing stays
+// even after a crash) move the log on to a new file; a checkpoint then lets the old files go.
+void MoveLogPastPlainKeys(const std::string& strFile)
 {
-    return nRounds * (TARGET_DERIVE_MILLIS / (double)std::max<int64_t>(nMillis, 1));
+    CWalletDB walletdb(strFile, "r+");
+    const std::vector<unsigned char> vchFill(1 << 20, 0);
+    for (int i = 0; i < LOG_FILL_MEGABYTES / 2; i++) {
+        const std::pair<std::string, int> key(std::string("logfill"), i);
+        if (!walletdb.TxnBegin()) break;
+        walletdb.Write(key, vchFill);
+        walletdb.Erase(key);
+        if (!walletdb.TxnCommit()) break;
+    }
 }
 
-unsigned int ClampRounds(double nRounds)
-{
-    if (!(nRounds >= MIN_DERIVE_ROUNDS)) return MIN_DERIVE_ROUNDS;
-    if (nRounds > MAX_DERIVE_ROUNDS) return MAX_DERIVE_ROUNDS;
-    return (unsigned int)nRounds;
-}
-
-// Removes the log files that the checkpoint made unnecessary: they can hold the plain keys that
-// the encryption has just erased.
 void CheckpointAndRemoveOldLogs()
 {
     LOCK(bitdb.cs_db);
     if (!bitdb.fStarted || !bitdb.dbenv) return;
     try {
-        bitdb.dbenv->txn_checkpoint(0, 0, 0);
+        bitdb.dbenv->txn_checkpoint(0, 0, DB_FORCE);
         bitdb.dbenv->log_archive(nullptr, DB_ARCH_REMOVE);
     } catch (const DbException& e) {
         LogError("CWallet::EncryptWithPassphrase() : removing old log files failed: %s", e.what());
@@ -83,13 +85,11 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
     kMasterKey.vchSalt.resize(WALLET_CRYPTO_SALT_SIZE);
     if (RAND_bytes(kMasterKey.vchSalt.data(), (int)kMasterKey.vchSalt.size()) != 1) return false;
 
-    double nRounds = RoundsForTarget(MIN_DERIVE_ROUNDS,
-                                     TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, MIN_DERIVE_ROUNDS,
-                                                    kMasterKey.nDerivationMethod));
-    nRounds = ClampRounds(nRounds);
-    const int64_t nMillis =
-        TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, (unsigned int)nRounds, kMasterKey.nDerivationMethod);
-    kMasterKey.nDeriveIterations = ClampRounds((nRounds + RoundsForTarget(nRounds, nMillis)) / 2);
+    const unsigned int nRounds = EstimateDeriveRounds(
+        MIN_DERIVE_ROUNDS,
+        TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, MIN_DERIVE_ROUNDS, kMasterKey.nDerivationMethod));
+    kMasterKey.nDeriveIterations = AverageDeriveRounds(
+        nRounds, TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, nRounds, kMasterKey.nDerivationMethod));
     WriteDebugLog("Encrypting Wallet with an nDeriveIterations of %i\n", (int)kMasterKey.nDeriveIterations);
 
     {
@@ -144,6 +144,7 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
         Lock();
 
         if (fHasWalletFile) {
+            MoveLogPastPlainKeys(strFileName);
             // A fresh copy of the file leaves no page behind that held a plain key.
             if (!CDB::Rewrite(strFileName))
                 LogError("CWallet::EncryptWithPassphrase() : rewriting %s failed; it may still hold plain keys",
@@ -196,13 +197,11 @@ bool CWallet::ChangePassphrase(const LockedString& strOldWalletPassphrase,
         // The new record is built apart and replaces the old one only once it is on file, so that
         // a failure leaves the old passphrase working in memory and on disk.
         CMasterKey kNew = entry.second;
-        double nRounds = RoundsForTarget(kNew.nDeriveIterations,
-                                         TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, kNew.nDeriveIterations,
-                                                        kNew.nDerivationMethod));
-        nRounds = ClampRounds(nRounds);
-        const int64_t nMillis =
-            TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, (unsigned int)nRounds, kNew.nDerivationMethod);
-        kNew.nDeriveIterations = ClampRounds((nRounds + RoundsForTarget(nRounds, nMillis)) / 2);
+        const unsigned int nRounds = EstimateDeriveRounds(
+            kNew.nDeriveIterations, TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, kNew.nDeriveIterations,
+                                                   kNew.nDerivationMethod));
+        kNew.nDeriveIterations = AverageDeriveRounds(
+            nRounds, TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, nRounds, kNew.nDerivationMethod));
         WriteDebugLog("Wallet passphrase changed to an nDeriveIterations of %i\n", (int)kNew.nDeriveIterations);
 
         bool fOk;
