@@ -1,5 +1,7 @@
 #include "wallet/walletdb.h"
 
+#include "wallet/cursorcloser.h"
+
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,23 +12,9 @@ bool CWalletDB::WriteAccountingEntryRecord(const CAccountEntry& acentry)
 {
     // The number is taken before the write, so that a failed write never hands it out twice.
     uint64_t nNumber = ++nLastAccountingEntry;
-    return Write(std::make_pair(std::string("acentry"), std::make_pair(acentry.strAccount, nNumber)), acentry);
+    return Write(std::make_pair(std::string("acentry"), std::make_pair(acentry.strAccount, nNumber)),
+                 acentry);
 }
-
-namespace {
-// Closes a cursor however the scope is left.
-class CCursorCloser
-{
-public:
-    explicit CCursorCloser(Dbc* pcursorIn) : pcursor(pcursorIn) {}
-    ~CCursorCloser() { pcursor->close(); }
-    CCursorCloser(const CCursorCloser&) = delete;
-    CCursorCloser& operator=(const CCursorCloser&) = delete;
-
-private:
-    Dbc* pcursor;
-};
-} // namespace
 
 void CWalletDB::ListAccountCreditDebit(const std::string& strAccount, std::list<CAccountEntry>& entries)
 {
@@ -40,8 +28,9 @@ void CWalletDB::ListAccountCreditDebit(const std::string& strAccount, std::list<
     while (true) {
         CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
         if (fFlags == DB_SET_RANGE)
-            ssKey << std::make_pair(std::string("acentry"),
-                                    std::make_pair((fAllAccounts ? std::string("") : strAccount), uint64_t(0)));
+            ssKey << std::make_pair(
+                std::string("acentry"),
+                std::make_pair((fAllAccounts ? std::string("") : strAccount), uint64_t(0)));
         CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
         int ret = ReadAtCursor(pcursor, ssKey, ssValue, fFlags);
         fFlags = DB_NEXT;

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -115,7 +115,8 @@ bool BackupWalletFile(const CWallet& wallet, const std::string& strDest)
                     WriteDebugLog("copied wallet.dat to %s\n", pathDest.string().c_str());
                     return true;
                 }
-                WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(), strError.c_str());
+                WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(),
+                              strError.c_str());
                 return false;
             }
         }

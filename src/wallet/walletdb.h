@@ -55,7 +55,8 @@ extern uint64_t nLastAccountingEntry;
 class CWalletDB : public CDB
 {
 public:
-    explicit CWalletDB(const std::string& strFilename, const char* pszMode = "r+") : CDB(strFilename.c_str(), pszMode)
+    explicit CWalletDB(const std::string& strFilename, const char* pszMode = "r+")
+        : CDB(strFilename.c_str(), pszMode)
     {
     }
 
@@ -74,7 +75,8 @@ public:
     // ("ckey", public key) = encrypted secret; false, erasing nothing, when the public key has an
     // encrypted record already. With fEraseUnencryptedKey the plain "key" and "wkey" records of the
     // public key are then erased (their outcome is not looked at). Counts one change.
-    bool WriteCryptedKeyRecord(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret,
+    bool WriteCryptedKeyRecord(const CPublicKey& vchPubKey,
+                               const std::vector<unsigned char>& vchCryptedSecret,
                                bool fEraseUnencryptedKey = true);
     // ("mkey", id) = master key, replacing an existing one.
     bool WriteMasterKeyRecord(uint32_t nID, const CMasterKey& kMasterKey);
@@ -116,7 +118,14 @@ public:
     // The sum of the amounts of the account's entries (0 for none). Throws as the listing does.
     int64_t SumAccountCreditDebit(const std::string& strAccount);
 
-    // Reads every record of the file into the wallet.
+    // Reads every record of the file into the wallet, once, at start-up: the address book,
+    // transactions (converting those of the old layouts and writing them back), keys, master keys,
+    // encrypted keys, scripts, the default key and the key-pool indexes, and raises
+    // nLastAccountingEntry to the highest entry number found. Takes cs_wallet for the record pass
+    // only. The result says why a load failed (WalletLoadResult); the wallet then keeps what was
+    // read before the failing record. A conversion or "version" write that the file refuses is
+    // LOAD_CORRUPT too. A key or value that ends early throws the stream's failure, and a key
+    // record without a public key the key's error.
     WalletLoadResult LoadWallet(CWallet* pwallet);
 };
 

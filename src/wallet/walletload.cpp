@@ -3,6 +3,7 @@
 #include "script/base58.h"
 #include "util/log.h"
 #include "util/sync.h"
+#include "wallet/cursorcloser.h"
 #include "wallet/wallet.h"
 #include "wallet/wallettx.h"
 
@@ -16,24 +17,11 @@ namespace {
 // with the sending account after the record's end: such records are converted on load.
 const uint32_t TX_UPGRADE_FIRST = 31404;
 const uint32_t TX_UPGRADE_LAST = 31703;
-// A file written by a client of this version writes it so.
+// Files of one early client carry this number for version 300.
 const int FILE_VERSION_MISWRITTEN = 10300;
 
 // One record of the file, key and value as they were read at the cursor.
 typedef std::pair<CDataStream, CDataStream> CWalletFileRecord;
-
-// Closes a cursor however the scope is left.
-class CCursorCloser
-{
-public:
-    explicit CCursorCloser(Dbc* pcursorIn) : pcursor(pcursorIn) {}
-    ~CCursorCloser() { pcursor->close(); }
-    CCursorCloser(const CCursorCloser&) = delete;
-    CCursorCloser& operator=(const CCursorCloser&) = delete;
-
-private:
-    Dbc* pcursor;
-};
 
 // Reads every record at the cursor, in key order. The records are taken in one pass and the
 // cursor is closed before any of them is handed to the wallet: a handler that writes the file

@@ -2,7 +2,7 @@
 #define SOLVENAR_WALLET_WALLETRECORDS_H
 
 // The values of the wallet file's records that are plain data: accounting entries, account records
-// and the old form of a plain key (the key-pool entry has a header of its own). Each begins, outside
+// and the old form of a plain key (the key-pool entry is in keypoolentry.h). Each begins, outside
 // hashing streams, with the stream version as an int32, which is written (70100 on disk) and read
 // without a decision.
 

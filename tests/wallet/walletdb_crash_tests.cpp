@@ -1,9 +1,11 @@
 // A process killed (SIGKILL) in the middle of a stream of wallet writes leaves a wallet file that
-// opens, after recovery from the environment's log, with every write that had returned.
+// loads, after recovery from the environment's log, with every write that had returned.
 #include "wallet/wallettestenv.h"
 
 #include "crypto/hash.h"
 #include "key/key.h"
+#include "script/base58.h"
+#include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ CKey StreamKey(int32_t i)
 
 std::string StreamAddress(int32_t i)
 {
-    return "address-" + std::to_string(i);
+    return CBase58Address(CDestination(GetKeyID(StreamKey(i).GetPubKey()))).ToString();
 }
 
 std::string StreamLabel(int32_t i)
@@ -124,19 +126,19 @@ TEST_F(WalletCrashTest, KilledWriterLosesNoWriteThatReturned)
         ASSERT_GE(nLast, 0);
 
         // This open finds the environment of a killed process and recovers it.
-        CWalletDB walletdb("wallet.dat", "r+");
+        CWallet wallet("wallet.dat");
+        {
+            CWalletDB walletdb("wallet.dat", "cr+");
+            ASSERT_EQ(walletdb.LoadWallet(&wallet), LOAD_OK);
+        }
         for (int32_t i = 0; i <= nLast; i++) {
             SCOPED_TRACE(i);
-            CKey key = StreamKey(i);
-            CPrivKey vchPrivKey;
-            ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("key"), key.GetPubKey()), vchPrivKey));
-            EXPECT_TRUE(vchPrivKey == key.GetPrivKey());
-            CKeyPoolEntry entry;
-            ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("pool"), (int64_t)i), entry));
-            EXPECT_EQ(entry.vchPubKey, key.GetPubKey());
-            std::string strLabel;
-            ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("name"), StreamAddress(i)), strLabel));
-            EXPECT_EQ(strLabel, StreamLabel(i));
+            const CKeyID keyId = GetKeyID(StreamKey(i).GetPubKey());
+            CKey key;
+            ASSERT_TRUE(wallet.LookupKey(keyId, key));
+            EXPECT_EQ(key.GetPubKey(), StreamKey(i).GetPubKey());
+            EXPECT_EQ(wallet.setKeyPool.count(i), 1u);
+            EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
         }
     }
 }

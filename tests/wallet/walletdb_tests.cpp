@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <db_cxx.h>
+
 #include <cstring>
 #include <functional>
 #include <ios>
@@ -41,7 +43,9 @@ std::vector<unsigned char> BytesOf(const std::string& hex)
 TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
 {
     const CPublicKey vchPub = PubKeyOf(0x11);
+    // clang-format off
     const std::string strPubHex = "21" "02" + RepeatHex("11", 32);
+    // clang-format on
 
     CMasterKey masterKey;
     masterKey.vchCryptedKey = BytesOf("aabb");
@@ -90,6 +94,7 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
     }
 
     // In the file's byte order: the type's length first, so shorter type names come first.
+    // clang-format off
     const std::vector<std::pair<std::string, std::string>> vExpected = {
         {"03616363" "0461636374", VERSION_HEX + strPubHex},
         {"036b6579" + strPubHex, "03300102"},
@@ -106,6 +111,7 @@ TEST_F(WalletDBTest, EveryRecordKindHasItsKeyAndValueBytes)
         {"0a64656661756c746b6579", strPubHex},
         {"0a6d696e76657273696f6e", "60ea0000"},
     };
+    // clang-format on
     EXPECT_EQ(DumpRecordsHex(), vExpected);
     EXPECT_EQ(nLastAccountingEntry, 42u);
 }
@@ -124,12 +130,14 @@ TEST_F(WalletDBTest, TransactionRecordBytes)
         ASSERT_TRUE(walletdb.WriteTxRecord(hash, wtx));
         EXPECT_EQ(nWalletFileUpdates - nBefore, 1u);
     }
+    // clang-format off
     const std::string strValueHex = "01000000" "00" "00" "00000000"     // empty transaction
                                     + RepeatHex("00", 32) + "00" "ffffffff" // no block
                                     "00"                                // no supporting transactions
                                     "02" "0b66726f6d6163636f756e74" "026162" "057370656e74" "00"
                                     "00"                                // no order form
                                     "00000000" "04030201" "01" "00";
+    // clang-format on
     const std::vector<std::pair<std::string, std::string>> vExpected = {
         {"027478" + RepeatHex("00", 31) + "99", strValueHex},
         {"0776657273696f6e", VERSION_HEX},
@@ -196,7 +204,8 @@ TEST_F(WalletDBTest, KeepModeWritesRefuseASecondRecordAndKeepTheFirst)
     EXPECT_EQ(vchSecret, std::vector<unsigned char>{0xc1});
 
     // A refused encrypted record erases nothing: the plain key of its public key stays.
-    ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("ckey"), vchPub), std::vector<unsigned char>{0xc3}));
+    ASSERT_TRUE(
+        walletdb.Write(std::make_pair(std::string("ckey"), vchPub), std::vector<unsigned char>{0xc3}));
     EXPECT_FALSE(walletdb.WriteCryptedKeyRecord(vchPub, {0xc4}));
     EXPECT_TRUE(walletdb.Exists(std::make_pair(std::string("key"), vchPub)));
 }
@@ -266,7 +275,12 @@ TEST_F(WalletDBTest, CountingOperationsChangeTheCounterEvenWhenTheyFail)
         {"setting erase", [&] { walletdb.EraseSettingRecord("s"); }, 1},
         {"minversion", [&] { walletdb.WriteMinVersionRecord(40000); }, 0},
         {"acc", [&] { walletdb.WriteAccountRecord("a", CAccountRecord()); }, 0},
-        {"acc read", [&] { CAccountRecord account; walletdb.ReadAccountRecord("a", account); }, 0},
+        {"acc read",
+         [&] {
+             CAccountRecord account;
+             walletdb.ReadAccountRecord("a", account);
+         },
+         0},
         {"acentry", [&] { walletdb.WriteAccountingEntryRecord(CAccountEntry()); }, 0},
         {"acentry list", [&] { walletdb.SumAccountCreditDebit("*"); }, 0},
         {"version", [&] { walletdb.WriteVersion(CLIENT_VERSION_NUMBER); }, 0},
@@ -354,14 +368,49 @@ TEST_F(WalletDBTest, ATruncatedEntryEndsTheListingWithTheStreamFailureAndClosesT
         CWalletDB walletdb("wallet.dat", "cr+");
         WriteEntries(walletdb, {{"a", 1}});
         // A value that ends inside the amount.
-        ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("acentry"), std::make_pair(std::string("a"), (uint64_t)99)),
-                                   std::make_pair((int32_t)CLIENT_VERSION_NUMBER, (int16_t)1)));
+        ASSERT_TRUE(walletdb.Write(
+            std::make_pair(std::string("acentry"), std::make_pair(std::string("a"), (uint64_t)99)),
+            std::make_pair((int32_t)CLIENT_VERSION_NUMBER, (int16_t)1)));
         std::list<CAccountEntry> entries;
         EXPECT_THROW(walletdb.ListAccountCreditDebit("a", entries), std::ios_base::failure);
     }
     // A cursor left open would keep the file's database from closing cleanly.
     EXPECT_NO_THROW(bitdb.Flush(false));
     EXPECT_EQ(bitdb.mapFileRefCount.count("wallet.dat"), 0u);
+}
+
+// The environment reports errors by return codes, and the wallet file is swapped for a read-only
+// view of itself, on which every write fails.
+class WalletDBRefusedWriteTest : public DbEnvTest
+{
+protected:
+    void SetUp() override
+    {
+        DbEnvTest::SetUp();
+        ASSERT_FALSE(bitdb.fStarted);
+        bitdb.dbenv.reset(new DbEnv(DB_CXX_NO_EXCEPTIONS));
+        {
+            CWalletDB walletdb("wallet.dat", "cr+");
+        }
+        bitdb.CloseFileDb("wallet.dat");
+        Db* pdb = new Db(bitdb.dbenv.get(), DB_CXX_NO_EXCEPTIONS);
+        ASSERT_EQ(pdb->open(nullptr, "wallet.dat", "main", DB_BTREE, DB_RDONLY | DB_THREAD, 0), 0);
+        bitdb.mapOpenDb["wallet.dat"] = pdb;
+    }
+};
+
+TEST_F(WalletDBRefusedWriteTest, RefusedWritesCountAndAFailedEntryUsesItsNumberUp)
+{
+    CWalletDB walletdb("wallet.dat", "r+");
+    unsigned int nBefore = nWalletFileUpdates;
+    EXPECT_FALSE(walletdb.WriteNameRecord("a", "b"));
+    EXPECT_FALSE(walletdb.WriteDefaultKeyRecord(PubKeyOf(0x11)));
+    EXPECT_EQ(nWalletFileUpdates - nBefore, 2u);
+
+    nLastAccountingEntry = 7;
+    EXPECT_FALSE(walletdb.WriteAccountingEntryRecord(CAccountEntry()));
+    EXPECT_EQ(nLastAccountingEntry, 8u);
+    EXPECT_EQ(nWalletFileUpdates - nBefore, 2u);
 }
 
 } // namespace

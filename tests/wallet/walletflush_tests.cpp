@@ -48,7 +48,8 @@ protected:
     }
 
     // Waits (up to a generous limit) until the log since the test began holds the text n times.
-    bool WaitForLog(const std::string& strText, size_t n = 1, std::chrono::seconds limit = std::chrono::seconds(15))
+    bool WaitForLog(const std::string& strText, size_t n = 1,
+                    std::chrono::seconds limit = std::chrono::seconds(15))
     {
         Clock::time_point deadline = Clock::now() + limit;
         while (Clock::now() < deadline) {

@@ -14,7 +14,8 @@
 namespace wallettest {
 
 // Every record of the wallet file in key order, as hex of its raw key and value bytes.
-inline std::vector<std::pair<std::string, std::string>> DumpRecordsHex(const std::string& strFile = "wallet.dat")
+inline std::vector<std::pair<std::string, std::string>>
+DumpRecordsHex(const std::string& strFile = "wallet.dat")
 {
     CWalletDB walletdb(strFile, "r");
     std::vector<std::pair<std::string, std::string>> vHex;
