@@ -242,6 +242,8 @@ protected:
 
 private:
     void InitMembers();
+    // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
+    void AssertKeyLockOrder() const;
 };
 
 #endif // SOLVENAR_WALLET_WALLET_H

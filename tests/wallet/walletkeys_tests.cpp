@@ -193,6 +193,12 @@ TEST(WalletLockOrderDeathTest, CryptedKeyAddedUnderTheStoreLockAlone)
             wallet.AddCryptedKey(key.GetPubKey(), std::vector<unsigned char>(48, 1));
         },
         "Assertion");
+    EXPECT_DEATH(
+        {
+            LOCK(wallet.cs_KeyStore);
+            wallet.AddKey(key);
+        },
+        "Assertion");
     // With cs_wallet first the same call is fine.
     LOCK2(wallet.cs_wallet, wallet.cs_KeyStore);
     EXPECT_TRUE(wallet.AddCryptedKey(key.GetPubKey(), std::vector<unsigned char>(48, 1)));
