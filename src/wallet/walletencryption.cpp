@@ -178,6 +178,9 @@ bool CWallet::UnlockWithPassphrase(const LockedString& strWalletPassphrase)
 bool CWallet::ChangePassphrase(const LockedString& strOldWalletPassphrase,
                                const LockedString& strNewWalletPassphrase)
 {
+    // Locking a plain store without keys would switch it to encrypted mode, with no master key to
+    // open it: a plain wallet has no passphrase to change.
+    if (!IsEncrypted()) return false;
     const bool fWasLocked = IsLocked();
 
     LOCK(cs_wallet);

@@ -174,6 +174,11 @@ TEST_F(WalletEncryptionTest, UnlockWithTheRightAndAWrongPassphrase)
     CTestWallet& wallet = *ptestwallet;
     mapArgValues["-keypool"] = "2";
     EXPECT_FALSE(wallet.UnlockWithPassphrase("anything"));  // not encrypted
+    // A plain wallet, even one without keys, has no passphrase to change and stays plain.
+    CWallet walletEmpty;
+    EXPECT_FALSE(walletEmpty.ChangePassphrase("", "new"));
+    EXPECT_FALSE(walletEmpty.IsEncrypted());
+    EXPECT_TRUE(walletEmpty.AddKey([] { CKey key; key.MakeNewKey(true); return key; }()));
     ASSERT_TRUE(wallet.EncryptWithPassphrase("right"));
 
     EXPECT_FALSE(wallet.UnlockWithPassphrase("wrong"));

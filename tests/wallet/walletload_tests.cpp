@@ -1,5 +1,6 @@
 // A wallet on a new file as start-up makes it, and the same file loaded again.
 
+#include "wallet/wallettestenv.h"
 #include "wallet/wallettestfile.h"
 
 #include "script/standard.h"
@@ -76,6 +77,45 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
     EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
     EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+}
+
+// A record written to the file is the record's stored form, and comes back attached on reload.
+TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
+{
+    bool fFirstRun = false;
+    ASSERT_EQ(pwallet->LoadWalletFile(fFirstRun), LOAD_OK);
+    CTransaction tx;
+    tx.vin.resize(1);
+    tx.vin[0].prevout.hash = uint256(99);
+    tx.vout.resize(3);
+    CWalletTx wtx(pwallet.get(), tx);
+    wtx.strSendingAccount = "acct";
+    wtx.mapTxInfo["comment"] = "c";
+    wtx.MarkSpent(1);
+    wtx.nReceivedTime = 1234;
+    ASSERT_TRUE(wtx.WriteToWalletFile());
+
+    CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ssValue << wtx;
+    const std::string strKey = KeyHex(std::make_pair(std::string("tx"), tx.GetHash()));
+    bool fFound = false;
+    for (const auto& record : DumpRecordsHex())
+        if (record.first == strKey) {
+            fFound = true;
+            EXPECT_EQ(record.second, StreamHex(ssValue));
+        }
+    EXPECT_TRUE(fFound);
+
+    pwallet.reset();
+    CWallet walletReloaded("wallet.dat");
+    ASSERT_EQ(walletReloaded.LoadWalletFile(fFirstRun), LOAD_OK);
+    ASSERT_EQ(walletReloaded.mapWallet.count(tx.GetHash()), 1u);
+    const CWalletTx& wtxRead = walletReloaded.mapWallet[tx.GetHash()];
+    EXPECT_EQ(wtxRead.pwalletOwner, &walletReloaded);
+    EXPECT_EQ(wtxRead.strSendingAccount, "acct");
+    EXPECT_EQ(wtxRead.vfOutputSpent, std::vector<char>({0, 1, 0}));
+    EXPECT_EQ(wtxRead.mapTxInfo, wtx.mapTxInfo);
+    EXPECT_EQ(wtxRead.nReceivedTime, 1234u);
 }
 
 // An encrypted file of version 40000 is rewritten without its key-pool records.
