@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <db_cxx.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <utility>
@@ -209,6 +214,49 @@ TEST_F(WalletBackupTest, WalletFileRewriteAndBackupsAreOwnerOnly)
     fs::path pathCopy = SideDirectory() / "copy-2.dat";
     ASSERT_TRUE(BackupWalletFile(wallet, pathCopy.string()));
     EXPECT_EQ(ModeOf(pathCopy), 0600u);
+}
+
+// A copy cut short by the file system (here a file-size limit) is reported and leaves nothing at
+// the destination that could pass for a backup; the wallet file stays usable.
+TEST_F(WalletBackupTest, ACopyCutShortLeavesNoPartialFile)
+{
+    // Errors by return codes: the environment's own writes past the limit fail quietly.
+    ResetEnvironment();
+    bitdb.dbenv.reset(new DbEnv(DB_CXX_NO_EXCEPTIONS));
+    CWallet wallet("wallet.dat");
+    {
+        CWalletDB walletdb("wallet.dat", "cr+");
+        for (int i = 0; i < 400; i++)
+            ASSERT_TRUE(walletdb.WriteNameRecord("addr" + std::to_string(i), std::string(200, 'x')));
+    }
+    bitdb.Flush(false);
+    const uintmax_t nWalletSize = fs::file_size(pathData / "wallet.dat");
+    ASSERT_GT(nWalletSize, 32768u);
+
+    fs::path pathCopy = SideDirectory() / "copy.dat";
+    struct rlimit limitSaved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limitSaved), 0);
+    void (*pfnSaved)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limitLow = limitSaved;
+    limitLow.rlim_cur = 16384;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limitLow), 0);
+    std::pair<bool, std::string> result = Backup(wallet, pathCopy.string());
+    setrlimit(RLIMIT_FSIZE, &limitSaved);
+    signal(SIGXFSZ, pfnSaved);
+
+    EXPECT_FALSE(result.first);
+    EXPECT_NE(result.second.find("error copying wallet.dat to " + pathCopy.string() + " - "),
+              std::string::npos)
+        << result.second;
+    EXPECT_FALSE(fs::exists(pathCopy));
+
+    CWalletDB walletdb("wallet.dat", "r");
+    std::string strName;
+    EXPECT_TRUE(walletdb.Read(std::make_pair(std::string("name"), std::string("addr399")), strName));
+    walletdb.Release();
+    // Without the limit the same backup is made.
+    EXPECT_TRUE(BackupWalletFile(wallet, pathCopy.string()));
+    EXPECT_EQ(fs::file_size(pathCopy), fs::file_size(pathData / "wallet.dat"));
 }
 
 } // namespace
