@@ -82,7 +82,8 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
 // Only a default key of 33 or 65 bytes means the wallet has run before.
 TEST_F(WalletLoadTest, FirstRunFollowsTheDefaultKeyLength)
 {
-    struct Case {
+    struct Case
+    {
         size_t nLength;
         bool fFirstRun;
     };
