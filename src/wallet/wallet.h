@@ -139,7 +139,8 @@ public:
                               bool fFindBlock) override;
     // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
     void ReportTransactionUpdated(const uint256& hashTx) override;
-    // Writes the "bestblock" record with the locator (result not examined).
+    // Writes the "bestblock" record with the locator (result not examined); nothing without a
+    // file.
     void RecordBestBlock(const CChainLocator& locator) override;
     // Logs "    mine:  depth  blocks-to-maturity  credit" when the block's coinbase is the
     // wallet's, then ends the line in every case.
