@@ -24,21 +24,32 @@ bool CreateDirectories(const std::string& strPath)
     return IsDirectory(strPath);
 }
 
-} // namespace
-
-std::string GetApplicationDataFolder(bool fCreate)
+// The folder an XDG base-directory variable names when it is absolute, else the one below $HOME.
+std::string GetBaseDirectory(const char* pszVariable, const char* pszBelowHome, bool fCreate)
 {
     std::string strFolder;
-    const char* pszDataHome = getenv("XDG_DATA_HOME");
-    if (pszDataHome && pszDataHome[0] == '/')
-        strFolder = pszDataHome;
+    const char* pszValue = getenv(pszVariable);
+    if (pszValue && pszValue[0] == '/')
+        strFolder = pszValue;
     else {
         const char* pszHome = getenv("HOME");
         if (!pszHome || pszHome[0] != '/') return std::string();
-        strFolder = std::string(pszHome) + "/.local/share";
+        strFolder = std::string(pszHome) + pszBelowHome;
     }
     while (strFolder.size() > 1 && strFolder.back() == '/')
         strFolder.pop_back();
     if (fCreate && !IsDirectory(strFolder) && !CreateDirectories(strFolder)) return std::string();
     return strFolder;
+}
+
+} // namespace
+
+std::string GetApplicationDataFolder(bool fCreate)
+{
+    return GetBaseDirectory("XDG_DATA_HOME", "/.local/share", fCreate);
+}
+
+std::string GetUserConfigFolder(bool fCreate)
+{
+    return GetBaseDirectory("XDG_CONFIG_HOME", "/.config", fCreate);
 }

@@ -8,4 +8,8 @@
 // empty text when neither variable leads to a usable folder.
 std::string GetApplicationDataFolder(bool fCreate);
 
+// The user's folder for configuration (settings, autostart entries): $XDG_CONFIG_HOME when it is
+// set to an absolute path, else $HOME/.config; fCreate and the result as above.
+std::string GetUserConfigFolder(bool fCreate);
+
 #endif // SOLVENAR_COMPAT_APPDATA_H

@@ -1,10 +1,12 @@
 #include "net/peernode.h"
 
+#include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "crypto/hash.h"
 #include "net/banning.h"
 #include "net/localaddress.h"
+#include "net/proxy.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -123,7 +125,7 @@ void CPeerNode::CancelMessage()
 void CPeerNode::SendVersion()
 {
     const int64_t nTime = fInbound ? GetNetworkTime() : GetUnixTime();
-    CPeerAddress addrYou = addrPeer.IsPubliclyRoutable()
+    CPeerAddress addrYou = (addrPeer.IsPubliclyRoutable() && !IsProxyAddress(addrPeer))
                                ? addrPeer
                                : CPeerAddress(CService(CNetAddr(in_addr{0}), 0), 1);
     CPeerAddress addrMe = GetLocalPeerAddress(&addrPeer);

@@ -99,8 +99,10 @@ void SendQueuedInventory(CPeerNode* pto, bool fTrickle)
 void SendDueRequests(CPeerNode* pto)
 {
     const int64_t nNow = GetUnixTime() * 1000000;
+    if (pto->mapInvRequestTimes.empty() || pto->mapInvRequestTimes.begin()->first > nNow) return;
     const bool fDebugNet = fDebugMode || GetArgBool("-debugnet", false);
     std::vector<CInv> vGetData;
+    // One handle serves every due request of the pass.
     CTxDB txdb("r");
     while (!pto->mapInvRequestTimes.empty() && pto->mapInvRequestTimes.begin()->first <= nNow) {
         const CInv inv = pto->mapInvRequestTimes.begin()->second;

@@ -1,23 +1,36 @@
 #include "util/sync.h"
 
+#include "util/lockorder.h"
+
+CRecursiveMutex::~CRecursiveMutex()
+{
+    LockOrderForgetMutex(this);
+}
+
 CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
                          bool fTry)
     : pmutex(&mutexIn), fOwns(false)
 {
-    (void)pszName;
-    (void)pszFile;
-    (void)nLine;
     if (fTry)
         fOwns = pmutex->try_lock();
     else {
+        LockOrderBeforeLock(pmutex, pszName, pszFile, nLine);
         pmutex->lock();
         fOwns = true;
     }
+    if (fOwns) LockOrderLocked(pmutex, pszName, pszFile, nLine);
 }
 
 CScopedLock::~CScopedLock()
 {
-    if (fOwns) pmutex->unlock();
+    if (!fOwns) return;
+    LockOrderUnlocked(pmutex);
+    pmutex->unlock();
+}
+
+bool LockHeldByThisThread(const CRecursiveMutex& mutex)
+{
+    return LockOrderHeldByThisThread(&mutex);
 }
 
 void CCountingSemaphore::Wait()

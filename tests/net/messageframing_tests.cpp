@@ -2,6 +2,8 @@
 
 #include "common/logcapture.h"
 #include "net/messageloop.h"
+#include "net/runningthreads.h"
+#include "util/uisignals.h"
 #include "util/shutdown.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +177,24 @@ TEST_F(MessageFramingTest, ShutdownStopsTheCycleBetweenPeers)
     fShuttingDown = true;
     EXPECT_FALSE(RunMessageCycle());
     fShuttingDown = false;
+}
+
+TEST_F(MessageFramingTest, ARequestedShutdownReachesTheUserInterfaceAfterASleep)
+{
+    boost::signals2::scoped_connection connection =
+        coreUISignals.RequestQuit.connect([] { fShuttingDown = true; });
+    fShutdownRequested = true;
+    const int nCounter = vnRunningThreads[THREAD_MESSAGEHANDLER];
+    // Returns once the user interface has begun the shutdown it was asked for.
+    RunMessageLoop();
+    EXPECT_TRUE(fShuttingDown);
+    EXPECT_EQ(vnRunningThreads[THREAD_MESSAGEHANDLER], nCounter);
+}
+
+TEST_F(MessageFramingTest, TheThreadEntryCountsItselfAndLogsItsEnd)
+{
+    fShuttingDown = true;
+    const std::string strLog = CaptureDebugLog([] { ThreadMessageHandler(nullptr); });
+    EXPECT_EQ(strLog, "ThreadMessageHandler started\nThreadMessageHandler exited\n");
+    EXPECT_EQ(vnRunningThreads[THREAD_MESSAGEHANDLER], 0);
 }

@@ -1,6 +1,7 @@
 #include "net/peertestenv.h"
 
 #include "common/logcapture.h"
+#include "net/proxy.h"
 #include "util/time.h"
 
 #include <gtest/gtest.h>
@@ -231,4 +232,26 @@ TEST_F(PeerNodeTest, StatsOfAPeerBeforeItsVersion)
     EXPECT_EQ(stats.nStartingHeight, -1);
     EXPECT_TRUE(stats.fInbound);
     EXPECT_EQ(stats.strAddrText, "203.0.113.5:4000");
+}
+
+TEST_F(PeerNodeTest, TheVersionHidesAnUnroutablePeerAddressAndAProxy)
+{
+    const auto sentPeerAddress = [](const CPeerAddress& addr) {
+        CPeerNode node(INVALID_SOCKET, addr, "", false);
+        std::vector<CWireMessage> v = TakeSent(&node);
+        CDataStream ss = v.at(0).Stream(INITIAL_PROTOCOL_VERSION);
+        int nVersion;
+        uint64_t nServices;
+        int64_t nTime;
+        CPeerAddress addrYou;
+        ss >> nVersion >> nServices >> nTime >> addrYou;
+        return addrYou;
+    };
+    EXPECT_EQ(sentPeerAddress(PeerAddress("203.0.113.5", 4000)).ToText(), "203.0.113.5:4000");
+    const CPeerAddress addrHidden = sentPeerAddress(PeerAddress("10.0.0.5", 4000));
+    EXPECT_EQ(addrHidden.ToText(), "0.0.0.0:0");
+    EXPECT_EQ(addrHidden.nServices, 1u);
+    ASSERT_TRUE(SetNetworkProxy(NET_IPV4, CService(IPv4("203.0.113.9"), 9050), 5));
+    EXPECT_EQ(sentPeerAddress(PeerAddress("203.0.113.9", 4000)).ToText(), "0.0.0.0:0");
+    SetNetworkProxy(NET_IPV4, CService(), 0);
 }

@@ -1,0 +1,100 @@
+#include "qt/guiutil.h"
+
+#include "qt/talvernaddressvalidator.h"
+#include "util/datadir.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QThread>
+#include <QUrl>
+
+namespace GUIUtil {
+
+QFont addressFont()
+{
+    return QFont(QStringLiteral("Comic Sans MS"));
+}
+
+void setupAddressWidget(QLineEdit* widget, QWidget* parent)
+{
+    widget->setMaxLength(35);
+    widget->setValidator(new TalvernAddressValidator(parent));
+    widget->setFont(addressFont());
+}
+
+void copyEntryData(QAbstractItemView* view, int column, int role)
+{
+    if (!view || !view->selectionModel()) return;
+    QModelIndexList selection = view->selectionModel()->selectedRows(column);
+    if (!selection.isEmpty())
+        QApplication::clipboard()->setText(selection.at(0).data(role).toString(), QClipboard::Clipboard);
+}
+
+QString htmlEscape(const QString& str, bool fMultiLine)
+{
+    QString escaped = str.toHtmlEscaped();
+    if (fMultiLine) escaped.replace(QStringLiteral("\n"), QStringLiteral("<br>\n"));
+    return escaped;
+}
+
+QString htmlEscape(const std::string& str, bool fMultiLine)
+{
+    return htmlEscape(QString::fromStdString(str), fMultiLine);
+}
+
+QString dateTimeStr(const QDateTime& date)
+{
+    return QLocale::system().toString(date.date(), QLocale::ShortFormat) + QStringLiteral(" ") +
+           date.toString(QStringLiteral("hh:mm"));
+}
+
+QString dateTimeStr(int64_t nTime)
+{
+    return dateTimeStr(QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(nTime)));
+}
+
+void openDebugLogfile()
+{
+    // An unusable data directory gives the empty path; a bare "debug.log" would be looked for
+    // in the working directory.
+    const boost::filesystem::path& pathData = GetDataDirectory();
+    if (pathData.empty()) return;
+    boost::filesystem::path pathDebug = pathData / "debug.log";
+    QString strPath = QString::fromStdString(pathDebug.string());
+    if (QFileInfo(strPath).exists()) QDesktopServices::openUrl(QUrl::fromLocalFile(strPath));
+}
+
+bool isPointOnWindow(QWidget* window, const QPoint& point)
+{
+    QWidget* atPoint = QApplication::widgetAt(window->mapToGlobal(point));
+    if (!atPoint) return false;
+    return atPoint->window() == window;
+}
+
+bool isWindowCovered(QWidget* window)
+{
+    int w = window->width();
+    int h = window->height();
+    const QPoint points[] = {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+                             QPoint(w / 2, h / 2)};
+    for (const QPoint& point : points) {
+        if (!isPointOnWindow(window, point)) return true;
+    }
+    return false;
+}
+
+Qt::ConnectionType guiThreadConnectionType()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return Qt::BlockingQueuedConnection;
+    return Qt::DirectConnection;
+}
+
+} // namespace GUIUtil

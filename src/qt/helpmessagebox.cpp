@@ -1,0 +1,35 @@
+#include "qt/helpmessagebox.h"
+
+#include "util/version.h"
+
+namespace GUIUtil {
+
+HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* parent) : QMessageBox(parent)
+{
+    headerText = tr("Solvenar-Qt") + QStringLiteral(" ") + tr("version") + QStringLiteral(" ") +
+                 QString::fromStdString(GetBuildVersionString()) + QStringLiteral("\n\n") + tr("Usage:") +
+                 QStringLiteral("\n") + QStringLiteral("  solvenar-qt [") + tr("command-line options") +
+                 QStringLiteral("]                     ") + QStringLiteral("\n");
+
+    coreOptionsText = QString::fromStdString(strCoreOptions);
+
+    guiOptionsText = tr("UI options") + QStringLiteral(":\n") + QStringLiteral("  -lang=<lang>           ") +
+                     tr("Set language, for example \"de_DE\" (default: system locale)") +
+                     QStringLiteral("\n") + QStringLiteral("  -min                   ") +
+                     tr("Start minimized") + QStringLiteral("\n") +
+                     QStringLiteral("  -splash                ") +
+                     tr("Show splash screen on startup (default: 1)") + QStringLiteral("\n");
+
+    setWindowTitle(tr("Solvenar-Qt"));
+    setTextFormat(Qt::PlainText);
+    // The em spaces widen the box so that the usage line does not wrap.
+    setText(headerText + QString(50, QChar(0x2003)));
+    setDetailedText(coreOptionsText + QStringLiteral("\n") + guiOptionsText);
+}
+
+void HelpMessageBox::showUsage()
+{
+    exec();
+}
+
+} // namespace GUIUtil

@@ -1,0 +1,272 @@
+#include "qt/guiutil.h"
+#include "qt/savefiledialog.h"
+#include "qt/talvernaddressvalidator.h"
+#include "qt/tooltiptorichtextfilter.h"
+
+#include "guitestenv.h"
+#include "savefilename.h"
+
+#include "util/args.h"
+#include "util/datadir.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include "qtprinters.h"
+
+#include <gtest/gtest.h>
+
+TEST(GUIUtilTest, HtmlEscape)
+{
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("plain text 123")), "plain text 123");
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("<b>\"A&B\"</b>'")),
+              "&lt;b&gt;&quot;A&amp;B&quot;&lt;/b&gt;'");
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("a\nb\n"), false), "a\nb\n");
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("a\nb\n"), true), "a<br>\nb<br>\n");
+    EXPECT_EQ(GUIUtil::htmlEscape(QStringLiteral("<\n>"), true), "&lt;<br>\n&gt;");
+    // The byte-string form reads UTF-8.
+    EXPECT_EQ(GUIUtil::htmlEscape(std::string("Caf\xc3\xa9 <x>\n"), true),
+              QString::fromUtf8("Caf\xc3\xa9 &lt;x&gt;<br>\n"));
+}
+
+TEST(GUIUtilTest, LongToolTipsBecomeRichText)
+{
+    GUIUtil::ToolTipToRichTextFilter filter(80);
+    qApp->installEventFilter(&filter);
+    QWidget widget;
+
+    const QString exactly80(80, QLatin1Char('x'));
+    widget.setToolTip(exactly80);
+    EXPECT_EQ(widget.toolTip(), exactly80);
+
+    const QString long81 = QStringLiteral("x & \"q\" 5>3 a<b\n") + QString(65, QLatin1Char('y'));
+    ASSERT_EQ(long81.size(), 81);
+    widget.setToolTip(long81);
+    EXPECT_EQ(widget.toolTip(),
+              "<qt/>x &amp; &quot;q&quot; 5&gt;3 a&lt;b<br>\n" + QString(65, QLatin1Char('y')));
+
+    // Already marked, or already rich text: left alone.
+    const QString marked = "<qt/>" + QString(100, QLatin1Char('z')) + "\n";
+    widget.setToolTip(marked);
+    EXPECT_EQ(widget.toolTip(), marked);
+    const QString rich = "<b>bold</b> " + QString(100, QLatin1Char('z'));
+    widget.setToolTip(rich);
+    EXPECT_EQ(widget.toolTip(), rich);
+
+    qApp->removeEventFilter(&filter);
+    widget.setToolTip(long81);
+    EXPECT_EQ(widget.toolTip(), long81);
+}
+
+TEST(GUIUtilTest, SaveFileNameTakesTheSuffixOfTheFilter)
+{
+    const QString csv = QStringLiteral("Comma separated file (*.csv)");
+    struct Case
+    {
+        QString chosen;
+        QString selectedFilter;
+        QString result;
+        QString suffix;
+    };
+    const QString dir = GuiTestDirectory();
+    const Case cases[] = {
+        {dir + "/report", csv, dir + "/report.csv", "csv"},
+        {dir + "/report.", csv, dir + "/report.csv", "csv"},
+        {dir + "/report.txt", csv, dir + "/report.txt", "csv"},
+        {dir + "/my.folder/report", csv, dir + "/my.folder/report.csv", "csv"},
+        {"", csv, "", "csv"},
+        {dir + "/report", "All files (*)", dir + "/report", ""},
+        // The whole filter text has to match.
+        {dir + "/report", "Comma separated file (*.csv) trailing", dir + "/report", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString() + " / " + c.selectedFilter.toStdString());
+        ScopedSaveFileName answer(c.chosen, c.selectedFilter);
+        QString suffix = QStringLiteral("untouched");
+        QString result = GUIUtil::getSaveFileName(nullptr, "Export", dir, csv, &suffix);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(suffix, c.suffix);
+        EXPECT_EQ(answer.calls(), 1);
+        EXPECT_EQ(answer.lastCaption(), "Export");
+        EXPECT_EQ(answer.lastDirectory(), dir);
+        EXPECT_EQ(answer.lastFilter(), csv);
+    }
+    ScopedSaveFileName cancelled{QString()};
+    EXPECT_TRUE(GUIUtil::getSaveFileName(nullptr, "Export", dir, csv).isEmpty());
+}
+
+TEST(GUIUtilTest, SaveFileNameStartsInTheDocumentsFolderWithoutADirectory)
+{
+    ScopedSaveFileName answer(GuiTestDirectory() + "/out");
+    EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Export", QString(), "Comma separated file (*.csv)"),
+              GuiTestDirectory() + "/out.csv");
+    EXPECT_EQ(answer.lastDirectory(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_FALSE(answer.lastDirectory().isEmpty());
+}
+
+TEST(GUIUtilTest, DateTimeText)
+{
+    const QString epochDate = QLocale::system().toString(QDate(1970, 1, 1), QLocale::ShortFormat);
+    EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{0}), epochDate + " 00:00");
+    EXPECT_EQ(GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(13, 5, 59))),
+              QLocale::system().toString(QDate(2013, 5, 4), QLocale::ShortFormat) + " 13:05");
+    EXPECT_EQ(GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(9, 7))).right(6), " 09:07");
+    // Seconds read as the 32-bit unsigned time of blocks and transactions.
+    EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{1367672700}),
+              GUIUtil::dateTimeStr(QDateTime(QDate(2013, 5, 4), QTime(13, 5))));
+    EXPECT_EQ(GUIUtil::dateTimeStr(int64_t{0x100000000}), epochDate + " 00:00");
+}
+
+TEST(GUIUtilTest, CopyEntryDataTakesTheFirstSelectedRow)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    GUIUtil::copyEntryData(nullptr, 0);
+    EXPECT_EQ(clipboard->text(), "before");
+
+    QStandardItemModel model(3, 2);
+    for (int row = 0; row < 3; ++row) {
+        model.setData(model.index(row, 0), QStringLiteral("label%1").arg(row), Qt::EditRole);
+        model.setData(model.index(row, 1), QStringLiteral("address%1").arg(row), Qt::EditRole);
+        model.setData(model.index(row, 1), QStringLiteral("user%1").arg(row), Qt::UserRole);
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    GUIUtil::copyEntryData(&view, 1);
+    EXPECT_EQ(clipboard->text(), "before");
+
+    view.selectRow(2);
+    GUIUtil::copyEntryData(&view, 1);
+    EXPECT_EQ(clipboard->text(), "address2");
+    GUIUtil::copyEntryData(&view, 1, Qt::UserRole);
+    EXPECT_EQ(clipboard->text(), "user2");
+    GUIUtil::copyEntryData(&view, 0);
+    EXPECT_EQ(clipboard->text(), "label2");
+}
+
+TEST(GUIUtilTest, AddressWidgetTakesAtMost35Characters)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    GUIUtil::setupAddressWidget(&edit, &parent);
+    EXPECT_EQ(edit.maxLength(), 35);
+    EXPECT_EQ(edit.font().family(), GUIUtil::addressFont().family());
+    EXPECT_EQ(GUIUtil::addressFont().family(), "Comic Sans MS");
+    const TalvernAddressValidator* validator = qobject_cast<const TalvernAddressValidator*>(edit.validator());
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator->parent(), &parent);
+
+    parent.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, QString(36, QLatin1Char('D')));
+    EXPECT_EQ(edit.text(), QString(35, QLatin1Char('D')));
+}
+
+namespace {
+
+// Receives the URLs handed to the desktop.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+TEST(GUIUtilTest, DebugLogOpensOnlyWhenItExists)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    GUIUtil::openDebugLogfile();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+
+    const QString path = GuiTestDataDirectory() + "/debug.log";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    GUIUtil::openDebugLogfile();
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls.at(0), QUrl::fromLocalFile(path));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+TEST(GUIUtilTest, DebugLogIsNeverLookedForInTheWorkingDirectory)
+{
+    mapArgValues["-datadir"] = (GuiTestDirectory() + "/missing").toStdString();
+    if (!GetDataDirectory().empty()) GTEST_SKIP() << "the data directory was cached by an earlier test";
+    const QString oldWorkDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(GuiTestDirectory()));
+    QFile file(GuiTestDirectory() + "/debug.log");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    GUIUtil::openDebugLogfile();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDir::setCurrent(oldWorkDir);
+}
+
+TEST(GUIUtilTest, WindowCoveredByAnotherAtACornerOrTheCentre)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(GUIUtil::isWindowCovered(&window));
+    EXPECT_TRUE(GUIUtil::isPointOnWindow(&window, QPoint(150, 100)));
+    EXPECT_FALSE(GUIUtil::isPointOnWindow(&window, QPoint(-10, -10)));
+
+    struct Cover
+    {
+        QRect geometry;
+    };
+    const QRect covers[] = {
+        QRect(240, 190, 20, 20), // the centre only
+        QRect(390, 290, 20, 20), // the bottom right corner only
+        QRect(90, 90, 20, 20),   // the top left corner only
+    };
+    for (const QRect& cover : covers) {
+        SCOPED_TRACE(cover.x());
+        QWidget other;
+        other.setGeometry(cover);
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        other.raise();
+        EXPECT_TRUE(GUIUtil::isWindowCovered(&window));
+        other.hide();
+        EXPECT_FALSE(GUIUtil::isWindowCovered(&window));
+    }
+}
+
+TEST(GUIUtilTest, ConnectionTypeBlocksOnlyOffTheGuiThread)
+{
+    EXPECT_EQ(GUIUtil::guiThreadConnectionType(), Qt::DirectConnection);
+    Qt::ConnectionType offThread = Qt::AutoConnection;
+    QThread* thread = QThread::create([&offThread] { offThread = GUIUtil::guiThreadConnectionType(); });
+    thread->start();
+    thread->wait();
+    delete thread;
+    EXPECT_EQ(offThread, Qt::BlockingQueuedConnection);
+}
+
+#include "guiutil_tests.moc"

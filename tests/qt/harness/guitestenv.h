@@ -1,0 +1,22 @@
+// What every GUI test runs in. The test program's main (guitestmain.cpp) sets it up before the
+// application object exists:
+//   - the offscreen platform (no display needed), UTC as the time zone, the C locale;
+//   - QStandardPaths' test mode;
+//   - for each test, a fresh folder with its own HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
+//     XDG_CACHE_HOME and XDG_RUNTIME_DIR, the settings store (QSettings, user scope) pointed into
+//     it, and -datadir set to a data folder inside it;
+//   - a guard that fails the test and closes any modal dialog no ModalDialogDriver answers, so a
+//     headless run never hangs on one.
+// The data directory is cached by the process on first use; CTest runs every test in a process of
+// its own, so each test sees its own.
+#ifndef SOLVENAR_TESTS_QT_HARNESS_GUITESTENV_H
+#define SOLVENAR_TESTS_QT_HARNESS_GUITESTENV_H
+
+#include <QString>
+
+// The current test's own folder, and the folders inside it that the environment names.
+QString GuiTestDirectory();
+QString GuiTestConfigDirectory(); // XDG_CONFIG_HOME
+QString GuiTestDataDirectory();   // -datadir
+
+#endif // SOLVENAR_TESTS_QT_HARNESS_GUITESTENV_H

@@ -1,0 +1,120 @@
+// Entry point of the GUI test program: the environment of guitestenv.h, one QApplication, then
+// GoogleTest.
+#include "guitestenv.h"
+#include "modaldialogdriver.h"
+
+#include "qt/savefiledialog.h"
+#include "util/args.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+QTemporaryDir* pProcessDirectory = nullptr;
+QString strTestDirectory;
+int nTestNumber = 0;
+
+void SetEnv(const char* pszName, const QString& value)
+{
+    setenv(pszName, QFile::encodeName(value).constData(), 1);
+}
+
+QString MakeFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Gives the test a fresh set of folders and points everything per-user into them.
+class IsolationListener : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        strTestDirectory =
+            MakeFolder(pProcessDirectory->path() + QStringLiteral("/test-%1").arg(++nTestNumber));
+        SetEnv("HOME", MakeFolder(strTestDirectory + QStringLiteral("/home")));
+        SetEnv("XDG_CONFIG_HOME", MakeFolder(strTestDirectory + QStringLiteral("/config")));
+        SetEnv("XDG_DATA_HOME", MakeFolder(strTestDirectory + QStringLiteral("/share")));
+        SetEnv("XDG_CACHE_HOME", MakeFolder(strTestDirectory + QStringLiteral("/cache")));
+        SetEnv("XDG_RUNTIME_DIR", MakeFolder(strTestDirectory + QStringLiteral("/runtime")));
+        MakeFolder(GuiTestDataDirectory());
+        QString strSettings = strTestDirectory + QStringLiteral("/config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strSettings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strSettings);
+        mapArgValues.clear();
+        mapArgMultiValues.clear();
+        mapArgValues["-datadir"] = GuiTestDataDirectory().toStdString();
+        pGuard = std::make_unique<ModalDialogDriver>();
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        pGuard.reset();
+        GUIUtil::setSaveFileChooser(nullptr);
+        QApplication::closeAllWindows();
+        QApplication::processEvents();
+    }
+
+private:
+    std::unique_ptr<ModalDialogDriver> pGuard;
+};
+
+} // namespace
+
+QString GuiTestDirectory()
+{
+    return strTestDirectory;
+}
+
+QString GuiTestConfigDirectory()
+{
+    return strTestDirectory + QStringLiteral("/config");
+}
+
+QString GuiTestDataDirectory()
+{
+    return strTestDirectory + QStringLiteral("/data");
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    setenv("LC_ALL", "C", 1);
+    setenv("LANG", "C", 1);
+    unsetenv("LANGUAGE");
+    setlocale(LC_ALL, "C");
+
+    testing::InitGoogleTest(&argc, argv);
+
+    QTemporaryDir processDirectory(QDir::tempPath() + QStringLiteral("/solvenar-guitest-XXXXXX"));
+    if (!processDirectory.isValid()) return 2;
+    pProcessDirectory = &processDirectory;
+
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Solvenar"));
+    QApplication::setApplicationName(QStringLiteral("Solvenar-Qt"));
+    QLocale::setDefault(QLocale::c());
+
+    testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
+    int nResult = RUN_ALL_TESTS();
+    pProcessDirectory = nullptr;
+    return nResult;
+}

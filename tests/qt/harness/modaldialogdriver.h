@@ -1,0 +1,85 @@
+// Answers the modal dialogs that the code under test opens, as a user would. Tell the driver, in
+// order, which boxes to expect, by title and text, and which button to press; it watches for the
+// active modal dialog while the code runs its nested event loop and answers the next expectation.
+// A dialog that matches no expectation fails the test and is closed (rejected); expectations left
+// unmet fail the test when the driver goes.
+//
+//     ModalDialogDriver driver;
+//     driver.expectMessageBox("Solvenar", "Wallet is locked", QMessageBox::Ok);
+//     page.send();                         // opens the box; the driver presses Ok
+//     EXPECT_EQ(driver.seen().size(), 1u);
+//
+// Drivers stack: only the newest one answers. The environment keeps one at the bottom of every
+// test that expects nothing, so a forgotten box fails the test instead of hanging it.
+#ifndef SOLVENAR_TESTS_QT_HARNESS_MODALDIALOGDRIVER_H
+#define SOLVENAR_TESTS_QT_HARNESS_MODALDIALOGDRIVER_H
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QDialog;
+
+class ModalDialogDriver : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a dialog showed when the driver met it; the texts are those of a QMessageBox.
+    struct SeenDialog
+    {
+        QString className;
+        QString title;
+        QString text;
+        QString informativeText;
+        QString detailedText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    ModalDialogDriver();
+    ~ModalDialogDriver() override;
+    ModalDialogDriver(const ModalDialogDriver&) = delete;
+    ModalDialogDriver& operator=(const ModalDialogDriver&) = delete;
+
+    // The next modal dialog is a message box with exactly this title and text; press answer.
+    void expectMessageBox(const QString& title, const QString& text,
+                          QMessageBox::StandardButton answer = QMessageBox::Ok);
+    // The same, with the text only required to contain fragment.
+    void expectMessageBoxContaining(const QString& title, const QString& fragment,
+                                    QMessageBox::StandardButton answer = QMessageBox::Ok);
+    // The next modal dialog, of any class, has this window title; handler answers it and must
+    // close it (accept, reject, or a button click).
+    void expectDialog(const QString& title, std::function<void(QDialog*)> handler);
+
+    // Every dialog met so far, in order, expected or not.
+    const std::vector<SeenDialog>& seen() const { return vSeen; }
+    // Expectations not met yet.
+    size_t pending() const { return expectations.size(); }
+
+private:
+    struct Expectation
+    {
+        QString title;
+        QString text;
+        bool fContains = false;
+        bool fMessageBox = true;
+        QMessageBox::StandardButton answer = QMessageBox::Ok;
+        std::function<void(QDialog*)> handler;
+    };
+
+    void poll();
+    void answer(QDialog* dialog);
+
+    QTimer timer;
+    std::deque<Expectation> expectations;
+    std::vector<SeenDialog> vSeen;
+    std::vector<QPointer<QDialog>> vHandled;
+};
+
+#endif // SOLVENAR_TESTS_QT_HARNESS_MODALDIALOGDRIVER_H

@@ -1,0 +1,112 @@
+// The harness itself: what every GUI test may rely on.
+#include "guitestenv.h"
+#include "modaldialogdriver.h"
+#include "savefilename.h"
+
+#include "util/args.h"
+#include "util/datadir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "qtprinters.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+TEST(GuiHarnessTest, OffscreenUtcAndTheCLocale)
+{
+    EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
+    EXPECT_EQ(QDateTime::fromSecsSinceEpoch(0).toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+              "1970-01-01 00:00");
+    EXPECT_EQ(QLocale().name(), QLocale::c().name());
+    EXPECT_EQ(QLocale::system().name(), QLocale::c().name());
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
+}
+
+TEST(GuiHarnessTest, SettingsAndFoldersStayInTheTestsOwnFolder)
+{
+    const QString root = GuiTestDirectory();
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(QDir::homePath(), root + "/home");
+    EXPECT_EQ(qEnvironmentVariable("XDG_CONFIG_HOME"), GuiTestConfigDirectory());
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(root));
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).startsWith(root));
+
+    QSettings settings;
+    settings.setValue(QStringLiteral("nDisplayUnit"), 1);
+    settings.sync();
+    EXPECT_TRUE(settings.fileName().startsWith(GuiTestConfigDirectory()))
+        << settings.fileName().toStdString();
+    EXPECT_TRUE(QFile::exists(settings.fileName()));
+    EXPECT_EQ(settings.fileName(), GuiTestConfigDirectory() + "/Solvenar/Solvenar-Qt.conf");
+
+    EXPECT_EQ(QString::fromStdString(GetDataDirectory().string()), GuiTestDataDirectory());
+}
+
+TEST(GuiHarnessTest, DriverAnswersBoxesInOrder)
+{
+    ModalDialogDriver driver;
+    driver.expectMessageBox("First", "one", QMessageBox::Yes);
+    driver.expectMessageBoxContaining("Second", "middle", QMessageBox::No);
+    EXPECT_EQ(QMessageBox::question(nullptr, "First", "one"), QMessageBox::Yes);
+    EXPECT_EQ(QMessageBox::question(nullptr, "Second", "the middle part"), QMessageBox::No);
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(driver.seen().size(), 2u);
+    EXPECT_EQ(driver.seen()[1].text, "the middle part");
+    EXPECT_EQ(driver.seen()[1].icon, QMessageBox::Question);
+}
+
+TEST(GuiHarnessTest, UnexpectedBoxFailsTheTestInsteadOfHangingIt)
+{
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = QMessageBox::warning(nullptr, "Surprise", "nobody expects this"),
+                            "unexpected modal QMessageBox \"Surprise\"");
+    EXPECT_NE(result, -1);
+
+    ModalDialogDriver driver;
+    driver.expectMessageBox("Right title", "right text");
+    EXPECT_NONFATAL_FAILURE(QMessageBox::information(nullptr, "Right title", "wrong text"),
+                            "unexpected modal");
+    EXPECT_NONFATAL_FAILURE(
+        QMessageBox::information(nullptr, "Right title", "right text", QMessageBox::Cancel), "has no button");
+}
+
+TEST(GuiHarnessTest, UnmetExpectationFailsWhenTheDriverGoes)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDialogDriver driver;
+            driver.expectMessageBox("Never", "shown");
+        },
+        "expected modal dialog never shown: \"Never\"");
+}
+
+TEST(GuiHarnessTest, SaveFileNameSeamAnswersForItsScope)
+{
+    {
+        ScopedSaveFileName answer(GuiTestDirectory() + "/a.csv", "Comma separated file (*.csv)");
+        EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Caption", "/dir",
+                                           "Text (*.txt);;Comma separated file (*.csv)"),
+                  GuiTestDirectory() + "/a.csv");
+        {
+            ScopedSaveFileName inner{QString()};
+            EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Caption", "/dir", "Text (*.txt)"), "");
+            EXPECT_EQ(inner.calls(), 1);
+        }
+        QString suffix;
+        GUIUtil::getSaveFileName(nullptr, "Caption", "/dir", "Text (*.txt);;Comma separated file (*.csv)",
+                                 &suffix);
+        EXPECT_EQ(suffix, "csv");
+        EXPECT_EQ(answer.calls(), 2);
+    }
+    // Gone with its scope: the real dialog would open now, and the guard closes it.
+    EXPECT_NONFATAL_FAILURE(GUIUtil::getSaveFileName(nullptr, "Caption", GuiTestDirectory(), "Text (*.txt)"),
+                            "unexpected modal QFileDialog");
+}
