@@ -1,4 +1,5 @@
-// Protocol records: the inventory entry CInv and the peer address CPeerAddress.
+// Protocol records: the message header CMessageHeader, the inventory entry CInv and the peer
+// address CPeerAddress.
 #ifndef SOLVENAR_NET_PROTOCOL_H
 #define SOLVENAR_NET_PROTOCOL_H
 
@@ -6,8 +7,41 @@
 #include "serialize/serialize.h"
 #include "util/uint256.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The 24-byte header that opens every message: the network magic (4), the command padded with
+// zero bytes (12), the payload size (4) and the first 4 bytes of the payload's double SHA-256 (4).
+inline constexpr size_t MESSAGE_START_SIZE = 4;
+inline constexpr size_t COMMAND_SIZE = 12;
+inline constexpr size_t MESSAGE_SIZE_OFFSET = 16; // where the builder fills in the payload size
+inline constexpr size_t CHECKSUM_OFFSET = 20;     // and the checksum, once the payload is known
+inline constexpr size_t MESSAGE_HEADER_SIZE = 24;
+
+class CMessageHeader
+{
+public:
+    unsigned char pchNetworkMagic[MESSAGE_START_SIZE];
+    char pchCommandName[COMMAND_SIZE];
+    uint32_t nMessageSize;
+    uint32_t nChecksum;
+
+    // The active magic and a state that IsValid refuses (the reader fills it from the stream).
+    CMessageHeader();
+    // The active magic, the command cut or padded to 12 bytes as strncpy does, the size and a zero
+    // checksum.
+    CMessageHeader(const char* pszCommand, uint32_t nMessageSizeIn);
+
+    // The 12 bytes when the last is not 0, else the text up to the first 0 byte.
+    std::string GetCommandText() const;
+    // The active magic; printable ASCII up to the first 0 byte and only 0 bytes after it; a size
+    // of at most MAX_SIZE (a larger one is logged).
+    bool IsValid() const;
+
+    IMPLEMENT_SERIALIZE(READWRITE(FLATDATA(pchNetworkMagic)); READWRITE(FLATDATA(pchCommandName));
+                        READWRITE(nMessageSize); READWRITE(nChecksum);)
+};
 
 inline constexpr int INV_TYPE_TX = 1;
 inline constexpr int INV_TYPE_BLOCK = 2;

@@ -1,6 +1,8 @@
 #include "net/protocol.h"
+#include "chain/chainparams.h"
 #include "serialize/streams.h"
 
+#include "common/logcapture.h"
 #include "common/testbytes.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +10,8 @@
 
 #include <arpa/inet.h>
 
+#include <cstddef>
+#include <cstring>
 #include <ios>
 #include <set>
 #include <stdexcept>
@@ -142,7 +146,9 @@ TEST(Inv, FormAndCommands)
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << inv;
     ASSERT_EQ(ss.size(), 36u);
-    EXPECT_EQ(StreamHex(ss).substr(0, 10), "02000000ff");
+    // The type little-endian, then the hash least significant byte first.
+    EXPECT_EQ(StreamHex(ss), "02000000"
+                             "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100");
     CInv back;
     ss >> back;
     EXPECT_EQ(back.nType, 2);
@@ -202,4 +208,99 @@ TEST(Inv, AForgedCountFailsOnTheFirstMissingEntry)
         EXPECT_THAT(e.what(), testing::StartsWith("CDataStream::read() : end of data"));
     }
     EXPECT_LE(v.capacity(), VECTOR_READ_STEP_BYTES / sizeof(CInv));
+}
+
+namespace {
+CMessageHeader HeaderWithCommandBytes(const std::string& hex)
+{
+    CMessageHeader h("", 0);
+    std::vector<unsigned char> v = HexBytes(hex);
+    EXPECT_EQ(v.size(), COMMAND_SIZE);
+    std::memcpy(h.pchCommandName, v.data(), COMMAND_SIZE);
+    return h;
+}
+} // namespace
+
+TEST(MessageHeader, Form)
+{
+    CMessageHeader h("version", 0x65);
+    h.nChecksum = 0x44332211;
+    CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    ss << h;
+    EXPECT_EQ(StreamHex(ss), "c0c0c0c0"                 // main-network magic
+                             "76657273696f6e0000000000" // "version", five zero bytes
+                             "65000000"                 // size
+                             "11223344");               // checksum as it came
+    EXPECT_EQ(h.GetCommandText(), "version");
+    EXPECT_TRUE(h.IsValid());
+
+    CMessageHeader back;
+    ss >> back;
+    EXPECT_EQ(back.GetCommandText(), "version");
+    EXPECT_EQ(back.nMessageSize, 0x65u);
+    EXPECT_EQ(back.nChecksum, 0x44332211u);
+    EXPECT_EQ(SerializedSize(back), MESSAGE_HEADER_SIZE);
+    EXPECT_EQ(offsetof(CMessageHeader, nMessageSize), MESSAGE_SIZE_OFFSET);
+    EXPECT_EQ(offsetof(CMessageHeader, nChecksum), CHECKSUM_OFFSET);
+}
+
+TEST(MessageHeader, CommandLengths)
+{
+    CMessageHeader h12("abcdefghijkl", 0);
+    EXPECT_EQ(HexOf(h12.pchCommandName, h12.pchCommandName + 12), "6162636465666768696a6b6c");
+    EXPECT_EQ(h12.GetCommandText(), "abcdefghijkl");
+    EXPECT_TRUE(h12.IsValid());
+    CMessageHeader h13("abcdefghijklm", 0);
+    EXPECT_EQ(h13.GetCommandText(), "abcdefghijkl");
+    CMessageHeader hEmpty("", 0);
+    EXPECT_EQ(hEmpty.GetCommandText(), "");
+    EXPECT_TRUE(hEmpty.IsValid());
+}
+
+TEST(MessageHeader, Validity)
+{
+    struct Case
+    {
+        std::string commandHex;
+        bool fValid;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"747800000000000000000000", true, "tx"},
+        {"747800610000000000000000", false, "a byte after the end"},
+        {"74787f000000000000000000", false, "DEL"},
+        {"74781f000000000000000000", false, "a control byte"},
+        {"7478ff000000000000000000", false, "a byte above ASCII"},
+        {"207e00000000000000000000", true, "space and tilde"},
+        {"000000000000000000000001", false, "a byte at the very end after zeros"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderWithCommandBytes(c.commandHex).IsValid(), c.fValid) << c.what;
+
+    EXPECT_FALSE(CMessageHeader().IsValid()) << "the default header has 01 after a 00";
+    EXPECT_EQ(CMessageHeader().nMessageSize, 0xffffffffu);
+
+    CMessageHeader hWrongMagic("tx", 0);
+    hWrongMagic.pchNetworkMagic[3] = 0xc1;
+    EXPECT_FALSE(hWrongMagic.IsValid());
+}
+
+TEST(MessageHeader, SizeLimit)
+{
+    std::string strLog = CaptureDebugLog([] { EXPECT_TRUE(CMessageHeader("block", MAX_SIZE).IsValid()); });
+    EXPECT_EQ(strLog, "");
+    strLog = CaptureDebugLog([] { EXPECT_FALSE(CMessageHeader("block", MAX_SIZE + 1).IsValid()); });
+    EXPECT_EQ(strLog, "CMessageHeader::IsValid() : (block, 33554433 bytes) nMessageSize > MAX_SIZE\n");
+}
+
+TEST(MessageHeader, TestNetworkMagic)
+{
+    SelectTestNetworkParams();
+    CMessageHeader h("ping", 8);
+    CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    ss << h;
+    EXPECT_EQ(StreamHex(ss).substr(0, 8), "fcc1b7dc");
+    EXPECT_TRUE(h.IsValid());
+    std::memcpy(h.pchNetworkMagic, MAIN_MESSAGE_MAGIC, 4);
+    EXPECT_FALSE(h.IsValid()) << "a main-network header on the test network";
 }

@@ -1,0 +1,3 @@
+#include "net/runningthreads.h"
+
+std::atomic<int> vnRunningThreads[THREAD_MAX] = {};
