@@ -1,5 +1,6 @@
 #include "net/peernode.h"
 
+#include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "crypto/hash.h"

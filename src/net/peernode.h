@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class CBlock;
 class CBlockIndexEntry;
 
 // The statistics of one peer as the getpeerinfo command shows them.
@@ -117,6 +118,9 @@ public:
     // Message handler thread: entries of the peer's "getdata" requests not served yet because the
     // send buffer was full; served, in order, before further messages of the peer are handled.
     std::deque<CInv> vGetDataPending;
+    // Message handler thread: the block of the first waiting entry, once read, so that a peer that
+    // does not read its replies costs one read of the block, not one a cycle.
+    std::shared_ptr<CBlock> pblockGetDataPending;
     // A number fixed for the life of the connection, distinct for every peer of the process.
     const uint64_t nPeerId;
 

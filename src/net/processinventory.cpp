@@ -14,6 +14,8 @@
 #include "util/log.h"
 #include "util/shutdown.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,14 +56,20 @@ bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
     if (inv.nType == INV_TYPE_BLOCK) {
         auto mi = mapBlockIndex.find(inv.hashItem);
         if (mi == mapBlockIndex.end()) return true;
-        CBlock block;
-        if (!ReadBlockFromDisk(block, mi->second)) {
-            WriteDebugLog("ProcessGetData() : cannot read block %s, not sent\n", inv.hashItem.ToHexPrefix(20).c_str());
-            return true;
+        std::shared_ptr<CBlock> pblock = std::move(pfrom->pblockGetDataPending);
+        if (!pblock || pblock->GetHash() != inv.hashItem) {
+            pblock = std::make_shared<CBlock>();
+            if (!ReadBlockFromDisk(*pblock, mi->second)) {
+                WriteDebugLog("ProcessGetData() : cannot read block %s, not sent\n",
+                              inv.hashItem.ToHexPrefix(20).c_str());
+                return true;
+            }
         }
-        if (!SendBufferHasRoom(pfrom, SerializedSize(block, SERIAL_NETWORK, pfrom->vSend.GetVersion())))
+        if (!SendBufferHasRoom(pfrom, SerializedSize(*pblock, SERIAL_NETWORK, pfrom->vSend.GetVersion()))) {
+            pfrom->pblockGetDataPending = std::move(pblock);
             return false;
-        pfrom->SendMessage("block", block);
+        }
+        pfrom->SendMessage("block", *pblock);
         if (inv.hashItem == pfrom->hashGetBlocksContinue) {
             pfrom->SendMessage("inv", std::vector<CInv>{CInv(INV_TYPE_BLOCK, hashBestChain)});
             pfrom->hashGetBlocksContinue.SetNull();

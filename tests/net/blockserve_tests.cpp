@@ -184,3 +184,14 @@ TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
     // Too little work since the last checkpoint is scored by the chain itself, through the hooks.
     EXPECT_EQ(nBestHeight, 90);
 }
+
+TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)
+{
+    pnode->hashGetBlocksContinue = Hash(50);
+    Deliver(pnode, "getdata", Payload(60003, std::vector<CInv>{CInv(INV_TYPE_BLOCK, Hash(50))}));
+    HandleReceived(pnode);
+    std::vector<CWireMessage> v = TakeSent(pnode);
+    EXPECT_EQ(Commands(v), (std::vector<std::string>{"block", "inv"}));
+    EXPECT_EQ(InvHashes(v), std::vector<uint256>{Hash(90)});
+    EXPECT_TRUE(pnode->hashGetBlocksContinue.IsNull());
+}

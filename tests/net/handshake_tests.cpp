@@ -289,3 +289,32 @@ TEST_F(HandshakeTest, OrdersGetOneKeyPerPeerAddressAndNoneWithoutTheOption)
     EXPECT_EQ(wallet.nKeysTaken, 1);
     SetMainWallet(nullptr);
 }
+
+TEST_F(HandshakeTest, AddressesReachTheAddressManager)
+{
+    // An inbound peer that names its own address as the sender: known and tried at once.
+    CPeerNode* pnode = AddPeer(PeerAddress("198.51.100.1", 33112), true);
+    Receive(pnode, "version",
+            VersionPayload(60003, PeerAddress("203.0.113.1", 33112), PeerAddress("198.51.100.1", 33112), 77, 0));
+    CPeerAddressEntry entry;
+    ASSERT_TRUE(addrManager.GetEntry(IPv4("198.51.100.1"), entry));
+    EXPECT_TRUE(entry.fIsTried);
+    Receive(pnode, "verack");
+
+    // Only addresses of a reachable network are kept from "addr".
+    std::vector<CPeerAddress> vAddr = {PeerAddress("203.0.113.50", 33112)};
+    vAddr[0].nSeenTime = static_cast<uint32_t>(GetNetworkTime());
+    Receive(pnode, "addr", Payload(60003, vAddr));
+    EXPECT_FALSE(addrManager.GetEntry(IPv4("203.0.113.50"), entry));
+    SetNetworkReachable(NET_IPV4, true);
+    Receive(pnode, "addr", Payload(60003, vAddr));
+    EXPECT_TRUE(addrManager.GetEntry(IPv4("203.0.113.50"), entry));
+
+    // "getaddr" replaces the queue with a sample of the manager.
+    pnode->vAddrQueued.assign(3, PeerAddress("198.18.0.1", 1));
+    Receive(pnode, "getaddr");
+    std::vector<CPeerAddress> vSample = addrManager.SampleAddresses();
+    EXPECT_EQ(pnode->vAddrQueued.size(), std::min<size_t>(vSample.size(), 2));
+    for (const CPeerAddress& addr : pnode->vAddrQueued)
+        EXPECT_NE(addr.ToText(), "198.18.0.1:1");
+}
