@@ -54,8 +54,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
         }
     }
 
-    WriteDebugLog("trying connection %s lastseen=%.1fhrs\n",
-                  pszDest ? pszDest : addrConnect.ToText().c_str(),
+    WriteDebugLog("trying connection %s lastseen=%.1fhrs\n", pszDest ? pszDest : addrConnect.ToText().c_str(),
                   pszDest ? 0.0 : static_cast<double>(GetNetworkTime() - addrConnect.nSeenTime) / 3600.0);
 
     SOCKET hSocket;
@@ -68,7 +67,8 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
 
     const int nFlags = fcntl(hSocket, F_GETFL, 0);
     if (nFlags == -1 || fcntl(hSocket, F_SETFL, nFlags | O_NONBLOCK) == -1)
-        WriteDebugLog("ConnectSocket() : ioctlsocket nonblocking setting failed, error %d\n", GetLastSocketError());
+        WriteDebugLog("ConnectSocket() : ioctlsocket nonblocking setting failed, error %d\n",
+                      GetLastSocketError());
 
     CPeerNode* pnode = new CPeerNode(hSocket, addrConnect, pszDest ? pszDest : "", false);
     pnode->TakeReference();
@@ -91,7 +91,8 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
         if (IsOwnAddress(addrConnect)) return false;
         if (IsAddressBanned(addrConnect)) return false;
         LOCK(cs_vNodes);
-        if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) || FindPeerNode(addrConnect.ToIPPortString()))
+        if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) ||
+            FindPeerNode(addrConnect.ToIPPortString()))
             return false;
     }
 

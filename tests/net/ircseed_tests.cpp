@@ -77,7 +77,8 @@ struct CIrcLink
     CIrcLink()
     {
         int fd[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) throw std::runtime_error("socketpair");
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0)
+            throw std::runtime_error("socketpair");
         hNode = fd[0];
         hServer = fd[1];
     }

@@ -164,7 +164,9 @@ TEST_F(PortMappingTest, GatewayAnswersThatGiveNoAddress)
         CFakeGateway gateway(precord, 1, c.strExternal, c.nExternalResult, 718);
         std::string strLog = RunUntilSwitchedOff(gateway, 20);
         EXPECT_THAT(strLog, HasSubstr(c.pszLine));
-        EXPECT_THAT(strLog, HasSubstr("AddPortMapping(33112, 33112, 192.168.1.20) failed with code 718 (error 718)\n"));
+        EXPECT_THAT(
+            strLog,
+            HasSubstr("AddPortMapping(33112, 33112, 192.168.1.20) failed with code 718 (error 718)\n"));
         EXPECT_EQ(GetLocalAddressScore(CNetAddr("203.0.114.9", false)), -1);
     }
 }

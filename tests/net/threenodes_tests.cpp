@@ -53,8 +53,10 @@ public:
             // The node ends with the test process, whatever ends that.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(fdPipe[1], STDOUT_FILENO);
-            std::vector<std::string> vAll = {SOLVENAR_TEST_NODE, "-datadir=" + dir.Path(), "-testnet",
-                                             "-discover=0", "-dnsseed=0", "-irc=0", "-upnp=0"};
+            std::vector<std::string> vAll = {SOLVENAR_TEST_NODE, "-datadir=" + dir.Path(),
+                                             "-testnet",         "-discover=0",
+                                             "-dnsseed=0",       "-irc=0",
+                                             "-upnp=0"};
             vAll.insert(vAll.end(), vArgs.begin(), vArgs.end());
             std::vector<char*> vArgv;
             for (std::string& str : vAll)
@@ -132,8 +134,8 @@ TEST(ThreeNodes, TheChainOfOneNodeReachesTheOtherTwo)
     const std::string strB = "127.0.0.3:" + std::to_string(nPortB);
     const std::string strC = "127.0.0.4:" + std::to_string(nPortC);
 
-    CNodeProcess nodeA("A", {"-bind=" + strA, "-noconnect", "-importchain=" + FixturePath("testnet-chain.dat"),
-                             "-reportheight=1"});
+    CNodeProcess nodeA("A", {"-bind=" + strA, "-noconnect",
+                             "-importchain=" + FixturePath("testnet-chain.dat"), "-reportheight=1"});
     const std::string strTipA = nodeA.ReadLine();
     ASSERT_NE(strTipA, "") << nodeA.LogTail();
     const std::string strHeight = strTipA.substr(7, strTipA.find(' ', 7) - 7);
