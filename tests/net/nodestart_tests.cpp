@@ -9,6 +9,7 @@
 #include "net/localaddress.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
+#include "net/peernode.h"
 #include "net/portmapping.h"
 #include "net/runningthreads.h"
 #include "net/sockethandler.h"
@@ -39,6 +40,12 @@ uint16_t BoundPort(SOCKET hSocket)
     socklen_t nLen = sizeof(addr);
     getsockname(hSocket, reinterpret_cast<struct sockaddr*>(&addr), &nLen);
     return ntohs(addr.sin_port);
+}
+
+size_t PeerCount()
+{
+    LOCK(cs_vNodes);
+    return vNodes.size();
 }
 
 void CloseListenSockets()
@@ -128,7 +135,9 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         SOCKET hClient;
         ASSERT_TRUE(ConnectDirect(LoopbackService(nPort), hClient, 2000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < 500 && PeerCount() == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(PeerCount(), 1u);
 
         CStopNodeLimits limits;
         limits.nBusyWaitMillis = 1000;
