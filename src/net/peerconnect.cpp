@@ -11,6 +11,8 @@
 #include "util/shutdown.h"
 #include "util/time.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 
 uint16_t GetDefaultPeerPort()
@@ -102,7 +104,10 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
     if (fShuttingDown || pnode == nullptr) return false;
 
     LOCK(cs_vNodes);
-    if (pticket && *pticket && (*pticket)->HoldsSlot()) {
+    // A peer the socket thread has removed meanwhile would keep the slot until it is freed, 15
+    // minutes later: the slot then stays with the caller, who gives it back.
+    const bool fListed = std::find(vNodes.begin(), vNodes.end(), pnode) != vNodes.end();
+    if (fListed && pticket && *pticket && (*pticket)->HoldsSlot()) {
         // The slot moves into the peer; a slot the peer held already goes back first.
         pnode->outboundSlot.reset();
         pnode->outboundSlot = std::move(*pticket);
