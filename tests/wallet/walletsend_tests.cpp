@@ -347,3 +347,32 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
               "Error: Wallet locked, unable to create transaction  ");
     EXPECT_EQ(Balance(), nBalance);
 }
+
+TEST_F(WalletNodeTest, ARecordThatCannotBeWrittenStillMarksWhatItSpends)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalance = Balance();
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, 6 * COIN_UNITS, wtx, reservekey, nFee));
+
+    int nNotified = 0;
+    boost::signals2::scoped_connection conn = pwallet->NotifyTransactionChanged.connect(
+        [&](CWallet*, const uint256& hash, ChangeType) { nNotified += hash == wtx.GetHash(); });
+    pwallet->nWritesBeforeFailure = 0;
+    {
+        LOCK(cs_main);
+        EXPECT_FALSE(pwallet->AddToWallet(wtx));
+    }
+    pwallet->nWritesBeforeFailure = -1;
+    EXPECT_EQ(nNotified, 0);
+    LOCK2(cs_main, pwallet->cs_wallet);
+    for (const CTxIn& txin : wtx.vin)
+        EXPECT_TRUE(pwallet->mapWallet[txin.prevout.hash].IsSpent(txin.prevout.n));
+    // The spent coin no longer counts; only the change of the transaction does.
+    EXPECT_EQ(pwallet->GetBalance(), nBalance - 6 * COIN_UNITS - nFee);
+}
