@@ -1,7 +1,7 @@
 #include "qt/optionsmodel.h"
 
 #include "qt/startonlogin.h"
-#include "qt/transactionfee.h"
+#include "wallet/walletsettings.h"
 
 #include "db/dbenv.h"
 #include "net/netaddress.h"

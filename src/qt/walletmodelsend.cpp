@@ -1,8 +1,7 @@
 // Address validation and sending through the wallet model.
 #include "qt/walletmodel.h"
 
-#include "qt/transactionfee.h"
-#include "qt/walletsend.h"
+#include "wallet/walletsettings.h"
 
 #include "chain/blockindex.h"
 #include "script/base58.h"
@@ -58,17 +57,17 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
             vecSend.push_back(std::make_pair(scriptPubKey, rcp.amount));
         }
 
-        CWalletTx wtx;
+        CWalletTx wtx(wallet);
         CReserveKey keyChange(wallet);
         int64_t nFeeRequired = 0;
-        if (!BuildWalletTransaction(*wallet, vecSend, wtx, keyChange, nFeeRequired)) {
+        if (!wallet->BuildTransaction(vecSend, wtx, keyChange, nFeeRequired)) {
             if (total + nFeeRequired > wallet->GetBalance())
                 return SendCoinsReturn(AmountWithFeeExceedsBalance, nFeeRequired);
             return SendCoinsReturn(TransactionCreationFailed);
         }
         if (!coreUISignals.AskFeeApproval(nFeeRequired, tr("Sending...").toStdString()))
             return SendCoinsReturn(Aborted);
-        if (!CommitWalletTransaction(*wallet, wtx, keyChange)) return SendCoinsReturn(TransactionCommitFailed);
+        if (!wallet->CommitTransaction(wtx, keyChange)) return SendCoinsReturn(TransactionCommitFailed);
         strTxHash = wtx.GetHash().ToHex();
     }
 

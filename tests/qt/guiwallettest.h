@@ -87,19 +87,9 @@ protected:
         return wtx;
     }
 
-    // Stores the record in the wallet as the chain's tracking does, on the calling thread, and
-    // reports it.
-    void StoreAndReport(const CWalletTx& wtx)
-    {
-        const uint256 hash = wtx.GetHash();
-        {
-            LOCK2(cs_main, pwallet->cs_wallet);
-            CWalletTx& stored = pwallet->mapWallet[hash];
-            stored = wtx;
-            stored.AttachToWallet(pwallet.get());
-        }
-        pwallet->ReportTransactionUpdated(hash);
-    }
+    // Stores the record through the wallet's own tracking, on the calling thread, which fires
+    // the wallet's notification there.
+    void StoreAndReport(const CWalletTx& wtx) { ASSERT_TRUE(pwallet->AddToWallet(wtx)); }
 
     static std::string AddressOf(const CKey& key) { return CBase58Address(GetKeyID(key.GetPubKey())).ToString(); }
 

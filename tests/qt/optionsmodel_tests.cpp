@@ -4,7 +4,7 @@
 #include "common/dbtestenv.h"
 
 #include "qt/optionsmodel.h"
-#include "qt/transactionfee.h"
+#include "wallet/walletsettings.h"
 
 #include "db/dbenv.h"
 #include "net/localaddress.h"

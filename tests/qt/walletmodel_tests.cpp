@@ -4,7 +4,7 @@
 #include "guiwallettest.h"
 
 #include "qt/optionsmodel.h"
-#include "qt/transactionfee.h"
+#include "wallet/walletsettings.h"
 #include "qt/walletmodel.h"
 
 #include "util/network.h"
@@ -69,7 +69,7 @@ TEST_F(WalletModelTest, TransactionFromAWorkerThreadArrivesAsOneChangeOfEach)
     EXPECT_EQ(balanceSpy[0][1].toLongLong(), 0);
     EXPECT_EQ(balanceSpy[0][2].toLongLong(), 0);
     EXPECT_EQ(countSpy[0][0].toInt(), 1);
-    EXPECT_NE(LogSinceStart().find("NotifyTransactionChanged " + wtx.GetHash().ToHex() + " status=1\n"),
+    EXPECT_NE(LogSinceStart().find("NotifyTransactionChanged " + wtx.GetHash().ToHex() + " status=0\n"),
               std::string::npos);
 
     // The same transaction reported again changes neither: nothing is emitted.
