@@ -3,8 +3,16 @@
 #include "chain/block.h"
 #include "script/transaction.h"
 
+#include <atomic>
+
 std::set<CWalletInterface*> setpwalletRegistered;
 CRecursiveMutex cs_setpwalletRegistered;
+
+namespace {
+
+std::atomic<CWalletInterface*> pwalletMainInterface{nullptr};
+
+} // namespace
 
 void RegisterWallet(CWalletInterface* pwallet)
 {
@@ -40,4 +48,35 @@ void WalletsPrintBlock(const CBlock& block)
 {
     for (CWalletInterface* pwallet : setpwalletRegistered)
         pwallet->PrintCoinbaseStatus(block);
+}
+
+void WalletsResendTransactions()
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->ResendWalletTransactions();
+}
+
+bool WalletsSentTransaction(const uint256& hashTx)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered) {
+        bool fFromMe = false;
+        if (pwallet->LookupTransactionFromMe(hashTx, fFromMe)) return fFromMe;
+    }
+    return false;
+}
+
+void CountRequestInWallets(const uint256& hash)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->CountRequest(hash);
+}
+
+void SetMainWallet(CWalletInterface* pwallet)
+{
+    pwalletMainInterface.store(pwallet);
+}
+
+CWalletInterface* GetMainWallet()
+{
+    return pwalletMainInterface.load();
 }

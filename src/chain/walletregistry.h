@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class CBlock;
 class CChainLocator;
@@ -40,6 +41,18 @@ public:
 
     // Value of the wallet's output that the input spends; 0 when it is not the wallet's.
     virtual int64_t GetDebit(const CTxIn& txin) const = 0;
+
+    // What the peer layer asks of a wallet.
+    // Rebroadcasts the wallet's unconfirmed transactions when that is due (the wallet decides).
+    virtual void ResendWalletTransactions() = 0;
+    // Whether the wallet holds the transaction; when it does, fFromMe tells whether this node
+    // created it.
+    virtual bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const = 0;
+    // Counts one more peer request for the hash when the wallet tracks requests for it.
+    virtual void CountRequest(const uint256& hash) = 0;
+    // Takes a key from the key pool for good (the default key may be reused when fAllowReuse and
+    // the pool is empty); false when no key could be given.
+    virtual bool TakeKeyFromPool(std::vector<unsigned char>& vchPubKey, bool fAllowReuse) = 0;
 };
 
 // The registered wallets, ordered by pointer value; not owned. Changed only during start-up and
@@ -63,5 +76,17 @@ void WalletsTxUpdated(const uint256& hashTx);
 void WalletsSetBestChain(const CChainLocator& locator);
 // PrintCoinbaseStatus(block) of every wallet.
 void WalletsPrintBlock(const CBlock& block);
+// ResendWalletTransactions() of every wallet.
+void WalletsResendTransactions();
+// Whether a wallet that holds the transaction created it: the first wallet that holds it decides;
+// false when none does.
+bool WalletsSentTransaction(const uint256& hashTx);
+// CountRequest(hash) of every wallet.
+void CountRequestInWallets(const uint256& hash);
+
+// The main wallet (the one start-up loads, which receives mined coins and order keys); null when
+// there is none. Set during start-up and shutdown only.
+void SetMainWallet(CWalletInterface* pwallet);
+CWalletInterface* GetMainWallet();
 
 #endif // SOLVENAR_CHAIN_WALLETREGISTRY_H

@@ -1,5 +1,5 @@
-#include "chain/nodetestenv.h"
-#include "chain/recordingwallet.h"
+#include "common/nodetestenv.h"
+#include "common/recordingwallet.h"
 
 #include "chain/bestchain.h"
 #include "chain/genesis.h"

@@ -1,6 +1,6 @@
 // The best-chain operations when the block-index database refuses writes.
 
-#include "chain/nodetestenv.h"
+#include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
 #include "chain/genesis.h"

@@ -1,6 +1,6 @@
 #include "chain/block.h"
 
-#include "blockfixtures.h"
+#include "common/blockfixtures.h"
 #include "common/logcapture.h"
 
 #include "chain/genesis.h"

@@ -1,5 +1,5 @@
-#include "chain/blockfixtures.h"
-#include "db/dbtestenv.h"
+#include "common/blockfixtures.h"
+#include "common/dbtestenv.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"

@@ -1,4 +1,4 @@
-#include "chain/nodetestenv.h"
+#include "common/nodetestenv.h"
 
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"

@@ -6,8 +6,8 @@
 // database transaction each, aborted on failure and committed on success, with the in-memory links
 // and the tip repaired after the commit, as the best-chain code does it.
 
-#include "chain/fixturechaintest.h"
-#include "chain/recordingwallet.h"
+#include "common/fixturechaintest.h"
+#include "common/recordingwallet.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"

@@ -1,4 +1,4 @@
-#include "chain/nodetestenv.h"
+#include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
 #include "chain/genesis.h"

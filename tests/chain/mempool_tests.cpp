@@ -1,7 +1,7 @@
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
-#include "chain/chainstatereset.h"
-#include "chain/recordingwallet.h"
+#include "common/chainstatereset.h"
+#include "common/recordingwallet.h"
 #include "common/logcapture.h"
 #include "script/testkeys.h"
 

@@ -1,4 +1,4 @@
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "chain/orphantx.h"
 #include "script/script.h"

@@ -8,7 +8,7 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 
-#include "chain/chainstatereset.h"
+#include "common/chainstatereset.h"
 #include "chain/syntheticchain.h"
 #include "common/logcapture.h"
 

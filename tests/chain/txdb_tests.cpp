@@ -1,4 +1,4 @@
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"

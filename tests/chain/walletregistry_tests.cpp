@@ -1,4 +1,4 @@
-#include "chain/recordingwallet.h"
+#include "common/recordingwallet.h"
 
 #include "chain/block.h"
 #include "chain/chainlocator.h"

@@ -1,6 +1,6 @@
 // A process that writes to the environment is killed (SIGKILL) in the middle of its work; the next
 // open of the environment recovers from the log.
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "db/db.h"
 #include "db/dbenv.h"

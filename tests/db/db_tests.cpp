@@ -1,4 +1,4 @@
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "db/db.h"
 #include "db/dbenv.h"

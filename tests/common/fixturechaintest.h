@@ -1,13 +1,13 @@
-#ifndef SOLVENAR_TESTS_CHAIN_FIXTURECHAINTEST_H
-#define SOLVENAR_TESTS_CHAIN_FIXTURECHAINTEST_H
+#ifndef SOLVENAR_TESTS_COMMON_FIXTURECHAINTEST_H
+#define SOLVENAR_TESTS_COMMON_FIXTURECHAINTEST_H
 
 // Tests on the fixture chains of the test network in an empty data directory: the fixture blocks
 // and keys are loaded, and every test starts from the chain state of a process that has not
 // started yet and leaves the main network's state behind.
 
-#include "chain/blockfixtures.h"
-#include "chain/chainstatereset.h"
-#include "db/dbtestenv.h"
+#include "common/blockfixtures.h"
+#include "common/chainstatereset.h"
+#include "common/dbtestenv.h"
 
 #include "chain/blockindexrecord.h"
 #include "chain/chainparams.h"
@@ -64,4 +64,4 @@ protected:
     }
 };
 
-#endif // SOLVENAR_TESTS_CHAIN_FIXTURECHAINTEST_H
+#endif // SOLVENAR_TESTS_COMMON_FIXTURECHAINTEST_H

@@ -1,5 +1,5 @@
-#ifndef SOLVENAR_TESTS_CHAIN_BLOCKFIXTURES_H
-#define SOLVENAR_TESTS_CHAIN_BLOCKFIXTURES_H
+#ifndef SOLVENAR_TESTS_COMMON_BLOCKFIXTURES_H
+#define SOLVENAR_TESTS_COMMON_BLOCKFIXTURES_H
 
 // The fixture chains of tests/data/chain (made by tests/tools/mkchain.cpp): block files of records
 // (magic, size, block) and manifest.txt, which names every block and key.
@@ -226,4 +226,4 @@ inline CFixtureChain LoadFixtureChain()
     return chain;
 }
 
-#endif // SOLVENAR_TESTS_CHAIN_BLOCKFIXTURES_H
+#endif // SOLVENAR_TESTS_COMMON_BLOCKFIXTURES_H

@@ -1,5 +1,5 @@
-#ifndef SOLVENAR_TESTS_CHAIN_RECORDINGWALLET_H
-#define SOLVENAR_TESTS_CHAIN_RECORDINGWALLET_H
+#ifndef SOLVENAR_TESTS_COMMON_RECORDINGWALLET_H
+#define SOLVENAR_TESTS_COMMON_RECORDINGWALLET_H
 
 // A registered wallet for the tests that keeps everything the chain tells it.
 
@@ -57,8 +57,33 @@ public:
         auto mi = mapDebits.find(txin.prevout);
         return mi == mapDebits.end() ? 0 : mi->second;
     }
+
+    // What the peer layer asks.
+    int nResendCalls = 0;
+    // Transactions the wallet holds, with their from-me flag.
+    std::map<uint256, bool> mapFromMe;
+    std::vector<uint256> vRequestsCounted;
+    // The keys TakeKeyFromPool hands out, in order; false once they are used up.
+    std::vector<std::vector<unsigned char>> vPoolKeys;
+    int nKeysTaken = 0;
+
+    void ResendWalletTransactions() override { nResendCalls++; }
+    bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override
+    {
+        auto mi = mapFromMe.find(hashTx);
+        if (mi == mapFromMe.end()) return false;
+        fFromMe = mi->second;
+        return true;
+    }
+    void CountRequest(const uint256& hash) override { vRequestsCounted.push_back(hash); }
+    bool TakeKeyFromPool(std::vector<unsigned char>& vchPubKey, bool) override
+    {
+        if (nKeysTaken >= static_cast<int>(vPoolKeys.size())) return false;
+        vchPubKey = vPoolKeys[nKeysTaken++];
+        return true;
+    }
 };
 
 } // namespace chaintest
 
-#endif // SOLVENAR_TESTS_CHAIN_RECORDINGWALLET_H
+#endif // SOLVENAR_TESTS_COMMON_RECORDINGWALLET_H

@@ -1,8 +1,8 @@
 // A test data directory for the database environment. The data directory of a process is fixed on
 // first use, so every test of a process shares one temporary directory, which is emptied before and
 // after each test (debug.log excepted, so that tests can read the lines they caused).
-#ifndef SOLVENAR_TESTS_DB_DBTESTENV_H
-#define SOLVENAR_TESTS_DB_DBTESTENV_H
+#ifndef SOLVENAR_TESTS_COMMON_DBTESTENV_H
+#define SOLVENAR_TESTS_COMMON_DBTESTENV_H
 
 #include "common/tempdir.h"
 #include "db/db.h"
@@ -164,4 +164,4 @@ inline std::vector<std::pair<std::string, std::string>> DumpRecords(CDB& db)
 
 } // namespace dbtest
 
-#endif // SOLVENAR_TESTS_DB_DBTESTENV_H
+#endif // SOLVENAR_TESTS_COMMON_DBTESTENV_H

@@ -1,5 +1,5 @@
-#ifndef SOLVENAR_TESTS_CHAIN_CHAINSTATERESET_H
-#define SOLVENAR_TESTS_CHAIN_CHAINSTATERESET_H
+#ifndef SOLVENAR_TESTS_COMMON_CHAINSTATERESET_H
+#define SOLVENAR_TESTS_COMMON_CHAINSTATERESET_H
 
 // The chain state of a process that has not started yet, for tests to start from and to leave
 // behind. Block files and databases stay where they are; index entries are dropped, not freed.
@@ -39,6 +39,7 @@ inline void ResetChainState()
     nAppendFileNumber = 1;
     cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
     setpwalletRegistered.clear();
+    SetMainWallet(nullptr);
     orphanBlocks.Clear();
     ClearMemPool();
     SetPeerHooks(nullptr);
@@ -47,4 +48,4 @@ inline void ResetChainState()
     fShutdownRequested = false;
 }
 
-#endif // SOLVENAR_TESTS_CHAIN_CHAINSTATERESET_H
+#endif // SOLVENAR_TESTS_COMMON_CHAINSTATERESET_H

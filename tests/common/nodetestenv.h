@@ -1,13 +1,13 @@
-#ifndef SOLVENAR_TESTS_CHAIN_NODETESTENV_H
-#define SOLVENAR_TESTS_CHAIN_NODETESTENV_H
+#ifndef SOLVENAR_TESTS_COMMON_NODETESTENV_H
+#define SOLVENAR_TESTS_COMMON_NODETESTENV_H
 
 // A node's chain in a temporary data directory: started with LoadBlockIndex as start-up does it,
 // fed with the fixture blocks through ProcessBlock or an import file, and restarted from what it
 // left on disk.
 
-#include "chain/fixturechaintest.h"
+#include "common/fixturechaintest.h"
 #include "common/logcapture.h"
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"
@@ -208,4 +208,4 @@ protected:
 
 } // namespace nodetest
 
-#endif // SOLVENAR_TESTS_CHAIN_NODETESTENV_H
+#endif // SOLVENAR_TESTS_COMMON_NODETESTENV_H

@@ -1,0 +1,58 @@
+// Peer messages under load: building messages in place in a send buffer (size and checksum patched
+// into the header), and framing a receive buffer of many small messages into handled ones.
+
+#include "net/messageframing.h"
+#include "net/peernode.h"
+#include "net/protocol.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+CPeerAddress BenchAddress()
+{
+    return CPeerAddress(CService(CNetAddr(), 33112), 1);
+}
+
+// "inv" messages of 1000 entries, the largest this node builds.
+void BM_BuildInvMessage(benchmark::State& state)
+{
+    CPeerNode node(INVALID_SOCKET, BenchAddress(), "bench", true);
+    std::vector<CInv> vInv;
+    for (uint64_t i = 0; i < 1000; i++)
+        vInv.emplace_back(INV_TYPE_TX, uint256(i * 2654435761u));
+    for (auto _ : state) {
+        node.SendMessage("inv", vInv);
+        node.vSend.clear();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BuildInvMessage);
+
+// A receive buffer of 1000 "ping" messages from a peer at version 60001, each answered by "pong".
+void BM_FrameAndHandlePings(benchmark::State& state)
+{
+    CPeerNode from(INVALID_SOCKET, BenchAddress(), "bench", true);
+    for (uint64_t i = 0; i < 1000; i++)
+        from.SendMessage("ping", i);
+    const std::vector<char> vch(from.vSend.begin(), from.vSend.end());
+
+    CPeerNode node(INVALID_SOCKET, BenchAddress(), "bench", true);
+    node.nVersion = 60001;
+    for (auto _ : state) {
+        {
+            LOCK(node.cs_vRecv);
+            node.vRecv.write(vch.data(), static_cast<std::ptrdiff_t>(vch.size()));
+            ProcessMessages(&node);
+        }
+        LOCK(node.cs_vSend);
+        node.vSend.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_FrameAndHandlePings);
+
+} // namespace

@@ -1,0 +1,44 @@
+#include "net/netpeerhooks.h"
+
+#include "chain/peerhooks.h"
+#include "net/peernode.h"
+#include "util/sync.h"
+
+namespace {
+
+class CNetPeerHooks : public CPeerHooks
+{
+public:
+    void SendGetBlocks(CPeerNode* pfrom, const CBlockIndexEntry* pindexBegin, const uint256& hashEnd) override
+    {
+        if (pfrom) pfrom->SendGetBlocks(pindexBegin, hashEnd);
+    }
+
+    void RecordMisbehavior(CPeerNode* pfrom, int nPoints) override
+    {
+        if (pfrom) pfrom->RecordMisbehavior(nPoints);
+    }
+
+    void AnnounceNewTip(const uint256& hashBlock, int32_t nBestHeight, int32_t nBlockEstimate) override
+    {
+        LOCK(cs_vNodes);
+        for (CPeerNode* pnode : vNodes) {
+            if (PeerWantsTipAnnouncement(pnode->nStartingHeight, nBestHeight, nBlockEstimate))
+                pnode->QueueInventory(CInv(INV_TYPE_BLOCK, hashBlock));
+        }
+    }
+};
+
+CNetPeerHooks netPeerHooks;
+
+} // namespace
+
+void InstallPeerHooks()
+{
+    SetPeerHooks(&netPeerHooks);
+}
+
+void UninstallPeerHooks()
+{
+    if (GetPeerHooks() == &netPeerHooks) SetPeerHooks(nullptr);
+}

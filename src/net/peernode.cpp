@@ -1,0 +1,236 @@
+#include "net/peernode.h"
+
+#include "chain/block.h"
+#include "chain/blockindex.h"
+#include "chain/chainparams.h"
+#include "crypto/hash.h"
+#include "net/banning.h"
+#include "net/localaddress.h"
+#include "net/proxy.h"
+#include "util/args.h"
+#include "util/log.h"
+#include "util/random.h"
+#include "util/time.h"
+#include "util/version.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include <openssl/rand.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+std::vector<CPeerNode*> vNodes;
+CRecursiveMutex cs_vNodes;
+std::map<CInv, int64_t> mapInvAskTime;
+std::atomic<uint64_t> nVersionNonce{0};
+
+namespace {
+
+std::atomic<uint64_t> nNextPeerId{1};
+
+// The last request time handed out by RequestItem (message handler thread only).
+int64_t nLastRequestTime = 0;
+
+// Offsets of the size and checksum fields inside a message header.
+constexpr size_t HEADER_SIZE_OFFSET = MESSAGE_SIZE_OFFSET;
+constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
+
+} // namespace
+
+uint32_t GetSendBufferLimit()
+{
+    return static_cast<uint32_t>(1000 * GetArgInt64("-maxsendbuffer", 1000));
+}
+
+CPeerNode::CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::string& strAddrTextIn,
+                     bool fInboundIn)
+    : hPeerSocket(hSocketIn), vSend(SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION),
+      vRecv(SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION), nSendBufferEmptyTime(GetUnixTime()),
+      nConnTime(GetUnixTime()), addrPeer(addrIn),
+      strAddrText(strAddrTextIn.empty() ? addrIn.ToIPPortString() : strAddrTextIn), fInbound(fInboundIn),
+      nPeerId(nNextPeerId++)
+{
+    setInvSeen.set_max_size(GetSendBufferLimit() / 1000);
+    if (!fInbound) SendVersion();
+}
+
+CPeerNode::~CPeerNode()
+{
+    CloseSocket();
+    outboundSlot.reset();
+}
+
+int CPeerNode::GetReferenceCount() const
+{
+    return std::max(nUseCount, 0) + (GetUnixTime() < nReleaseTime ? 1 : 0);
+}
+
+std::string CPeerNode::GetSubVersion() const
+{
+    LOCK(cs_subVer);
+    return strSubVer;
+}
+
+void CPeerNode::SetSubVersion(const std::string& str)
+{
+    LOCK(cs_subVer);
+    strSubVer = str;
+}
+
+void CPeerNode::StartMessage(const char* pszCommand)
+{
+    cs_vSend.lock();
+    if (nHeaderStart != -1) CancelMessage();
+    nHeaderStart = static_cast<int>(vSend.size());
+    vSend << CMessageHeader(pszCommand, 0);
+    nMessageStart = static_cast<int>(vSend.size());
+    if (fDebugMode) WriteDebugLog("sending: %s ", pszCommand);
+}
+
+void CPeerNode::FinishMessage()
+{
+    if (mapArgValues.count("-dropmessagestest")) {
+        const uint64_t n = static_cast<uint64_t>(GetArgInt64("-dropmessagestest", 0));
+        if (GetRandomUint64Below(n) == 0) {
+            WriteDebugLog("dropmessages DROPPING SEND MESSAGE\n");
+            CancelMessage();
+            return;
+        }
+    }
+    if (nHeaderStart < 0) return;
+
+    const uint32_t nSize = static_cast<uint32_t>(vSend.size() - static_cast<size_t>(nMessageStart));
+    std::memcpy(vSend.data() + nHeaderStart + HEADER_SIZE_OFFSET, &nSize, sizeof(nSize));
+    const uint256 hash = DoubleSha256(vSend.data() + nMessageStart, vSend.data() + vSend.size());
+    std::memcpy(vSend.data() + nHeaderStart + HEADER_CHECKSUM_OFFSET, hash.begin(), 4);
+
+    if (fDebugMode) WriteDebugLog("(%u bytes)\n", nSize);
+    nHeaderStart = -1;
+    nMessageStart = -1;
+    cs_vSend.unlock();
+}
+
+void CPeerNode::CancelMessage()
+{
+    if (nHeaderStart < 0) return;
+    vSend.resize(static_cast<size_t>(nHeaderStart));
+    nHeaderStart = -1;
+    nMessageStart = -1;
+    cs_vSend.unlock();
+    if (fDebugMode) WriteDebugLog("(aborted)\n");
+}
+
+void CPeerNode::SendVersion()
+{
+    const int64_t nTime = fInbound ? GetNetworkTime() : GetUnixTime();
+    CPeerAddress addrYou = (addrPeer.IsPubliclyRoutable() && !IsProxyAddress(addrPeer))
+                               ? addrPeer
+                               : CPeerAddress(CService(CNetAddr(in_addr{0}), 0), 1);
+    CPeerAddress addrMe = GetLocalPeerAddress(&addrPeer);
+    uint64_t nNonce = 0;
+    RAND_bytes(reinterpret_cast<unsigned char*>(&nNonce), sizeof(nNonce));
+    nVersionNonce = nNonce;
+    const int nHeight = nBestHeight;
+    WriteDebugLog("send version message: version %d, blocks=%d, us=%s, them=%s, peer=%s\n",
+                  PROTOCOL_VERSION_NUMBER, nHeight, addrMe.ToText().c_str(), addrYou.ToText().c_str(),
+                  addrPeer.ToText().c_str());
+    SendMessage("version", PROTOCOL_VERSION_NUMBER, nLocalServiceBits, nTime, addrYou, addrMe, nNonce,
+                FormatSubVersionString(ClientNameText, CLIENT_VERSION_NUMBER, std::vector<std::string>()),
+                nHeight);
+}
+
+void CPeerNode::QueueAddress(const CPeerAddress& addr)
+{
+    if (!addr.IsValidAddress()) return;
+    LOCK(cs_addrQueue);
+    if (!setAddrSeen.count(addr)) vAddrQueued.push_back(addr);
+}
+
+void CPeerNode::AddKnownAddress(const CPeerAddress& addr)
+{
+    LOCK(cs_addrQueue);
+    setAddrSeen.insert(addr);
+}
+
+void CPeerNode::AddKnownInventory(const CInv& inv)
+{
+    LOCK(cs_inventory);
+    setInvSeen.insert(inv);
+}
+
+void CPeerNode::QueueInventory(const CInv& inv)
+{
+    LOCK(cs_inventory);
+    if (!setInvSeen.contains(inv)) vInvQueued.push_back(inv);
+}
+
+void CPeerNode::RequestItem(const CInv& inv)
+{
+    int64_t& nPrevTime = mapInvAskTime[inv];
+    if (fDebugMode || GetArgBool("-debugnet", false))
+        WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
+    int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
+    nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
+    nEarliest = nLastRequestTime;
+    const int64_t nRequestTime = std::max(nPrevTime + 120000000, nEarliest);
+    nPrevTime = nRequestTime;
+    mapInvRequestTimes.emplace(nRequestTime, inv);
+}
+
+void CPeerNode::SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256& hashEnd)
+{
+    if (pindexBegin == pLastGetBlocksStart && hashEnd == hashLastGetBlocksStop) return;
+    pLastGetBlocksStart = pindexBegin;
+    hashLastGetBlocksStop = hashEnd;
+    SendMessage("getblocks", ChainLocatorFromEntry(pindexBegin), hashEnd);
+}
+
+void CPeerNode::CloseAndDisconnect()
+{
+    fDisconnectRequested = true;
+    const SOCKET hSocket = hPeerSocket;
+    if (hSocket == INVALID_SOCKET || fShutDown.exchange(true)) return;
+    WriteDebugLog("disconnecting node %s\n", strAddrText.c_str());
+    ::shutdown(hSocket, SHUT_RDWR);
+    TRY_LOCK(cs_vRecv, lockRecv);
+    if (lockRecv) vRecv.clear();
+}
+
+void CPeerNode::CloseSocket()
+{
+    const SOCKET hSocket = hPeerSocket.exchange(INVALID_SOCKET);
+    if (hSocket != INVALID_SOCKET) ::close(hSocket);
+}
+
+bool CPeerNode::RecordMisbehavior(int nHowMuch)
+{
+    if (addrPeer.IsLocalHost()) {
+        WriteDebugLog("Warning: local node %s misbehaving\n", strAddrText.c_str());
+        return false;
+    }
+    nBanScore += nHowMuch;
+    if (static_cast<int64_t>(nBanScore) >= GetArgInt64("-banscore", 100)) {
+        BanAddress(addrPeer, GetUnixTime() + GetArgInt64("-bantime", 86400));
+        CloseAndDisconnect();
+        WriteDebugLog("Disconnected %s for misbehavior (score=%d)\n", strAddrText.c_str(), nBanScore.load());
+        return true;
+    }
+    return false;
+}
+
+void CPeerNode::FillStats(CPeerNodeStats& stats) const
+{
+    stats.nServices = nServices;
+    stats.nLastSend = nLastSend;
+    stats.nLastRecv = nLastRecv;
+    stats.nConnTime = nConnTime;
+    stats.strAddrText = strAddrText;
+    stats.nVersion = nVersion;
+    stats.strSubVer = GetSubVersion();
+    stats.fInbound = fInbound;
+    stats.nReleaseTime = nReleaseTime;
+    stats.nStartingHeight = nStartingHeight;
+    stats.nBanScore = nBanScore;
+}

@@ -1,0 +1,223 @@
+// CPeerNode: one TCP connection to another node, inbound or outbound, with its buffers, the results
+// of the version handshake, its relay state, its request schedule, its misbehaviour score and the
+// references that keep it alive while threads work on it. The connected peers are listed in vNodes.
+//
+// Lock order: cs_vNodes before a peer's locks (cs_vSend, cs_vRecv, cs_mapRequests, cs_inventory,
+// in this order when several are taken). On the message handler thread a peer's cs_vRecv, then
+// cs_main, then its cs_vSend. cs_addrQueue is a leaf: nothing is taken while it is held.
+#ifndef SOLVENAR_NET_PEERNODE_H
+#define SOLVENAR_NET_PEERNODE_H
+
+#include "compat/socket.h"
+#include "net/boundedinvset.h"
+#include "net/protocol.h"
+#include "serialize/streams.h"
+#include "util/sync.h"
+#include "util/uint256.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CBlock;
+class CBlockIndexEntry;
+
+// The statistics of one peer as the getpeerinfo command shows them.
+struct CPeerNodeStats
+{
+    uint64_t nServices = 0;
+    int64_t nLastSend = 0;
+    int64_t nLastRecv = 0;
+    int64_t nConnTime = 0;
+    std::string strAddrText;
+    int nVersion = 0;
+    std::string strSubVer;
+    bool fInbound = false;
+    int64_t nReleaseTime = 0;
+    int nStartingHeight = -1;
+    int nBanScore = 0;
+};
+
+// A reply awaited from a peer: the routine to run with its argument and the reply's payload.
+struct CPendingRequest
+{
+    std::function<void(void*, CDataStream&)> fnComplete;
+    void* pArgument = nullptr;
+};
+
+class CPeerNode
+{
+public:
+    // Service bits the peer announced in its "version".
+    std::atomic<uint64_t> nServices{0};
+    // The socket; written as INVALID_SOCKET by CloseSocket only (the socket thread).
+    std::atomic<SOCKET> hPeerSocket;
+    // Bytes waiting to be written; the read position is behind what was already written.
+    CDataStream vSend;
+    // Bytes read from the socket and not yet consumed by framing.
+    CDataStream vRecv;
+    CRecursiveMutex cs_vSend; // vSend, nHeaderStart, nMessageStart
+    CRecursiveMutex cs_vRecv; // vRecv
+    std::atomic<int64_t> nLastSend{0};
+    std::atomic<int64_t> nLastRecv{0};
+    std::atomic<int64_t> nSendBufferEmptyTime;
+    std::atomic<int64_t> nConnTime;
+    // Offsets (from vSend's read position) of the header and the payload of the message being
+    // built; -1 when none. Guarded by cs_vSend.
+    int nHeaderStart = -1;
+    int nMessageStart = -1;
+    const CPeerAddress addrPeer;
+    const std::string strAddrText;
+    // This node's address as the peer reported it, or as last advertised to it.
+    CService addrSeenAsLocal;
+    // The peer's protocol version from its "version"; 0 until then.
+    std::atomic<int> nVersion{0};
+    std::atomic<bool> fOneShot{false};
+    std::atomic<bool> fLightClient{false};
+    const bool fInbound;
+    std::atomic<bool> fOutboundNode{false};
+    std::atomic<bool> fVersionDone{false};
+    // Set once, never cleared: the socket thread is to remove this peer.
+    std::atomic<bool> fDisconnectRequested{false};
+    // The outbound-connection slot the peer occupies; null when it holds none.
+    std::unique_ptr<CSemaphoreTicket> outboundSlot;
+    // References held on the peer; changed with cs_vNodes held (or before the peer is listed).
+    int nUseCount = 0;
+    // Accumulated misbehaviour score; changed with cs_main held.
+    std::atomic<int> nBanScore{0};
+    // While the clock is before it, the peer counts one extra reference.
+    std::atomic<int64_t> nReleaseTime{0};
+    // Replies awaited from the peer.
+    std::map<uint256, CPendingRequest> mapRequests;
+    CRecursiveMutex cs_mapRequests;
+    // Message handler thread: where an answer to the peer's "getblocks" continues.
+    uint256 hashGetBlocksContinue;
+    // The last "getblocks" sent to the peer.
+    const CBlockIndexEntry* pLastGetBlocksStart = nullptr;
+    uint256 hashLastGetBlocksStop;
+    std::atomic<int> nStartingHeight{-1};
+    // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
+    // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
+    std::vector<CPeerAddress> vAddrQueued;
+    std::set<CPeerAddress> setAddrSeen;
+    CRecursiveMutex cs_addrQueue;
+    std::atomic<bool> fAskedForAddrs{false};
+    // Inventory the peer is known to have and inventory waiting to be announced; cs_inventory.
+    CBoundedInvSet setInvSeen;
+    std::vector<CInv> vInvQueued;
+    CRecursiveMutex cs_inventory;
+    // Message handler thread: items to request, by the earliest time (microseconds) a request
+    // may go out.
+    std::multimap<int64_t, CInv> mapInvRequestTimes;
+    // Message handler thread: entries of the peer's "getdata" requests not served yet because the
+    // send buffer was full; served, in order, before further messages of the peer are handled.
+    std::deque<CInv> vGetDataPending;
+    // Message handler thread: the block of the first waiting entry, once read, so that a peer that
+    // does not read its replies costs one read of the block, not one a cycle.
+    std::shared_ptr<CBlock> pblockGetDataPending;
+    // A number fixed for the life of the connection, distinct for every peer of the process.
+    const uint64_t nPeerId;
+
+    // An outbound peer (fInboundIn false) queues this node's "version" at once. An empty
+    // strAddrTextIn takes the "ip:port" text of the address.
+    CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::string& strAddrTextIn,
+              bool fInboundIn);
+    // Closes the socket if it is still open and gives back the outbound slot. Only the socket
+    // thread destroys peers.
+    ~CPeerNode();
+
+    CPeerNode(const CPeerNode&) = delete;
+    CPeerNode& operator=(const CPeerNode&) = delete;
+
+    // nUseCount + 1 and - 1; with cs_vNodes held, except on a new peer not yet in vNodes.
+    void TakeReference() { nUseCount++; }
+    void DropReference() { nUseCount--; }
+    // max(nUseCount, 0), plus 1 while the clock is before nReleaseTime.
+    int GetReferenceCount() const;
+
+    // The peer's sub-version text.
+    std::string GetSubVersion() const;
+    void SetSubVersion(const std::string& str);
+
+    // Message building. StartMessage takes cs_vSend (waiting for it) and keeps it; FinishMessage
+    // patches the payload size and checksum into the header and releases it; CancelMessage removes
+    // the unfinished message and releases it. Finish and Cancel without an open message do nothing.
+    void StartMessage(const char* pszCommand);
+    void FinishMessage();
+    void CancelMessage();
+
+    // One whole message: the values serialized in order with the send stream's type and version.
+    // A value that throws removes the partial message, and the exception goes on to the caller.
+    template <typename... Args> void SendMessage(const char* pszCommand, const Args&... args)
+    {
+        StartMessage(pszCommand);
+        try {
+            ((vSend << args), ...);
+        } catch (...) {
+            CancelMessage();
+            throw;
+        }
+        FinishMessage();
+    }
+
+    // Queues this node's "version" message.
+    void SendVersion();
+
+    // Relay bookkeeping.
+    // Queues the address for the next "addr" when it is valid and the peer is not known to have it.
+    void QueueAddress(const CPeerAddress& addr);
+    void AddKnownAddress(const CPeerAddress& addr);
+    // Takes cs_inventory.
+    void AddKnownInventory(const CInv& inv);
+    void QueueInventory(const CInv& inv);
+    // Schedules a request of the item from this peer: at once when it was never asked for, else
+    // two minutes after its last request from any peer. Message handler thread only.
+    void RequestItem(const CInv& inv);
+
+    // Sends "getblocks" for the blocks after pindexBegin up to hashEnd, unless that was the last
+    // request sent to the peer. The caller holds cs_main.
+    void SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256& hashEnd);
+
+    // Marks the peer for removal and, the first time, logs "disconnecting node", shuts the socket
+    // down (so that its reads and writes end at once) and empties the receive buffer when it can
+    // be taken without waiting. The descriptor itself stays open until the socket thread closes
+    // it: any thread may call this.
+    void CloseAndDisconnect();
+    // Closes the descriptor. Socket thread only, so that no other thread can touch a descriptor
+    // number the system has already given to another file.
+    void CloseSocket();
+
+    // Adds to the misbehaviour score (a peer on a local host address is only logged) and, once the
+    // score reaches -banscore, bans the address for -bantime seconds and disconnects. True when
+    // this call banned. The caller holds cs_main.
+    bool RecordMisbehavior(int nHowMuch);
+
+    void FillStats(CPeerNodeStats& stats) const;
+
+private:
+    mutable CRecursiveMutex cs_subVer;
+    std::string strSubVer;
+    std::atomic<bool> fShutDown{false};
+};
+
+// The connected peers in order of connection; the list holds one reference on each.
+extern std::vector<CPeerNode*> vNodes;
+extern CRecursiveMutex cs_vNodes;
+
+// Item -> latest time (microseconds) it was scheduled or requested from any peer. Message
+// handler thread only.
+extern std::map<CInv, int64_t> mapInvAskTime;
+
+// The nonce of the last "version" this node built; a "version" carrying it comes from this node.
+extern std::atomic<uint64_t> nVersionNonce;
+
+// The send-buffer limit: 1000 * -maxsendbuffer bytes (1,000,000 by default).
+uint32_t GetSendBufferLimit();
+
+#endif // SOLVENAR_NET_PEERNODE_H

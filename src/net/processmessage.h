@@ -1,0 +1,24 @@
+// The handler of one received peer message, and the serving of "getdata" entries that waited for
+// room in a peer's send buffer.
+#ifndef SOLVENAR_NET_PROCESSMESSAGE_H
+#define SOLVENAR_NET_PROCESSMESSAGE_H
+
+#include "serialize/streams.h"
+
+#include <string>
+
+class CPeerNode;
+
+// Handles the message (the payload stream at its first byte, in the version of the peer's receive
+// stream). True when it was handled or ignored, false when it was refused. The caller holds
+// cs_main and the peer's cs_vRecv. Exceptions from reading the payload go to the caller.
+bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vRecv);
+
+// Serves the peer's waiting "getdata" entries in order until the send buffer has no room for the
+// next answer. The caller holds cs_main and the peer's cs_vRecv.
+void ServePendingGetData(CPeerNode* pfrom);
+
+// Back to the state of a process that has handled no message (tests).
+void ResetMessageProcessingState();
+
+#endif // SOLVENAR_NET_PROCESSMESSAGE_H

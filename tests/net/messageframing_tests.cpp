@@ -1,0 +1,200 @@
+#include "net/peertestenv.h"
+
+#include "common/logcapture.h"
+#include "net/messageloop.h"
+#include "net/runningthreads.h"
+#include "util/uisignals.h"
+#include "util/shutdown.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+using namespace nettest;
+
+namespace {
+
+std::vector<unsigned char> Ping(uint64_t nNonce)
+{
+    return FrameMessage("ping", Payload(PROTOCOL_VERSION_NUMBER, nNonce));
+}
+
+// The nonces of the "pong" answers the node queued for the peer.
+std::vector<uint64_t> Pongs(CPeerNode* pnode)
+{
+    std::vector<uint64_t> v;
+    for (const CWireMessage& msg : TakeSent(pnode)) {
+        if (msg.strCommand != "pong") continue;
+        uint64_t n;
+        CDataStream ss = msg.Stream();
+        ss >> n;
+        v.push_back(n);
+    }
+    return v;
+}
+
+std::vector<unsigned char> Concat(std::initializer_list<std::vector<unsigned char>> l)
+{
+    std::vector<unsigned char> v;
+    for (const auto& part : l)
+        v.insert(v.end(), part.begin(), part.end());
+    return v;
+}
+
+size_t Unread(CPeerNode* pnode)
+{
+    LOCK(pnode->cs_vRecv);
+    return pnode->vRecv.size();
+}
+
+} // namespace
+
+class MessageFramingTest : public PeerTest
+{
+protected:
+    CPeerNode* pnode = nullptr;
+    void SetUp() override
+    {
+        PeerTest::SetUp();
+        pnode = AddConnectedPeer("198.51.100.1");
+    }
+
+    std::string Frame(const std::vector<unsigned char>& vch)
+    {
+        AppendReceived(pnode, vch);
+        return CaptureDebugLog([&] { HandleReceived(pnode); });
+    }
+};
+
+TEST_F(MessageFramingTest, GarbageWithoutAMessageStart)
+{
+    // Up to 24 bytes could be the start of a cut message start: they stay, nothing is logged.
+    EXPECT_EQ(Frame(std::vector<unsigned char>(20, 0x55)), "");
+    EXPECT_EQ(Unread(pnode), 20u);
+    // Past 24 bytes without a message start, all but the last 24 go.
+    EXPECT_EQ(Frame(std::vector<unsigned char>(10, 0x55)), "\n\nPROCESSMESSAGE MESSAGESTART NOT FOUND\n\n");
+    EXPECT_EQ(Unread(pnode), 24u);
+}
+
+TEST_F(MessageFramingTest, GarbageBeforeAMessageIsSkipped)
+{
+    const std::string strLog = Frame(Concat({std::vector<unsigned char>(7, 0x55), Ping(5)}));
+    EXPECT_NE(strLog.find("\n\nPROCESSMESSAGE SKIPPED 7 BYTES\n\n"), std::string::npos);
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{5});
+    EXPECT_EQ(Unread(pnode), 0u);
+}
+
+TEST_F(MessageFramingTest, AMessageSplitAcrossReadsIsDispatchedOnceWhole)
+{
+    const std::vector<unsigned char> vch = Ping(6);
+    // Cut inside the header, then inside the payload.
+    for (size_t nCut : {size_t(10), size_t(28)}) {
+        Frame(std::vector<unsigned char>(vch.begin(), vch.begin() + nCut));
+        EXPECT_TRUE(Pongs(pnode).empty());
+        EXPECT_EQ(Unread(pnode), nCut) << "the partial message stays as it was";
+        Frame(std::vector<unsigned char>(vch.begin() + nCut, vch.end()));
+        EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{6});
+        EXPECT_EQ(Unread(pnode), 0u);
+    }
+}
+
+TEST_F(MessageFramingTest, TwoMessagesInOneBufferAreBothDispatchedInOrder)
+{
+    Frame(Concat({Ping(1), Ping(2)}));
+    EXPECT_EQ(Pongs(pnode), (std::vector<uint64_t>{1, 2}));
+}
+
+TEST_F(MessageFramingTest, AChecksumErrorDropsOnlyTheHeader)
+{
+    // A bad checksum whose payload happens to be a whole message: that message is dispatched.
+    std::vector<unsigned char> vchInner = Ping(9);
+    std::vector<unsigned char> vchOuter = FrameMessage("ping", vchInner);
+    vchOuter[20] ^= 0xff;
+    const std::string strLog = Frame(Concat({vchOuter, Ping(10)}));
+    EXPECT_NE(strLog.find("ProcessMessages(ping, 32 bytes) : CHECKSUM ERROR"), std::string::npos);
+    EXPECT_EQ(Pongs(pnode), (std::vector<uint64_t>{9, 10}));
+}
+
+TEST_F(MessageFramingTest, ABadHeaderLosesItsTwentyFourBytesOnly)
+{
+    std::vector<unsigned char> vchBad = FrameMessage("p\x01ng", {});
+    const std::string strLog = Frame(Concat({vchBad, Ping(3)}));
+    EXPECT_NE(strLog.find("\n\nPROCESSMESSAGE: ERRORS IN HEADER p\\x01ng\n\n\n"), std::string::npos);
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{3});
+}
+
+TEST_F(MessageFramingTest, AShortPayloadIsContainedAndTheNextMessageRuns)
+{
+    // "ping" from a peer above 60000 reads an 8-byte nonce; this payload has 4.
+    const std::string strLog = Frame(Concat({FrameMessage("ping", {1, 2, 3, 4}), Ping(4)}));
+    EXPECT_NE(strLog.find("ProcessMessages(ping, 4 bytes) : Exception 'CDataStream::read() : end of data"),
+              std::string::npos);
+    EXPECT_NE(strLog.find("ProcessMessage(ping, 4 bytes) FAILED\n"), std::string::npos);
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{4});
+}
+
+TEST_F(MessageFramingTest, AFullSendBufferHoldsBackReceivedMessages)
+{
+    mapArgValues["-maxsendbuffer"] = "1";
+    {
+        LOCK(pnode->cs_vSend);
+        pnode->vSend.write(std::string(1000, 'x').data(), 1000);
+    }
+    Frame(Ping(7));
+    EXPECT_EQ(Unread(pnode), Ping(7).size());
+    // The socket thread writes the buffer out; the message is dispatched in a later cycle.
+    TakeSendBytes(pnode);
+    Frame({});
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{7});
+}
+
+TEST_F(MessageFramingTest, TheCycleSkipsABusyPeerAndTheLonePeerIsTheTricklePeer)
+{
+    // A queued transaction announcement waits for a trickle pass, so it shows the trickle flag.
+    pnode->QueueInventory(CInv(INV_TYPE_TX, uint256(12345)));
+    AppendReceived(pnode, Ping(8));
+    std::promise<void> locked, release;
+    std::thread thread([&] {
+        LOCK(pnode->cs_vRecv);
+        locked.set_value();
+        release.get_future().wait();
+    });
+    locked.get_future().wait();
+    // Another thread uses the receive buffer: the cycle leaves it for later, but still sends.
+    EXPECT_TRUE(RunMessageCycle());
+    EXPECT_EQ(Commands(TakeSent(pnode)), std::vector<std::string>{"inv"});
+    release.set_value();
+    thread.join();
+    EXPECT_TRUE(RunMessageCycle());
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{8});
+    EXPECT_EQ(pnode->nUseCount, 1) << "the cycle gives its references back";
+}
+
+TEST_F(MessageFramingTest, ShutdownStopsTheCycleBetweenPeers)
+{
+    AppendReceived(pnode, Ping(1));
+    fShuttingDown = true;
+    EXPECT_FALSE(RunMessageCycle());
+    fShuttingDown = false;
+}
+
+TEST_F(MessageFramingTest, ARequestedShutdownReachesTheUserInterfaceAfterASleep)
+{
+    boost::signals2::scoped_connection connection =
+        coreUISignals.RequestQuit.connect([] { fShuttingDown = true; });
+    fShutdownRequested = true;
+    const int nCounter = vnRunningThreads[THREAD_MESSAGEHANDLER];
+    // Returns once the user interface has begun the shutdown it was asked for.
+    RunMessageLoop();
+    EXPECT_TRUE(fShuttingDown);
+    EXPECT_EQ(vnRunningThreads[THREAD_MESSAGEHANDLER], nCounter);
+}
+
+TEST_F(MessageFramingTest, TheThreadEntryCountsItselfAndLogsItsEnd)
+{
+    fShuttingDown = true;
+    const std::string strLog = CaptureDebugLog([] { ThreadMessageHandler(nullptr); });
+    EXPECT_EQ(strLog, "ThreadMessageHandler started\nThreadMessageHandler exited\n");
+    EXPECT_EQ(vnRunningThreads[THREAD_MESSAGEHANDLER], 0);
+}
