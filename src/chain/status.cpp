@@ -79,7 +79,9 @@ std::string GetWarnings(const std::string& strFor)
 
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
 {
-    const uint64_t nAvailable = boost::filesystem::space(GetDataDirectory()).available;
+    const boost::filesystem::path& pathDataDir = GetDataDirectory();
+    if (pathDataDir.empty()) return LogError("CheckFreeDiskSpace() : no data directory");
+    const uint64_t nAvailable = boost::filesystem::space(pathDataDir).available;
     return CheckAvailableDiskSpace(nAvailable, nAdditionalBytes);
 }
 

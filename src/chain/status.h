@@ -29,7 +29,8 @@ int32_t EstimatePeersBlockCount();
 std::string GetWarnings(const std::string& strFor);
 
 // Whether the data directory's volume has MIN_FREE_DISK_SPACE bytes beyond nAdditionalBytes. When
-// not, warns the user, starts the shutdown and returns false. A failing space query throws.
+// not, warns the user, starts the shutdown and returns false. False after a log line, with no
+// shutdown, when there is no data directory. A failing space query throws.
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
 
 // CheckFreeDiskSpace once the volume's available bytes are known.

@@ -63,7 +63,13 @@ bool FindLogFilePath(boost::filesystem::path& pathRet)
     fFindingLogPath = true;
     bool fOk = true;
     try {
-        pathRet = GetDataDirectory(true) / "debug.log";
+        // Without a data directory there is no log file: the name alone would land in the working
+        // directory.
+        const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+        if (pathDataDir.empty())
+            fOk = false;
+        else
+            pathRet = pathDataDir / "debug.log";
     } catch (...) {
         fOk = false;
     }
@@ -169,7 +175,9 @@ void TrimDebugLog()
     static const int64_t nTrimAbove = 10000000;
     static const int64_t nKeep = 200000;
 
-    boost::filesystem::path pathLog = GetDataDirectory(true) / "debug.log";
+    const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+    if (pathDataDir.empty()) return;
+    boost::filesystem::path pathLog = pathDataDir / "debug.log";
     FILE* file = fopen(pathLog.string().c_str(), "r");
     if (!file) return;
     int64_t nLength = GetFileLength(file);

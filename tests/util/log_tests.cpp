@@ -112,15 +112,25 @@ TEST_F(LogTest, TestNetworkLogsInsideTestnet3)
     EXPECT_FALSE(PathExists(LogPath()));
 }
 
-TEST_F(LogTest, UnusableDataDirectoryLogsToWorkingDirectory)
+// An unusable -datadir is no data directory, never the working directory: nothing is logged to a
+// file (nor trimmed) until a usable one is given, and then the log goes there.
+TEST_F(LogTest, UnusableDataDirectoryLogsNowhereUntilAUsableOneIsGiven)
 {
     CTempDirectory cwd;
     CScopedWorkingDirectory inCwd(cwd.Path());
     std::string strFile = dir / "not-a-dir";
     WriteWholeFile(strFile, "");
+    WriteWholeFile(cwd / "debug.log", std::string(10000001, 'x'));
     ParseArguments({"-datadir=" + strFile});
+    EXPECT_EQ(WriteDebugLog("lost\n"), 0);
+    TrimDebugLog();
+    EXPECT_EQ(ReadWholeFile(cwd / "debug.log").size(), 10000001u);
+
+    CTempDirectory data;
+    ParseArguments({"-datadir=" + data.Path()});
     WriteDebugLog("here\n");
-    EXPECT_EQ(ReadWholeFile(cwd / "debug.log"), "here\n");
+    EXPECT_EQ(ReadWholeFile(data / "debug.log"), "here\n");
+    EXPECT_EQ(ReadWholeFile(cwd / "debug.log").size(), 10000001u);
 }
 
 TEST_F(LogTest, MissingApplicationDataFolderDoesNotLoopAndLogsBelowWorkingDirectory)
