@@ -121,7 +121,8 @@ public:
     // (the store keeps the entry). Each takes cs_wallet before the store's lock.
     bool AddKey(const CKey& key) override;
     bool AddCScript(const CScript& redeemScript) override;
-    bool AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret) override;
+    bool AddCryptedKey(const CPublicKey& vchPubKey,
+                       const std::vector<unsigned char>& vchCryptedSecret) override;
 
     // The loader's three operations: into the key store only, no record written. LoadCryptedKey
     // raises the version to 40000 first.
@@ -133,12 +134,13 @@ public:
     // The chain's wallet interface (walletregistry.h)
     //
 
-    // Wallet transaction tracking is not built yet: nothing is stored and the result is false.
+    // Not yet tracking the chain's transactions: nothing is stored and the result is false.
     bool AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
                               bool fFindBlock) override;
     // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
     void ReportTransactionUpdated(const uint256& hashTx) override;
-    // Writes the "bestblock" record with the locator (result not examined).
+    // Writes the "bestblock" record with the locator (result not examined); nothing without a
+    // file.
     void RecordBestBlock(const CChainLocator& locator) override;
     // Logs "    mine:  depth  blocks-to-maturity  credit" when the block's coinbase is the
     // wallet's, then ends the line in every case.
@@ -235,11 +237,14 @@ protected:
     virtual bool WriteMasterKeyRecord(CWalletDB* pDB, uint32_t nId, const CMasterKey& kMasterKey);
     // Measures one derivation in milliseconds (at least 1). A seam for tests that fake slow or
     // fast machines.
-    virtual int64_t TimeDerivation(const LockedString& strPassphrase, const std::vector<unsigned char>& vchSalt,
-                                   unsigned int nRounds, unsigned int nMethod);
+    virtual int64_t TimeDerivation(const LockedString& strPassphrase,
+                                   const std::vector<unsigned char>& vchSalt, unsigned int nRounds,
+                                   unsigned int nMethod);
 
 private:
     void InitMembers();
+    // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
+    void AssertKeyLockOrder() const;
 };
 
 #endif // SOLVENAR_WALLET_WALLET_H

@@ -3,6 +3,8 @@
 
 #include "wallet/wallettestfile.h"
 
+#include "chain/chainlocator.h"
+#include "chain/walletregistry.h"
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/script.h"
@@ -40,7 +42,8 @@ TEST(WalletVersionTest, MaximumNeverBelowTheCurrentVersion)
 // Which records a raise writes, and where an explicit raise past the maximum lands.
 TEST_F(WalletKeysTest, RaiseMinVersionRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int nCurrent, nMax, nRequest;
         bool fExplicit;
@@ -120,11 +123,12 @@ TEST_F(WalletKeysTest, AddingWhatTheFileHoldsFails)
     EXPECT_FALSE(pwallet->AddCScript(script));
     EXPECT_TRUE(pwallet->HasCScript(GetScriptID(script)));
     std::vector<unsigned char> vchScriptRead;
-    EXPECT_TRUE(ReadRecord(std::make_pair(std::string("cscript"), uint160(GetScriptID(script))), vchScriptRead));
+    EXPECT_TRUE(
+        ReadRecord(std::make_pair(std::string("cscript"), uint160(GetScriptID(script))), vchScriptRead));
     EXPECT_EQ(vchScriptRead, std::vector<unsigned char>(script.begin(), script.end()));
 
     std::vector<unsigned char> vchSecret(48, 0x5a);
-    EXPECT_TRUE(pwallet->AddCryptedKey(key.GetPubKey(), vchSecret) == false);  // plain keys held
+    EXPECT_TRUE(pwallet->AddCryptedKey(key.GetPubKey(), vchSecret) == false); // plain keys held
     CWallet walletEncrypted("wallet.dat");
     CKey keyOther;
     keyOther.MakeNewKey(true);
@@ -166,14 +170,17 @@ TEST_F(WalletKeysTest, DefaultKeyIsSetOnlyWhenWritten)
     CPublicKey vchRead;
     EXPECT_TRUE(ReadRecord(std::string("defaultkey"), vchRead));
     EXPECT_EQ(vchRead, vchPubKey);
-
 }
 
-TEST_F(WalletKeysTest, BestBlockRecord)
+// The chain reaches the wallet through its registry.
+TEST_F(WalletKeysTest, BestBlockRecordThroughTheRegistry)
 {
+    RegisterWallet(pwallet.get());
     CChainLocator locator;
     locator.vHave.push_back(uint256(7));
-    pwallet->RecordBestBlock(locator);
+    WalletsSetBestChain(locator);
+    UnregisterWallet(pwallet.get());
+    EXPECT_TRUE(setpwalletRegistered.empty());
     CChainLocator locatorRead;
     ASSERT_TRUE(ReadRecord(std::string("bestblock"), locatorRead));
     EXPECT_EQ(locatorRead.vHave, locator.vHave);
@@ -190,6 +197,12 @@ TEST(WalletLockOrderDeathTest, CryptedKeyAddedUnderTheStoreLockAlone)
         {
             LOCK(wallet.cs_KeyStore);
             wallet.AddCryptedKey(key.GetPubKey(), std::vector<unsigned char>(48, 1));
+        },
+        "Assertion");
+    EXPECT_DEATH(
+        {
+            LOCK(wallet.cs_KeyStore);
+            wallet.AddKey(key);
         },
         "Assertion");
     // With cs_wallet first the same call is fine.

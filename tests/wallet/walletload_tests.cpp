@@ -47,7 +47,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
         LOCK(pwallet->cs_wallet);
         EXPECT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vchDefault), ""));
     }
-    EXPECT_EQ(PoolIndexes().size(), 100u);  // 101 made, index 1 kept
+    EXPECT_EQ(PoolIndexes().size(), 100u); // 101 made, index 1 kept
     EXPECT_EQ(RecordCounts()["key"], 101);
 
     // Reserve 2 and return it, reserve 3 and keep it.
@@ -59,7 +59,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     pwallet->ReserveKeyFromKeyPool(nIndex, keypool);
     ASSERT_EQ(nIndex, 2);
     pwallet->KeepPoolKey(nIndex);
-    EXPECT_EQ(PoolIndexes().size(), 100u);  // the top-up on reserving added 102
+    EXPECT_EQ(PoolIndexes().size(), 100u); // the top-up on reserving added 102
 
     std::set<CKeyID> setKeys;
     pwallet->ListKeyIDs(setKeys);
@@ -77,6 +77,27 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
     EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
     EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+}
+
+// Only a default key of 33 or 65 bytes means the wallet has run before.
+TEST_F(WalletLoadTest, FirstRunFollowsTheDefaultKeyLength)
+{
+    struct Case
+    {
+        size_t nLength;
+        bool fFirstRun;
+    };
+    for (const Case& c : std::vector<Case>{{33, false}, {65, false}, {0, true}, {20, true}, {64, true}}) {
+        SCOPED_TRACE(c.nLength);
+        {
+            CWalletDB walletdb("wallet.dat", "r+");
+            ASSERT_TRUE(walletdb.WriteDefaultKeyRecord(CPublicKey(c.nLength, 0x02)));
+        }
+        CWallet wallet("wallet.dat");
+        bool fFirstRun = !c.fFirstRun;
+        ASSERT_EQ(wallet.LoadWalletFile(fFirstRun), LOAD_OK);
+        EXPECT_EQ(fFirstRun, c.fFirstRun);
+    }
 }
 
 // A record written to the file is the record's stored form, and comes back attached on reload.
@@ -142,7 +163,7 @@ TEST(WalletLoadFileTest, WalletWithoutFileLoadsNothing)
     CWallet wallet;
     bool fFirstRun = true;
     EXPECT_EQ(wallet.LoadWalletFile(fFirstRun), LOAD_OK);
-    EXPECT_TRUE(fFirstRun);  // untouched
+    EXPECT_TRUE(fFirstRun); // untouched
 }
 
 } // namespace
