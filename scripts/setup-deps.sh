@@ -10,7 +10,7 @@ packages=(
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
   qt6-base-dev qt6-tools-dev xvfb xauth
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "rpc/server.h"
 
+#include "net/runningthreads.h"
 #include "rpc/clientfilter.h"
 #include "rpc/connection.h"
 #include "rpc/http.h"
@@ -104,6 +105,15 @@ void CRPCServer::StartAccept(const std::shared_ptr<tcp::acceptor>& pacceptor)
 void CRPCServer::HandleAccept(const std::shared_ptr<tcp::acceptor>& pacceptor, const std::shared_ptr<CRPCConnection>& pconn,
                               const boost::system::error_code& error)
 {
+    // The listener counts as running while it handles a client, not while it waits for one.
+    vnRunningThreads[THREAD_RPCLISTENER]++;
+    HandleAcceptCounted(pacceptor, pconn, error);
+    vnRunningThreads[THREAD_RPCLISTENER]--;
+}
+
+void CRPCServer::HandleAcceptCounted(const std::shared_ptr<tcp::acceptor>& pacceptor,
+                                     const std::shared_ptr<CRPCConnection>& pconn, const boost::system::error_code& error)
+{
     // The next client can be accepted while this one is handled.
     if (error != asio::error::operation_aborted && pacceptor->is_open() && !fStopping) StartAccept(pacceptor);
     if (error || fStopping) return;
@@ -142,11 +152,13 @@ void CRPCServer::HandleAccept(const std::shared_ptr<tcp::acceptor>& pacceptor, c
 void CRPCServer::ServeConnection(std::shared_ptr<CRPCConnection> pconn)
 {
     SetThreadName("talvern-rpchand");
+    vnRunningThreads[THREAD_RPCHANDLER]++;
     try {
         ServeRPCConnection(*pconn, options, fStopping);
     } catch (const std::exception& e) {
         LogExceptionReport(&e, "ThreadRPCConnection()");
     }
+    vnRunningThreads[THREAD_RPCHANDLER]--;
     std::lock_guard<std::mutex> lock(mutexConnections);
     pconn->CloseStream();
     setConnections.erase(pconn);
@@ -194,7 +206,9 @@ void CRPCServer::CloseEverything()
 void CRPCServer::Run()
 {
     io.run();
+    vnRunningThreads[THREAD_RPCLISTENER]++;
     CloseEverything();
+    vnRunningThreads[THREAD_RPCLISTENER]--;
 }
 
 size_t CRPCServer::ConnectionCount() const
@@ -275,6 +289,12 @@ bool ReadRPCServerOptions(CRPCServerOptions& options, std::string& strMessage)
 void ThreadRPCServer()
 {
     SetThreadName("talvern-rpclist");
+    // Running while it sets up; CRPCServer::Run counts it only while it handles events.
+    vnRunningThreads[THREAD_RPCLISTENER]++;
+    struct CUncount
+    {
+        ~CUncount() { vnRunningThreads[THREAD_RPCLISTENER]--; }
+    } uncount;
     try {
         WriteDebugLog("ThreadRPCServer started\n");
         CRPCServerOptions options;
@@ -297,7 +317,9 @@ void ThreadRPCServer()
             std::lock_guard<std::mutex> lock(mutexRunningServer);
             pRunningServer = &server;
         }
+        vnRunningThreads[THREAD_RPCLISTENER]--;
         server.Run();
+        vnRunningThreads[THREAD_RPCLISTENER]++;
         {
             std::lock_guard<std::mutex> lock(mutexRunningServer);
             pRunningServer = nullptr;

@@ -1,6 +1,8 @@
 #include "rpc/server.h"
 
 #include "chain/blockindex.h"
+#include "net/runningthreads.h"
+#include "rpc/http.h"
 #include "rpc/jsonread.h"
 #include "util/args.h"
 #include "util/shutdown.h"
@@ -13,8 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +62,9 @@ TEST(ServerTest, NoAuthorizationGetsTheLoginPageAndNoLogLine)
         CRawReply reply = client.ReadReply();
         EXPECT_EQ(reply.StatusLine(), "HTTP/1.0 401 Authorization Required");
         EXPECT_TRUE(reply.HasHeader("WWW-Authenticate: Basic realm=\"jsonrpc\""));
-        EXPECT_EQ(reply.strBody.size(), 296u);
-        EXPECT_EQ(reply.strBody.substr(reply.strBody.size() - 9), "</HTML>\r\n");
+        // The page byte for byte (its form is checked on its own in the HTTP tests).
+        const std::string strPage = BuildHttpReply(401, "", false);
+        EXPECT_EQ(reply.strBody, strPage.substr(strPage.size() - 296));
         EXPECT_TRUE(client.ClosedByServer());
     });
     EXPECT_EQ(strLog.find("incorrect password"), std::string::npos);
@@ -169,8 +178,14 @@ TEST(ServerTest, StopClosesIdleConnectionsAndNeverWaitsOnAClient)
     for (int i = 0; i < 500 && server.ConnectionCount() < 2; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.ConnectionCount(), 2u);
+    for (int i = 0; i < 500 && vnRunningThreads[THREAD_RPCHANDLER] < 2; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCHANDLER], 2);
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCLISTENER], 0) << "waiting for clients is not running";
     server.StopAndWait();
     EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCHANDLER], 0);
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCLISTENER], 0);
     EXPECT_TRUE(clientIdle.ClosedByServer());
     EXPECT_TRUE(clientHalfway.ClosedByServer());
 }
@@ -331,4 +346,81 @@ TEST_F(ThreadRPCServerTest, TlsWithoutACertificateStopsStartUp)
               std::string::npos);
     ASSERT_EQ(vMessages.size(), 1u);
     EXPECT_EQ(nQuitRequests, 1);
+}
+
+namespace {
+
+// A port that was free a moment ago: the system picks it for a socket bound to port 0, which is
+// then closed.
+uint16_t RecentlyFreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t nLen = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+} // namespace
+
+TEST_F(ThreadRPCServerTest, ServesFromTheSettingsUntilStopped)
+{
+    const uint16_t nPort = RecentlyFreePort();
+    mapArgValues["-rpcuser"] = TEST_USER;
+    mapArgValues["-rpcpassword"] = TEST_PASSWORD;
+    mapArgValues["-rpcport"] = std::to_string(nPort);
+    std::string strLog = CaptureDebugLog([&] {
+        std::thread thread(ThreadRPCServer);
+        std::unique_ptr<CRawClient> pclient;
+        for (int i = 0; i < 500 && !pclient; i++) {
+            try {
+                pclient = std::make_unique<CRawClient>(nPort);
+            } catch (const std::runtime_error&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        ASSERT_TRUE(pclient);
+        pclient->Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+        EXPECT_EQ(pclient->ReadReply().strBody, strBlockCountReply + "1}\n");
+        StopRPCServer();
+        thread.join();
+        EXPECT_TRUE(pclient->ClosedByServer());
+    });
+    EXPECT_TRUE(vMessages.empty());
+    EXPECT_NE(strLog.find("ThreadRPCServer started\n"), std::string::npos);
+    EXPECT_NE(strLog.find("ThreadRPCServer exited\n"), std::string::npos);
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCLISTENER], 0);
+    EXPECT_EQ(vnRunningThreads[THREAD_RPCHANDLER], 0);
+}
+
+TEST(ServerTest, WithoutIPv6LoopbackItServesOn127001)
+{
+    // Hold [::1] at a port, so that only 127.0.0.1 can take it.
+    int fd = socket(AF_INET6, SOCK_STREAM, 0);
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &nOne, sizeof(nOne));
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_addr = in6addr_loopback;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        GTEST_SKIP() << "no IPv6 loopback here: the fallback is what every start takes";
+    }
+    socklen_t nLen = sizeof(addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen);
+    CRPCServerOptions options = TestServerOptions();
+    options.nPort = ntohs(addr.sin6_port);
+    std::string strLog;
+    std::unique_ptr<CTestServer> pserver;
+    strLog = CaptureDebugLog([&] { pserver = std::make_unique<CTestServer>(options); });
+    EXPECT_NE(strLog.find("ThreadRPCServer: cannot listen on [::1]:" + std::to_string(options.nPort)), std::string::npos)
+        << strLog;
+    CRawClient client(pserver->Port());
+    client.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+    EXPECT_EQ(client.ReadReply().strBody, strBlockCountReply + "1}\n");
+    close(fd);
 }
