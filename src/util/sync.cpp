@@ -1,5 +1,19 @@
 #include "util/sync.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The mutexes the thread holds through CScopedLock, in the order taken (a recursive take appears
+// again).
+thread_local std::vector<const CRecursiveMutex*> vHeldLocks;
+} // namespace
+
+bool LockHeldByThisThread(const CRecursiveMutex& mutex)
+{
+    return std::find(vHeldLocks.begin(), vHeldLocks.end(), &mutex) != vHeldLocks.end();
+}
+
 CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
                          bool fTry)
     : pmutex(&mutexIn), fOwns(false)
@@ -13,11 +27,17 @@ CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const ch
         pmutex->lock();
         fOwns = true;
     }
+    if (fOwns) vHeldLocks.push_back(pmutex);
 }
 
 CScopedLock::~CScopedLock()
 {
-    if (fOwns) pmutex->unlock();
+    if (fOwns) {
+        std::vector<const CRecursiveMutex*>::reverse_iterator it =
+            std::find(vHeldLocks.rbegin(), vHeldLocks.rend(), pmutex);
+        if (it != vHeldLocks.rend()) vHeldLocks.erase(std::next(it).base());
+        pmutex->unlock();
+    }
 }
 
 void CCountingSemaphore::Wait()

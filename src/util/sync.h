@@ -29,6 +29,9 @@ private:
     bool fOwns;
 };
 
+// Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
+bool LockHeldByThisThread(const CRecursiveMutex& mutex);
+
 #define SOLVENAR_LOCK_CONCAT2(a, b) a##b
 #define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)
 

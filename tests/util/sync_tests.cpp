@@ -136,3 +136,45 @@ TEST(SyncTest, TryWaitOnEmptySemaphoreLeavesCountUnchanged)
     // The failed tries did not push the count below zero.
     EXPECT_TRUE(sem.TryWait());
 }
+
+TEST(SyncTest, HeldByThisThreadFollowsEveryTakeAndReleaseOfThisThreadOnly)
+{
+    CRecursiveMutex cs_a;
+    CRecursiveMutex cs_b;
+    EXPECT_FALSE(LockHeldByThisThread(cs_a));
+    {
+        LOCK(cs_a);
+        {
+            LOCK2(cs_a, cs_b);
+            EXPECT_TRUE(LockHeldByThisThread(cs_a));
+            EXPECT_TRUE(LockHeldByThisThread(cs_b));
+        }
+        // The inner release of the recursive take leaves the outer one.
+        EXPECT_TRUE(LockHeldByThisThread(cs_a));
+        EXPECT_FALSE(LockHeldByThisThread(cs_b));
+
+        bool fHeldElsewhere = true;
+        std::thread t([&] { fHeldElsewhere = LockHeldByThisThread(cs_a); });
+        t.join();
+        EXPECT_FALSE(fHeldElsewhere);
+    }
+    EXPECT_FALSE(LockHeldByThisThread(cs_a));
+
+    // A try that fails records nothing.
+    std::atomic<bool> fHolding{false}, fRelease{false};
+    std::thread holder([&] {
+        LOCK(cs_b);
+        fHolding = true;
+        while (!fRelease)
+            std::this_thread::yield();
+    });
+    while (!fHolding)
+        std::this_thread::yield();
+    {
+        TRY_LOCK(cs_b, lockTry);
+        EXPECT_FALSE(lockTry.OwnsLock());
+        EXPECT_FALSE(LockHeldByThisThread(cs_b));
+    }
+    fRelease = true;
+    holder.join();
+}

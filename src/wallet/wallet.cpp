@@ -1,0 +1,207 @@
+#include "wallet/wallet.h"
+
+#include "chain/block.h"
+#include "chain/chainlocator.h"
+#include "db/db.h"
+#include "util/check.h"
+#include "util/log.h"
+#include "util/random.h"
+#include "util/version.h"
+#include "wallet/walletdb.h"
+
+#include <memory>
+#include <stdexcept>
+
+CWallet::CWallet(const std::string& strFileNameIn)
+{
+    InitMembers();
+    fHasWalletFile = true;
+    strFileName = strFileNameIn;
+}
+
+CWallet::CWallet()
+{
+    InitMembers();
+}
+
+CWallet::~CWallet()
+{
+    // pEncryptionDB belongs to the encryption that set it.
+}
+
+void CWallet::InitMembers()
+{
+    pEncryptionDB = nullptr;
+    nCurrentVersion = VERSION_BASE;
+    nMaxAllowedVersion = VERSION_BASE;
+    fHasWalletFile = false;
+    nHighestMasterKeyId = 0;
+}
+
+bool CWallet::SetMaxAllowedVersion(int nVersion)
+{
+    LOCK(cs_wallet);
+    if (nCurrentVersion > nVersion) return false;
+    nMaxAllowedVersion = nVersion;
+    return true;
+}
+
+bool CWallet::RaiseMinVersion(int nVersion, CWalletDB* pDB, bool fExplicit)
+{
+    LOCK(cs_wallet);
+    if (nCurrentVersion >= nVersion) return true;
+
+    if (fExplicit && nVersion > nMaxAllowedVersion) nVersion = VERSION_NEWEST;
+    nCurrentVersion = nVersion;
+    if (nMaxAllowedVersion < nVersion) nMaxAllowedVersion = nVersion;
+
+    if (fHasWalletFile) {
+        std::unique_ptr<CWalletDB> pOwnDB;
+        CWalletDB* pWriteDB = pDB;
+        if (!pWriteDB) {
+            pOwnDB.reset(new CWalletDB(strFileName, "r+"));
+            pWriteDB = pOwnDB.get();
+        }
+        if (nCurrentVersion >= VERSION_ENCRYPTION)
+            pWriteDB->WriteSettingRecord(std::string("addrIncoming"), (int)CLIENT_VERSION_NUMBER);
+        if (nCurrentVersion > VERSION_ENCRYPTION) pWriteDB->WriteMinVersionRecord(nCurrentVersion);
+    }
+    return true;
+}
+
+bool CWallet::GetFileName(std::string& strFileNameOut) const
+{
+    if (!fHasWalletFile) return false;
+    strFileNameOut = strFileName;
+    return true;
+}
+
+CPublicKey CWallet::GenerateNewKey()
+{
+    LOCK(cs_wallet);
+    const bool fCompressed = (nMaxAllowedVersion >= VERSION_COMPRESSED_KEYS);
+
+    RandAddSeed();
+    CKey key;
+    key.MakeNewKey(fCompressed);
+
+    if (fCompressed) RaiseMinVersion(VERSION_COMPRESSED_KEYS);
+
+    if (!AddKey(key)) throw std::runtime_error("CWallet::GenerateNewKey() : AddKey failed");
+    return key.GetPubKey();
+}
+
+bool CWallet::ChangeDefaultKey(const CPublicKey& vchPubKey)
+{
+    LOCK(cs_wallet);
+    if (fHasWalletFile) {
+        CWalletDB walletdb(strFileName, "r+");
+        if (!walletdb.WriteDefaultKeyRecord(vchPubKey)) return false;
+    }
+    vchDefaultPubKey = vchPubKey;
+    return true;
+}
+
+bool CWallet::AddKey(const CKey& key)
+{
+    // cs_wallet before the store's lock: in encrypted mode the store calls AddCryptedKey back.
+    LOCK(cs_wallet);
+    if (!CCryptoKeyStore::AddKey(key)) return false;
+    if (!fHasWalletFile || IsEncrypted()) return true;
+
+    CPrivKey vchPrivKey = key.GetPrivKey();
+    CWalletDB walletdb(strFileName, "r+");
+    return walletdb.WriteKeyRecord(key.GetPubKey(), vchPrivKey);
+    // vchPrivKey lives in locked memory and is wiped when it goes.
+}
+
+bool CWallet::AddCScript(const CScript& redeemScript)
+{
+    LOCK(cs_wallet);
+    if (!CBasicKeyStore::AddCScript(redeemScript)) return false;
+    if (!fHasWalletFile) return true;
+
+    CWalletDB walletdb(strFileName, "r+");
+    return walletdb.WriteScriptRecord(GetScriptID(redeemScript), redeemScript);
+}
+
+bool CWallet::AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)
+{
+    // Taking cs_wallet here while the store's lock is held would invert the lock order: every
+    // path into the store that ends here must have taken cs_wallet first.
+    ALWAYS_ASSERT(LockHeldByThisThread(cs_wallet) || !LockHeldByThisThread(cs_KeyStore));
+    LOCK(cs_wallet);
+    if (!CCryptoKeyStore::AddCryptedKey(vchPubKey, vchCryptedSecret)) return false;
+    if (!fHasWalletFile) return true;
+
+    if (pEncryptionDB) return pEncryptionDB->WriteCryptedKeyRecord(vchPubKey, vchCryptedSecret, true);
+    CWalletDB walletdb(strFileName, "r+");
+    return walletdb.WriteCryptedKeyRecord(vchPubKey, vchCryptedSecret, true);
+}
+
+bool CWallet::LoadKey(const CKey& key)
+{
+    LOCK(cs_wallet);
+    return CCryptoKeyStore::AddKey(key);
+}
+
+bool CWallet::LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)
+{
+    LOCK(cs_wallet);
+    RaiseMinVersion(VERSION_ENCRYPTION);
+    return CCryptoKeyStore::AddCryptedKey(vchPubKey, vchCryptedSecret);
+}
+
+bool CWallet::LoadCScript(const CScript& redeemScript)
+{
+    LOCK(cs_wallet);
+    return CBasicKeyStore::AddCScript(redeemScript);
+}
+
+bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate, bool fFindBlock)
+{
+    (void)tx;
+    (void)pblock;
+    (void)fUpdate;
+    (void)fFindBlock;
+    return false;
+}
+
+void CWallet::ReportTransactionUpdated(const uint256& hashTx)
+{
+    LOCK(cs_wallet);
+    if (mapWallet.count(hashTx)) NotifyTransactionChanged(this, hashTx, CT_UPDATED);
+}
+
+void CWallet::RecordBestBlock(const CChainLocator& locator)
+{
+    // A wallet without file has no name to open.
+    if (!fHasWalletFile) return;
+    CWalletDB walletdb(strFileName, "r+");
+    walletdb.WriteBestBlockRecord(locator);
+}
+
+void CWallet::PrintCoinbaseStatus(const CBlock& block)
+{
+    {
+        LOCK(cs_wallet);
+        if (!block.vtx.empty()) {
+            std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(block.vtx[0].GetHash());
+            if (mi != mapWallet.end()) {
+                const CWalletTx& wtx = mi->second;
+                WriteDebugLog("    mine:  %d  %d  %" PRId64, wtx.GetChainDepth(), wtx.BlocksUntilMature(),
+                              wtx.GetCredit());
+            }
+        }
+    }
+    WriteDebugLog("\n");
+}
+
+bool CWallet::LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const
+{
+    LOCK(cs_wallet);
+    std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(hashTx);
+    if (mi == mapWallet.end()) return false;
+    wtxOut = mi->second;
+    return true;
+}

@@ -1,0 +1,245 @@
+#ifndef SOLVENAR_WALLET_WALLET_H
+#define SOLVENAR_WALLET_WALLET_H
+
+// The wallet: the one object that holds the user's keys (an encryptable key store), the wallet
+// transactions, the key pool, the master keys of an encrypted wallet, the address book and the
+// default key, and keeps all of it in step with its wallet file. Every change reaches the file at
+// once through a short-lived wallet-database handle opened "r+"; a failed write makes the operation
+// return false while the change in memory stays.
+//
+// Lock order: cs_main, then cs_wallet, then at most one of the memory pool's lock, cs_vNodes and
+// cs_nWalletUnlockTime. The key store's own cs_KeyStore is taken inside cs_wallet: every path that
+// adds a key takes cs_wallet first, so that the store's call back into AddCryptedKey (made while
+// cs_KeyStore is held) never has to take cs_wallet after it.
+
+#include "chain/walletregistry.h"
+#include "key/crypter.h"
+#include "script/cryptokeystore.h"
+#include "script/standard.h"
+#include "util/lockedmemory.h"
+#include "util/sync.h"
+#include "wallet/changetype.h"
+#include "wallet/keypoolentry.h"
+#include "wallet/wallettx.h"
+#include "wallet/walletversion.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+class CBlock;
+class CChainLocator;
+class CWalletDB;
+
+class CWallet : public CCryptoKeyStore, public CWalletInterface
+{
+public:
+    // The wallet-database handle that carries the encryption's transaction while an encryption
+    // runs (AddCryptedKey then writes through it); not owned; null otherwise.
+    CWalletDB* pEncryptionDB;
+
+    // The wallet version: the lowest client version that can read the file.
+    int nCurrentVersion;
+    // The highest version the wallet may be raised to in this run (memory only).
+    int nMaxAllowedVersion;
+
+    // Guards every member below.
+    mutable CRecursiveMutex cs_wallet;
+
+    // The wallet is backed by a file; the record writes are skipped when it is false.
+    bool fHasWalletFile;
+    // Name of the wallet file in the data directory.
+    std::string strFileName;
+
+    // Indexes of the keys waiting in the key pool.
+    std::set<int64_t> setKeyPool;
+
+    // Master-key records of an encrypted wallet by id, and the highest id in use.
+    std::map<uint32_t, CMasterKey> mapMasterKeyRecords;
+    uint32_t nHighestMasterKeyId;
+
+    // The wallet transactions by hash (indexing an absent hash creates an empty record).
+    std::map<uint256, CWalletTx> mapWallet;
+    // How many times peers asked for each of the wallet's own transactions.
+    std::map<uint256, int> mapTimesRequested;
+
+    // Label of each known destination; the empty label is the default account.
+    std::map<CDestination, std::string> mapAddressBook;
+
+    // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
+    CPublicKey vchDefaultPubKey;
+
+    // Fired with cs_wallet held on the thread that changed the entry; receivers only queue the
+    // change to their own thread.
+    boost::signals2::signal<void(CWallet* wallet, const CDestination& address, const std::string& label,
+                                 bool isMine, ChangeType status)>
+        NotifyAddressBookChanged;
+    boost::signals2::signal<void(CWallet* wallet, const uint256& hashTx, ChangeType status)>
+        NotifyTransactionChanged;
+
+    // A wallet on the named file, file-backed; nothing is read until LoadWalletFile.
+    explicit CWallet(const std::string& strFileNameIn);
+    // A wallet without file: nothing is ever written.
+    CWallet();
+    ~CWallet() override;
+
+    CWallet(const CWallet&) = delete;
+    CWallet& operator=(const CWallet&) = delete;
+
+    //
+    // Versions, loading and keys (wallet.cpp)
+    //
+
+    // False and no change for a version below nCurrentVersion; equal is accepted.
+    bool SetMaxAllowedVersion(int nVersion);
+    // Raises the wallet version (an explicit raise past the allowed maximum goes to 60000) and
+    // records it in the file through pDB or a handle of its own: the "addrIncoming" setting from
+    // 40000 on, "minversion" above 40000. Write failures are ignored; always true.
+    bool RaiseMinVersion(int nVersion, CWalletDB* pDB = nullptr, bool fExplicit = false);
+    // False without a file; else the file name.
+    bool GetFileName(std::string& strFileNameOut) const;
+
+    // Reads the wallet file into this wallet (see WalletLoadResult). On LOAD_OK sets fFirstRun when
+    // the default key is not valid and starts the flush thread. LOAD_NEEDS_REWRITE rewrites the
+    // file without its "pool" records (emptying setKeyPool when that succeeded) and is returned
+    // either way. Without a file: LOAD_OK at once, fFirstRun untouched.
+    int LoadWalletFile(bool& fFirstRun);
+
+    // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
+    // raises the version), stores it, and returns its public key. Throws std::runtime_error
+    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it.
+    CPublicKey GenerateNewKey();
+    // Writes "defaultkey" (when file-backed) and then sets vchDefaultPubKey; false, nothing
+    // changed in memory, when the write fails.
+    bool ChangeDefaultKey(const CPublicKey& vchPubKey);
+
+    // Key-store overrides: the base operation first (false at once when it refuses), then the
+    // "key", "ckey" or "cscript" record, written without overwriting; false when that write fails
+    // (the store keeps the entry). Each takes cs_wallet before the store's lock.
+    bool AddKey(const CKey& key) override;
+    bool AddCScript(const CScript& redeemScript) override;
+    bool AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret) override;
+
+    // The loader's three operations: into the key store only, no record written. LoadCryptedKey
+    // raises the version to 40000 first.
+    bool LoadKey(const CKey& key);
+    bool LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret);
+    bool LoadCScript(const CScript& redeemScript);
+
+    //
+    // The chain's wallet interface (walletregistry.h)
+    //
+
+    // Wallet transaction tracking is not built yet: nothing is stored and the result is false.
+    bool AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
+                              bool fFindBlock) override;
+    // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
+    void ReportTransactionUpdated(const uint256& hashTx) override;
+    // Writes the "bestblock" record with the locator (result not examined).
+    void RecordBestBlock(const CChainLocator& locator) override;
+    // Logs "    mine:  depth  blocks-to-maturity  credit" when the block's coinbase is the
+    // wallet's, then ends the line in every case.
+    void PrintCoinbaseStatus(const CBlock& block) override;
+    // Value of the wallet output that the input spends when it is mine, else 0.
+    int64_t GetDebit(const CTxIn& txin) const override;
+
+    // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
+    bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;
+
+    //
+    // Ownership, credit and balances (walletbalances.cpp)
+    //
+
+    // Whether the output pays to the wallet (no amount considered).
+    bool IsMineOutput(const CTxOut& txout) const;
+    // The input spends a wallet output that is mine.
+    bool IsMineInput(const CTxIn& txin) const;
+    // The output pays to a single destination of the wallet that has no address-book entry.
+    bool IsChangeOutput(const CTxOut& txout) const;
+    // Per output: the value when mine (credit) or change, else 0. Throw std::runtime_error
+    // "CWallet::GetCredit() : value out of range" / "CWallet::GetChange() : value out of range".
+    int64_t GetCredit(const CTxOut& txout) const;
+    int64_t GetChange(const CTxOut& txout) const;
+    // Per transaction, range-checked after every addition.
+    int64_t GetCredit(const CTransaction& tx) const;
+    int64_t GetDebit(const CTransaction& tx) const;
+    int64_t GetChange(const CTransaction& tx) const;
+    // Invalidates the cached amounts of every record.
+    void ClearBalanceCaches();
+    // Available credit of the final, confirmed records.
+    int64_t GetBalance() const;
+    // Available credit of the records that are not final or not confirmed.
+    int64_t GetUnconfirmedBalance() const;
+    // Credit of the immature coinbase records at least 2 blocks deep.
+    int64_t GetImmatureBalance() const;
+
+    //
+    // Key pool (walletkeypool.cpp)
+    //
+
+    // Fills the pool to -keypool (default 100) + 1 keys; false, pool unchanged, when locked.
+    // Throws "TopUpKeyPool() : writing generated key failed" when a "pool" record cannot be written.
+    bool TopUpKeyPool();
+    // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
+    // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
+    void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
+    // Erases the index's "pool" record (the key stays in the wallet for good).
+    void KeepPoolKey(int64_t nIndex);
+    // Puts the index back into setKeyPool.
+    void ReturnPoolKey(int64_t nIndex);
+    // Takes a key for good: from the pool, else the default key when reuse is allowed, else a new
+    // key unless locked. False when no key can be given.
+    bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse);
+    // Creation time of the oldest pool key; the current time when the pool is empty.
+    int64_t GetKeyPoolOldestTime();
+    // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n. False
+    // (pool empty) when locked.
+    bool NewKeyPool();
+    // Key ids of every pool key. Takes cs_main, then cs_wallet.
+    void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
+    // Writes the entry under the next index and returns it. Takes cs_main, then cs_wallet.
+    int64_t AddReserveKey(const CKeyPoolEntry& keypool);
+
+    //
+    // Address book (walletaddressbook.cpp); callers hold cs_wallet
+    //
+
+    // Sets the label and fires CT_NEW or CT_UPDATED; true when the "name" record was written.
+    bool SetAddressBookEntry(const CDestination& address, const std::string& strLabel);
+    // Removes the entry (absent or not) and fires CT_DELETED; true when the record was erased.
+    bool DeleteAddressBookEntry(const CDestination& address);
+
+    //
+    // Encryption (walletencryption.cpp)
+    //
+
+    // Encrypts a plain wallet under a fresh master key (rounds tuned to about 100 ms, at least
+    // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
+    // encrypted or when a step before the file transaction fails; a failure after the keys
+    // started to be encrypted ends the process (the transaction is not committed).
+    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
+    // False when not encrypted, already unlocked, or no master key opens with the passphrase.
+    bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
+    // Re-encrypts the master key under the new passphrase with re-tuned rounds. False when the old
+    // passphrase opens no master key, or when the new record cannot be written (the old record
+    // then stays in memory and on file). Ends locked on failure, as it started on success.
+    bool ChangePassphrase(const LockedString& strOldWalletPassphrase,
+                          const LockedString& strNewWalletPassphrase);
+
+protected:
+    // Writes the ("mkey", id) record through pDB or a handle of its own. A seam for tests that
+    // make the write fail.
+    virtual bool WriteMasterKeyRecord(CWalletDB* pDB, uint32_t nId, const CMasterKey& kMasterKey);
+    // Measures one derivation in milliseconds (at least 1). A seam for tests that fake slow or
+    // fast machines.
+    virtual int64_t TimeDerivation(const LockedString& strPassphrase, const std::vector<unsigned char>& vchSalt,
+                                   unsigned int nRounds, unsigned int nMethod);
+
+private:
+    void InitMembers();
+};
+
+#endif // SOLVENAR_WALLET_WALLET_H

@@ -1,0 +1,126 @@
+#include "wallet/walletbackup.h"
+
+#include "db/dbenv.h"
+#include "util/datadir.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+#include "util/sync.h"
+#include "wallet/wallet.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// A backup holds private keys in the clear unless the wallet is encrypted.
+const mode_t BACKUP_FILE_MODE = 0600;
+
+// Writes all of the buffer, going on after short writes and interruptions.
+bool WriteAll(int fd, const char* pch, size_t nSize)
+{
+    while (nSize > 0) {
+        ssize_t n = ::write(fd, pch, nSize);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        pch += n;
+        nSize -= (size_t)n;
+    }
+    return true;
+}
+
+// Copies the bytes of fdSource to fdDest and forces them to the disk.
+bool CopyContents(int fdSource, int fdDest)
+{
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fdSource, buf, sizeof(buf));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        if (!WriteAll(fdDest, buf, (size_t)n)) return false;
+    }
+    return ::fsync(fdDest) == 0;
+}
+
+// Copies the file to a new file at pathDest, which must not exist yet (not even as a link), with
+// the owner-only mode whatever the umask. On failure strError holds the system's reason and no
+// file is left at pathDest by this call.
+bool CopyToNewFile(const boost::filesystem::path& pathSource, const boost::filesystem::path& pathDest,
+                   std::string& strError)
+{
+    int fdSource = ::open(pathSource.string().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fdSource < 0) {
+        strError = std::system_category().message(errno);
+        return false;
+    }
+    int fdDest = ::open(pathDest.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                        BACKUP_FILE_MODE);
+    if (fdDest < 0) {
+        strError = std::system_category().message(errno);
+        ::close(fdSource);
+        return false;
+    }
+    bool fOk = ::fchmod(fdDest, BACKUP_FILE_MODE) == 0 && CopyContents(fdSource, fdDest);
+    int nErrno = errno;
+    if (::close(fdDest) != 0 && fOk) {
+        fOk = false;
+        nErrno = errno;
+    }
+    ::close(fdSource);
+    if (!fOk) {
+        strError = std::system_category().message(nErrno);
+        // The file was made by this call (O_EXCL): a partial copy must not pass for a backup.
+        ::unlink(pathDest.string().c_str());
+    }
+    return fOk;
+}
+
+} // namespace
+
+bool BackupWalletFile(const CWallet& wallet, const std::string& strDest)
+{
+    if (!wallet.fHasWalletFile) return false;
+    const std::string& strFile = wallet.strFileName;
+    while (!fShuttingDown) {
+        {
+            LOCK(bitdb.cs_db);
+            auto mi = bitdb.mapFileRefCount.find(strFile);
+            if (mi == bitdb.mapFileRefCount.end() || mi->second == 0) {
+                // The file is complete on its own once its database is closed and its log
+                // sequence numbers are reset.
+                bitdb.CloseFileDb(strFile);
+                bitdb.ResetFileLsn(strFile);
+                bitdb.mapFileRefCount.erase(strFile);
+
+                boost::filesystem::path pathSource = GetDataDirectory(true) / strFile;
+                boost::filesystem::path pathDest(strDest);
+                boost::system::error_code ec;
+                if (boost::filesystem::is_directory(pathDest, ec)) pathDest /= strFile;
+
+                std::string strError;
+                if (CopyToNewFile(pathSource, pathDest, strError)) {
+                    WriteDebugLog("copied wallet.dat to %s\n", pathDest.string().c_str());
+                    return true;
+                }
+                WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(),
+                              strError.c_str());
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}

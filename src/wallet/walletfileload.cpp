@@ -1,0 +1,45 @@
+// Loading the wallet file into the wallet, as start-up does it.
+
+#include "db/db.h"
+#include "util/log.h"
+#include "wallet/wallet.h"
+#include "wallet/walletdb.h"
+#include "wallet/walletflush.h"
+
+#include <boost/thread/thread.hpp>
+
+int CWallet::LoadWalletFile(bool& fFirstRun)
+{
+    if (!fHasWalletFile) return LOAD_OK;
+    fFirstRun = false;
+
+    int nLoadResult;
+    {
+        CWalletDB walletdb(strFileName, "cr+");
+        nLoadResult = walletdb.LoadWallet(this);
+    }
+
+    if (nLoadResult == LOAD_NEEDS_REWRITE) {
+        // The length-prefixed type "pool": every key-pool record.
+        if (CDB::Rewrite(strFileName, "\x04pool")) {
+            LOCK(cs_wallet);
+            setKeyPool.clear();
+        }
+        return nLoadResult;
+    }
+    if (nLoadResult != LOAD_OK) return nLoadResult;
+
+    {
+        LOCK(cs_wallet);
+        fFirstRun = !IsValidPubKey(vchDefaultPubKey);
+    }
+
+    try {
+        // strFileName lives as long as the wallet, which outlives the node's threads.
+        boost::thread flushThread([this] { ThreadFlushWalletFile(strFileName); });
+        flushThread.detach();
+    } catch (const boost::thread_resource_error& e) {
+        WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
+    }
+    return LOAD_OK;
+}

@@ -1,0 +1,93 @@
+#include "wallet/walletflush.h"
+
+#include "db/dbenv.h"
+#include "util/args.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+#include "util/sync.h"
+#include "util/threadname.h"
+#include "util/time.h"
+#include "wallet/walletdb.h"
+
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
+namespace {
+
+// Set by the first flush thread of the process and never cleared.
+std::atomic<bool> fFlushThreadStarted{false};
+
+// A change must be this old, in whole seconds, before the file is flushed.
+const int64_t QUIET_SECONDS = 2;
+const auto PASS_INTERVAL = std::chrono::milliseconds(500);
+
+// Whether any handle of the environment uses any file. Needs bitdb.cs_db.
+bool AnyHandleOpen()
+{
+    for (const auto& item : bitdb.mapFileRefCount)
+        if (item.second != 0) return true;
+    return false;
+}
+
+// One try at a flush: nothing when the environment's lock is taken, when any handle is open, or
+// when no handle has opened the file since it was last flushed or copied. True when flushed.
+bool TryFlushWalletFile(const std::string& strFile)
+{
+    TRY_LOCK(bitdb.cs_db, lockDb);
+    if (!lockDb) return false;
+    if (AnyHandleOpen()) return false;
+    if (fShuttingDown) return false;
+    auto mi = bitdb.mapFileRefCount.find(strFile);
+    if (mi == bitdb.mapFileRefCount.end()) return false;
+
+    WriteDebugLog("Flushing wallet.dat\n");
+    int64_t nStart = GetUnixTimeMillis();
+    bitdb.CloseFileDb(strFile);
+    bitdb.ResetFileLsn(strFile);
+    bitdb.mapFileRefCount.erase(mi);
+    WriteDebugLog("Flushed wallet.dat %" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
+    return true;
+}
+
+void FlushWalletFileWhenQuiet(const std::string& strFile)
+{
+    if (fFlushThreadStarted.exchange(true)) return;
+    if (!GetArgBool("-flushwallet", true)) return;
+
+    unsigned int nLastSeen = nWalletFileUpdates;
+    unsigned int nLastFlushed = nLastSeen;
+    int64_t nLastWalletUpdate = GetUnixTime();
+    while (!fShuttingDown) {
+        std::this_thread::sleep_for(PASS_INTERVAL);
+
+        const unsigned int nUpdates = nWalletFileUpdates;
+        if (nUpdates != nLastSeen) {
+            nLastSeen = nUpdates;
+            nLastWalletUpdate = GetUnixTime();
+        }
+        if (nUpdates != nLastFlushed && GetUnixTime() - nLastWalletUpdate >= QUIET_SECONDS) {
+            // The changes counted up to here are in the file once it is flushed; a change counted
+            // while the flush runs could not have opened a handle, so it comes later.
+            if (TryFlushWalletFile(strFile)) nLastFlushed = nUpdates;
+        }
+    }
+}
+
+} // namespace
+
+void ThreadFlushWalletFile(const std::string& strWalletFile)
+{
+    SetThreadName("talvern-wallet");
+    try {
+        FlushWalletFileWhenQuiet(strWalletFile);
+    } catch (const std::exception& e) {
+        ReportExceptionAndRethrow(&e, "ThreadFlushWalletFile()");
+    } catch (...) {
+        ReportExceptionAndRethrow(nullptr, "ThreadFlushWalletFile()");
+    }
+    WriteDebugLog("ThreadFlushWalletFile exited\n");
+}

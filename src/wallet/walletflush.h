@@ -1,0 +1,14 @@
+#ifndef SOLVENAR_WALLET_WALLETFLUSH_H
+#define SOLVENAR_WALLET_WALLETFLUSH_H
+
+#include <string>
+
+// Thread entry that keeps the wallet file self-contained: once nWalletFileUpdates has not changed
+// for 2 seconds and no database handle of the environment is open, it closes the file's database
+// and resets its log sequence numbers, so that the file no longer depends on the log files. Runs
+// until shutdown begins; returns at once when a flush thread was started before in this process or
+// when -flushwallet is off. strWalletFile (relative to the data directory) must stay valid while
+// the thread runs. Never waits for bitdb.cs_db: a pass that cannot take it at once is skipped.
+void ThreadFlushWalletFile(const std::string& strWalletFile);
+
+#endif // SOLVENAR_WALLET_WALLETFLUSH_H

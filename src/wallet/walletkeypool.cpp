@@ -1,0 +1,178 @@
+// The key pool: keys made in advance, each stored in the wallet and named by a ("pool", index)
+// record, handed out in two steps (reserved, then kept or returned). Every pool write goes through
+// a handle of its own that closes when the operation ends, so the flush thread sees the file idle.
+
+#include "chain/blockindex.h"
+#include "util/args.h"
+#include "util/log.h"
+#include "util/time.h"
+#include "wallet/reservekey.h"
+#include "wallet/wallet.h"
+#include "wallet/walletdb.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace {
+// "-keypool" (default 100); negative values count as 0.
+int64_t KeyPoolSizeOption()
+{
+    return std::max<int64_t>(GetArgInt64("-keypool", 100), 0);
+}
+
+std::pair<std::string, int64_t> PoolKey(int64_t nIndex)
+{
+    return std::make_pair(std::string("pool"), nIndex);
+}
+
+// A pool entry with an invalid public key cannot be handed out; the surrounding failures of the
+// same operations are runtime errors too.
+void CheckPoolPubKey(const CKeyPoolEntry& keypool)
+{
+    if (!IsValidPubKey(keypool.vchPubKey))
+        throw std::runtime_error("keypool.vchPubKey.IsValid() failed");
+}
+} // namespace
+
+bool CWallet::TopUpKeyPool()
+{
+    LOCK(cs_wallet);
+    if (IsLocked()) return false;
+
+    // A wallet without file keeps its pool in memory only.
+    std::unique_ptr<CWalletDB> pwalletdb;
+    if (fHasWalletFile) pwalletdb.reset(new CWalletDB(strFileName, "r+"));
+    const uint64_t nTargetSize = (uint64_t)KeyPoolSizeOption();
+    while (setKeyPool.size() < nTargetSize + 1) {
+        const int64_t nEnd = setKeyPool.empty() ? 1 : *setKeyPool.rbegin() + 1;
+        CKeyPoolEntry keypool(GenerateNewKey());
+        if (pwalletdb && !pwalletdb->WritePoolRecord(nEnd, keypool))
+            throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+        setKeyPool.insert(nEnd);
+        WriteDebugLog("keypool added key %" PRId64 ", size=%d\n", nEnd, (int)setKeyPool.size());
+    }
+    return true;
+}
+
+void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
+{
+    nIndex = -1;
+    keypool.vchPubKey.clear();
+
+    LOCK(cs_wallet);
+    if (!IsLocked()) TopUpKeyPool();
+    if (setKeyPool.empty()) return;
+
+    nIndex = *setKeyPool.begin();
+    setKeyPool.erase(setKeyPool.begin());
+    // The entry is read back from its record; a wallet without file has none to read.
+    bool fRead = false;
+    if (fHasWalletFile) {
+        CWalletDB walletdb(strFileName, "r+");
+        fRead = walletdb.Read(PoolKey(nIndex), keypool);
+    }
+    if (!fRead) throw std::runtime_error("ReserveKeyFromKeyPool() : read failed");
+    if (!HasKey(GetKeyID(keypool.vchPubKey)))
+        throw std::runtime_error("ReserveKeyFromKeyPool() : unknown key in key pool");
+    CheckPoolPubKey(keypool);
+    WriteDebugLog("keypool reserve %" PRId64 "\n", nIndex);
+}
+
+void CWallet::KeepPoolKey(int64_t nIndex)
+{
+    if (fHasWalletFile) {
+        CWalletDB walletdb(strFileName, "r+");
+        walletdb.ErasePoolRecord(nIndex);
+    }
+    WriteDebugLog("keypool keep %" PRId64 "\n", nIndex);
+}
+
+void CWallet::ReturnPoolKey(int64_t nIndex)
+{
+    {
+        LOCK(cs_wallet);
+        setKeyPool.insert(nIndex);
+    }
+    WriteDebugLog("keypool return %" PRId64 "\n", nIndex);
+}
+
+bool CWallet::TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse)
+{
+    LOCK(cs_wallet);
+    int64_t nIndex = -1;
+    CKeyPoolEntry keypool;
+    ReserveKeyFromKeyPool(nIndex, keypool);
+    if (nIndex != -1) {
+        KeepPoolKey(nIndex);
+        vchPubKeyOut = keypool.vchPubKey;
+        return true;
+    }
+    if (fAllowReuse && IsValidPubKey(vchDefaultPubKey)) {
+        vchPubKeyOut = vchDefaultPubKey;
+        return true;
+    }
+    if (IsLocked()) return false;
+    vchPubKeyOut = GenerateNewKey();
+    return true;
+}
+
+int64_t CWallet::GetKeyPoolOldestTime()
+{
+    int64_t nIndex = -1;
+    CKeyPoolEntry keypool;
+    ReserveKeyFromKeyPool(nIndex, keypool);
+    if (nIndex == -1) return GetUnixTime();
+    ReturnPoolKey(nIndex);
+    return keypool.nCreatedTime;
+}
+
+bool CWallet::NewKeyPool()
+{
+    LOCK(cs_wallet);
+    std::unique_ptr<CWalletDB> pwalletdb;
+    if (fHasWalletFile) pwalletdb.reset(new CWalletDB(strFileName, "r+"));
+    for (int64_t nIndex : setKeyPool)
+        if (pwalletdb) pwalletdb->ErasePoolRecord(nIndex);
+    setKeyPool.clear();
+
+    if (IsLocked()) return false;
+
+    const int64_t nKeys = KeyPoolSizeOption();
+    for (int64_t i = 1; i <= nKeys; i++) {
+        CKeyPoolEntry keypool(GenerateNewKey());
+        if (pwalletdb) pwalletdb->WritePoolRecord(i, keypool);
+        setKeyPool.insert(i);
+    }
+    WriteDebugLog("CWallet::NewKeyPool wrote %" PRId64 " new keys\n", nKeys);
+    return true;
+}
+
+void CWallet::GetAllReserveKeyHashes(std::set<CKeyID>& setAddress)
+{
+    setAddress.clear();
+    LOCK2(cs_main, cs_wallet);
+    CWalletDB walletdb(strFileName, "r+");
+    for (int64_t nIndex : setKeyPool) {
+        CKeyPoolEntry keypool;
+        if (!walletdb.Read(PoolKey(nIndex), keypool))
+            throw std::runtime_error("GetAllReserveKeyHashes() : read failed");
+        CheckPoolPubKey(keypool);
+        const CKeyID keyID = GetKeyID(keypool.vchPubKey);
+        if (!HasKey(keyID)) throw std::runtime_error("GetAllReserveKeyHashes() : unknown key in key pool");
+        setAddress.insert(keyID);
+    }
+}
+
+int64_t CWallet::AddReserveKey(const CKeyPoolEntry& keypool)
+{
+    LOCK2(cs_main, cs_wallet);
+    CWalletDB walletdb(strFileName, "r+");
+    const int64_t nIndex = setKeyPool.empty() ? 1 : *setKeyPool.rbegin() + 1;
+    if (!walletdb.WritePoolRecord(nIndex, keypool))
+        throw std::runtime_error("AddReserveKey() : writing added key failed");
+    setKeyPool.insert(nIndex);
+    return nIndex;
+}

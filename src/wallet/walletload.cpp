@@ -1,0 +1,269 @@
+#include "wallet/walletdb.h"
+
+#include "script/base58.h"
+#include "util/log.h"
+#include "util/sync.h"
+#include "wallet/cursorcloser.h"
+#include "wallet/wallet.h"
+#include "wallet/wallettx.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Older clients left values of this range in the time-received-is-tx-time field of a transaction,
+// with the sending account after the record's end: such records are converted on load.
+const uint32_t TX_UPGRADE_FIRST = 31404;
+const uint32_t TX_UPGRADE_LAST = 31703;
+// Files of one early client carry this number for version 300.
+const int FILE_VERSION_MISWRITTEN = 10300;
+
+// One record of the file, key and value as they were read at the cursor.
+typedef std::pair<CDataStream, CDataStream> CWalletFileRecord;
+
+// Reads every record at the cursor, in key order. The records are taken in one pass and the
+// cursor is closed before any of them is handed to the wallet: a handler that writes the file
+// through a second handle (the first encrypted key of an old wallet raises its version) would
+// otherwise wait forever for the page lock that the positioned cursor holds. Returns 0 or the
+// cursor's failure code.
+int ReadAllRecords(CDB& db, Dbc* pcursor, std::vector<CWalletFileRecord>& vRecords)
+{
+    CCursorCloser closer(pcursor);
+    while (true) {
+        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        int ret = db.ReadAtCursor(pcursor, ssKey, ssValue, DB_NEXT);
+        if (ret == DB_NOTFOUND) return 0;
+        if (ret != 0) return ret;
+        vRecords.emplace_back(std::move(ssKey), std::move(ssValue));
+    }
+}
+
+// Hands the records of one file to the wallet, one record at a time, by type. The caller holds
+// the wallet's cs_wallet.
+class CWalletRecordReader
+{
+public:
+    explicit CWalletRecordReader(CWallet* pwalletIn) : pwallet(pwalletIn) {}
+
+    // Handles one record; false, with the failure logged, when it fails its check. Records of
+    // other types are skipped.
+    bool ReadRecord(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        std::string strType;
+        ssKey >> strType;
+        if (strType == "name") return ReadName(ssKey, ssValue);
+        if (strType == "tx") return ReadTx(ssKey, ssValue);
+        if (strType == "acentry") return ReadAccountingEntry(ssKey);
+        if (strType == "key" || strType == "wkey") return ReadPlainKey(ssKey, ssValue, strType == "wkey");
+        if (strType == "mkey") return ReadMasterKey(ssKey, ssValue);
+        if (strType == "ckey") return ReadCryptedKey(ssKey, ssValue);
+        if (strType == "defaultkey") {
+            ssValue >> pwallet->vchDefaultPubKey;
+            return true;
+        }
+        if (strType == "pool") {
+            int64_t nIndex;
+            ssKey >> nIndex;
+            pwallet->setKeyPool.insert(nIndex);
+            return true;
+        }
+        if (strType == "version") {
+            ssValue >> nFileVersion;
+            if (nFileVersion == FILE_VERSION_MISWRITTEN) nFileVersion = 300;
+            return true;
+        }
+        if (strType == "cscript") return ReadScript(ssKey, ssValue);
+        return true;
+    }
+
+    int nFileVersion = 0;
+    bool fIsEncrypted = false;
+    // Transactions converted in memory, to be written back, in the order met.
+    std::vector<uint256> vWalletUpgrade;
+
+private:
+    CWallet* pwallet;
+
+    bool ReadName(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        std::string strAddress;
+        ssKey >> strAddress;
+        // A text that does not decode, or an address of the other network, gives no destination.
+        ssValue >> pwallet->mapAddressBook[CBase58Address(strAddress).GetDestination()];
+        return true;
+    }
+
+    bool ReadTx(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        uint256 hash;
+        ssKey >> hash;
+        CWalletTx& wtx = pwallet->mapWallet[hash];
+        ssValue >> wtx;
+        wtx.AttachToWallet(pwallet);
+        if (wtx.GetHash() != hash) WriteDebugLog("Error in wallet.dat, hash mismatch\n");
+
+        if (wtx.fTimeFromCreation >= TX_UPGRADE_FIRST && wtx.fTimeFromCreation <= TX_UPGRADE_LAST) {
+            if (ssValue.empty()) {
+                WriteDebugLog("LoadWallet() repairing tx ver=%d %s\n", (int)wtx.fTimeFromCreation,
+                              hash.ToHex().c_str());
+                wtx.fTimeFromCreation = 0;
+            } else {
+                char fTmp;
+                char fUnused;
+                ssValue >> fTmp >> fUnused >> wtx.strSendingAccount;
+                WriteDebugLog("LoadWallet() upgrading tx ver=%d %d '%s' %s\n", (int)wtx.fTimeFromCreation,
+                              (int)(signed char)fTmp, wtx.strSendingAccount.c_str(), hash.ToHex().c_str());
+                wtx.fTimeFromCreation = (uint32_t)(int32_t)(signed char)fTmp;
+            }
+            vWalletUpgrade.push_back(hash);
+        }
+        return true;
+    }
+
+    bool ReadAccountingEntry(CDataStream& ssKey)
+    {
+        std::string strAccount;
+        uint64_t nNumber;
+        ssKey >> strAccount >> nNumber;
+        if (nNumber > nLastAccountingEntry) nLastAccountingEntry = nNumber;
+        return true;
+    }
+
+    bool ReadPlainKey(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
+    {
+        CPublicKey vchPubKey;
+        ssKey >> vchPubKey;
+        CPrivKey vchPrivKey;
+        if (fOldForm) {
+            CWalletKey wkey;
+            ssValue >> wkey;
+            vchPrivKey = wkey.vchPrivKey;
+        } else {
+            ssValue >> vchPrivKey;
+        }
+        CKey key;
+        key.SetPubKey(vchPubKey);
+        key.SetPrivKey(vchPrivKey);
+        if (key.GetPubKey() != vchPubKey) {
+            WriteDebugLog(fOldForm ? "Error reading wallet database: CWalletKey pubkey inconsistency\n"
+                                   : "Error reading wallet database: CPrivKey pubkey inconsistency\n");
+            return false;
+        }
+        if (!key.IsValid()) {
+            WriteDebugLog(fOldForm ? "Error reading wallet database: invalid CWalletKey\n"
+                                   : "Error reading wallet database: invalid CPrivKey\n");
+            return false;
+        }
+        if (!pwallet->LoadKey(key)) {
+            WriteDebugLog("Error reading wallet database: LoadKey failed\n");
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadMasterKey(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        uint32_t nID;
+        ssKey >> nID;
+        CMasterKey kMasterKey;
+        ssValue >> kMasterKey;
+        if (pwallet->mapMasterKeyRecords.count(nID) != 0) {
+            WriteDebugLog("Error reading wallet database: duplicate CMasterKey id %u\n", nID);
+            return false;
+        }
+        pwallet->mapMasterKeyRecords[nID] = kMasterKey;
+        if (pwallet->nHighestMasterKeyId < nID) pwallet->nHighestMasterKeyId = nID;
+        return true;
+    }
+
+    bool ReadCryptedKey(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        CPublicKey vchPubKey;
+        ssKey >> vchPubKey;
+        std::vector<unsigned char> vchCryptedSecret;
+        ssValue >> vchCryptedSecret;
+        if (!pwallet->LoadCryptedKey(vchPubKey, vchCryptedSecret)) {
+            WriteDebugLog("Error reading wallet database: LoadCryptedKey failed\n");
+            return false;
+        }
+        fIsEncrypted = true;
+        return true;
+    }
+
+    bool ReadScript(CDataStream& ssKey, CDataStream& ssValue)
+    {
+        uint160 hash;
+        ssKey >> hash;
+        CScript script;
+        ssValue >> static_cast<std::vector<unsigned char>&>(script);
+        if (!pwallet->LoadCScript(script)) {
+            WriteDebugLog("Error reading wallet database: LoadCScript failed\n");
+            return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
+{
+    pwallet->vchDefaultPubKey.clear();
+    CWalletRecordReader reader(pwallet);
+
+    {
+        LOCK(pwallet->cs_wallet);
+
+        int nMinVersion = 0;
+        if (Read(std::string("minversion"), nMinVersion)) {
+            if (nMinVersion > CLIENT_VERSION_NUMBER) return LOAD_TOO_NEW;
+            pwallet->nCurrentVersion = nMinVersion;
+            if (pwallet->nMaxAllowedVersion < nMinVersion) pwallet->nMaxAllowedVersion = nMinVersion;
+        }
+
+        Dbc* pcursor = GetCursor();
+        if (!pcursor) {
+            WriteDebugLog("Error getting wallet database cursor\n");
+            return LOAD_CORRUPT;
+        }
+        std::vector<CWalletFileRecord> vRecords;
+        if (ReadAllRecords(*this, pcursor, vRecords) != 0) {
+            WriteDebugLog("Error reading next record from wallet database\n");
+            return LOAD_CORRUPT;
+        }
+
+        // Key order puts every plain key ("key") before every encrypted one ("ckey"), and the old
+        // plain form ("wkey") after both.
+        for (CWalletFileRecord& record : vRecords)
+            if (!reader.ReadRecord(record.first, record.second)) return LOAD_CORRUPT;
+    }
+
+    for (const uint256& hash : reader.vWalletUpgrade) {
+        CWalletTx wtx;
+        {
+            LOCK(pwallet->cs_wallet);
+            wtx = pwallet->mapWallet[hash];
+        }
+        // A conversion that does not reach the file would be redone, against a file that no
+        // longer takes writes, at every start: report it instead.
+        if (!WriteTxRecord(hash, wtx)) {
+            WriteDebugLog("Error writing wallet database: upgraded tx %s\n", hash.ToHex().c_str());
+            return LOAD_CORRUPT;
+        }
+    }
+
+    WriteDebugLog("nFileVersion = %d\n", reader.nFileVersion);
+
+    if (reader.fIsEncrypted && (reader.nFileVersion == 40000 || reader.nFileVersion == 50000))
+        return LOAD_NEEDS_REWRITE;
+
+    if (reader.nFileVersion < CLIENT_VERSION_NUMBER && !WriteVersion(CLIENT_VERSION_NUMBER)) {
+        WriteDebugLog("Error writing wallet database: version\n");
+        return LOAD_CORRUPT;
+    }
+
+    return LOAD_OK;
+}

@@ -1,0 +1,11 @@
+// Writing one wallet transaction to its wallet's file.
+
+#include "wallet/wallet.h"
+#include "wallet/wallettx.h"
+#include "wallet/walletdb.h"
+
+bool CWalletTx::WriteToWalletFile() const
+{
+    CWalletDB walletdb(pwalletOwner->strFileName, "r+");
+    return walletdb.WriteTxRecord(GetHash(), *this);
+}
