@@ -18,7 +18,10 @@ public:
     CPublicKey vchPubKey;
 
     CKeyPoolEntry() : nCreatedTime(GetUnixTime()) {}
-    explicit CKeyPoolEntry(const CPublicKey& vchPubKeyIn) : nCreatedTime(GetUnixTime()), vchPubKey(vchPubKeyIn) {}
+    explicit CKeyPoolEntry(const CPublicKey& vchPubKeyIn)
+        : nCreatedTime(GetUnixTime()), vchPubKey(vchPubKeyIn)
+    {
+    }
 
     // The stream version as a 4-byte number (not when hashing; discarded when read), the time, the
     // public key.

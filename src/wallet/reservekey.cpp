@@ -20,14 +20,16 @@ CPublicKey CReserveKey::GetReservedKey()
         if (nPoolIndex != -1) {
             vchPubKey = keypool.vchPubKey;
         } else {
-            WriteDebugLog("CReserveKey::GetReservedKey(): Warning: using default key instead of a new key, top up "
-                          "your keypool.");
+            WriteDebugLog(
+                "CReserveKey::GetReservedKey(): Warning: using default key instead of a new key, top up "
+                "your keypool.");
             LOCK(pOwnerWallet->cs_wallet);
             vchPubKey = pOwnerWallet->vchDefaultPubKey;
         }
     }
     // Empty pool and no default key: nothing valid to hand out.
-    if (!IsValidPubKey(vchPubKey)) throw std::runtime_error("CReserveKey::GetReservedKey() : vchPubKey.IsValid() failed");
+    if (!IsValidPubKey(vchPubKey))
+        throw std::runtime_error("CReserveKey::GetReservedKey() : vchPubKey.IsValid() failed");
     return vchPubKey;
 }
 

@@ -109,10 +109,10 @@ bool CWallet::AddKey(const CKey& key)
     if (!CCryptoKeyStore::AddKey(key)) return false;
     if (!fHasWalletFile || IsEncrypted()) return true;
 
-    CPrivKey vchPrivKey = key.GetPrivKey();
+    // The DER form lives in locked memory and is wiped when it goes.
+    const CPrivKey vchPrivKey = key.GetPrivKey();
     CWalletDB walletdb(strFileName, "r+");
     return walletdb.WriteKeyRecord(key.GetPubKey(), vchPrivKey);
-    // vchPrivKey lives in locked memory and is wiped when it goes.
 }
 
 bool CWallet::AddCScript(const CScript& redeemScript)
@@ -158,7 +158,8 @@ bool CWallet::LoadCScript(const CScript& redeemScript)
     return CBasicKeyStore::AddCScript(redeemScript);
 }
 
-bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate, bool fFindBlock)
+bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
+                                   bool fFindBlock)
 {
     (void)tx;
     (void)pblock;

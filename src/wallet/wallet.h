@@ -121,7 +121,8 @@ public:
     // (the store keeps the entry). Each takes cs_wallet before the store's lock.
     bool AddKey(const CKey& key) override;
     bool AddCScript(const CScript& redeemScript) override;
-    bool AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret) override;
+    bool AddCryptedKey(const CPublicKey& vchPubKey,
+                       const std::vector<unsigned char>& vchCryptedSecret) override;
 
     // The loader's three operations: into the key store only, no record written. LoadCryptedKey
     // raises the version to 40000 first.
@@ -133,7 +134,7 @@ public:
     // The chain's wallet interface (walletregistry.h)
     //
 
-    // Wallet transaction tracking is not built yet: nothing is stored and the result is false.
+    // Not yet tracking the chain's transactions: nothing is stored and the result is false.
     bool AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
                               bool fFindBlock) override;
     // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
@@ -235,8 +236,9 @@ protected:
     virtual bool WriteMasterKeyRecord(CWalletDB* pDB, uint32_t nId, const CMasterKey& kMasterKey);
     // Measures one derivation in milliseconds (at least 1). A seam for tests that fake slow or
     // fast machines.
-    virtual int64_t TimeDerivation(const LockedString& strPassphrase, const std::vector<unsigned char>& vchSalt,
-                                   unsigned int nRounds, unsigned int nMethod);
+    virtual int64_t TimeDerivation(const LockedString& strPassphrase,
+                                   const std::vector<unsigned char>& vchSalt, unsigned int nRounds,
+                                   unsigned int nMethod);
 
 private:
     void InitMembers();

@@ -11,7 +11,8 @@ bool CWallet::SetAddressBookEntry(const CDestination& address, const std::string
     LOCK(cs_wallet);
     const bool fUpdated = mapAddressBook.count(address) > 0;
     mapAddressBook[address] = strLabel;
-    NotifyAddressBookChanged(this, address, strLabel, ::IsMine(*this, address), fUpdated ? CT_UPDATED : CT_NEW);
+    NotifyAddressBookChanged(this, address, strLabel, ::IsMine(*this, address),
+                             fUpdated ? CT_UPDATED : CT_NEW);
     if (!fHasWalletFile) return false;
     CWalletDB walletdb(strFileName, "r+");
     return walletdb.WriteNameRecord(CBase58Address(address).ToString(), strLabel);

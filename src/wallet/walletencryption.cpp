@@ -15,11 +15,11 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
-#include <cstdlib>
-#include <cstdint>
 
 namespace {
 // Megabytes of log that pass through the wallet file so that the log moves on to a new file: the
@@ -86,16 +86,17 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
     if (RAND_bytes(kMasterKey.vchSalt.data(), (int)kMasterKey.vchSalt.size()) != 1) return false;
 
     const unsigned int nRounds = EstimateDeriveRounds(
-        MIN_DERIVE_ROUNDS,
-        TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, MIN_DERIVE_ROUNDS, kMasterKey.nDerivationMethod));
-    kMasterKey.nDeriveIterations = AverageDeriveRounds(
-        nRounds, TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, nRounds, kMasterKey.nDerivationMethod));
+        MIN_DERIVE_ROUNDS, TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, MIN_DERIVE_ROUNDS,
+                                          kMasterKey.nDerivationMethod));
+    kMasterKey.nDeriveIterations =
+        AverageDeriveRounds(nRounds, TimeDerivation(strWalletPassphrase, kMasterKey.vchSalt, nRounds,
+                                                    kMasterKey.nDerivationMethod));
     WriteDebugLog("Encrypting Wallet with an nDeriveIterations of %i\n", (int)kMasterKey.nDeriveIterations);
 
     {
         CKeyCrypter crypter;
-        if (!crypter.SetKeyFromPassphrase(strWalletPassphrase, kMasterKey.vchSalt, kMasterKey.nDeriveIterations,
-                                          kMasterKey.nDerivationMethod))
+        if (!crypter.SetKeyFromPassphrase(strWalletPassphrase, kMasterKey.vchSalt,
+                                          kMasterKey.nDeriveIterations, kMasterKey.nDerivationMethod))
             return false;
         if (!crypter.Encrypt(vMasterKey, kMasterKey.vchCryptedKey)) return false;
     }
@@ -147,8 +148,9 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
             MoveLogPastPlainKeys(strFileName);
             // A fresh copy of the file leaves no page behind that held a plain key.
             if (!CDB::Rewrite(strFileName))
-                LogError("CWallet::EncryptWithPassphrase() : rewriting %s failed; it may still hold plain keys",
-                         strFileName.c_str());
+                LogError(
+                    "CWallet::EncryptWithPassphrase() : rewriting %s failed; it may still hold plain keys",
+                    strFileName.c_str());
             CheckpointAndRemoveOldLogs();
         }
     }
@@ -166,8 +168,8 @@ bool CWallet::UnlockWithPassphrase(const LockedString& strWalletPassphrase)
         const CMasterKey& kMasterKey = entry.second;
         CKeyCrypter crypter;
         CSecureBytes vMasterKey;
-        if (!crypter.SetKeyFromPassphrase(strWalletPassphrase, kMasterKey.vchSalt, kMasterKey.nDeriveIterations,
-                                          kMasterKey.nDerivationMethod))
+        if (!crypter.SetKeyFromPassphrase(strWalletPassphrase, kMasterKey.vchSalt,
+                                          kMasterKey.nDeriveIterations, kMasterKey.nDerivationMethod))
             return false;
         if (!crypter.Decrypt(kMasterKey.vchCryptedKey, vMasterKey)) return false;
         if (CCryptoKeyStore::Unlock(vMasterKey)) return true;
@@ -201,11 +203,12 @@ bool CWallet::ChangePassphrase(const LockedString& strOldWalletPassphrase,
         // a failure leaves the old passphrase working in memory and on disk.
         CMasterKey kNew = entry.second;
         const unsigned int nRounds = EstimateDeriveRounds(
-            kNew.nDeriveIterations, TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, kNew.nDeriveIterations,
-                                                   kNew.nDerivationMethod));
+            kNew.nDeriveIterations, TimeDerivation(strNewWalletPassphrase, kNew.vchSalt,
+                                                   kNew.nDeriveIterations, kNew.nDerivationMethod));
         kNew.nDeriveIterations = AverageDeriveRounds(
             nRounds, TimeDerivation(strNewWalletPassphrase, kNew.vchSalt, nRounds, kNew.nDerivationMethod));
-        WriteDebugLog("Wallet passphrase changed to an nDeriveIterations of %i\n", (int)kNew.nDeriveIterations);
+        WriteDebugLog("Wallet passphrase changed to an nDeriveIterations of %i\n",
+                      (int)kNew.nDeriveIterations);
 
         bool fOk;
         {

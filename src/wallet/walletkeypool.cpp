@@ -32,8 +32,7 @@ std::pair<std::string, int64_t> PoolKey(int64_t nIndex)
 // same operations are runtime errors too.
 void CheckPoolPubKey(const CKeyPoolEntry& keypool)
 {
-    if (!IsValidPubKey(keypool.vchPubKey))
-        throw std::runtime_error("keypool.vchPubKey.IsValid() failed");
+    if (!IsValidPubKey(keypool.vchPubKey)) throw std::runtime_error("keypool.vchPubKey.IsValid() failed");
 }
 } // namespace
 

@@ -84,7 +84,8 @@ bool CWalletTx::IsConfirmed() const
                 mapSupporting[tx.GetHash()] = &tx;
 
         for (const CTxIn& txin : ptx->vin) {
-            std::map<uint256, const CMerkleBranchTx*>::const_iterator mi = mapSupporting.find(txin.prevout.hash);
+            std::map<uint256, const CMerkleBranchTx*>::const_iterator mi =
+                mapSupporting.find(txin.prevout.hash);
             if (mi == mapSupporting.end()) return false;
             vWorkQueue.push_back(mi->second);
         }

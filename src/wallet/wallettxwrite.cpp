@@ -1,8 +1,8 @@
 // Writing one wallet transaction to its wallet's file.
 
 #include "wallet/wallet.h"
-#include "wallet/wallettx.h"
 #include "wallet/walletdb.h"
+#include "wallet/wallettx.h"
 
 bool CWalletTx::WriteToWalletFile() const
 {

@@ -26,14 +26,14 @@ protected:
     void SetUp() override
     {
         WalletFileTest::SetUp();
-        pwallet->NotifyAddressBookChanged.connect(
-            [this](CWallet* pwalletIn, const CDestination& address, const std::string& label, bool isMine,
-                   ChangeType status) {
-                EXPECT_EQ(pwalletIn, pwallet.get());
-                // Fired with the wallet lock held, on this thread.
-                EXPECT_TRUE(LockHeldByThisThread(pwallet->cs_wallet));
-                vNotifications.emplace_back(address, label, isMine, status);
-            });
+        pwallet->NotifyAddressBookChanged.connect([this](CWallet* pwalletIn, const CDestination& address,
+                                                         const std::string& label, bool isMine,
+                                                         ChangeType status) {
+            EXPECT_EQ(pwalletIn, pwallet.get());
+            // Fired with the wallet lock held, on this thread.
+            EXPECT_TRUE(LockHeldByThisThread(pwallet->cs_wallet));
+            vNotifications.emplace_back(address, label, isMine, status);
+        });
     }
 
     bool ReadName(const CDestination& address, std::string& strLabel)
@@ -70,9 +70,9 @@ TEST_F(WalletAddressBookTest, RecordsAndSignalsFollowSetAndDelete)
     EXPECT_EQ(pwallet->mapAddressBook.size(), 1u);
 
     const std::vector<Notification> vExpected = {
-        {mine, "savings", true, CT_NEW},       {foreign, "shop", false, CT_NEW},
-        {foreign, "shop", false, CT_UPDATED},  {mine, "rent", true, CT_UPDATED},
-        {foreign, "", false, CT_DELETED},      {foreign, "", false, CT_DELETED},
+        {mine, "savings", true, CT_NEW},      {foreign, "shop", false, CT_NEW},
+        {foreign, "shop", false, CT_UPDATED}, {mine, "rent", true, CT_UPDATED},
+        {foreign, "", false, CT_DELETED},     {foreign, "", false, CT_DELETED},
     };
     EXPECT_EQ(vNotifications, vExpected);
     EXPECT_EQ(RecordCounts()["name"], 1);

@@ -40,8 +40,9 @@ TEST_F(WalletBalanceTest, ThreeBalances)
         CWalletTx& wtxFund = AddToWallet(MakeForeignFunded({{scriptMine, 100 * COIN_UNITS}}, 6), 10);
         const CMerkleBranchTx txFund = wtxFund;
         wtxFund.MarkSpent(0);
-        CWalletTx& wtxSpend = AddToWallet(MakeTx({{txFund.GetHash(), 0}}, {{PayTo(ForeignDestination()), 30 * COIN_UNITS},
-                                                                           {PayTo(NewWalletKey()), 64 * COIN_UNITS}}));
+        CWalletTx& wtxSpend =
+            AddToWallet(MakeTx({{txFund.GetHash(), 0}}, {{PayTo(ForeignDestination()), 30 * COIN_UNITS},
+                                                         {PayTo(NewWalletKey()), 64 * COIN_UNITS}}));
         if (fCarryAncestor) wtxSpend.vtxSupporting.push_back(txFund);
 
         EXPECT_EQ(wtxSpend.GetDebit(), 100 * COIN_UNITS);
@@ -60,7 +61,8 @@ TEST_F(WalletBalanceTest, ThreeBalances)
 // Finality decides between the spendable and the unconfirmed balance, even at depth.
 TEST_F(WalletBalanceTest, LockTimes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         uint32_t nLockTime;
         uint32_t nSequence;
@@ -97,7 +99,7 @@ TEST_F(WalletBalanceTest, ConfirmationWalksTheCarriedAncestors)
 
     wtxLeaf.vtxSupporting = {txMiddle, txRoot};
     EXPECT_TRUE(wtxLeaf.IsConfirmed());
-    wtxLeaf.vtxSupporting = {txMiddle};  // the middle one's input cannot be followed
+    wtxLeaf.vtxSupporting = {txMiddle}; // the middle one's input cannot be followed
     EXPECT_FALSE(wtxLeaf.IsConfirmed());
     wtxLeaf.vtxSupporting = {};
     EXPECT_FALSE(wtxLeaf.IsConfirmed());
@@ -111,8 +113,10 @@ TEST_F(WalletBalanceTest, ConfirmationWalksTheCarriedAncestors)
 TEST_F(WalletBalanceTest, DebitAndOwnershipOfInputs)
 {
     const CScript scriptMine = PayTo(NewWalletKey());
-    const CTransaction txPrev = AddToWallet(MakeForeignFunded({{scriptMine, 7}, {PayTo(ForeignDestination()), 3}}, 1));
-    struct Case {
+    const CTransaction txPrev =
+        AddToWallet(MakeForeignFunded({{scriptMine, 7}, {PayTo(ForeignDestination()), 3}}, 1));
+    struct Case
+    {
         uint32_t n;
         int64_t nDebit;
     };
@@ -137,8 +141,8 @@ TEST_F(WalletBalanceTest, CachesAndTheirInvalidation)
 {
     CKey keyLater;
     keyLater.MakeNewKey(true);
-    CWalletTx& wtx = AddToWallet(MakeForeignFunded({{PayTo(GetKeyID(keyLater.GetPubKey())), 11},
-                                                    {PayTo(NewWalletKey()), 5}}, 1), 3);
+    CWalletTx& wtx = AddToWallet(
+        MakeForeignFunded({{PayTo(GetKeyID(keyLater.GetPubKey())), 11}, {PayTo(NewWalletKey()), 5}}, 1), 3);
     EXPECT_EQ(wtx.GetCredit(), 5);
     EXPECT_EQ(wtx.GetAvailableCredit(), 5);
     EXPECT_EQ(wtx.GetChange(), 5);
@@ -175,8 +179,8 @@ TEST_F(WalletBalanceTest, ValuesOutOfRangeThrow)
         EXPECT_THROW(wallet.GetBalance(), std::runtime_error);
     }
     // Sums are checked too: two outputs of 6 * 10^17 each.
-    CWalletTx& wtxSum = AddToWallet(MakeForeignFunded({{scriptMine, 600000000000000000LL},
-                                                       {scriptMine, 600000000000000000LL}}, 9));
+    CWalletTx& wtxSum = AddToWallet(
+        MakeForeignFunded({{scriptMine, 600000000000000000LL}, {scriptMine, 600000000000000000LL}}, 9));
     try {
         wallet.GetCredit(wtxSum);
         ADD_FAILURE() << "no exception";
@@ -219,12 +223,14 @@ TEST_F(WalletBalanceTest, AmountsOfAPayment)
     // a single destination is listed with none, and logged.
     CScript scriptOdd;
     scriptOdd << OP_1;
-    CWalletTx& wtxSelf = AddToWallet(MakeTx({{txFund.GetHash(), 0}}, {{PayTo(labelled), 4}, {scriptOdd, 1}}, 2));
+    CWalletTx& wtxSelf =
+        AddToWallet(MakeTx({{txFund.GetHash(), 0}}, {{PayTo(labelled), 4}, {scriptOdd, 1}}, 2));
     const std::string strLog = CaptureDebugLog(
         [&] { wtxSelf.GetAmounts(nImmature, nMature, listReceived, listSent, nFee, strAccount); });
     EXPECT_EQ(listSent, AmountList({{labelled, 4}, {CNoDestination(), 1}}));
     EXPECT_EQ(listReceived, AmountList({{labelled, 4}}));
-    EXPECT_NE(strLog.find("CWalletTx::GetAmounts: Unknown transaction type found, txid " + wtxSelf.GetHash().ToHex()),
+    EXPECT_NE(strLog.find("CWalletTx::GetAmounts: Unknown transaction type found, txid " +
+                          wtxSelf.GetHash().ToHex()),
               std::string::npos);
 
     // Mined coins: immature at 49 blocks, mature from 50.
@@ -245,13 +251,15 @@ TEST_F(WalletBalanceTest, AccountTotals)
     const CDestination food = NewWalletKey();
     wallet.SetAddressBookEntry(food, "food");
 
-    const CTransaction txFund = AddToWallet(MakeForeignFunded({{PayTo(unlabelled), 20}, {PayTo(food), 30}}, 1), 5);
+    const CTransaction txFund =
+        AddToWallet(MakeForeignFunded({{PayTo(unlabelled), 20}, {PayTo(food), 30}}, 1), 5);
     CWalletTx& wtxSent = AddToWallet(MakeTx({{txFund.GetHash(), 1}}, {{PayTo(ForeignDestination()), 25}}, 2));
     wtxSent.strSendingAccount = "food";
     CWalletTx& wtxMined = AddToWallet(MakeCoinbase(scriptMine, 40, 3), 50);
     CWalletTx& wtxYoung = AddToWallet(MakeCoinbase(scriptMine, 60, 4), 10);
 
-    struct Case {
+    struct Case
+    {
         const CWalletTx* pwtx;
         std::string strAccount;
         int64_t nGenerated, nReceived, nSent, nFee;
@@ -267,8 +275,10 @@ TEST_F(WalletBalanceTest, AccountTotals)
         {&wtxYoung, "", 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.pwtx == &wtxSent ? "sent" : c.pwtx == &wtxMined ? "mined"
-                                                                    : c.pwtx == &wtxYoung ? "young" : "fund")
+        SCOPED_TRACE(testing::Message() << (c.pwtx == &wtxSent    ? "sent"
+                                            : c.pwtx == &wtxMined ? "mined"
+                                            : c.pwtx == &wtxYoung ? "young"
+                                                                  : "fund")
                                         << " / '" << c.strAccount << "'");
         int64_t nGenerated = -1, nReceived = -1, nSent = -1, nFee = -1;
         c.pwtx->GetAccountTotals(c.strAccount, nGenerated, nReceived, nSent, nFee);

@@ -54,7 +54,8 @@ inline CTransaction MakeCoinbase(const CScript& script, int64_t nValue, int64_t 
 }
 
 // A transaction that spends outputs nobody here owns, paying the outputs.
-inline CTransaction MakeForeignFunded(const std::vector<std::pair<CScript, int64_t>>& vOutputs, int64_t nNonce)
+inline CTransaction MakeForeignFunded(const std::vector<std::pair<CScript, int64_t>>& vOutputs,
+                                      int64_t nNonce)
 {
     return MakeTx({{uint256(0xf0f0f0f0ULL + (uint64_t)nNonce), 0}}, vOutputs, nNonce);
 }
@@ -64,7 +65,7 @@ class WalletChainTest : public MainNetworkTest
 protected:
     static constexpr int TIP_HEIGHT = 59;
     CSyntheticChain chain;
-    CWallet wallet;  // no file
+    CWallet wallet; // no file
 
     void SetUp() override
     {

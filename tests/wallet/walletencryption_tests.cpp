@@ -104,15 +104,19 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     EXPECT_TRUE(wallet.IsEncrypted());
     EXPECT_TRUE(wallet.IsLocked());
     ASSERT_FALSE(vHeldAtNotification.empty());
-    EXPECT_FALSE(vHeldAtNotification.back());  // the encryption's own notification comes unlocked
+    EXPECT_FALSE(vHeldAtNotification.back()); // the encryption's own notification comes unlocked
 
     std::map<std::string, int> mapCounts = RecordCounts();
     EXPECT_EQ(mapCounts["mkey"], 1);
     EXPECT_EQ(mapCounts.count("key"), 0u);
-    EXPECT_EQ(mapCounts["ckey"], 201);  // the old keys and the 100 of the new pool
+    EXPECT_EQ(mapCounts["ckey"], 201); // the old keys and the 100 of the new pool
     EXPECT_EQ(PoolIndexes().size(), 100u);
-    EXPECT_EQ(wallet.setKeyPool, std::set<int64_t>(
-                                     [] { std::set<int64_t> s; for (int64_t i = 1; i <= 100; i++) s.insert(i); return s; }()));
+    EXPECT_EQ(wallet.setKeyPool, std::set<int64_t>([] {
+                  std::set<int64_t> s;
+                  for (int64_t i = 1; i <= 100; i++)
+                      s.insert(i);
+                  return s;
+              }()));
     CMasterKey kMasterKey;
     ASSERT_TRUE(ReadRecord(std::make_pair(std::string("mkey"), (uint32_t)1), kMasterKey));
     EXPECT_EQ(kMasterKey.vchCryptedKey.size(), 48u);
@@ -151,15 +155,18 @@ TEST_F(WalletEncryptionTest, EncryptionRaisesTheVersion)
 {
     // No pool keys: a new key would raise the version on its own when compressed.
     mapArgValues["-keypool"] = "0";
-    struct Case {
+    struct Case
+    {
         int nCurrent, nMax, nExpected;
     };
-    for (const Case& c : std::vector<Case>{
-             {10500, 10500, 60000}, {10500, 39999, 60000}, {10500, 40000, 40000}, {10500, 70100, 40000},
-             {60000, 60000, 60000}}) {
+    for (const Case& c : std::vector<Case>{{10500, 10500, 60000},
+                                           {10500, 39999, 60000},
+                                           {10500, 40000, 40000},
+                                           {10500, 70100, 40000},
+                                           {60000, 60000, 60000}}) {
         SCOPED_TRACE(testing::Message() << c.nCurrent << "/" << c.nMax);
-        CTestWallet wallet;  // no file
-        wallet.nFakeMillis = 1000;  // a slow machine: the floor of rounds
+        CTestWallet wallet;        // no file
+        wallet.nFakeMillis = 1000; // a slow machine: the floor of rounds
         wallet.nCurrentVersion = c.nCurrent;
         wallet.nMaxAllowedVersion = c.nMax;
         ASSERT_TRUE(wallet.EncryptWithPassphrase("p"));
@@ -173,19 +180,23 @@ TEST_F(WalletEncryptionTest, UnlockWithTheRightAndAWrongPassphrase)
 {
     CTestWallet& wallet = *ptestwallet;
     mapArgValues["-keypool"] = "2";
-    EXPECT_FALSE(wallet.UnlockWithPassphrase("anything"));  // not encrypted
+    EXPECT_FALSE(wallet.UnlockWithPassphrase("anything")); // not encrypted
     // A plain wallet, even one without keys, has no passphrase to change and stays plain.
     CWallet walletEmpty;
     EXPECT_FALSE(walletEmpty.ChangePassphrase("", "new"));
     EXPECT_FALSE(walletEmpty.IsEncrypted());
-    EXPECT_TRUE(walletEmpty.AddKey([] { CKey key; key.MakeNewKey(true); return key; }()));
+    EXPECT_TRUE(walletEmpty.AddKey([] {
+        CKey key;
+        key.MakeNewKey(true);
+        return key;
+    }()));
     ASSERT_TRUE(wallet.EncryptWithPassphrase("right"));
 
     EXPECT_FALSE(wallet.UnlockWithPassphrase("wrong"));
     EXPECT_TRUE(wallet.IsLocked());
     EXPECT_TRUE(wallet.UnlockWithPassphrase("right"));
     EXPECT_FALSE(wallet.IsLocked());
-    EXPECT_FALSE(wallet.UnlockWithPassphrase("right"));  // already unlocked
+    EXPECT_FALSE(wallet.UnlockWithPassphrase("right")); // already unlocked
     EXPECT_TRUE(wallet.Lock());
     EXPECT_TRUE(wallet.IsLocked());
 }
@@ -212,7 +223,7 @@ TEST_F(WalletEncryptionTest, ChangePassphrase)
     EXPECT_NE(kAfter.vchCryptedKey, kBefore.vchCryptedKey);
     EXPECT_GE(kAfter.nDeriveIterations, 25000u);
     ASSERT_EQ(wallet.vTimedRounds.size(), 2u);
-    EXPECT_EQ(wallet.vTimedRounds[0], kBefore.nDeriveIterations);  // the tuning starts from the record
+    EXPECT_EQ(wallet.vTimedRounds[0], kBefore.nDeriveIterations); // the tuning starts from the record
 
     wallet.Lock();
     EXPECT_FALSE(wallet.UnlockWithPassphrase("old"));
@@ -278,7 +289,8 @@ TEST_F(WalletEncryptionTest, FailedMasterKeyWriteStopsTheEncryption)
 // than 25000 rounds nor a count that would stall the derivation.
 TEST(WalletRoundTuningTest, EstimatesStayWithinBounds)
 {
-    struct Case {
+    struct Case
+    {
         double nRounds;
         int64_t nMillis;
         unsigned int nEstimate, nAverage;
@@ -287,10 +299,10 @@ TEST(WalletRoundTuningTest, EstimatesStayWithinBounds)
         {25000, 50, 50000, 37500},
         {200000, 100, 200000, 200000},
         {200000, 400, 50000, 125000},
-        {25000, 1000, 25000, 25000},       // a slow machine gets the floor
+        {25000, 1000, 25000, 25000}, // a slow machine gets the floor
         {25000, 1, 2500000, 1262500},
-        {25000, 0, 2500000, 1262500},      // a clock that did not advance counts as 1 ms
-        {25000, -7, 2500000, 1262500},     // nor one set back
+        {25000, 0, 2500000, 1262500},  // a clock that did not advance counts as 1 ms
+        {25000, -7, 2500000, 1262500}, // nor one set back
         {2000000, 0, MAX_DERIVE_ROUNDS, MAX_DERIVE_ROUNDS},
     };
     for (const Case& c : cases) {

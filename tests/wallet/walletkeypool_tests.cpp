@@ -42,8 +42,9 @@ protected:
 
 TEST_F(WalletKeyPoolTest, TopUpSizes)
 {
-    struct Case {
-        const char* keypool;  // null: option absent
+    struct Case
+    {
+        const char* keypool; // null: option absent
         size_t nSize;
     };
     for (const Case& c : std::vector<Case>{{nullptr, 101}, {"0", 1}, {"-5", 1}, {"3", 4}}) {
@@ -81,7 +82,7 @@ TEST_F(WalletKeyPoolTest, ReserveKeepAndReturn)
     EXPECT_TRUE(IsValidPubKey(keypool.vchPubKey));
     EXPECT_GE(keypool.nCreatedTime, nBefore);
     EXPECT_EQ(pwallet->setKeyPool.size(), 100u);
-    EXPECT_EQ(PoolIndexes().size(), 101u);  // the record stays
+    EXPECT_EQ(PoolIndexes().size(), 101u); // the record stays
 
     // Returned, it is the next one reserved.
     pwallet->ReturnPoolKey(nIndex);
@@ -174,9 +175,10 @@ TEST_F(WalletKeyPoolTest, LockedWalletWithAnEmptyPool)
 
     CReserveKey reservekey(pwallet.get());
     EXPECT_EQ(reservekey.GetReservedKey(), vchDefault);
-    reservekey.KeepReservedKey();  // holds no pool index: nothing to erase
-    EXPECT_NE(LogSinceStart().find("CReserveKey::GetReservedKey(): Warning: using default key instead of a new key, "
-                                   "top up your keypool."),
+    reservekey.KeepReservedKey(); // holds no pool index: nothing to erase
+    EXPECT_NE(LogSinceStart().find(
+                  "CReserveKey::GetReservedKey(): Warning: using default key instead of a new key, "
+                  "top up your keypool."),
               std::string::npos);
     EXPECT_TRUE(PoolIndexes().empty());
 }
@@ -187,7 +189,7 @@ TEST_F(WalletKeyPoolTest, NewKeyPoolHoldsOneFewerThanTheTopUp)
     ASSERT_TRUE(pwallet->TopUpKeyPool());
     std::set<int64_t> setOld = pwallet->setKeyPool;
     ASSERT_EQ(setOld.size(), 5u);
-    pwallet->setKeyPool.erase(1);  // reserved elsewhere: its record is not the new pool's business
+    pwallet->setKeyPool.erase(1); // reserved elsewhere: its record is not the new pool's business
 
     EXPECT_TRUE(pwallet->NewKeyPool());
     EXPECT_EQ(pwallet->setKeyPool, std::set<int64_t>({1, 2, 3, 4}));
@@ -204,7 +206,7 @@ TEST_F(WalletKeyPoolTest, ReservedKeyIsReturnedUnlessShutdownBegan)
     {
         CReserveKey reservekey(pwallet.get());
         vchFirst = reservekey.GetReservedKey();
-        EXPECT_EQ(reservekey.GetReservedKey(), vchFirst);  // reserved once
+        EXPECT_EQ(reservekey.GetReservedKey(), vchFirst); // reserved once
         EXPECT_EQ(pwallet->setKeyPool.count(1), 0u);
     }
     EXPECT_EQ(pwallet->setKeyPool.count(1), 1u);
@@ -226,7 +228,7 @@ TEST_F(WalletKeyPoolTest, ReservedKeyIsReturnedUnlessShutdownBegan)
     }
     fShuttingDown = false;
     EXPECT_EQ(pwallet->setKeyPool.count(2), 0u);
-    EXPECT_EQ(PoolIndexes().front(), 2);  // the record waits for the next start
+    EXPECT_EQ(PoolIndexes().front(), 2); // the record waits for the next start
 }
 
 } // namespace

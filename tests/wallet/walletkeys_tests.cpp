@@ -40,7 +40,8 @@ TEST(WalletVersionTest, MaximumNeverBelowTheCurrentVersion)
 // Which records a raise writes, and where an explicit raise past the maximum lands.
 TEST_F(WalletKeysTest, RaiseMinVersionRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int nCurrent, nMax, nRequest;
         bool fExplicit;
@@ -120,11 +121,12 @@ TEST_F(WalletKeysTest, AddingWhatTheFileHoldsFails)
     EXPECT_FALSE(pwallet->AddCScript(script));
     EXPECT_TRUE(pwallet->HasCScript(GetScriptID(script)));
     std::vector<unsigned char> vchScriptRead;
-    EXPECT_TRUE(ReadRecord(std::make_pair(std::string("cscript"), uint160(GetScriptID(script))), vchScriptRead));
+    EXPECT_TRUE(
+        ReadRecord(std::make_pair(std::string("cscript"), uint160(GetScriptID(script))), vchScriptRead));
     EXPECT_EQ(vchScriptRead, std::vector<unsigned char>(script.begin(), script.end()));
 
     std::vector<unsigned char> vchSecret(48, 0x5a);
-    EXPECT_TRUE(pwallet->AddCryptedKey(key.GetPubKey(), vchSecret) == false);  // plain keys held
+    EXPECT_TRUE(pwallet->AddCryptedKey(key.GetPubKey(), vchSecret) == false); // plain keys held
     CWallet walletEncrypted("wallet.dat");
     CKey keyOther;
     keyOther.MakeNewKey(true);
@@ -166,7 +168,6 @@ TEST_F(WalletKeysTest, DefaultKeyIsSetOnlyWhenWritten)
     CPublicKey vchRead;
     EXPECT_TRUE(ReadRecord(std::string("defaultkey"), vchRead));
     EXPECT_EQ(vchRead, vchPubKey);
-
 }
 
 TEST_F(WalletKeysTest, BestBlockRecord)

@@ -47,7 +47,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
         LOCK(pwallet->cs_wallet);
         EXPECT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vchDefault), ""));
     }
-    EXPECT_EQ(PoolIndexes().size(), 100u);  // 101 made, index 1 kept
+    EXPECT_EQ(PoolIndexes().size(), 100u); // 101 made, index 1 kept
     EXPECT_EQ(RecordCounts()["key"], 101);
 
     // Reserve 2 and return it, reserve 3 and keep it.
@@ -59,7 +59,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     pwallet->ReserveKeyFromKeyPool(nIndex, keypool);
     ASSERT_EQ(nIndex, 2);
     pwallet->KeepPoolKey(nIndex);
-    EXPECT_EQ(PoolIndexes().size(), 100u);  // the top-up on reserving added 102
+    EXPECT_EQ(PoolIndexes().size(), 100u); // the top-up on reserving added 102
 
     std::set<CKeyID> setKeys;
     pwallet->ListKeyIDs(setKeys);
@@ -142,7 +142,7 @@ TEST(WalletLoadFileTest, WalletWithoutFileLoadsNothing)
     CWallet wallet;
     bool fFirstRun = true;
     EXPECT_EQ(wallet.LoadWalletFile(fFirstRun), LOAD_OK);
-    EXPECT_TRUE(fFirstRun);  // untouched
+    EXPECT_TRUE(fFirstRun); // untouched
 }
 
 } // namespace

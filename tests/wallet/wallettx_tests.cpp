@@ -54,6 +54,7 @@ std::string Repeat(const std::string& hexByte, int n)
 }
 
 // The bytes of ThreeOutputRecord up to and including the merkle fields.
+// clang-format off
 std::string MerkleTxHex()
 {
     return "01000000"                                                     // version
@@ -65,6 +66,7 @@ std::string MerkleTxHex()
            "01" + Repeat("33", 32) +                                      // branch
            "05000000";                                                    // index in block
 }
+// clang-format on
 
 std::vector<unsigned char> Serialized(const CWalletTx& wtx)
 {
@@ -93,6 +95,7 @@ TEST(WalletTxTest, StoredFormIsExactAndRoundTrips)
     wtx.strSendingAccount = "acct";
     wtx.vfOutputSpent = {0, 1, 0};
 
+    // clang-format off
     const std::string strExpected = MerkleTxHex() +
         "00"                                              // no supporting transactions
         "03"                                              // named values, keys in byte order
@@ -104,6 +107,7 @@ TEST(WalletTxTest, StoredFormIsExactAndRoundTrips)
         "01000080"                                        // time received
         "01"                                              // from this wallet
         "01";                                             // any output spent
+    // clang-format on
     std::vector<unsigned char> vch = Serialized(wtx);
     EXPECT_EQ(HexOf(vch), strExpected);
     EXPECT_EQ(wtx.GetSerializeSize(SERIAL_DISK, CLIENT_VERSION_NUMBER), vch.size());
@@ -131,9 +135,11 @@ TEST(WalletTxTest, SupportingTransactionsUseTheMerkleForm)
 {
     CWalletTx wtx = ThreeOutputRecord();
     wtx.vtxSupporting.push_back(ThreeOutputRecord());
+    // clang-format off
     const std::string strExpected = MerkleTxHex() + "01" + MerkleTxHex() +
         "02" "0b66726f6d6163636f756e74" "00" "057370656e74" "00"   // empty account, no flags
         "00" "00000000" "00000000" "00" "00";
+    // clang-format on
     EXPECT_EQ(HexOf(Serialized(wtx)), strExpected);
 
     CWalletTx wtxRead = Deserialized(HexBytes(strExpected));
@@ -148,13 +154,16 @@ TEST(WalletTxTest, SupportingTransactionsUseTheMerkleForm)
 // Stored values as an older program or another peer may have written them.
 TEST(WalletTxTest, ReadingUnpacksTheSpentFlags)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
-        std::string strInfo;      // the named-values field
+        std::string strInfo; // the named-values field
         const char* anySpent;
         std::vector<char> vfExpected;
     };
-    const std::string strVersion = "0776657273696f6e" "053730313030";  // "version" = "70100"
+    const std::string strVersion = "0776657273696f6e"
+                                   "053730313030"; // "version" = "70100"
+    // clang-format off
     const std::vector<Case> cases = {
         {"no spent entry, any-spent set", "00", "01", {1, 1, 1}},
         {"no spent entry, any-spent clear", "00", "00", {0, 0, 0}},
@@ -162,9 +171,14 @@ TEST(WalletTxTest, ReadingUnpacksTheSpentFlags)
         {"any character but zero is set", "01" "057370656e74" "03306131", "00", {0, 1, 1}},
         {"longer than the outputs", "01" "057370656e74" "053030303031", "00", {0, 0, 0, 0, 1}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CWalletTx wtx = Deserialized(HexBytes(MerkleTxHex() + "00" + c.strInfo + "00" "00000000" "00000000" "00" +
+        CWalletTx wtx = Deserialized(HexBytes(MerkleTxHex() + "00" + c.strInfo +
+                                              "00"
+                                              "00000000"
+                                              "00000000"
+                                              "00" +
                                               c.anySpent));
         EXPECT_EQ(wtx.vfOutputSpent, c.vfExpected);
         EXPECT_TRUE(wtx.mapTxInfo.empty());
@@ -227,13 +241,13 @@ TEST(WalletTxTest, SpentFlags)
 TEST(WalletTxTest, MergeSpentFlags)
 {
     CWalletTx wtx = ThreeOutputRecord();
-    EXPECT_FALSE(wtx.MergeSpentFlags({1, 1, 1}));  // no flags here: nothing merged
+    EXPECT_FALSE(wtx.MergeSpentFlags({1, 1, 1})); // no flags here: nothing merged
     EXPECT_TRUE(wtx.vfOutputSpent.empty());
 
     wtx.vfOutputSpent = {0, 1};
     EXPECT_FALSE(wtx.MergeSpentFlags({}));
     wtx.fAvailableCreditValid = true;
-    EXPECT_FALSE(wtx.MergeSpentFlags({0, 1, 1}));  // the common part holds nothing new
+    EXPECT_FALSE(wtx.MergeSpentFlags({0, 1, 1})); // the common part holds nothing new
     EXPECT_TRUE(wtx.fAvailableCreditValid);
     EXPECT_TRUE(wtx.MergeSpentFlags({1, 0, 1}));
     EXPECT_EQ(wtx.vfOutputSpent, std::vector<char>({1, 1}));
