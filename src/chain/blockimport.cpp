@@ -24,7 +24,8 @@ const size_t IMPORT_WINDOW_BYTES = 65536;
 
 void LogLoadError()
 {
-    WriteDebugLog("%s() : Deserialize or I/O error caught during load\n", "bool LoadExternalBlockFile(FILE*)");
+    WriteDebugLog("%s() : Deserialize or I/O error caught during load\n",
+                  "bool LoadExternalBlockFile(FILE*)");
 }
 
 } // namespace

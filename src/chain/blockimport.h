@@ -8,10 +8,9 @@
 #include <cstdio>
 
 // Searches the file from nPos on for the network magic, reading each byte once, in 64 KiB windows
-// that overlap by the magic's length less one. False at the end
-// of the data (a window of 8 bytes or fewer); true with nPos just after the magic, or, when a
-// shutdown was requested during the search, where the search stood. Positions are 64-bit: files
-// may pass 4 GiB.
+// that overlap by the magic's length less one. False at the end of the data (a window of 8 bytes or
+// fewer); true with nPos just after the magic, or, when a shutdown was requested during the search,
+// where the search stood. Positions are 64-bit: files may pass 4 GiB.
 bool SeekNextBlockMagic(FILE* file, uint64_t& nPos);
 
 // Hands every block of the file to ProcessBlock (no sending peer) under cs_main. A record that is

@@ -32,8 +32,9 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
             if (txdb.ReadTxIndex(hashTx, txindexOld)) {
                 for (const CDiskTxPos& pos : txindexOld.vSpent) {
                     if (pos.IsNull())
-                        return LogError("ConnectBlock() : tried to overwrite transaction %s with unspent outputs",
-                                        hashTx.ToHexPrefix(10).c_str());
+                        return LogError(
+                            "ConnectBlock() : tried to overwrite transaction %s with unspent outputs",
+                            hashTx.ToHexPrefix(10).c_str());
                 }
             }
         }

@@ -168,8 +168,8 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
     ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
-    CBlockIndexEntry* pindex =
-        InsertBlockIndexEntry(genesis.GetHash(), std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
+    CBlockIndexEntry* pindex = InsertBlockIndexEntry(
+        genesis.GetHash(), std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
     pindex->bnChainWork = pindex->GetBlockWork();
 
     RefuseIndexWrites();

@@ -171,7 +171,8 @@ TEST_F(BlockFileTest, AWriteToAFullDeviceFails)
         const size_t nLogBefore = LogSinceStart().size();
         uint32_t nFile = 0, nPos = 0;
         EXPECT_FALSE(WriteBlockToDisk(BuildGenesisBlock(), nFile, nPos, fCommit));
-        EXPECT_NE(LogSinceStart().find("CBlock::WriteToDisk() : fflush failed", nLogBefore), std::string::npos);
+        EXPECT_NE(LogSinceStart().find("CBlock::WriteToDisk() : fflush failed", nLogBefore),
+                  std::string::npos);
     }
 }
 

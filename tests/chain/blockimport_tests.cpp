@@ -320,7 +320,7 @@ public:
         };
         functions.seek = [](void* p, off64_t* pnOffset, int nWhence) -> int {
             auto* self = static_cast<CCountingFile*>(p);
-            const off64_t nBase = nWhence == SEEK_SET ? 0
+            const off64_t nBase = nWhence == SEEK_SET   ? 0
                                   : nWhence == SEEK_CUR ? static_cast<off64_t>(self->nPos)
                                                         : static_cast<off64_t>(self->vch.size());
             if (nBase + *pnOffset < 0) return -1;

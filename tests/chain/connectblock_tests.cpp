@@ -140,7 +140,8 @@ TEST_F(ConnectBlockTest, BadBlocksFailAndLeaveTheDatabaseAsItWas)
     const CDiskTxPos posFirstSpend = ReadRecord(vMain[31].block.vtx[1].GetHash()).diskPos;
     const std::vector<CCase> vCases = {
         {"overpaid-coinbase",
-         FormatString("ERROR: ConnectBlock() : coinbase pays too much (actual=%" PRId64 " vs limit=%" PRId64 ")\n",
+         FormatString("ERROR: ConnectBlock() : coinbase pays too much (actual=%" PRId64 " vs limit=%" PRId64
+                      ")\n",
                       mapBad.at("overpaid-coinbase").block.vtx[0].GetValueOut(),
                       mapBad.at("overpaid-coinbase").block.vtx[0].GetValueOut() - 1),
          -1},
@@ -304,7 +305,8 @@ TEST_F(ConnectBlockTest, ReCreatingATransactionWithUnspentOutputs)
             EXPECT_EQ(strLog.find("ERROR"), std::string::npos) << strLog;
         } else {
             EXPECT_NE(strLog.find("ERROR: ConnectBlock() : tried to overwrite transaction " +
-                                  ShortHash(vMain[c.nHeight].block.vtx[0].GetHash()) + " with unspent outputs\n"),
+                                  ShortHash(vMain[c.nHeight].block.vtx[0].GetHash()) +
+                                  " with unspent outputs\n"),
                       std::string::npos)
                 << strLog;
         }

@@ -305,7 +305,8 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
          88},
         {"a spender that does not spend it", 6, hashCoinbase89,
          [&](CTxIndexRecord& txindex) { txindex.vSpent[0] = ReadRecordOf(vMain[90].block.vtx[1]).diskPos; },
-         "LoadBlockIndex(): *** spending transaction of " + hashCoinbase89.ToHex() + ":0 does not spend it", 88},
+         "LoadBlockIndex(): *** spending transaction of " + hashCoinbase89.ToHex() + ":0 does not spend it",
+         88},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);

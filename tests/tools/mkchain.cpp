@@ -172,7 +172,8 @@ std::map<std::string, CBlock> mapEarlierBlocks;
 
 void LoadEarlierBlocks(const std::string& strDir)
 {
-    for (const char* pszFile : {"testnet-chain.dat", "testnet-side.dat", "testnet-bad.dat", "mainnet-chain.dat"}) {
+    for (const char* pszFile :
+         {"testnet-chain.dat", "testnet-side.dat", "testnet-bad.dat", "mainnet-chain.dat"}) {
         FILE* file = fopen((strDir + "/" + pszFile).c_str(), "rb");
         if (!file) continue;
         std::vector<unsigned char> vch;
@@ -187,7 +188,8 @@ void LoadEarlierBlocks(const std::string& strDir)
             std::memcpy(&nSize, &vch[nPos + 4], 4);
             nPos += 8;
             if (nSize > vch.size() - nPos) break;
-            CDataStream ss(vch.begin() + nPos, vch.begin() + nPos + nSize, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+            CDataStream ss(vch.begin() + nPos, vch.begin() + nPos + nSize, SERIAL_DISK,
+                           CLIENT_VERSION_NUMBER);
             CBlock block;
             ss >> block;
             mapEarlierBlocks[BlockShape(block)] = block;
