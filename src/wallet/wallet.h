@@ -147,6 +147,12 @@ public:
     void PrintCoinbaseStatus(const CBlock& block) override;
     // Value of the wallet output that the input spends when it is mine, else 0.
     int64_t GetDebit(const CTxIn& txin) const override;
+    // What the peer layer asks (walletpeerrequests.cpp). Until the wallet tracks its
+    // transactions there is nothing to resend and no transaction of its own to report; requests
+    // are counted for the hashes in mapTimesRequested.
+    void ResendWalletTransactions() override;
+    bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
+    void CountRequest(const uint256& hash) override;
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;

@@ -2,7 +2,7 @@
 // codes are negative) or thrown as DbException. Either way an operation fails and says so; none
 // passes an exception on or takes a failed open for a success.
 
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 
 #include "db/db.h"
 #include "db/dbenv.h"
