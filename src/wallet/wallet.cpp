@@ -208,6 +208,24 @@ void CWallet::PrintCoinbaseStatus(const CBlock& block)
     WriteDebugLog("\n");
 }
 
+void CWallet::ResendWalletTransactions() {}
+
+bool CWallet::LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const
+{
+    LOCK(cs_wallet);
+    std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(hashTx);
+    if (mi == mapWallet.end()) return false;
+    fFromMe = mi->second.fFromThisWallet != 0;
+    return true;
+}
+
+void CWallet::CountRequest(const uint256& hash)
+{
+    LOCK(cs_wallet);
+    std::map<uint256, int>::iterator mi = mapTimesRequested.find(hash);
+    if (mi != mapTimesRequested.end()) mi->second++;
+}
+
 bool CWallet::LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const
 {
     LOCK(cs_wallet);

@@ -147,11 +147,11 @@ public:
     void PrintCoinbaseStatus(const CBlock& block) override;
     // Value of the wallet output that the input spends when it is mine, else 0.
     int64_t GetDebit(const CTxIn& txin) const override;
-    // What the peer layer asks (walletpeerrequests.cpp). Until the wallet tracks its
-    // transactions there is nothing to resend and no transaction of its own to report; requests
-    // are counted for the hashes in mapTimesRequested.
+    // Rebroadcasting arrives with transaction sending; until then there is nothing to resend.
     void ResendWalletTransactions() override;
+    // Whether the wallet holds the transaction, and whether this wallet created it.
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
+    // Counts a peer's request for a transaction whose requests the wallet tracks.
     void CountRequest(const uint256& hash) override;
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
@@ -200,7 +200,7 @@ public:
     void ReturnPoolKey(int64_t nIndex);
     // Takes a key for good: from the pool, else the default key when reuse is allowed, else a new
     // key unless locked. False when no key can be given.
-    bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse);
+    bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse) override;
     // Creation time of the oldest pool key; the current time when the pool is empty.
     int64_t GetKeyPoolOldestTime();
     // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n. False

@@ -84,7 +84,7 @@ protected:
 
     void TearDown() override
     {
-        // The entries belong to chain: ResetChainState must not free them.
+        // The synthetic chain owns these entries: the index only borrowed them.
         mapBlockIndex.clear();
         ResetChainState();
         MainNetworkTest::TearDown();
