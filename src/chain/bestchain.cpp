@@ -17,6 +17,7 @@
 #include "util/uisignals.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -253,24 +254,26 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
     if (mapBlockIndex.count(hash))
         return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
-    CBlockIndexEntry* pindexNew = new CBlockIndexEntry(nFile, nBlockPos, block);
-    auto mi = mapBlockIndex.emplace(hash, pindexNew).first;
-    pindexNew->pBlockHash = &mi->first;
+    // The entry joins the index only once its record is committed: a block whose record could not
+    // be stored stays unknown and is taken again when it comes back.
+    auto pentry = std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block);
+    pentry->pBlockHash = &hash;
     auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
     if (miPrev != mapBlockIndex.end()) {
-        pindexNew->pprev = miPrev->second;
-        pindexNew->nHeight = pindexNew->pprev->nHeight + 1;
+        pentry->pprev = miPrev->second;
+        pentry->nHeight = pentry->pprev->nHeight + 1;
     }
-    pindexNew->bnChainWork =
-        (pindexNew->pprev ? pindexNew->pprev->bnChainWork : CBigNum(0)) + pindexNew->GetBlockWork();
+    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CBigNum(0)) + pentry->GetBlockWork();
 
     CTxDB txdb("r+");
-    if (!txdb.TxnBegin()) return false;
-    if (!txdb.WriteBlockIndex(EntryToIndexRecord(pindexNew))) {
+    if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
+    if (!txdb.WriteBlockIndex(EntryToIndexRecord(pentry.get()))) {
         txdb.TxnAbort();
         return LogError("AddToBlockIndex() : WriteBlockIndex failed");
     }
-    if (!txdb.TxnCommit()) return false;
+    if (!txdb.TxnCommit()) return LogError("AddToBlockIndex() : TxnCommit failed");
+
+    CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, std::move(pentry));
 
     if (pindexNew->bnChainWork > bnTipWork) {
         if (!SetBestChain(block, txdb, pindexNew)) return false;

@@ -25,13 +25,20 @@ std::string CDiskTxPos::ToString() const
 
 boost::filesystem::path GetBlockFilePath(uint32_t nFile)
 {
-    return GetDataDirectory(true) / FormatString("blk%04u.dat", nFile);
+    const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+    if (pathDataDir.empty()) return boost::filesystem::path();
+    return pathDataDir / FormatString("blk%04u.dat", nFile);
 }
 
 FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode)
 {
     if (nFile == 0 || nFile == 0xFFFFFFFF) return nullptr;
-    FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), pszMode);
+    const boost::filesystem::path pathFile = GetBlockFilePath(nFile);
+    if (pathFile.empty()) {
+        LogError("OpenBlockFile() : no data directory");
+        return nullptr;
+    }
+    FILE* file = fopen(pathFile.string().c_str(), pszMode);
     if (!file) return nullptr;
     if (nBlockPos != 0 && !strchr(pszMode, 'a') && !strchr(pszMode, 'w')) {
         if (fseeko(file, (off_t)nBlockPos, SEEK_SET) != 0) {
@@ -87,8 +94,12 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     nBlockPosRet = (uint32_t)nPos;
     fileout << block;
 
-    fflush(fileout.Get());
-    if (fCommitToDisk) FlushFileToDisk(fileout.Get());
+    // The block is stored only once the C library has handed every byte to the system, and, when
+    // asked, the system has put them on the disk.
+    if (fflush(fileout.Get()) != 0) return LogError("CBlock::WriteToDisk() : fflush failed");
+    if (fCommitToDisk && !FlushFileToDisk(fileout.Get()))
+        return LogError("CBlock::WriteToDisk() : FlushFileToDisk failed");
+    if (!fileout.fclose()) return LogError("CBlock::WriteToDisk() : fclose failed");
     return true;
 }
 

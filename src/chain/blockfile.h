@@ -60,12 +60,12 @@ public:
 // The file that new blocks are appended to; starts at 1 and only grows, inside AppendBlockFile.
 extern uint32_t nAppendFileNumber;
 
-// "blk%04d.dat" in the network-specific data directory.
+// "blk%04d.dat" in the network-specific data directory; the empty path without a data directory.
 boost::filesystem::path GetBlockFilePath(uint32_t nFile);
 
 // Opens block file nFile with the fopen mode and, unless the position is 0 or the mode appends or
-// writes, seeks to nBlockPos. Null for the numbers 0 and 0xFFFFFFFF and on any failure. The caller
-// owns the handle.
+// writes, seeks to nBlockPos. Null for the numbers 0 and 0xFFFFFFFF, without a data directory and on
+// any failure. The caller owns the handle.
 FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode = "rb");
 
 // Opens the first block file, from nAppendFileNumber on, that still has room, positioned at its
@@ -77,8 +77,9 @@ FILE* AppendBlockFile(uint32_t& nFileRet);
 bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight);
 
 // Appends the block as one record; nBlockPosRet is the offset of the block's bytes (record start
-// plus 8). The stream is flushed, and with fCommitToDisk the file is also committed to the disk. A
-// write error is thrown as the stream failure. Runs under cs_main, so appends never interleave.
+// plus 8). The stream is flushed, and with fCommitToDisk the file is also committed to the disk;
+// false, after a log line, when the flush, the commit or the close fails. A short write is thrown
+// as the stream failure. Runs under cs_main, so appends never interleave.
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk);
 // As above, committing as BlockFileCommitNeeded says for IsInitialSync and nBestHeight.
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet);

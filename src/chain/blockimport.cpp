@@ -15,11 +15,18 @@
 
 #include <cstring>
 #include <exception>
+#include <ios>
 #include <vector>
 
 namespace {
 
 const size_t IMPORT_WINDOW_BYTES = 65536;
+
+void LogLoadError()
+{
+    WriteDebugLog("%s() : Deserialize or I/O error caught during load\n",
+                  "bool LoadExternalBlockFile(FILE*)");
+}
 
 } // namespace
 
@@ -31,18 +38,22 @@ bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
         if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
         const size_t nRead = fread(vchWindow.data(), 1, vchWindow.size(), file);
         if (nRead <= 8) return false;
-        const void* pFound = memchr(vchWindow.data(), pchMessageMagic[0], nRead + 1 - nMagic);
-        if (pFound) {
-            const size_t nOffset = static_cast<const unsigned char*>(pFound) - vchWindow.data();
+        // Every offset at which a whole magic fits is looked at once: a false start moves the
+        // search on inside the window, never back to the file.
+        const size_t nStarts = nRead + 1 - nMagic;
+        size_t nOffset = 0;
+        while (nOffset < nStarts) {
+            const void* pFound = memchr(vchWindow.data() + nOffset, pchMessageMagic[0], nStarts - nOffset);
+            if (!pFound) break;
+            nOffset = static_cast<const unsigned char*>(pFound) - vchWindow.data();
             if (memcmp(pFound, pchMessageMagic, nMagic) == 0) {
                 nPos += nOffset + nMagic;
                 return true;
             }
-            nPos += nOffset + 1;
-        } else {
-            // The last bytes of a window may begin a magic that the next window completes.
-            nPos += vchWindow.size() - nMagic + 1;
+            nOffset++;
         }
+        // The last bytes of a window may begin a magic that the next window completes.
+        nPos += nStarts;
     } while (!fShutdownRequested);
     return true;
 }
@@ -55,24 +66,36 @@ bool LoadExternalBlockFile(FILE* fileIn)
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
             uint64_t nPos = 0;
+            std::vector<char> vchRecord;
             while (!fShutdownRequested && !blkdat.IsNull()) {
                 if (!SeekNextBlockMagic(blkdat.Get(), nPos)) break;
                 if (fseeko(blkdat.Get(), static_cast<off_t>(nPos), SEEK_SET) != 0) break;
                 uint32_t nSize = 0;
                 blkdat >> nSize;
-                if (nSize > 0 && nSize <= MAX_BLOCK_SIZE) {
-                    CBlock block;
-                    blkdat >> block;
-                    if (ProcessBlock(nullptr, &block)) {
-                        nLoaded++;
-                        nPos += 4 + nSize;
-                    }
+                // A refused or broken record leaves nPos just after its magic: the next search
+                // starts there, and the records after it are still found.
+                if (nSize == 0 || nSize > MAX_BLOCK_SIZE) continue;
+                // The block is read from its record's bytes only, so that a broken record cannot
+                // swallow the records after it.
+                vchRecord.resize(nSize);
+                CBlock block;
+                try {
+                    if (fread(vchRecord.data(), 1, nSize, blkdat.Get()) != nSize)
+                        throw std::ios_base::failure("LoadExternalBlockFile() : record runs past the end");
+                    CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(), SERIAL_DISK,
+                                         CLIENT_VERSION_NUMBER);
+                    ssRecord >> block;
+                } catch (const std::exception&) {
+                    LogLoadError();
+                    continue;
                 }
-                if (!blkdat.good()) break;
+                if (ProcessBlock(nullptr, &block)) {
+                    nLoaded++;
+                    nPos += 4 + nSize;
+                }
             }
         } catch (const std::exception&) {
-            WriteDebugLog("%s() : Deserialize or I/O error caught during load\n",
-                          "bool LoadExternalBlockFile(FILE*)");
+            LogLoadError();
         }
     }
     WriteDebugLog("Loaded %i blocks from external file\n", nLoaded);

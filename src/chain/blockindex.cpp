@@ -20,6 +20,33 @@ CBigNum bnBestInvalidWork(0);
 int64_t nTipArrivalTime = 0;
 uint32_t nTxUpdateCount = 0;
 
+namespace {
+
+// Frees the entries at exit. Defined after mapBlockIndex, so it runs while the map still exists.
+struct CBlockIndexOwner
+{
+    ~CBlockIndexOwner() { ClearBlockIndex(); }
+} blockIndexOwner;
+
+} // namespace
+
+CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
+{
+    ALWAYS_ASSERT(pentry);
+    auto [mi, fInserted] = mapBlockIndex.emplace(hash, pentry.get());
+    if (!fInserted) return mi->second;
+    CBlockIndexEntry* pindex = pentry.release();
+    pindex->pBlockHash = &mi->first;
+    return pindex;
+}
+
+void ClearBlockIndex()
+{
+    for (auto& item : mapBlockIndex)
+        delete item.second;
+    mapBlockIndex.clear();
+}
+
 CBlockIndexEntry::CBlockIndexEntry()
     : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), bnChainWork(0),
       nVersion(0), nTime(0), nBits(0), nNonce(0)

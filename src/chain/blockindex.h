@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class CBlock;
 class CTransaction;
@@ -68,9 +69,20 @@ CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex);
 // time of 0 for the network-adjusted time.
 bool IsFinalTx(const CTransaction& tx, int nBlockHeight = 0, int64_t nBlockTime = 0);
 
+// Hands the entry to the index under the hash and points its pBlockHash at the key. Returns the
+// entry now indexed under the hash: the given one, or, when the hash is indexed already, the one
+// found there (the given one is then freed).
+CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry);
+
+// Frees every entry of the index and empties it. The chain globals that point at entries are left
+// to the caller.
+void ClearBlockIndex();
+
 // Guards every global below, the index entries and the orphan blocks.
 extern CRecursiveMutex cs_main;
-// Every known block by hash. Entries are never removed, so pointers to them stay valid.
+// Every known block by hash. The index owns its entries: they are added through
+// InsertBlockIndexEntry and freed only by ClearBlockIndex and at exit, so pointers to them stay
+// valid until then.
 extern std::map<uint256, CBlockIndexEntry*> mapBlockIndex;
 // Entry of the genesis block, set when it becomes the tip.
 extern CBlockIndexEntry* pindexGenesis;

@@ -1,7 +1,10 @@
 #include "chain/checkpoints.h"
 
 #include "chain/chainparams.h"
+#include "util/check.h"
 #include "util/network.h"
+
+#include <utility>
 
 namespace {
 
@@ -39,24 +42,43 @@ std::map<int32_t, uint256> BuildCheckpointMap()
 
 const std::map<int32_t, uint256> mapCheckpointHash = BuildCheckpointMap();
 
+namespace {
+
+// The table in force: the built-in one unless a test replaced it.
+const std::map<int32_t, uint256>* pCheckpointTable = &mapCheckpointHash;
+
+} // namespace
+
+CCheckpointTableOverride::CCheckpointTableOverride(std::map<int32_t, uint256> mapTableIn)
+    : mapTable(std::move(mapTableIn))
+{
+    ALWAYS_ASSERT(pCheckpointTable == &mapCheckpointHash);
+    pCheckpointTable = &mapTable;
+}
+
+CCheckpointTableOverride::~CCheckpointTableOverride()
+{
+    pCheckpointTable = &mapCheckpointHash;
+}
+
 bool CheckAgainstCheckpoint(int32_t nHeight, const uint256& hash)
 {
     if (fTestNetwork) return true;
-    auto it = mapCheckpointHash.find(nHeight);
-    if (it == mapCheckpointHash.end()) return true;
+    auto it = pCheckpointTable->find(nHeight);
+    if (it == pCheckpointTable->end()) return true;
     return hash == it->second;
 }
 
 int32_t LastCheckpointHeight()
 {
-    if (fTestNetwork) return 0;
-    return mapCheckpointHash.rbegin()->first;
+    if (fTestNetwork || pCheckpointTable->empty()) return 0;
+    return pCheckpointTable->rbegin()->first;
 }
 
 CBlockIndexEntry* FindLastKnownCheckpoint(const std::map<uint256, CBlockIndexEntry*>& mapIndex)
 {
     if (fTestNetwork) return nullptr;
-    for (auto it = mapCheckpointHash.rbegin(); it != mapCheckpointHash.rend(); ++it) {
+    for (auto it = pCheckpointTable->rbegin(); it != pCheckpointTable->rend(); ++it) {
         auto mi = mapIndex.find(it->second);
         if (mi != mapIndex.end()) return mi->second;
     }

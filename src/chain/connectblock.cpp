@@ -8,6 +8,8 @@
 #include "util/log.h"
 #include "util/version.h"
 
+#include <cinttypes>
+
 bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
 {
     // The block was checked when it arrived; it is checked again here because it may have been
@@ -29,7 +31,10 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
             CTxIndexRecord txindexOld;
             if (txdb.ReadTxIndex(hashTx, txindexOld)) {
                 for (const CDiskTxPos& pos : txindexOld.vSpent) {
-                    if (pos.IsNull()) return false;
+                    if (pos.IsNull())
+                        return LogError(
+                            "ConnectBlock() : tried to overwrite transaction %s with unspent outputs",
+                            hashTx.ToHexPrefix(10).c_str());
                 }
             }
         }
@@ -70,7 +75,10 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
     }
 
     const uint256 hashPrev = pindex->pprev ? pindex->pprev->GetBlockHash() : uint256();
-    if (block.vtx[0].GetValueOut() > ComputeBlockReward(pindex->nHeight, nFees, hashPrev)) return false;
+    const int64_t nReward = ComputeBlockReward(pindex->nHeight, nFees, hashPrev);
+    if (block.vtx[0].GetValueOut() > nReward)
+        return LogError("ConnectBlock() : coinbase pays too much (actual=%" PRId64 " vs limit=%" PRId64 ")",
+                        block.vtx[0].GetValueOut(), nReward);
 
     if (pindex->pprev) {
         CBlockIndexRecord recordPrev = EntryToIndexRecord(pindex->pprev);
@@ -114,6 +122,6 @@ bool DisconnectInputs(const CTransaction& tx, CTxDB& txdb)
         }
     }
 
-    txdb.EraseTxIndexRecord(tx);
+    if (!txdb.EraseTxIndexRecord(tx)) return LogError("DisconnectInputs() : EraseTxIndexRecord failed");
     return true;
 }

@@ -25,14 +25,15 @@ inline constexpr uint32_t P2SH_SWITCH_TIME = 1349049600;
 // runs CheckBlock again, checks the signature-operation limit, every transaction's inputs, the
 // re-creation rule and the coinbase against the reward, writes the changed index records and the
 // parent's record with its next hash, and offers every transaction to the registered wallets.
-// A sigop violation adds 100 to block.nPenalty.
+// Every refusal of its own is logged. A sigop violation adds 100 to block.nPenalty.
 bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex);
 
 // Disconnects the block of the entry: its transactions from the last to the first, then clears the
 // parent's next hash.
 bool DisconnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex);
 
-// Marks the outputs that the transaction spends as unspent again and erases its own record.
+// Marks the outputs that the transaction spends as unspent again and erases its own record; false
+// when a record cannot be read, written or erased.
 bool DisconnectInputs(const CTransaction& tx, CTxDB& txdb);
 
 #endif // SOLVENAR_CHAIN_CONNECTBLOCK_H

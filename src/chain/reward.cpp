@@ -1,8 +1,8 @@
 #include "chain/reward.h"
 
+#include "util/check.h"
 #include "util/strencodings.h"
 
-#include <cassert>
 #include <random>
 #include <string>
 
@@ -33,7 +33,7 @@ const uint32_t ONE_COIN_BLOCKS_AFTER_FIRST = 2880;
 
 int32_t UniformRandomInRange(uint32_t nSeed, int32_t nLargest)
 {
-    assert(1 <= nLargest && "min_arg <= max_arg");
+    ALWAYS_ASSERT(1 <= nLargest && "min_arg <= max_arg");
 
     std::mt19937 gen(nSeed); // the standard 32-bit Mersenne Twister and its standard seeding
     const uint32_t nRange = static_cast<uint32_t>(nLargest) - 1;

@@ -3,6 +3,7 @@
 #include "chain/blockindex.h"
 #include "chain/checkpoints.h"
 #include "util/args.h"
+#include "util/check.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -13,16 +14,14 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <cassert>
 
 CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
 
 namespace {
 
 // The tip that IsInitialSync saw last and when it first saw it.
-CRecursiveMutex cs_lastTipSeen;
-const CBlockIndexEntry* pLastTipSeen = nullptr;
-int64_t nLastTipChangeTime = 0;
+const CBlockIndexEntry* pLastTipSeen GUARDED_BY(cs_main) = nullptr;
+int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
 
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
@@ -31,13 +30,14 @@ const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
 
 bool IsInitialSync()
 {
-    // The tip globals are read as they stand: not every caller holds cs_main.
+    // The tip and its height change together under cs_main; read apart, a new tip could be
+    // judged by the old height.
+    LOCK(cs_main);
     const CBlockIndexEntry* pindex = pindexTip;
     if (pindex == nullptr) return true;
     if (nBestHeight < LastCheckpointHeight()) return true;
 
     const int64_t nNow = GetUnixTime();
-    LOCK(cs_lastTipSeen);
     if (pindex != pLastTipSeen) {
         pLastTipSeen = pindex;
         nLastTipChangeTime = nNow;
@@ -73,13 +73,15 @@ std::string GetWarnings(const std::string& strFor)
 
     if (strFor == "statusbar") return strStatusBar;
     if (strFor == "rpc") return strRPC;
-    assert(!"GetWarnings() : invalid parameter");
+    ALWAYS_ASSERT(!"GetWarnings() : invalid parameter");
     return "error";
 }
 
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
 {
-    const uint64_t nAvailable = boost::filesystem::space(GetDataDirectory()).available;
+    const boost::filesystem::path& pathDataDir = GetDataDirectory();
+    if (pathDataDir.empty()) return LogError("CheckFreeDiskSpace() : no data directory");
+    const uint64_t nAvailable = boost::filesystem::space(pathDataDir).available;
     return CheckAvailableDiskSpace(nAvailable, nAdditionalBytes);
 }
 

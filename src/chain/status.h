@@ -17,8 +17,8 @@ inline constexpr uint64_t MIN_FREE_DISK_SPACE = 52428800;
 extern CRunningMedian<int32_t> cPeerHeightFilter;
 
 // True while there is no tip, while the tip is below the last checkpoint, and while new tips keep
-// arriving (the last less than 10 seconds ago) that are more than a day old. Callable without
-// cs_main.
+// arriving (the last less than 10 seconds ago) that are more than a day old. Takes cs_main, so any
+// thread may ask, but not one holding a lock that comes after cs_main (a wallet's, the pool's).
 bool IsInitialSync();
 
 // The larger of the peers' median height and the last checkpoint's height. Takes cs_main.
@@ -29,7 +29,8 @@ int32_t EstimatePeersBlockCount();
 std::string GetWarnings(const std::string& strFor);
 
 // Whether the data directory's volume has MIN_FREE_DISK_SPACE bytes beyond nAdditionalBytes. When
-// not, warns the user, starts the shutdown and returns false. A failing space query throws.
+// not, warns the user, starts the shutdown and returns false. False after a log line, with no
+// shutdown, when there is no data directory. A failing space query throws.
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
 
 // CheckFreeDiskSpace once the volume's available bytes are known.

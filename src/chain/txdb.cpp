@@ -8,7 +8,7 @@
 #include "util/shutdown.h"
 
 #include <exception>
-
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -83,10 +83,7 @@ static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash)
     if (hash == 0) return nullptr;
     auto mi = mapBlockIndex.find(hash);
     if (mi != mapBlockIndex.end()) return mi->second;
-    CBlockIndexEntry* pindexNew = new CBlockIndexEntry();
-    mi = mapBlockIndex.insert(std::make_pair(hash, pindexNew)).first;
-    pindexNew->pBlockHash = &mi->first;
-    return pindexNew;
+    return InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>());
 }
 
 bool CTxDB::LoadBlockIndexGuts()

@@ -9,10 +9,10 @@ bool RenameReplacing(const char* pszSrc, const char* pszDest)
     return rename(pszSrc, pszDest) == 0;
 }
 
-void CommitFileToDisk(FILE* file)
+bool CommitFileToDisk(FILE* file)
 {
-    fflush(file);
-    fsync(fileno(file));
+    if (fflush(file) != 0) return false;
+    return fsync(fileno(file)) == 0;
 }
 
 std::string GetExecutablePath()

@@ -51,7 +51,8 @@ CDB::CDB(const char* pszFile, const char* pszMode) : pDbHandle(nullptr), pActive
         strFileName.clear();
         throw;
     }
-    if (ret > 0) {
+    // The library's own codes are negative, the system's positive: any code but 0 is a failure.
+    if (ret != 0) {
         delete pdb;
         --bitdb.mapFileRefCount[strFileName];
         strFileName.clear();
@@ -120,12 +121,22 @@ void CDB::Release()
     }
 }
 
+void CDB::LogLibraryException(const char* pszFunction, const DbException& e)
+{
+    WriteDebugLog("%s : %s\n", pszFunction, e.what());
+}
+
 Dbc* CDB::GetCursor()
 {
     if (!pDbHandle) return nullptr;
     Dbc* pcursor = nullptr;
-    int ret = pDbHandle->cursor(nullptr, &pcursor, 0);
-    if (ret != 0) return nullptr;
+    try {
+        int ret = pDbHandle->cursor(nullptr, &pcursor, 0);
+        if (ret != 0) return nullptr;
+    } catch (const DbException& e) {
+        LogLibraryException("CDB::GetCursor()", e);
+        return nullptr;
+    }
     return pcursor;
 }
 
@@ -161,7 +172,13 @@ int CDB::ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, un
     datKey.set_flags(DB_DBT_MALLOC);
     datValue.set_flags(DB_DBT_MALLOC);
 
-    int ret = pcursor->get(&datKey, &datValue, fFlags);
+    int ret;
+    try {
+        ret = pcursor->get(&datKey, &datValue, fFlags);
+    } catch (const DbException& e) {
+        LogLibraryException("CDB::ReadAtCursor()", e);
+        ret = e.get_errno() != 0 ? e.get_errno() : DB_RUNRECOVERY;
+    }
     if (ret != 0) return ret;
 
     bool fMissing = (datKey.get_data() == nullptr || datValue.get_data() == nullptr);
@@ -320,7 +337,7 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
                     try {
                         int ret = pdbCopy->open(nullptr, pathRes.string().c_str(), "main", DB_BTREE,
                                                 DB_CREATE | DB_EXCL, DB_FILE_MODE);
-                        if (ret > 0) fSuccess = false;
+                        if (ret != 0) fSuccess = false;
                     } catch (const DbException& e) {
                         WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
                         fSuccess = false;

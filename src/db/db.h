@@ -52,9 +52,10 @@ public:
     void Release();
 
     // Typed record operations. Keys are serialized tuples whose first element is the record-type
-    // text. Each runs inside the handle's open transaction, if any.
+    // text. Each runs inside the handle's open transaction, if any. A library error is a failure
+    // whether the environment returns codes or throws: the exception is logged, not passed on.
 
-    // The record under the key, decoded into value; false when absent or undecodable.
+    // The record under the key, decoded into value; false when absent, undecodable or unreadable.
     template <typename K, typename T> bool Read(const K& key, T& value)
     {
         if (!pDbHandle) return false;
@@ -63,7 +64,14 @@ public:
 
         Dbt datValue;
         datValue.set_flags(DB_DBT_MALLOC);
-        int ret = pDbHandle->get(pActiveTxn, keyBytes.Get(), &datValue, 0);
+        int ret;
+        try {
+            ret = pDbHandle->get(pActiveTxn, keyBytes.Get(), &datValue, 0);
+        } catch (const DbException& e) {
+            LogLibraryException("CDB::Read()", e);
+            WipeAndFree(datValue);
+            return false;
+        }
         if (datValue.get_data() == nullptr) return false;
 
         bool fResult;
@@ -88,9 +96,14 @@ public:
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         CRecordBytes valueBytes(value, VALUE_RESERVE);
-        int ret =
-            pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(), (fOverwrite ? 0 : DB_NOOVERWRITE));
-        return (ret == 0);
+        try {
+            int ret = pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(),
+                                     (fOverwrite ? 0 : DB_NOOVERWRITE));
+            return (ret == 0);
+        } catch (const DbException& e) {
+            LogLibraryException("CDB::Write()", e);
+            return false;
+        }
     }
 
     // Removes the record; a missing record counts as removed.
@@ -100,18 +113,28 @@ public:
         if (fReadOnly) ALWAYS_ASSERT(!"Erase called on database in read-only mode");
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
-        int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
-        return (ret == 0 || ret == DB_NOTFOUND);
+        try {
+            int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
+            return (ret == 0 || ret == DB_NOTFOUND);
+        } catch (const DbException& e) {
+            LogLibraryException("CDB::Erase()", e);
+            return false;
+        }
     }
 
-    // Whether a record with the key exists; the value is not read.
+    // Whether a record with the key exists; the value is not read. A library error answers false.
     template <typename K> bool Exists(const K& key)
     {
         if (!pDbHandle) return false;
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
-        int ret = pDbHandle->exists(pActiveTxn, keyBytes.Get(), 0);
-        return (ret == 0);
+        try {
+            int ret = pDbHandle->exists(pActiveTxn, keyBytes.Get(), 0);
+            return (ret == 0);
+        } catch (const DbException& e) {
+            LogLibraryException("CDB::Exists()", e);
+            return false;
+        }
     }
 
     // A cursor on the database, opened outside any transaction; the caller closes it. Null when
@@ -121,7 +144,8 @@ public:
     // Reads at the cursor with the positioning operation. For DB_SET, DB_SET_RANGE, DB_GET_BOTH and
     // DB_GET_BOTH_RANGE the unread bytes of ssKey (and, for the last two, of ssValue) are the
     // search key (value). Returns 0 with both streams holding the record, the library's code
-    // (DB_NOTFOUND at the end), or 99999 when a key or value came back without data.
+    // (DB_NOTFOUND at the end; also the code of a thrown library error), or 99999 when a key or
+    // value came back without data.
     int ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags = DB_NEXT);
 
     bool TxnBegin();
@@ -138,6 +162,9 @@ public:
 
 private:
     bool EndTxn(bool fCommit);
+
+    // Logs a library error that a record operation turns into a failure.
+    static void LogLibraryException(const char* pszFunction, const DbException& e);
 
     // Bytes reserved for a serialized key and for a serialized value, so that common records need
     // no reallocation.

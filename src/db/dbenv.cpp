@@ -1,7 +1,6 @@
 #include "db/dbenv.h"
 
 #include "util/args.h"
-#include "util/datadir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/time.h"
@@ -47,6 +46,8 @@ bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
 {
     if (fStarted) return true;
     if (fShuttingDown) return false;
+    // Without a data directory the files would land in the working directory.
+    if (pathIn.empty()) return LogError("CDBEnvironment::Open() : no data directory");
 
     pathEnv = pathIn;
     boost::filesystem::path pathDataDir = pathEnv;
@@ -59,25 +60,42 @@ bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
     bool fPrivate = GetArgBool("-privdb", true);
     int nDbCache = (int)GetArgInt64("-dbcache", 25);
 
-    dbenv->set_lg_dir(pathLogDir.string().c_str());
-    dbenv->set_cachesize(nDbCache / 1024, (nDbCache % 1024) * 1048576, 1);
-    dbenv->set_lg_bsize(1048576);
-    dbenv->set_lg_max(10485760);
-    dbenv->set_lk_max_locks(10000);
-    dbenv->set_lk_max_objects(10000);
-    // Log files get this mode whatever the process's umask.
-    dbenv->set_lg_filemode(DB_FILE_MODE);
     if (!fileErrors) fileErrors = OpenErrorFile(pathErrorFile);
-    if (fileErrors) dbenv->set_errfile(fileErrors);
-    dbenv->set_flags(DB_AUTO_COMMIT, 1);
-    dbenv->set_flags(DB_TXN_WRITE_NOSYNC, 1);
-    dbenv->log_set_config(DB_LOG_AUTO_REMOVE, 1);
-
     u_int32_t nEnvFlags =
         DB_CREATE | DB_INIT_LOCK | DB_INIT_LOG | DB_INIT_MPOOL | DB_INIT_TXN | DB_THREAD | DB_RECOVER;
     if (fPrivate) nEnvFlags |= DB_PRIVATE;
-    int ret = dbenv->open(pathDataDir.string().c_str(), nEnvFlags, DB_FILE_MODE);
-    if (ret > 0) return LogError("CDB() : error %d opening database environment", ret);
+
+    int ret;
+    try {
+        dbenv->set_lg_dir(pathLogDir.string().c_str());
+        dbenv->set_cachesize(nDbCache / 1024, (nDbCache % 1024) * 1048576, 1);
+        dbenv->set_lg_bsize(1048576);
+        dbenv->set_lg_max(10485760);
+        dbenv->set_lk_max_locks(10000);
+        dbenv->set_lk_max_objects(10000);
+        // Log files get this mode whatever the process's umask.
+        dbenv->set_lg_filemode(DB_FILE_MODE);
+        if (fileErrors) dbenv->set_errfile(fileErrors);
+        dbenv->set_flags(DB_AUTO_COMMIT, 1);
+        dbenv->set_flags(DB_TXN_WRITE_NOSYNC, 1);
+        dbenv->log_set_config(DB_LOG_AUTO_REMOVE, 1);
+        ret = dbenv->open(pathDataDir.string().c_str(), nEnvFlags, DB_FILE_MODE);
+    } catch (const DbException& e) {
+        ret = e.get_errno() != 0 ? e.get_errno() : DB_RUNRECOVERY;
+    }
+    // Negative codes are the library's own (such as DB_RUNRECOVERY): as much a failure as errno's,
+    // and the same whether the library returned the code or threw it.
+    if (ret != 0) {
+        // A DbEnv whose open failed may only be closed, which frees what the attempt took; the next
+        // Open configures a fresh one with the same error mode.
+        const u_int32_t nCreateFlags = dbenv->get_create_flags();
+        try {
+            dbenv->close(0);
+        } catch (const DbException&) {
+        }
+        dbenv.reset(new DbEnv(nCreateFlags));
+        return LogError("CDB() : error %d opening database environment", ret);
+    }
 
     fStarted = true;
     return true;
@@ -111,7 +129,8 @@ void CDBEnvironment::EnvShutdown()
 
     try {
         DbEnv envRemover(0);
-        envRemover.remove(GetDataDirectory(true).string().c_str(), 0);
+        // The directory the environment was opened on, whatever the data directory is now.
+        envRemover.remove(pathEnv.string().c_str(), 0);
     } catch (const DbException& e) {
         WriteDebugLog("EnvShutdown exception: %s (%d)\n", e.what(), e.get_errno());
     }

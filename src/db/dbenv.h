@@ -23,7 +23,7 @@ public:
     bool fDetachDB;
     // The environment is open.
     bool fStarted;
-    // The directory given to the last Open that got past its two early checks.
+    // The directory given to the last Open that got past its three early checks.
     boost::filesystem::path pathEnv;
     // Guards the two maps. Taken as "bitdb.cs_db" outside the class.
     CRecursiveMutex cs_db;
@@ -42,7 +42,8 @@ public:
     CDBEnvironment& operator=(const CDBEnvironment&) = delete;
 
     // Opens the environment on the directory unless it is open already; false once shutdown has
-    // begun or when the library reports an error code. Library exceptions pass through.
+    // begun, for the empty path (no data directory), or when the library reports an error, whether
+    // it returns the code or throws it.
     bool Open(const boost::filesystem::path& pathIn);
     // Closes and frees the file's shared database object, if one is open.
     void CloseFileDb(const std::string& strFile);

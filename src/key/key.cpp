@@ -262,17 +262,20 @@ CPrivKey CKey::GetPrivKey() const
 
 bool CKey::SetSecret(const CKeySecret& vchSecret, bool fCompressedIn)
 {
-    EC_KEY_free(pkey);
-    pkey = EC_KEY_new_by_curve_name(CURVE_NID);
-    if (pkey == nullptr) throw key_error("CKey::SetSecret() : EC_KEY_new_by_curve_name failed");
+    // Built in a key of its own and swapped in at the end, so that a failure leaves this key as
+    // it was.
+    ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
+    if (pnew == nullptr) throw key_error("CKey::SetSecret() : EC_KEY_new_by_curve_name failed");
     if (vchSecret.size() != 32) throw key_error("CKey::SetSecret() : secret must be 32 bytes");
     BIGNUM* bn = BN_bin2bn(vchSecret.data(), 32, BN_new());
     if (bn == nullptr) throw key_error("CKey::SetSecret() : BN_bin2bn failed");
-    if (!EC_KEY_regenerate_key(pkey, bn)) {
+    if (!EC_KEY_regenerate_key(pnew.get(), bn)) {
         BN_clear_free(bn);
         throw key_error("CKey::SetSecret() : EC_KEY_regenerate_key failed");
     }
     BN_clear_free(bn);
+    EC_KEY_free(pkey);
+    pkey = pnew.release();
     fSet = true;
     if (fCompressedIn || fCompressed) UseCompressedPubKey();
     return true;
@@ -384,16 +387,21 @@ bool CKey::RecoverCompact(const uint256& hash, const std::vector<unsigned char>&
         return false;
     }
 
-    EC_KEY_free(pkey);
-    pkey = EC_KEY_new_by_curve_name(CURVE_NID);
-    if (pkey == nullptr) throw key_error("CKey::CKey() : EC_KEY_new_by_curve_name failed");
+    // Recovered into a key of its own, so that a signature that gives no key leaves this key as
+    // it was.
+    ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
+    if (pnew == nullptr) throw key_error("CKey::CKey() : EC_KEY_new_by_curve_name failed");
     int nRecId = nHeader - 27;
-    if (nHeader >= 31) {
-        UseCompressedPubKey();
+    const bool fCompressedSig = nHeader >= 31;
+    if (fCompressedSig) {
+        EC_KEY_set_conv_form(pnew.get(), POINT_CONVERSION_COMPRESSED);
         nRecId = nHeader - 31;
     }
-    if (RecoverPubKeyFromSig(pkey, sig.get(), hash.begin(), 32, nRecId, 0) != 1) return false;
+    if (RecoverPubKeyFromSig(pnew.get(), sig.get(), hash.begin(), 32, nRecId, 0) != 1) return false;
+    EC_KEY_free(pkey);
+    pkey = pnew.release();
     fSet = true;
+    if (fCompressedSig) fCompressed = true;
     return true;
 }
 
@@ -407,6 +415,8 @@ bool CKey::VerifyCompact(const uint256& hash, const std::vector<unsigned char>& 
 bool CKey::IsValid() const
 {
     if (!fSet) return false;
+    // A public key alone has no private key to check it against.
+    if (EC_KEY_get0_private_key(pkey) == nullptr) return false;
     bool fCompr = false;
     CKeySecret vchSecret = GetSecret(fCompr);
     CKey key;

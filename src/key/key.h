@@ -79,7 +79,8 @@ public:
     CPrivKey GetPrivKey() const;
 
     // The 32-byte secret (big-endian, left-padded with zeros). SetSecret replaces the key; it keeps
-    // the key compressed when it was, or makes it so when fCompressed is set.
+    // the key compressed when it was, or makes it so when fCompressed is set. When it throws
+    // key_error (a secret of another length than 32 bytes, a library failure) the key is as it was.
     bool SetSecret(const CKeySecret& vchSecret, bool fCompressed = false);
     CKeySecret GetSecret(bool& fCompressed) const;
 
@@ -94,11 +95,13 @@ public:
     // Compact 65-byte signatures: header 27 + recovery id (+ 4 for a compressed key), r, s.
     bool SignCompact(const uint256& hash, std::vector<unsigned char>& vchSig) const;
     // Replaces this key by the public key that signed hash, rebuilt from the compact signature.
+    // False, with the key as it was, when the signature gives no key.
     bool RecoverCompact(const uint256& hash, const std::vector<unsigned char>& vchSig);
     // Whether this key made the compact signature of hash.
     bool VerifyCompact(const uint256& hash, const std::vector<unsigned char>& vchSig) const;
 
-    // Whether the public key is the one the private key gives, in the same form.
+    // Whether the public key is the one the private key gives, in the same form; false for an empty
+    // key and for a public key alone.
     bool IsValid() const;
 
 private:

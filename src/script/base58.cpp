@@ -1,10 +1,10 @@
 #include "script/base58.h"
 
 #include "crypto/hash.h"
+#include "util/check.h"
 #include "util/network.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 const char* const BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
@@ -231,7 +231,7 @@ CDestination CBase58Address::GetDestination() const
 
 void CBase58Secret::SetSecret(const CKeySecret& vchSecret, bool fCompressed)
 {
-    assert(vchSecret.size() == 32);
+    ALWAYS_ASSERT(vchSecret.size() == 32);
     SetData(fTestNetwork ? SECRET_KEY_TEST : SECRET_KEY, vchSecret.data(),
             vchSecret.data() + vchSecret.size());
     if (fCompressed) vchData.push_back(1);

@@ -96,7 +96,7 @@ public:
     CBase58Secret() {}
     CBase58Secret(const CKeySecret& vchSecret, bool fCompressed) { SetSecret(vchSecret, fCompressed); }
 
-    // The secret must be 32 bytes (asserted).
+    // The secret must be 32 bytes; the program stops otherwise, in every build.
     void SetSecret(const CKeySecret& vchSecret, bool fCompressed);
     // A known version of the current network and 32 data bytes, or 33 ending in 0x01.
     bool IsValid() const;

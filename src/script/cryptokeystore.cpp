@@ -63,7 +63,9 @@ bool CCryptoKeyStore::EncryptAllKeys(const CSecureBytes& vMasterKeyIn)
     LOCK(cs_KeyStore);
     if (!mapCryptedKeys.empty() || IsEncrypted()) return false;
 
-    fUseCrypto = true;
+    // Every key is encrypted before the store changes, so that a failure leaves it plain.
+    std::vector<std::pair<CPublicKey, std::vector<unsigned char>>> vEncrypted;
+    vEncrypted.reserve(mapKeys.size());
     for (const LockedKeyMap::value_type& entry : mapKeys) {
         CKey key;
         key.SetSecret(entry.second.first, entry.second.second);
@@ -72,7 +74,26 @@ bool CCryptoKeyStore::EncryptAllKeys(const CSecureBytes& vMasterKeyIn)
         if (!EncryptKeySecret(vMasterKeyIn, entry.second.first, KeySecretIVSource(vchPubKey),
                               vchCryptedSecret))
             return false;
-        if (!AddCryptedKey(vchPubKey, vchCryptedSecret)) return false;
+        vEncrypted.emplace_back(vchPubKey, std::move(vchCryptedSecret));
+    }
+
+    // A derived store may refuse a key (the wallet, when it cannot write the record): the keys
+    // added so far are taken back and the store is plain again, so that the call can be retried.
+    fUseCrypto = true;
+    for (const auto& encrypted : vEncrypted) {
+        bool fAdded = false;
+        try {
+            fAdded = AddCryptedKey(encrypted.first, encrypted.second);
+        } catch (...) {
+            mapCryptedKeys.clear();
+            fUseCrypto = false;
+            throw;
+        }
+        if (!fAdded) {
+            mapCryptedKeys.clear();
+            fUseCrypto = false;
+            return false;
+        }
     }
     mapKeys.clear();
     return true;

@@ -41,6 +41,9 @@ public:
     // (any material, while no encrypted key is held); fires NotifyKeyStoreStatusChanged.
     bool Unlock(const CSecureBytes& vMasterKeyIn);
     // Encrypts every plain key under the material and switches to encrypted mode, locked. Runs once.
+    // Either every key is encrypted, or (false) the store is left plain with its keys as they were,
+    // and the call may be made again; a derived store whose AddCryptedKey refused a key must undo
+    // what it kept of the keys it was given before.
     bool EncryptAllKeys(const CSecureBytes& vMasterKeyIn);
 
     // Adds an encrypted key as it is, without decrypting or checking it. Derived stores override it
@@ -62,7 +65,8 @@ protected:
 private:
     // The 32-byte master key while unlocked; empty while locked.
     CSecureBytes vMasterKey;
-    // Set once for good when the store goes encrypted; read without the lock by IsEncrypted.
+    // Set once for good when the store goes encrypted; read without the lock by IsEncrypted. Only a
+    // failed EncryptAllKeys clears it again, under cs_KeyStore, before any caller saw it succeed.
     std::atomic<bool> fUseCrypto;
 
 public:

@@ -13,6 +13,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -616,6 +617,10 @@ bool EvaluateScript(std::vector<valtype>& stack, const CScript& script, const CT
             // The two stacks together, after every opcode carried out or passed over.
             if (stack.size() + altstack.size() > MAX_STACK_ELEMENTS) return false;
         }
+    } catch (const std::bad_alloc&) {
+        // Running out of memory says nothing about the script: judging it invalid could mark a
+        // valid block invalid for good. The failure goes up and stops the node.
+        throw;
     } catch (...) {
         return false;
     }

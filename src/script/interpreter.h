@@ -32,6 +32,7 @@ void popstack(std::vector<std::vector<unsigned char>>& stack);
 
 // Runs one script over the main stack on behalf of input nIn of txTo. Returns whether the script
 // ran to its end without failing; the stack is left as the run left it, also after a failure.
+// An allocation failure is no verdict on the script: std::bad_alloc goes up to the caller.
 // txTo, nIn and nHashType are only handed on to CheckSignature; callers pass hash type 0.
 bool EvaluateScript(std::vector<std::vector<unsigned char>>& stack, const CScript& script,
                     const CTransaction& txTo, unsigned int nIn, int nHashType);

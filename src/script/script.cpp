@@ -1,11 +1,11 @@
 #include "script/script.h"
 
 #include "crypto/bignum.h"
+#include "util/check.h"
 #include "util/strencodings.h"
 #include "util/uint256.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdio>
 #include <stdexcept>
 
@@ -397,7 +397,7 @@ bool CScript::ReadOp(const_iterator& pc, ScriptOpcode& opcodeRet, std::vector<un
 
 ScriptOpcode CScript::EncodeSmallNumber(int n)
 {
-    assert(n >= 0 && n <= 16);
+    ALWAYS_ASSERT(n >= 0 && n <= 16);
     if (n == 0) return OP_0;
     return static_cast<ScriptOpcode>(OP_1 + n - 1);
 }
@@ -405,7 +405,7 @@ ScriptOpcode CScript::EncodeSmallNumber(int n)
 int CScript::DecodeSmallNumber(ScriptOpcode opcode)
 {
     if (opcode == OP_0) return 0;
-    assert(opcode >= OP_1 && opcode <= OP_16);
+    ALWAYS_ASSERT(opcode >= OP_1 && opcode <= OP_16);
     return static_cast<int>(opcode) - static_cast<int>(OP_1 - 1);
 }
 

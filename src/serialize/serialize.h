@@ -71,8 +71,8 @@ inline constexpr int INITIAL_PROTOCOL_VERSION = 209;
 // Largest count or length a compact size may carry.
 inline constexpr unsigned int MAX_SIZE = 0x02000000;
 
-// Vectors and byte vectors read from a stream grow by about this many bytes per step, so that a
-// forged count or length costs memory only as the data really arrives.
+// Vectors, byte vectors and strings read from a stream grow by about this many bytes per step, so
+// that a forged count or length costs memory only as the data really arrives.
 inline constexpr unsigned int VECTOR_READ_STEP_BYTES = 5000000;
 
 //
@@ -260,13 +260,20 @@ void WriteString(Stream& os, const std::basic_string<char, Tr, A>& str)
     if (!str.empty()) os.write(str.data(), static_cast<std::ptrdiff_t>(str.size()));
 }
 
-// The string is sized to the length in one step (zero-filled), then read.
+// The string is emptied, then grown by chunks of VECTOR_READ_STEP_BYTES as its bytes arrive, as a
+// byte vector is: a forged length costs memory only as the data really arrives.
 template <typename Stream, typename Tr, typename A>
 void ReadString(Stream& is, std::basic_string<char, Tr, A>& str)
 {
+    str.clear();
     uint64_t nSize = ReadCompactSize(is);
-    str.assign(nSize, '\0');
-    if (nSize != 0) is.read(str.data(), static_cast<std::ptrdiff_t>(nSize));
+    uint64_t nDone = 0;
+    while (nDone < nSize) {
+        uint64_t nChunk = std::min<uint64_t>(nSize - nDone, VECTOR_READ_STEP_BYTES);
+        str.resize(nDone + nChunk);
+        is.read(str.data() + nDone, static_cast<std::ptrdiff_t>(nChunk));
+        nDone += nChunk;
+    }
 }
 
 template <typename Stream, typename Tr, typename A>

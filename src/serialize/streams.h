@@ -256,15 +256,20 @@ public:
     {
     }
 
+    // A writer that must know whether its data reached the file closes it itself, with fclose().
     ~CAutoFile() { fclose(); }
 
     CAutoFile(const CAutoFile&) = delete;
     CAutoFile& operator=(const CAutoFile&) = delete;
 
-    void fclose()
+    // Closes the handle; false when closing it failed (buffered data may then be lost). Without a
+    // handle, or for a standard stream, which stays open, true.
+    bool fclose()
     {
-        if (file != nullptr && file != stdin && file != stdout && file != stderr) ::fclose(file);
+        bool fOk = true;
+        if (file != nullptr && file != stdin && file != stdout && file != stderr) fOk = ::fclose(file) == 0;
         file = nullptr;
+        return fOk;
     }
 
     // Gives up ownership of the handle.

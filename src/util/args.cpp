@@ -134,6 +134,9 @@ bool SetBoolArgIfUnset(const std::string& strName, bool fValue)
 fs::path GetConfigFilePath()
 {
     fs::path pathConfigFile(GetArgString("-conf", "solvenar.conf"));
-    if (!pathConfigFile.is_absolute()) pathConfigFile = GetDataDirectory(false) / pathConfigFile;
-    return pathConfigFile;
+    if (pathConfigFile.is_absolute()) return pathConfigFile;
+    // Without a data directory a relative name would be read from the working directory.
+    const fs::path& pathDataDir = GetDataDirectory(false);
+    if (pathDataDir.empty()) return fs::path();
+    return pathDataDir / pathConfigFile;
 }

@@ -32,7 +32,8 @@ bool GetArgBool(const std::string& strName, bool fDefault = false);
 bool SetArgIfUnset(const std::string& strName, const std::string& strValue);
 bool SetBoolArgIfUnset(const std::string& strName, bool fValue);
 
-// -conf (default "solvenar.conf"); a relative path is joined to the base data directory.
+// -conf (default "solvenar.conf"); a relative path is joined to the base data directory, and is the
+// empty path (no file to read) when there is no data directory.
 boost::filesystem::path GetConfigFilePath();
 
 #endif // SOLVENAR_UTIL_ARGS_H

@@ -76,8 +76,11 @@ fs::path GetDefaultDataDirectory()
 fs::path GetPidFilePath()
 {
     fs::path pathPidFile(GetArgString("-pid", "solvenard.pid"));
-    if (!pathPidFile.is_absolute()) pathPidFile = GetDataDirectory(true) / pathPidFile;
-    return pathPidFile;
+    if (pathPidFile.is_absolute()) return pathPidFile;
+    // Without a data directory a relative name would point into the working directory.
+    const fs::path& pathDataDir = GetDataDirectory(true);
+    if (pathDataDir.empty()) return fs::path();
+    return pathDataDir / pathPidFile;
 }
 
 void WritePidFile(const fs::path& path, int nPid)
@@ -98,9 +101,9 @@ int64_t GetFileLength(FILE* file)
     return nLength;
 }
 
-void FlushFileToDisk(FILE* file)
+bool FlushFileToDisk(FILE* file)
 {
-    CommitFileToDisk(file);
+    return CommitFileToDisk(file);
 }
 
 bool RenameFileReplacing(const fs::path& src, const fs::path& dest)

@@ -16,17 +16,17 @@
 #include <typeinfo>
 #include <vector>
 
-bool fDebugMode = false;
-bool fLogToConsole = false;
-bool fLogToDebugger = false;
-bool fLogWithTimestamps = false;
-bool fLogReopenRequested = false;
+std::atomic<bool> fDebugMode{false};
+std::atomic<bool> fLogToConsole{false};
+std::atomic<bool> fLogToDebugger{false};
+std::atomic<bool> fLogWithTimestamps{false};
+std::atomic<bool> fLogReopenRequested{false};
 
 namespace {
 
 // The open log file; once open it stays open for the life of the process.
 std::atomic<FILE*> fileout{nullptr};
-// Whether the previous write to the file ended a line.
+// Whether the previous write to the file ended a line. Guarded by LogFileMutex.
 bool fStartedNewLine = true;
 
 // Guards the writes to the log file. Built on first use, so that a write from the static
@@ -63,7 +63,13 @@ bool FindLogFilePath(boost::filesystem::path& pathRet)
     fFindingLogPath = true;
     bool fOk = true;
     try {
-        pathRet = GetDataDirectory(true) / "debug.log";
+        // Without a data directory there is no log file: the name alone would land in the working
+        // directory.
+        const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+        if (pathDataDir.empty())
+            fOk = false;
+        else
+            pathRet = pathDataDir / "debug.log";
     } catch (...) {
         fOk = false;
     }
@@ -87,12 +93,13 @@ int WriteToLogFile(const char* pszFormat, va_list args)
         }
     }
 
+    // The path is found before the mutex is taken (as above); whether the request still stands is
+    // decided under it, so that of two writers that saw it only one reopens.
     boost::filesystem::path pathReopen;
-    bool fReopen = fLogReopenRequested && FindLogFilePath(pathReopen);
+    bool fReopen = fLogReopenRequested.load() && FindLogFilePath(pathReopen);
 
     boost::mutex::scoped_lock lock(LogFileMutex());
-    if (fReopen && fLogReopenRequested) {
-        fLogReopenRequested = false;
+    if (fReopen && fLogReopenRequested.exchange(false)) {
         FILE* file = freopen(pathReopen.string().c_str(), "a", fileout.load());
         // A failed reopen has closed the old stream: forget it, so that the next write opens again.
         fileout = file;
@@ -169,7 +176,9 @@ void TrimDebugLog()
     static const int64_t nTrimAbove = 10000000;
     static const int64_t nKeep = 200000;
 
-    boost::filesystem::path pathLog = GetDataDirectory(true) / "debug.log";
+    const boost::filesystem::path& pathDataDir = GetDataDirectory(true);
+    if (pathDataDir.empty()) return;
+    boost::filesystem::path pathLog = pathDataDir / "debug.log";
     FILE* file = fopen(pathLog.string().c_str(), "r");
     if (!file) return;
     int64_t nLength = GetFileLength(file);

@@ -1,16 +1,18 @@
 #ifndef SOLVENAR_UTIL_LOG_H
 #define SOLVENAR_UTIL_LOG_H
 
+#include <atomic>
 #include <cstdarg>
 #include <exception>
 #include <string>
 
-// Flags set by start-up from the options before the worker threads start.
-extern bool fDebugMode;          // "-debug": extra log lines across the system
-extern bool fLogToConsole;       // "-printtoconsole": text goes to standard output, not debug.log
-extern bool fLogToDebugger;      // "-printtodebugger": text is also sent, line by line, to the debugger
-extern bool fLogWithTimestamps;  // "-logtimestamps": each new line in debug.log starts with the UTC time
-extern bool fLogReopenRequested; // the next write to the file reopens it first
+// Flags set by start-up from the options before the worker threads start; atomic, since any thread
+// reads them and a signal handler sets the reopen request.
+extern std::atomic<bool> fDebugMode;          // "-debug": extra log lines across the system
+extern std::atomic<bool> fLogToConsole;       // "-printtoconsole": text goes to standard output
+extern std::atomic<bool> fLogToDebugger;      // "-printtodebugger": text also goes to the debugger
+extern std::atomic<bool> fLogWithTimestamps;  // "-logtimestamps": lines of debug.log start with UTC time
+extern std::atomic<bool> fLogReopenRequested; // the next write to the file reopens it first
 
 // Writes to standard output or to debug.log (see the flags above). Returns the character count of
 // the console or file write, negative when that write failed, 0 when the log file cannot be opened.

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -20,12 +21,19 @@ struct CInitialSeed
     CInitialSeed() { AddCounterSeed(); }
 } initialSeed;
 
+// Fills the bytes from the cryptographic generator. A generator that cannot give them (not seeded,
+// or broken) must not hand out predictable values in their place: that throws.
+void GetStrongRandBytes(unsigned char* pch, int nSize)
+{
+    if (RAND_bytes(pch, nSize) != 1) throw std::runtime_error("RAND_bytes() failed");
+}
+
 } // namespace
 
 uint256 GetRandomUint256()
 {
     uint256 hash;
-    RAND_bytes(hash.begin(), sizeof(hash));
+    GetStrongRandBytes(hash.begin(), sizeof(hash));
     return hash;
 }
 
@@ -37,7 +45,7 @@ uint64_t GetRandomUint64Below(uint64_t n)
     uint64_t nRange = (UINT64_MAX / n) * n;
     uint64_t nRand = 0;
     do {
-        RAND_bytes((unsigned char*)&nRand, sizeof(nRand));
+        GetStrongRandBytes((unsigned char*)&nRand, sizeof(nRand));
     } while (nRand >= nRange);
     return nRand % n;
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// 32 bytes from the cryptographic random generator.
+// 32 bytes from the cryptographic random generator. Each draw throws std::runtime_error when the
+// generator fails.
 uint256 GetRandomUint256();
 // Uniform in [0, n) (drawn by rejection, no modulo bias); 0 when n is 0.
 uint64_t GetRandomUint64Below(uint64_t n);

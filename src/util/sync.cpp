@@ -1,43 +1,36 @@
 #include "util/sync.h"
 
-#include <algorithm>
-#include <vector>
+#include "util/lockorder.h"
 
-namespace {
-// The mutexes the thread holds through CScopedLock, in the order taken (a recursive take appears
-// again).
-thread_local std::vector<const CRecursiveMutex*> vHeldLocks;
-} // namespace
-
-bool LockHeldByThisThread(const CRecursiveMutex& mutex)
+CRecursiveMutex::~CRecursiveMutex()
 {
-    return std::find(vHeldLocks.begin(), vHeldLocks.end(), &mutex) != vHeldLocks.end();
+    LockOrderForgetMutex(this);
 }
 
 CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
                          bool fTry)
     : pmutex(&mutexIn), fOwns(false)
 {
-    (void)pszName;
-    (void)pszFile;
-    (void)nLine;
     if (fTry)
         fOwns = pmutex->try_lock();
     else {
+        LockOrderBeforeLock(pmutex, pszName, pszFile, nLine);
         pmutex->lock();
         fOwns = true;
     }
-    if (fOwns) vHeldLocks.push_back(pmutex);
+    if (fOwns) LockOrderLocked(pmutex, pszName, pszFile, nLine);
 }
 
 CScopedLock::~CScopedLock()
 {
-    if (fOwns) {
-        std::vector<const CRecursiveMutex*>::reverse_iterator it =
-            std::find(vHeldLocks.rbegin(), vHeldLocks.rend(), pmutex);
-        if (it != vHeldLocks.rend()) vHeldLocks.erase(std::next(it).base());
-        pmutex->unlock();
-    }
+    if (!fOwns) return;
+    LockOrderUnlocked(pmutex);
+    pmutex->unlock();
+}
+
+bool LockHeldByThisThread(const CRecursiveMutex& mutex)
+{
+    return LockOrderHeldByThisThread(&mutex);
 }
 
 void CCountingSemaphore::Wait()

@@ -1,21 +1,35 @@
 #ifndef SOLVENAR_UTIL_SYNC_H
 #define SOLVENAR_UTIL_SYNC_H
 
+#include "util/threadsafety.h"
+
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 // The re-entrant mutex that guards every piece of shared state. A thread that holds it may take it
-// again; it is free once every take has been matched by a release.
-typedef boost::recursive_mutex CRecursiveMutex;
+// again; it is free once every take has been matched by a release. Take it through CScopedLock
+// (LOCK, LOCK2, TRY_LOCK), so that the lock-order checker (util/lockorder.h) sees the take.
+class CAPABILITY("mutex") CRecursiveMutex : public boost::recursive_mutex
+{
+public:
+    CRecursiveMutex() = default;
+    ~CRecursiveMutex();
 
-// Scoped holder of a CRecursiveMutex. The name, file and line identify the lock site only.
-class CScopedLock
+    void lock() ACQUIRE() { boost::recursive_mutex::lock(); }
+    void unlock() RELEASE() { boost::recursive_mutex::unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return boost::recursive_mutex::try_lock(); }
+};
+
+// Scoped holder of a CRecursiveMutex. The name (the text of the lock site, such as "cs_main" or
+// "pwallet->cs_wallet"), file and line identify the lock site; with lock-order checking on they
+// are what an inversion report shows.
+class SCOPED_CAPABILITY CScopedLock
 {
 public:
     CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
-                bool fTry = false);
-    ~CScopedLock();
+                bool fTry = false) ACQUIRE(mutexIn);
+    ~CScopedLock() RELEASE();
 
     CScopedLock(const CScopedLock&) = delete;
     CScopedLock& operator=(const CScopedLock&) = delete;

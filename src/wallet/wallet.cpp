@@ -102,9 +102,16 @@ bool CWallet::ChangeDefaultKey(const CPublicKey& vchPubKey)
     return true;
 }
 
+void CWallet::AssertKeyLockOrder() const
+{
+    // Taking cs_wallet while the store's lock is held would invert the lock order.
+    ALWAYS_ASSERT(LockHeldByThisThread(cs_wallet) || !LockHeldByThisThread(cs_KeyStore));
+}
+
 bool CWallet::AddKey(const CKey& key)
 {
     // cs_wallet before the store's lock: in encrypted mode the store calls AddCryptedKey back.
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     if (!CCryptoKeyStore::AddKey(key)) return false;
     if (!fHasWalletFile || IsEncrypted()) return true;
@@ -117,6 +124,7 @@ bool CWallet::AddKey(const CKey& key)
 
 bool CWallet::AddCScript(const CScript& redeemScript)
 {
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     if (!CBasicKeyStore::AddCScript(redeemScript)) return false;
     if (!fHasWalletFile) return true;
@@ -127,9 +135,8 @@ bool CWallet::AddCScript(const CScript& redeemScript)
 
 bool CWallet::AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)
 {
-    // Taking cs_wallet here while the store's lock is held would invert the lock order: every
-    // path into the store that ends here must have taken cs_wallet first.
-    ALWAYS_ASSERT(LockHeldByThisThread(cs_wallet) || !LockHeldByThisThread(cs_KeyStore));
+    // Every path into the store that calls back here must have taken cs_wallet first.
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     if (!CCryptoKeyStore::AddCryptedKey(vchPubKey, vchCryptedSecret)) return false;
     if (!fHasWalletFile) return true;
@@ -141,12 +148,14 @@ bool CWallet::AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsig
 
 bool CWallet::LoadKey(const CKey& key)
 {
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     return CCryptoKeyStore::AddKey(key);
 }
 
 bool CWallet::LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)
 {
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     RaiseMinVersion(VERSION_ENCRYPTION);
     return CCryptoKeyStore::AddCryptedKey(vchPubKey, vchCryptedSecret);
@@ -154,6 +163,7 @@ bool CWallet::LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsi
 
 bool CWallet::LoadCScript(const CScript& redeemScript)
 {
+    AssertKeyLockOrder();
     LOCK(cs_wallet);
     return CBasicKeyStore::AddCScript(redeemScript);
 }
@@ -196,6 +206,24 @@ void CWallet::PrintCoinbaseStatus(const CBlock& block)
         }
     }
     WriteDebugLog("\n");
+}
+
+void CWallet::ResendWalletTransactions() {}
+
+bool CWallet::LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const
+{
+    LOCK(cs_wallet);
+    std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(hashTx);
+    if (mi == mapWallet.end()) return false;
+    fFromMe = mi->second.fFromThisWallet != 0;
+    return true;
+}
+
+void CWallet::CountRequest(const uint256& hash)
+{
+    LOCK(cs_wallet);
+    std::map<uint256, int>::iterator mi = mapTimesRequested.find(hash);
+    if (mi != mapTimesRequested.end()) mi->second++;
 }
 
 bool CWallet::LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const

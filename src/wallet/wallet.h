@@ -139,13 +139,20 @@ public:
                               bool fFindBlock) override;
     // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
     void ReportTransactionUpdated(const uint256& hashTx) override;
-    // Writes the "bestblock" record with the locator (result not examined).
+    // Writes the "bestblock" record with the locator (result not examined); nothing without a
+    // file.
     void RecordBestBlock(const CChainLocator& locator) override;
     // Logs "    mine:  depth  blocks-to-maturity  credit" when the block's coinbase is the
     // wallet's, then ends the line in every case.
     void PrintCoinbaseStatus(const CBlock& block) override;
     // Value of the wallet output that the input spends when it is mine, else 0.
     int64_t GetDebit(const CTxIn& txin) const override;
+    // Rebroadcasting arrives with transaction sending; until then there is nothing to resend.
+    void ResendWalletTransactions() override;
+    // Whether the wallet holds the transaction, and whether this wallet created it.
+    bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
+    // Counts a peer's request for a transaction whose requests the wallet tracks.
+    void CountRequest(const uint256& hash) override;
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;
@@ -193,7 +200,7 @@ public:
     void ReturnPoolKey(int64_t nIndex);
     // Takes a key for good: from the pool, else the default key when reuse is allowed, else a new
     // key unless locked. False when no key can be given.
-    bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse);
+    bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse) override;
     // Creation time of the oldest pool key; the current time when the pool is empty.
     int64_t GetKeyPoolOldestTime();
     // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n. False
@@ -242,6 +249,8 @@ protected:
 
 private:
     void InitMembers();
+    // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
+    void AssertKeyLockOrder() const;
 };
 
 #endif // SOLVENAR_WALLET_WALLET_H

@@ -3,12 +3,15 @@
 #include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
+#include "chain/connectblock.h"
 #include "chain/genesis.h"
 
 #include <gtest/gtest.h>
 
 #include <db_cxx.h>
 
+#include <cerrno>
+#include <memory>
 #include <string>
 
 using namespace nodetest;
@@ -72,6 +75,86 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     EXPECT_FALSE(ReadBlockRecord(vMain[90].block.GetHash(), record));
     EXPECT_EQ(StoredBestChain(), vMain[89].block.GetHash());
     EXPECT_FALSE(HasTxRecord(vMain[90].block.vtx[0]));
+
+    // The block is not left in the index as known: when it comes again it is taken.
+    EXPECT_EQ(Entry(vMain[90]), nullptr);
+    EXPECT_TRUE(Process(vMain[90].block));
+    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+}
+
+// A transaction whose own record cannot be erased is not disconnected.
+TEST_F(IndexWriteFailureTest, FailedEraseFailsTheDisconnection)
+{
+    StartWithMainTo(3);
+    RefuseIndexWrites();
+    {
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.TxnBegin());
+        EXPECT_FALSE(DisconnectInputs(vMain[3].block.vtx[0], txdb));
+        txdb.TxnAbort();
+    }
+    EXPECT_NE(LogSinceStart().find("DisconnectInputs() : EraseTxIndexRecord failed"), std::string::npos);
+    AllowIndexWrites();
+    EXPECT_TRUE(HasTxRecord(vMain[3].block.vtx[0]));
+}
+
+// While set, every allocation of the database library fails, and every system write it makes fails
+// as on a full device.
+void* FailMalloc(size_t)
+{
+    errno = ENOMEM;
+    return nullptr;
+}
+ssize_t FailWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t FailPwrite(int, const void*, size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+// The transaction of the index record cannot begin (no memory for it) or cannot be committed (its
+// log cannot be written): either way the block is not indexed and the failure is logged; after a
+// restart the block is still unknown, and it is taken.
+TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
+{
+    struct CCase
+    {
+        const char* pszName;
+        const char* pszLog;
+        void (*pfnBreak)();
+    };
+    const CCase vCases[] = {
+        {"begin", "AddToBlockIndex() : TxnBegin failed", [] { db_env_set_func_malloc(FailMalloc); }},
+        {"commit", "AddToBlockIndex() : TxnCommit failed",
+         [] {
+             db_env_set_func_write(FailWrite);
+             db_env_set_func_pwrite(FailPwrite);
+         }},
+    };
+    StartWithMainTo(89);
+    for (const CCase& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        const size_t nLogBefore = LogSinceStart().size();
+        c.pfnBreak();
+        EXPECT_FALSE(Process(vMain[90].block));
+        db_env_set_func_malloc(nullptr);
+        db_env_set_func_write(nullptr);
+        db_env_set_func_pwrite(nullptr);
+        EXPECT_NE(LogSinceStart().substr(nLogBefore).find(c.pszLog), std::string::npos);
+        EXPECT_EQ(Entry(vMain[90]), nullptr);
+        EXPECT_EQ(nBestHeight, 89);
+        // A fresh environment: what a restart of the node finds.
+        ASSERT_TRUE(RestartNode());
+        ASSERT_EQ(nBestHeight, 89);
+        EXPECT_EQ(Entry(vMain[90]), nullptr);
+    }
+    EXPECT_TRUE(Process(vMain[90].block));
+    EXPECT_EQ(nBestHeight, 90);
 }
 
 // The genesis block does not become the tip when the best-chain hash cannot be stored.
@@ -85,8 +168,8 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
     ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
-    CBlockIndexEntry* pindex = new CBlockIndexEntry(nFile, nBlockPos, genesis);
-    pindex->pBlockHash = &mapBlockIndex.emplace(genesis.GetHash(), pindex).first->first;
+    CBlockIndexEntry* pindex = InsertBlockIndexEntry(
+        genesis.GetHash(), std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
     pindex->bnChainWork = pindex->GetBlockWork();
 
     RefuseIndexWrites();

@@ -160,6 +160,22 @@ TEST_F(BlockFileTest, UnreadablePositionsFail)
     EXPECT_NE(strLog.find("CTransaction::ReadFromDisk() : OpenBlockFile failed"), std::string::npos);
 }
 
+// A block file on a full device: every byte goes into the C buffer, and only the flush finds out
+// that none reached the file. The write fails, whether or not it was to be committed to the disk.
+TEST_F(BlockFileTest, AWriteToAFullDeviceFails)
+{
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", GetBlockFilePath(1).string().c_str()), 0);
+    for (bool fCommit : {false, true}) {
+        SCOPED_TRACE(fCommit);
+        const size_t nLogBefore = LogSinceStart().size();
+        uint32_t nFile = 0, nPos = 0;
+        EXPECT_FALSE(WriteBlockToDisk(BuildGenesisBlock(), nFile, nPos, fCommit));
+        EXPECT_NE(LogSinceStart().find("CBlock::WriteToDisk() : fflush failed", nLogBefore),
+                  std::string::npos);
+    }
+}
+
 TEST_F(BlockFileTest, FileNumbersZeroAndNullAreNeverOpened)
 {
     for (uint32_t nFile : {0u, 0xFFFFFFFFu})

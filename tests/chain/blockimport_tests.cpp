@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -128,7 +130,7 @@ TEST_F(BlockImportTest, FileOfEightBytesOrFewerLoadsNothing)
     EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4u);
 }
 
-// A record cut short ends the import with the read error; the blocks before it stay.
+// A last record cut short is logged as a read error; the blocks before it stay.
 TEST_F(BlockImportTest, TruncatedRecordEndsTheImport)
 {
     ASSERT_TRUE(StartNode());
@@ -144,6 +146,38 @@ TEST_F(BlockImportTest, TruncatedRecordEndsTheImport)
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 2 blocks from external file\n"), std::string::npos);
     EXPECT_EQ(nBestHeight, 2);
+}
+
+// A record that does not decode is skipped like a refused one: the records after it still load.
+// One claims a transaction count above the largest size, one is cut short by the record after it.
+TEST_F(BlockImportTest, BrokenRecordsAreSkippedAndTheImportGoesOn)
+{
+    ASSERT_TRUE(StartNode());
+    auto Record = [&](int nHeight) { return BlockRecord(vMain[nHeight].block, pchMessageMagic); };
+
+    std::vector<unsigned char> vchCountTooLarge(pchMessageMagic, pchMessageMagic + 4);
+    const std::vector<unsigned char> vchRecord3 = Record(3);
+    const std::vector<unsigned char> vchHeader(vchRecord3.begin() + 8, vchRecord3.begin() + 8 + 80);
+    const uint32_t nSize = 85;
+    vchCountTooLarge.insert(vchCountTooLarge.end(), reinterpret_cast<const unsigned char*>(&nSize),
+                            reinterpret_cast<const unsigned char*>(&nSize) + 4);
+    vchCountTooLarge.insert(vchCountTooLarge.end(), vchHeader.begin(), vchHeader.end());
+    vchCountTooLarge.insert(vchCountTooLarge.end(), {0xfe, 0xff, 0xff, 0xff, 0xff});
+
+    std::vector<unsigned char> vchCutShort = Record(4);
+    vchCutShort.resize(vchCutShort.size() - 10);
+
+    std::vector<unsigned char> vch;
+    for (const std::vector<unsigned char>& vchPart :
+         {Record(1), Record(2), vchCountTooLarge, Record(3), vchCutShort, Record(4), Record(5)})
+        vch.insert(vch.end(), vchPart.begin(), vchPart.end());
+    EXPECT_TRUE(ImportBytes(vch));
+    EXPECT_NE(LogSinceStart().find(
+                  "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
+              std::string::npos);
+    EXPECT_NE(LogSinceStart().find("Loaded 5 blocks from external file\n"), std::string::npos);
+    EXPECT_EQ(nBestHeight, 5);
+    ExpectLinksStoredAndConsistent();
 }
 
 TEST_F(BlockImportTest, ShutdownRequestStopsTheImport)
@@ -264,6 +298,61 @@ TEST_F(MagicSearchTest, ShutdownRequestEndsTheSearchAfterOneWindow)
         EXPECT_TRUE(fFound);
         EXPECT_EQ(nPos, c.nExpected);
     }
+}
+
+// A file read through a counter of the bytes the search asks for.
+class CCountingFile
+{
+public:
+    explicit CCountingFile(std::vector<unsigned char> vchIn) : vch(std::move(vchIn)) {}
+
+    FILE* Open()
+    {
+        cookie_io_functions_t functions{};
+        functions.read = [](void* p, char* pch, size_t nSize) -> ssize_t {
+            auto* self = static_cast<CCountingFile*>(p);
+            const size_t nLeft = self->nPos < self->vch.size() ? self->vch.size() - self->nPos : 0;
+            const size_t n = std::min(nSize, nLeft);
+            std::memcpy(pch, self->vch.data() + self->nPos, n);
+            self->nPos += n;
+            self->nBytesRead += n;
+            return static_cast<ssize_t>(n);
+        };
+        functions.seek = [](void* p, off64_t* pnOffset, int nWhence) -> int {
+            auto* self = static_cast<CCountingFile*>(p);
+            const off64_t nBase = nWhence == SEEK_SET   ? 0
+                                  : nWhence == SEEK_CUR ? static_cast<off64_t>(self->nPos)
+                                                        : static_cast<off64_t>(self->vch.size());
+            if (nBase + *pnOffset < 0) return -1;
+            self->nPos = static_cast<size_t>(nBase + *pnOffset);
+            *pnOffset = static_cast<off64_t>(self->nPos);
+            return 0;
+        };
+        return fopencookie(this, "rb", functions);
+    }
+
+    uint64_t nBytesRead = 0;
+
+private:
+    std::vector<unsigned char> vch;
+    size_t nPos = 0;
+};
+
+// Bytes that only begin the magic are looked at once each: a file full of them is read about once,
+// not once per false start.
+TEST_F(MagicSearchTest, FalseStartsAreNotReadAgain)
+{
+    const size_t nSize = 20000;
+    std::vector<unsigned char> vch(nSize, pchMessageMagic[0]);
+    std::copy(pchMessageMagic, pchMessageMagic + 4, vch.end() - 8);
+    CCountingFile counting(vch);
+    FILE* file = counting.Open();
+    ASSERT_NE(file, nullptr);
+    uint64_t nPos = 0;
+    EXPECT_TRUE(SeekNextBlockMagic(file, nPos));
+    EXPECT_EQ(nPos, nSize - 4);
+    EXPECT_LE(counting.nBytesRead, 2 * nSize);
+    fclose(file);
 }
 
 // Positions past 4 GiB: the file is sparse, so only its last windows hold data.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <map>
 #include <set>
 #include <string>
@@ -138,7 +139,12 @@ TEST_F(ConnectBlockTest, BadBlocksFailAndLeaveTheDatabaseAsItWas)
     // The second spend of the coinbase of height 1, which height 31 spent first.
     const CDiskTxPos posFirstSpend = ReadRecord(vMain[31].block.vtx[1].GetHash()).diskPos;
     const std::vector<CCase> vCases = {
-        {"overpaid-coinbase", "", -1},
+        {"overpaid-coinbase",
+         FormatString("ERROR: ConnectBlock() : coinbase pays too much (actual=%" PRId64 " vs limit=%" PRId64
+                      ")\n",
+                      mapBad.at("overpaid-coinbase").block.vtx[0].GetValueOut(),
+                      mapBad.at("overpaid-coinbase").block.vtx[0].GetValueOut() - 1),
+         -1},
         {"immature-spend", "ERROR: ConnectInputs() : tried to spend coinbase at depth 29\n", -1},
         {"double-spend",
          "ERROR: ConnectInputs() : " + ShortHash(mapBad.at("double-spend").block.vtx[1].GetHash()) +
@@ -295,9 +301,59 @@ TEST_F(ConnectBlockTest, ReCreatingATransactionWithUnspentOutputs)
         std::string strLog =
             CaptureDebugLog([&] { fResult = ConnectBlock(vMain[c.nHeight].block, txdb, &entry); });
         EXPECT_EQ(fResult, c.fResult);
-        EXPECT_EQ(strLog.find("ERROR"), std::string::npos) << strLog;
+        if (c.fResult) {
+            EXPECT_EQ(strLog.find("ERROR"), std::string::npos) << strLog;
+        } else {
+            EXPECT_NE(strLog.find("ERROR: ConnectBlock() : tried to overwrite transaction " +
+                                  ShortHash(vMain[c.nHeight].block.vtx[0].GetHash()) +
+                                  " with unspent outputs\n"),
+                      std::string::npos)
+                << strLog;
+        }
         txdb.TxnAbort();
         txdb.Release();
+        EXPECT_EQ(DumpIndexDatabase(), vBefore);
+    }
+}
+
+// A block whose legacy count is exactly the limit and whose pay-to-script-hash input adds the 3 of
+// its redeem script: refused (100 points) when stamped at or after the switch time, which counts
+// them; one second before it, neither counted nor evaluated, and the block connects.
+TEST_F(ConnectBlockTest, PayToScriptHashSigOpsCountFromTheSwitchTime)
+{
+    ConnectMainTo(90);
+    const CFixtureBlock& bad = mapBad.at("p2sh-sigops");
+    CBlockIndexEntry* pindex = AddToIndex(bad.block);
+    ASSERT_GT(pindex->nTime, P2SH_SWITCH_TIME);
+    const struct
+    {
+        uint32_t nTime;
+        bool fConnects;
+    } cases[] = {
+        {pindex->nTime, false},
+        {P2SH_SWITCH_TIME, false},
+        {P2SH_SWITCH_TIME - 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nTime);
+        CBlockIndexEntry entry = *pindex;
+        entry.nTime = c.nTime;
+        const CBlock block = bad.block;
+        const auto vBefore = DumpIndexDatabase();
+        CTxDB txdb;
+        ASSERT_TRUE(txdb.TxnBegin());
+        bool fConnected = !c.fConnects;
+        std::string strLog = CaptureDebugLog([&] { fConnected = ConnectBlock(block, txdb, &entry); });
+        txdb.TxnAbort();
+        txdb.Release();
+        EXPECT_EQ(fConnected, c.fConnects);
+        if (c.fConnects) {
+            EXPECT_EQ(strLog.find("ERROR"), std::string::npos) << strLog;
+            EXPECT_EQ(block.nPenalty, 0);
+        } else {
+            EXPECT_NE(strLog.find("ERROR: ConnectBlock() : too many sigops\n"), std::string::npos) << strLog;
+            EXPECT_EQ(block.nPenalty, 100);
+        }
         EXPECT_EQ(DumpIndexDatabase(), vBefore);
     }
 }

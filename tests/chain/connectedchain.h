@@ -41,8 +41,6 @@ protected:
     // The fixture keys K0 to K4.
     CBasicKeyStore keystore;
 
-    // Index entries of the blocks added, owned here.
-    std::deque<CBlockIndexEntry> entries;
     // Blocks added, by hash.
     std::map<uint256, CBlock> mapBlocks;
 
@@ -67,10 +65,8 @@ protected:
         if (!WriteBlockToDisk(block, nFile, nBlockPos, false))
             throw std::runtime_error("WriteBlockToDisk failed");
         const uint256 hash = block.GetHash();
-        entries.emplace_back(nFile, nBlockPos, block);
-        CBlockIndexEntry* pindex = &entries.back();
-        auto mi = mapBlockIndex.emplace(hash, pindex).first;
-        pindex->pBlockHash = &mi->first;
+        CBlockIndexEntry* pindex =
+            InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block));
         auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
         if (miPrev != mapBlockIndex.end()) {
             pindex->pprev = miPrev->second;

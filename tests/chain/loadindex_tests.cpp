@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,113 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
     EXPECT_EQ(nBestHeight, 30);
     ExpectLinksStoredAndConsistent();
     mapArgValues.erase("-checklevel");
+}
+
+// The checks of the levels from 2 on, each against one damaged record of the transaction index that
+// the level below does not look at: the record's place (2: in another block, 3: another place in
+// its own block) and its spenders (4: a place outside the checked blocks, 6: a transaction that does
+// not spend the output). Each finding moves the chain back below the block of the record.
+TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
+{
+    const uint256 hashSpend90 = vMain[90].block.vtx[1].GetHash();
+    const uint256 hashCoinbase89 = vMain[89].block.vtx[0].GetHash();
+    auto ReadRecordOf = [](const CTransaction& tx) {
+        CTxDB txdb("r");
+        CTxIndexRecord txindex;
+        txdb.ReadTxIndex(tx.GetHash(), txindex);
+        return txindex;
+    };
+    const struct
+    {
+        const char* pszName;
+        int nLevel;
+        uint256 hashRecord;
+        std::function<void(CTxIndexRecord&)> fnDamage;
+        std::string strFinding;
+        int nHeightAfter;
+    } cases[] = {
+        {"another block's transaction", 2, hashSpend90,
+         [&](CTxIndexRecord& txindex) { txindex.diskPos = ReadRecordOf(vMain[89].block.vtx[1]).diskPos; },
+         "LoadBlockIndex(): *** invalid tx position for " + hashSpend90.ToHex(), 89},
+        {"a place past the end of the file", 2, hashSpend90,
+         [&](CTxIndexRecord& txindex) {
+             txindex.diskPos.nBlockPos = 0;
+             txindex.diskPos.nTxPos = 0x7fffffff;
+         },
+         "LoadBlockIndex() : *** cannot read mislocated transaction " + hashSpend90.ToHex(), 89},
+        {"another place in its own block", 3, hashSpend90,
+         [&](CTxIndexRecord& txindex) { txindex.diskPos = ReadRecordOf(vMain[90].block.vtx[0]).diskPos; },
+         "LoadBlockIndex(): *** invalid tx position for " + hashSpend90.ToHex(), 89},
+        {"a spender outside the checked blocks", 4, hashCoinbase89,
+         [&](CTxIndexRecord& txindex) { txindex.vSpent[0] = CDiskTxPos(1, 7777777, 7777800); },
+         "LoadBlockIndex(): *** found bad spend at 89, hashBlock=" + vMain[89].block.GetHash().ToHex() +
+             ", hashTx=" + hashCoinbase89.ToHex(),
+         88},
+        {"a spender that does not spend it", 6, hashCoinbase89,
+         [&](CTxIndexRecord& txindex) { txindex.vSpent[0] = ReadRecordOf(vMain[90].block.vtx[1]).diskPos; },
+         "LoadBlockIndex(): *** spending transaction of " + hashCoinbase89.ToHex() + ":0 does not spend it",
+         88},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // A fresh node for each case.
+        ResetChainState();
+        ResetEnvironment();
+        dbtest::EmptyDirectory(pathData, true);
+        StartWithMainTo(90);
+        {
+            CTxDB txdb;
+            CTxIndexRecord txindex;
+            ASSERT_TRUE(txdb.ReadTxIndex(c.hashRecord, txindex));
+            c.fnDamage(txindex);
+            ASSERT_TRUE(txdb.UpdateTxIndex(c.hashRecord, txindex));
+        }
+
+        mapArgValues["-checklevel"] = std::to_string(c.nLevel - 1);
+        size_t nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
+        EXPECT_EQ(nBestHeight, 90);
+
+        mapArgValues["-checklevel"] = std::to_string(c.nLevel);
+        nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        const std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_NE(strLog.find(c.strFinding), std::string::npos) << strLog;
+        EXPECT_EQ(nBestHeight, c.nHeightAfter);
+        ExpectLinksStoredAndConsistent();
+    }
+    mapArgValues.erase("-checklevel");
+}
+
+// A database with block records but no stored best chain, or one that names a block the index does
+// not hold, is refused rather than loaded with some other tip.
+TEST_F(LoadIndexTest, BestChainMissingOrUnknownFailsTheLoad)
+{
+    StartWithMainTo(3);
+    const struct
+    {
+        const char* pszName;
+        bool fErase;
+        std::string strLog;
+    } cases[] = {
+        {"not loaded", true, "ERROR: CTxDB::LoadBlockIndex() : hashBestChain not loaded\n"},
+        {"not found", false, "ERROR: CTxDB::LoadBlockIndex() : hashBestChain not found in the block index\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        {
+            CTxDB txdb;
+            if (c.fErase)
+                ASSERT_TRUE(txdb.Erase(std::string("hashBestChain")));
+            else
+                ASSERT_TRUE(txdb.WriteHashBestChain(uint256(12345)));
+        }
+        const size_t nLogBefore = LogSinceStart().size();
+        EXPECT_FALSE(RestartNode());
+        EXPECT_NE(LogSinceStart().find(c.strLog, nLogBefore), std::string::npos);
+        EXPECT_EQ(pindexTip, nullptr);
+    }
 }
 
 // The tree of a chain with a side branch: the side branch is drawn first, one column to the right

@@ -1,5 +1,6 @@
 #include "common/nodetestenv.h"
 
+#include "chain/checkpoints.h"
 #include "chain/orphanblocks.h"
 #include "chain/peerhooks.h"
 #include "chain/processblock.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +204,74 @@ TEST_F(ProcessBlockTest, MainNetworkChainThroughTheOrphanPath)
     EXPECT_EQ(hashBestChain, vMainNet.back().block.GetHash());
     EXPECT_EQ(orphanBlocks.Count(), 0u);
     EXPECT_TRUE(hooks.vMisbehavior.empty());
+}
+
+// The checkpoint rules of the main network, against a test table: a block at a checkpoint height
+// with another hash is refused by AcceptBlock; a block off the tip is measured against the last
+// checkpoint in the index (here an entry made up for the test, with a hard target) and refused when
+// it is older than that checkpoint or easier than the time since it allows. Each refusal costs 100.
+TEST_F(ProcessBlockTest, CheckpointRefusals)
+{
+    fTestNetwork = false;
+    std::memcpy(pchMessageMagic, MAIN_MESSAGE_MAGIC, 4);
+    ASSERT_TRUE(StartNode());
+    CRecordingPeerHooks hooks;
+    SetPeerHooks(&hooks);
+
+    {
+        CCheckpointTableOverride table({{0, hashGenesisBlock}, {1, uint256(1)}});
+        CBlock block = vMainNet[1].block;
+        const size_t nLogBefore = LogSinceStart().size();
+        {
+            LOCK(cs_main);
+            EXPECT_FALSE(ProcessBlock(FakePeer(), &block));
+        }
+        EXPECT_NE(LogSinceStart().find("AcceptBlock() : rejected by checkpoint lockin at 1", nLogBefore),
+                  std::string::npos);
+        EXPECT_EQ(block.nPenalty, 100);
+        EXPECT_EQ(Entry(vMainNet[1]), nullptr);
+    }
+
+    // Test-network block 2 is valid on its own and does not extend this tip (its parent is unknown).
+    const CBlock& blockOffTip = vMain[2].block;
+    const uint32_t nTime = blockOffTip.nTime;
+    const uint256 hashCheckpoint(0xc4ec4);
+    auto pentry = std::make_unique<CBlockIndexEntry>();
+    CBlockIndexEntry* pcheckpoint = pentry.get();
+    pcheckpoint->nHeight = 1000;
+    pcheckpoint->nBits = 0x1d00ffff;
+    InsertBlockIndexEntry(hashCheckpoint, std::move(pentry));
+    CCheckpointTableOverride table({{0, hashGenesisBlock}, {1000, hashCheckpoint}});
+    const struct
+    {
+        uint32_t nCheckpointTime;
+        const char* pszText;
+    } cases[] = {
+        {nTime + 1, "ProcessBlock() : block with timestamp before last checkpoint"},
+        // One second later a target may be 4 times the checkpoint's, far below this block's.
+        {nTime - 1, "ProcessBlock() : block with too little proof-of-work"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        pcheckpoint->nTime = c.nCheckpointTime;
+        hooks.vMisbehavior.clear();
+        const size_t nLogBefore = LogSinceStart().size();
+        {
+            LOCK(cs_main);
+            EXPECT_FALSE(ProcessBlock(FakePeer(), &blockOffTip));
+        }
+        EXPECT_NE(LogSinceStart().find(c.pszText, nLogBefore), std::string::npos);
+        ASSERT_EQ(hooks.vMisbehavior.size(), 1u);
+        EXPECT_EQ(hooks.vMisbehavior[0], std::make_pair(FakePeer(), 100));
+        EXPECT_EQ(orphanBlocks.Count(), 0u);
+    }
+    // A checkpoint far enough back lets the block through to the orphans.
+    pcheckpoint->nTime = nTime - 7 * 57600;
+    {
+        LOCK(cs_main);
+        EXPECT_TRUE(ProcessBlock(FakePeer(), &blockOffTip));
+    }
+    EXPECT_EQ(orphanBlocks.Count(), 1u);
 }
 
 //

@@ -112,3 +112,9 @@ TEST(ComputeBlockReward, FeesAreAddedInEveryBand)
     EXPECT_EQ(COIN_UNITS + nFees, ComputeBlockReward(157000, nFees, COUNTING_HASH));
     EXPECT_EQ(10000 * COIN_UNITS + nFees, ComputeBlockReward(600000, nFees, COUNTING_HASH));
 }
+
+TEST(UniformRandomInRangeDeathTest, AnEmptyRangeStopsInEveryBuild)
+{
+    EXPECT_DEATH(UniformRandomInRange(1, 0), "1 <= nLargest");
+    EXPECT_DEATH(UniformRandomInRange(1, -5), "1 <= nLargest");
+}

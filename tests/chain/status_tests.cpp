@@ -14,10 +14,12 @@
 
 #include <boost/filesystem.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,29 @@ TEST_F(StatusTest, InitialSyncWithoutTipOrBelowTheLastCheckpoint)
     EXPECT_TRUE(IsInitialSync()); // however long the tip stays
     SetTip(1670000, NOW + 1000000);
     EXPECT_FALSE(IsInitialSync());
+}
+
+TEST_F(StatusTest, InitialSyncWaitsForATipChangeInProgress)
+{
+    CBlockIndexEntry* pindexOld = SetTip(1669999, NOW);
+    ASSERT_TRUE(IsInitialSync());
+    CBlockIndexEntry* pindexNew = SetTip(1700000, NOW);
+    pindexTip = pindexOld;
+    nBestHeight = 1669999;
+
+    // A new tip well past the last checkpoint is being connected: the tip has moved, the height
+    // not yet. Another thread that asks now must get the answer for the tip as it will stand.
+    bool fSyncing = true;
+    std::thread asker;
+    {
+        LOCK(cs_main);
+        pindexTip = pindexNew;
+        asker = std::thread([&] { fSyncing = IsInitialSync(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        nBestHeight = 1700000;
+    }
+    asker.join();
+    EXPECT_FALSE(fSyncing);
 }
 
 TEST_F(StatusTest, InitialSyncWhileOldTipsKeepArriving)
@@ -155,6 +180,14 @@ TEST_F(StatusTest, GetWarnings)
     mapArgValues["-testsafemode"] = "1";
     EXPECT_EQ("test", GetWarnings("rpc"));
     EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
+}
+
+TEST(StatusDeathTest, GetWarningsForAnUnknownAudienceStopsInEveryBuild)
+{
+    for (const char* pszFor : {"", "status", "RPC"}) {
+        SCOPED_TRACE(pszFor);
+        EXPECT_DEATH(GetWarnings(pszFor), "GetWarnings\\(\\) : invalid parameter");
+    }
 }
 
 TEST_F(StatusTest, GetWarningsOfAHeavierInvalidChain)

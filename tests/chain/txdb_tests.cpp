@@ -279,9 +279,7 @@ class BlockIndexScanTest : public DbEnvTest
 protected:
     static void ClearIndex()
     {
-        for (auto& item : mapBlockIndex)
-            delete item.second;
-        mapBlockIndex.clear();
+        ClearBlockIndex();
         pindexGenesis = nullptr;
     }
     void SetUp() override

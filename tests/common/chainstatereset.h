@@ -2,7 +2,7 @@
 #define SOLVENAR_TESTS_COMMON_CHAINSTATERESET_H
 
 // The chain state of a process that has not started yet, for tests to start from and to leave
-// behind. Block files and databases stay where they are; index entries are dropped, not freed.
+// behind. Block files and databases stay where they are; index entries are freed.
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
@@ -28,7 +28,7 @@ inline void ClearMemPool()
 
 inline void ResetChainState()
 {
-    mapBlockIndex.clear();
+    ClearBlockIndex();
     pindexGenesis = nullptr;
     pindexTip = nullptr;
     hashBestChain.SetNull();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 TEST(CompatFilesTest, RenameReplacesExistingDestination)
 {
     CTempDirectory dir;
@@ -22,9 +25,29 @@ TEST(CompatFilesTest, CommitWritesBufferedData)
     FILE* file = fopen((dir / "f").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     fputs("abc", file);
-    CommitFileToDisk(file);
+    EXPECT_TRUE(CommitFileToDisk(file));
     EXPECT_EQ(ReadWholeFile(dir / "f"), "abc");
     fclose(file);
+}
+
+// Data that cannot reach the disk is reported: a flush onto a full device fails, and a pipe takes
+// the bytes but cannot be synchronised.
+TEST(CompatFilesTest, CommitReportsWhatDidNotReachTheDisk)
+{
+    FILE* full = fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    fputs("abc", full);
+    EXPECT_FALSE(CommitFileToDisk(full));
+    fclose(full);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE* pipeWrite = fdopen(fds[1], "wb");
+    ASSERT_NE(pipeWrite, nullptr);
+    fputs("abc", pipeWrite);
+    EXPECT_FALSE(CommitFileToDisk(pipeWrite));
+    fclose(pipeWrite);
+    close(fds[0]);
 }
 
 TEST(CompatFilesTest, ExecutablePathIsThisProgram)

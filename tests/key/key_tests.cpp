@@ -363,13 +363,97 @@ TEST(KeyTest, KeyErrorTexts)
         {[&] { empty.GetPubKey(); }, "CKey::GetPubKey() : i2o_ECPublicKey failed"},
         {[&] { empty.GetPrivKey(); }, "CKey::GetPrivKey() : i2d_ECPrivateKey failed"},
         {[&] { pubOnly.GetPrivKey(); }, "CKey::GetPrivKey() : i2d_ECPrivateKey failed"},
-        {[&] { pubOnly.IsValid(); }, "CKey::GetSecret() : EC_KEY_get0_private_key failed"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyErrorText(c.f), c.pszText);
 
     // key_error is a runtime error.
     EXPECT_THROW(empty.GetPubKey(), std::runtime_error);
+}
+
+TEST(KeyTest, IsValidAnswersForAPublicKeyAlone)
+{
+    for (const char* pszPubKey : {FIXTURE_PUBKEY_HEX, FIXTURE_PUBKEY_COMPRESSED_HEX}) {
+        CKey pubOnly;
+        ASSERT_TRUE(pubOnly.SetPubKey(HexToBytes(pszPubKey)));
+        bool fValid = true;
+        EXPECT_NO_THROW(fValid = pubOnly.IsValid()) << pszPubKey;
+        EXPECT_FALSE(fValid) << pszPubKey;
+    }
+}
+
+namespace {
+// What a key shows of itself, to compare before and after a failed call.
+struct KeyView
+{
+    bool fEmpty;
+    bool fCompressed;
+    bool fValid;
+    CPublicKey vchPubKey; // empty for an empty key
+    bool operator==(const KeyView&) const = default;
+};
+
+KeyView ViewOf(const CKey& key)
+{
+    return {key.IsEmpty(), key.IsCompressed(), key.IsValid(), key.IsEmpty() ? CPublicKey() : key.GetPubKey()};
+}
+
+// The keys a failed call must leave as they were: empty, full in both forms, public only.
+std::vector<CKey> KeysOfEveryKind()
+{
+    std::vector<CKey> vKeys(5);
+    vKeys[1].SetSecret(SecretFromHex(FIXTURE_SECRET_HEX), false);
+    vKeys[2].SetSecret(SecretFromHex(FIXTURE_SECRET_HEX), true);
+    vKeys[3].SetPubKey(HexToBytes(FIXTURE_PUBKEY_HEX));
+    vKeys[4].SetPubKey(HexToBytes(FIXTURE_PUBKEY_COMPRESSED_HEX));
+    return vKeys;
+}
+
+// A compact signature with a well-formed header whose r is the x of no curve point, so that
+// recovery gives no key.
+std::vector<unsigned char> UnrecoverableCompact(unsigned char nHeader)
+{
+    std::vector<unsigned char> vchSig(65, 0);
+    vchSig[0] = nHeader;
+    vchSig[32] = 0x05;
+    vchSig[63] = 0x12;
+    vchSig[64] = 0x34;
+    return vchSig;
+}
+} // namespace
+
+TEST(KeyTest, FailedSetSecretAndRecoverCompactLeaveTheKeyAsItWas)
+{
+    const uint256 hash = TestHash(4);
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void(CKey&)> f;
+    };
+    const Case cases[] = {
+        {"31-byte secret",
+         [](CKey& k) { EXPECT_THROW(k.SetSecret(CKeySecret(31, 1), true), key_error); }},
+        {"empty secret", [](CKey& k) { EXPECT_THROW(k.SetSecret(CKeySecret(), false), key_error); }},
+        {"unrecoverable, uncompressed header",
+         [&](CKey& k) { EXPECT_FALSE(k.RecoverCompact(hash, UnrecoverableCompact(27))); }},
+        {"unrecoverable, compressed header",
+         [&](CKey& k) { EXPECT_FALSE(k.RecoverCompact(hash, UnrecoverableCompact(31))); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<CKey> vKeys = KeysOfEveryKind();
+        for (size_t i = 0; i < vKeys.size(); i++) {
+            SCOPED_TRACE(std::string(c.pszWhat) + ", key " + std::to_string(i));
+            const KeyView before = ViewOf(vKeys[i]);
+            c.f(vKeys[i]);
+            EXPECT_TRUE(ViewOf(vKeys[i]) == before);
+            if (!before.fEmpty && before.fValid) {
+                // The private key is still there and still signs.
+                std::vector<unsigned char> vchSig;
+                EXPECT_TRUE(vKeys[i].Sign(hash, vchSig));
+                EXPECT_TRUE(vKeys[i].Verify(hash, vchSig));
+            }
+        }
+    }
 }
 
 TEST(KeyTest, SetPubKeyKeepsTheFormItWasGiven)

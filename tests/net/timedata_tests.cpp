@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -195,4 +196,30 @@ TEST_F(TimeDataTest, ExtremePeerTimesDoNotOverflow)
     // Sorted: min x4, 0, 0, max: the median is far off; no peer near us.
     EXPECT_EQ(nNetworkTimeOffset, 0);
     EXPECT_EQ(vBoxes.size(), 1u);
+}
+
+TEST_F(TimeDataTest, PeersAddingSamplesAtOnceEachCountOnce)
+{
+    // Eight message threads, 24 peers each, every peer heard twice: 193 held values with the
+    // initial 0, the last of them (an odd count) deciding the offset.
+    const int nThreads = 8;
+    const int nPeersEach = 24;
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < nThreads; t++)
+        vThreads.emplace_back([t] {
+            for (int nRound = 0; nRound < 2; nRound++)
+                for (int i = 0; i < nPeersEach; i++)
+                    AddTimeSample(Address(t * nPeersEach + i + 1), nNow + 60);
+        });
+    for (std::thread& thread : vThreads)
+        thread.join();
+
+    EXPECT_EQ(nNetworkTimeOffset, 60);
+    const std::string strLog = LogText();
+    size_t nAdded = 0;
+    for (size_t nPos = 0; (nPos = strLog.find("Added time data", nPos)) != std::string::npos; nPos++)
+        nAdded++;
+    EXPECT_EQ(nAdded, static_cast<size_t>(nThreads * nPeersEach));
+    EXPECT_NE(strLog.find("Added time data, samples 193, offset +60"), std::string::npos);
+    EXPECT_TRUE(vBoxes.empty());
 }

@@ -289,3 +289,11 @@ TEST_F(Base58Test, SecretRefusals)
     keyOut.SetSecret(vchSecretOut, fCompressedOut);
     EXPECT_EQ(keyOut.GetPubKey(), key.GetPubKey());
 }
+
+TEST(Base58SecretDeathTest, ASecretOfAnotherLengthStopsInEveryBuild)
+{
+    for (size_t nBytes : {0, 31, 33}) {
+        SCOPED_TRACE(nBytes);
+        EXPECT_DEATH(CBase58Secret().SetSecret(CKeySecret(nBytes, 1), false), "vchSecret.size\\(\\) == 32");
+    }
+}

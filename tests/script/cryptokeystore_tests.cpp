@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,10 @@ class TestCryptoKeyStore : public CCryptoKeyStore
 public:
     int nCryptedKeyCalls = 0;
     int nSignals = 0;
+    // The call (counting from 1) that the override refuses, as a wallet that cannot write the
+    // record does; 0 refuses none. With fThrowWhenRefusing it throws instead of giving false.
+    int nRefusedCall = 0;
+    bool fThrowWhenRefusing = false;
     bool fLockFreeDuringSignal = false;
 
     TestCryptoKeyStore()
@@ -64,6 +69,11 @@ public:
     bool AddCryptedKey(const CPublicKey& vchPubKey,
                        const std::vector<unsigned char>& vchCryptedSecret) override
     {
+        if (nRefusedCall != 0 && nCryptedKeyCalls + 1 == nRefusedCall) {
+            nRefusedCall = 0;
+            if (fThrowWhenRefusing) throw std::runtime_error("cannot write the key record");
+            return false;
+        }
         if (!CCryptoKeyStore::AddCryptedKey(vchPubKey, vchCryptedSecret)) return false;
         nCryptedKeyCalls++;
         return true;
@@ -229,6 +239,64 @@ TEST(CryptoKeyStoreTest, EncryptLockAndUnlockThreeKeys)
     ASSERT_TRUE(store.LookupKey(GetKeyID(added.GetPubKey()), found));
     EXPECT_EQ(found.GetPubKey(), added.GetPubKey());
     EXPECT_EQ(store.nSignals, 3);
+}
+
+TEST(CryptoKeyStoreTest, FailedEncryptAllKeysLeavesThePlainStoreAndCanBeRetried)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        CSecureBytes vMasterKey;
+        int nRefusedCall;
+        bool fThrow;
+    };
+    const Case cases[] = {
+        {"material of 31 bytes", CSecureBytes(31, 0x40), 0, false},
+        {"empty material", CSecureBytes(), 0, false},
+        {"first key refused", Material(0x40), 1, false},
+        {"last key refused", Material(0x40), 3, false},
+        {"second key throws", Material(0x40), 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        ThreeKeys three;
+        TestCryptoKeyStore& store = three.store;
+        store.nRefusedCall = c.nRefusedCall;
+        store.fThrowWhenRefusing = c.fThrow;
+        if (c.fThrow)
+            EXPECT_THROW(store.EncryptAllKeys(c.vMasterKey), std::runtime_error);
+        else
+            EXPECT_FALSE(store.EncryptAllKeys(c.vMasterKey));
+
+        // Plain as before: every key still held, and its private key given out.
+        EXPECT_FALSE(store.IsEncrypted());
+        EXPECT_FALSE(store.IsLocked());
+        EXPECT_EQ(store.PlainKeyCount(), 3u);
+        EXPECT_EQ(store.CryptedKeyCount(), 0u);
+        std::set<CKeyID> setIDs;
+        store.ListKeyIDs(setIDs);
+        EXPECT_EQ(setIDs.size(), 3u);
+        for (const auto& [keyID, keyExpected] : three.mapKeys) {
+            EXPECT_TRUE(store.HasKey(keyID));
+            CKey found;
+            ASSERT_TRUE(store.LookupKey(keyID, found));
+            EXPECT_EQ(SecretOf(found), SecretOf(keyExpected));
+            EXPECT_EQ(found.IsCompressed(), keyExpected.IsCompressed());
+        }
+
+        // A retry with good material and nothing refused encrypts all three.
+        const CSecureBytes vMasterKey = Material(0x40);
+        ASSERT_TRUE(store.EncryptAllKeys(vMasterKey));
+        EXPECT_TRUE(store.IsEncrypted());
+        EXPECT_EQ(store.PlainKeyCount(), 0u);
+        EXPECT_EQ(store.CryptedKeyCount(), 3u);
+        ASSERT_TRUE(store.Unlock(vMasterKey));
+        for (const auto& [keyID, keyExpected] : three.mapKeys) {
+            CKey found;
+            ASSERT_TRUE(store.LookupKey(keyID, found));
+            EXPECT_EQ(SecretOf(found), SecretOf(keyExpected));
+        }
+    }
 }
 
 TEST(CryptoKeyStoreTest, EncryptedSecretsUseThePublicKeyHashAsIV)

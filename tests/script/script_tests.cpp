@@ -210,6 +210,14 @@ TEST(ScriptSmallNumberTest, EncodeAndDecode)
     EXPECT_EQ(CScript::EncodeSmallNumber(16), OP_16);
 }
 
+TEST(ScriptSmallNumberDeathTest, NumbersOutsideZeroToSixteenStopInEveryBuild)
+{
+    EXPECT_DEATH(CScript::EncodeSmallNumber(17), "n >= 0 && n <= 16");
+    EXPECT_DEATH(CScript::EncodeSmallNumber(-1), "n >= 0 && n <= 16");
+    EXPECT_DEATH(CScript::DecodeSmallNumber(OP_NOP), "opcode >= OP_1 && opcode <= OP_16");
+    EXPECT_DEATH(CScript::DecodeSmallNumber(OP_MINUS1), "opcode >= OP_1 && opcode <= OP_16");
+}
+
 TEST(ScriptSigOpTest, Counts)
 {
     struct Case

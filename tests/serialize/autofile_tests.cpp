@@ -77,6 +77,22 @@ TEST_F(AutoFileTest, AShortWrite)
     EXPECT_THAT(FailureText([&] { file << v; }), StartsWith("CAutoFile::write : write failed"));
 }
 
+// Buffered bytes that the close cannot write out are reported by the close.
+TEST_F(AutoFileTest, ACloseThatCannotWriteTheBufferFails)
+{
+    FILE* f = fopen("/dev/full", "wb");
+    if (f == nullptr) GTEST_SKIP() << "no /dev/full";
+    CAutoFile file(f, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    file << uint32_t(7);
+    EXPECT_FALSE(file.fclose());
+    EXPECT_TRUE(file.IsNull());
+    EXPECT_TRUE(file.fclose()) << "nothing left to close";
+
+    CAutoFile good(fopen(Path("g.dat").c_str(), "wb"), SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    good << uint32_t(7);
+    EXPECT_TRUE(good.fclose());
+}
+
 TEST(AutoFile, ANullHandleThrowsWhateverTheOperation)
 {
     CAutoFile file(nullptr, SERIAL_DISK, CLIENT_VERSION_NUMBER);

@@ -240,6 +240,33 @@ TEST(Containers, AByteVectorLongerThanOneChunkReadsWhole)
     EXPECT_TRUE(ss.empty());
 }
 
+TEST(Containers, AForgedStringLengthAllocatesOneChunkAtMost)
+{
+    // Five bytes that claim a string of MAX_SIZE (32 MiB) bytes, and then a few that do arrive.
+    for (const char* pszHex : {"fe00000002", "fe00000002414243"}) {
+        SCOPED_TRACE(pszHex);
+        CDataStream ss = StreamOf(pszHex);
+        std::basic_string<char, std::char_traits<char>, CountingAllocator<char>> str;
+        g_nLargestAllocation = 0;
+        EXPECT_THAT(FailureText([&] { ss >> str; }), StartsWith("CDataStream::read() : end of data"));
+        EXPECT_GT(g_nLargestAllocation, 0u);
+        EXPECT_LE(g_nLargestAllocation, VECTOR_READ_STEP_BYTES + 1); // the terminating zero
+    }
+}
+
+TEST(Containers, AStringLongerThanOneChunkReadsWhole)
+{
+    std::string str(2 * VECTOR_READ_STEP_BYTES + 7, '\0');
+    for (size_t i = 0; i < str.size(); i++)
+        str[i] = static_cast<char>('a' + i % 26);
+    CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ss << str;
+    std::string back = "stale";
+    ss >> back;
+    EXPECT_EQ(back, str);
+    EXPECT_TRUE(ss.empty());
+}
+
 TEST(Containers, AForgedCountAboveMaxSizeFailsBeforeAnyAllocation)
 {
     CDataStream ss = StreamOf("fe01000002"

@@ -134,13 +134,81 @@ unsigned int nThreadCount = 1;
 // With -dry nothing is mined and the proof of work is not checked: a quick run of everything else.
 bool fDryRun = false;
 int nBlocksMined = 0;
+int nBlocksReused = 0;
 auto timeStart = std::chrono::steady_clock::now();
+
+// What the generator decides of a block: its header without merkle root and nonce, and every
+// transaction without the signatures of its inputs (which differ from run to run). A coinbase's
+// input script, which names the height and a tag, is part of it.
+std::string BlockShape(const CBlock& block)
+{
+    CDataStream ss(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ss << block.nVersion << block.hashPrevBlock << block.nTime << block.nBits;
+    WriteCompactSize(ss, block.vtx.size());
+    // An output of the block's own transactions is named by the transaction's place in the block,
+    // since its hash covers signatures.
+    std::map<uint256, uint32_t> mapPlace;
+    for (const CTransaction& tx : block.vtx) {
+        ss << tx.nVersion << tx.nLockTime << tx.vout;
+        WriteCompactSize(ss, tx.vin.size());
+        for (const CTxIn& txin : tx.vin) {
+            auto mi = mapPlace.find(txin.prevout.hash);
+            if (mi != mapPlace.end())
+                ss << uint256() << mi->second << txin.prevout.n;
+            else
+                ss << txin.prevout;
+            ss << txin.nSequence;
+            if (tx.IsCoinbase()) ss << static_cast<const std::vector<unsigned char>&>(txin.scriptSig);
+        }
+        mapPlace.emplace(tx.GetHash(), static_cast<uint32_t>(mapPlace.size()));
+    }
+    return ss.str();
+}
+
+// The blocks that an earlier run left in the output directory, by their shape. A block built again
+// as before is taken from here, with its signatures and nonce, instead of being mined again: adding
+// a block to the fixtures mines only that block and leaves the others as they were.
+std::map<std::string, CBlock> mapEarlierBlocks;
+
+void LoadEarlierBlocks(const std::string& strDir)
+{
+    for (const char* pszFile :
+         {"testnet-chain.dat", "testnet-side.dat", "testnet-bad.dat", "mainnet-chain.dat"}) {
+        FILE* file = fopen((strDir + "/" + pszFile).c_str(), "rb");
+        if (!file) continue;
+        std::vector<unsigned char> vch;
+        unsigned char buf[65536];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), file)) > 0)
+            vch.insert(vch.end(), buf, buf + n);
+        fclose(file);
+        size_t nPos = 0;
+        while (vch.size() - nPos >= 8) {
+            uint32_t nSize;
+            std::memcpy(&nSize, &vch[nPos + 4], 4);
+            nPos += 8;
+            if (nSize > vch.size() - nPos) break;
+            CDataStream ss(vch.begin() + nPos, vch.begin() + nPos + nSize, SERIAL_DISK,
+                           CLIENT_VERSION_NUMBER);
+            CBlock block;
+            ss >> block;
+            mapEarlierBlocks[BlockShape(block)] = block;
+            nPos += nSize;
+        }
+    }
+}
 
 // Mines the block in place; a block whose nonce range holds no solution gets one second more.
 void Mine(CBlock& block, const std::string& strWhat)
 {
     auto t0 = std::chrono::steady_clock::now();
     if (fDryRun) return;
+    auto mi = mapEarlierBlocks.find(BlockShape(block));
+    if (mi != mapEarlierBlocks.end() && CheckProofOfWork(mi->second.GetPoWHash(), mi->second.nBits)) {
+        block = mi->second;
+        nBlocksReused++;
+        return;
+    }
     while (true) {
         std::optional<uint32_t> nNonce = FindNonce(block, nThreadCount);
         if (nNonce) {
@@ -853,6 +921,26 @@ void MakeTestChain()
             block);
     }
 
+    {
+        // The legacy count is exactly the limit; the 2-of-3 multisig redeem script behind
+        // pay-to-script-hash adds 3 more, which only a block stamped at or after the switch counts.
+        CDraft draft(tip);
+        CTransaction txFund = draft.Spend({CDraft::CoinbaseOf(*vMain[37])}, {scriptP2SH});
+        draft.Spend({COutPoint(txFund.GetHash(), 0)}, {PayToKeyHash(1)});
+        CTransaction txCoinbase = coinbase(draft, "p2sh-sigops");
+        txCoinbase.vout.push_back(CTxOut(0, SigOpScript(MAX_BLOCK_SIGOPS - 2)));
+        CBlock block = draft.Assemble(txCoinbase, nTimeNext);
+        unsigned int nLegacy = 0;
+        for (const CTransaction& tx : block.vtx)
+            nLegacy += tx.GetBasicSigOpCount();
+        Check(nLegacy == MAX_BLOCK_SIGOPS, "p2sh-sigops: the legacy count is not the limit");
+        bad("p2sh-sigops",
+            "ConnectBlock: tx 1 spends the coinbase of height 37 into the 2-of-3 multisig behind "
+            "pay-to-script-hash, tx 2 spends that to K1; the legacy count is exactly 20000, and the redeem "
+            "script's 3 make 20003",
+            block);
+    }
+
     // The blocks from wrong-bits on pass CheckBlock.
     bool fContextual = false;
     for (CBad& b : vBad) {
@@ -885,20 +973,26 @@ void MakeMainChain()
 
 int main(int argc, char* argv[])
 {
+    nThreadCount = std::max(1u, std::thread::hardware_concurrency());
     int nArg = 1;
-    if (argc == 3 && std::string(argv[1]) == "-dry") {
-        fDryRun = true;
-        nArg = 2;
+    for (; nArg < argc && argv[nArg][0] == '-'; nArg++) {
+        const std::string strArg = argv[nArg];
+        if (strArg == "-dry")
+            fDryRun = true;
+        else if (strArg.rfind("-threads=", 0) == 0)
+            nThreadCount = std::max(1, std::atoi(strArg.c_str() + 9));
+        else
+            break;
     }
     if (argc != nArg + 1) {
-        fprintf(stderr, "usage: mkchain [-dry] <output directory>\n");
+        fprintf(stderr, "usage: mkchain [-dry] [-threads=<n>] <output directory>\n");
         return 2;
     }
     output.strDir = argv[nArg];
     // The chain code logs as it goes; keep that off the user's data directory.
     fLogToConsole = true;
-    nThreadCount = std::max(1u, std::thread::hardware_concurrency());
     fprintf(stderr, "mkchain: mining on %u threads\n", nThreadCount);
+    LoadEarlierBlocks(output.strDir);
 
     MakeKeys();
     MakeTestChain();
@@ -907,8 +1001,8 @@ int main(int argc, char* argv[])
     output.Finish({
         "# Fixture block chains of the tests, made by tests/tools/mkchain.cpp with:",
         "#     mkchain tests/data/chain",
-        FormatString("# (%d blocks mined on %u threads in %.0f s)", nBlocksMined, nThreadCount,
-                     Seconds(timeStart)),
+        FormatString("# (%d blocks mined on %u threads in %.0f s; %d blocks kept from an earlier run)",
+                     nBlocksMined, nThreadCount, Seconds(timeStart), nBlocksReused),
         "# Block files hold records: network magic (4 bytes), block size (4 bytes, little-endian), the block",
         "# in disk form. 'block' lines are blocks of valid chains; 'bad' lines are blocks on the main tip of",
         "# testnet-chain.dat that each break the one rule named after '|' and pass every rule checked before "

@@ -225,6 +225,18 @@ TEST_F(ConfigFileTest, ConfOptionRelativeToDataDirectoryOrAbsolute)
     EXPECT_EQ(GetArgString("-from", ""), "absolute");
 }
 
+// Without a usable data directory no configuration file is read from the working directory.
+TEST_F(ConfigFileTest, UnusableDataDirectoryReadsNoFileFromTheWorkingDirectory)
+{
+    CTempDirectory cwd;
+    CScopedWorkingDirectory inCwd(cwd.Path());
+    WriteWholeFile(cwd / "solvenar.conf", "from=cwd\n");
+    ParseArguments({"-datadir=" + (cwd / "missing")});
+    EXPECT_TRUE(GetConfigFilePath().empty());
+    LoadConfigFile(mapArgValues, mapArgMultiValues);
+    EXPECT_EQ(GetArgString("-from", ""), "");
+}
+
 TEST_F(ConfigFileTest, TestNetworkReadsConfigurationFromTheBaseDirectory)
 {
     ParseAndLoad({"-testnet"}, "where=base\n");

@@ -94,6 +94,10 @@ TEST_F(DataDirTest, EmptyDataDirIsUnusableNotTheWorkingDirectory)
     ParseArguments({"-datadir="});
     EXPECT_TRUE(GetDataDirectory(false).empty());
     EXPECT_TRUE(GetDataDirectory(true).empty());
+    // Nor does a relative pid file name come to point there; an absolute one stays.
+    EXPECT_TRUE(GetPidFilePath().empty());
+    ParseArguments({"-datadir=", "-pid=/var/run/x.pid"});
+    EXPECT_EQ(GetPidFilePath().string(), "/var/run/x.pid");
 
     CTempDirectory data;
     ParseArguments({"-datadir=" + data.Path()});

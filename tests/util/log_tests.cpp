@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,15 +116,25 @@ TEST_F(LogTest, TestNetworkLogsInsideTestnet3)
     EXPECT_FALSE(PathExists(LogPath()));
 }
 
-TEST_F(LogTest, UnusableDataDirectoryLogsToWorkingDirectory)
+// An unusable -datadir is no data directory, never the working directory: nothing is logged to a
+// file (nor trimmed) until a usable one is given, and then the log goes there.
+TEST_F(LogTest, UnusableDataDirectoryLogsNowhereUntilAUsableOneIsGiven)
 {
     CTempDirectory cwd;
     CScopedWorkingDirectory inCwd(cwd.Path());
     std::string strFile = dir / "not-a-dir";
     WriteWholeFile(strFile, "");
+    WriteWholeFile(cwd / "debug.log", std::string(10000001, 'x'));
     ParseArguments({"-datadir=" + strFile});
+    EXPECT_EQ(WriteDebugLog("lost\n"), 0);
+    TrimDebugLog();
+    EXPECT_EQ(ReadWholeFile(cwd / "debug.log").size(), 10000001u);
+
+    CTempDirectory data;
+    ParseArguments({"-datadir=" + data.Path()});
     WriteDebugLog("here\n");
-    EXPECT_EQ(ReadWholeFile(cwd / "debug.log"), "here\n");
+    EXPECT_EQ(ReadWholeFile(data / "debug.log"), "here\n");
+    EXPECT_EQ(ReadWholeFile(cwd / "debug.log").size(), 10000001u);
 }
 
 TEST_F(LogTest, MissingApplicationDataFolderDoesNotLoopAndLogsBelowWorkingDirectory)
@@ -145,6 +159,43 @@ TEST_F(LogTest, ReopenRequestStartsANewFile)
     EXPECT_FALSE(fLogReopenRequested);
     EXPECT_EQ(LogText(), "after\n");
     EXPECT_EQ(ReadWholeFile(dir / "Solvenar/debug.log.1"), "before\n");
+}
+
+TEST_F(LogTest, ReopenRequestsWhileThreadsWriteLoseNoLine)
+{
+    const int nThreads = 4;
+    const int nLinesEach = 300;
+    WriteDebugLog("start\n");
+    std::atomic<int> nRunning{nThreads};
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < nThreads; t++)
+        vThreads.emplace_back([t, &nRunning] {
+            for (int i = 0; i < nLinesEach; i++)
+                WriteDebugLog("thread %d line %d\n", t, i);
+            nRunning--;
+        });
+    // Reopen requests (as the hang-up signal makes them) while the threads write; every reopen
+    // opens the same file again, so nothing may be lost or written twice.
+    while (nRunning > 0) {
+        fLogReopenRequested = true;
+        std::this_thread::yield();
+    }
+    for (std::thread& thread : vThreads)
+        thread.join();
+    WriteDebugLog("end\n");
+
+    std::istringstream lines(LogText());
+    std::string strLine;
+    std::set<std::string> setLines;
+    int nLines = 0;
+    while (std::getline(lines, strLine)) {
+        setLines.insert(strLine);
+        nLines++;
+    }
+    EXPECT_EQ(nLines, nThreads * nLinesEach + 2);
+    EXPECT_EQ(setLines.size(), static_cast<size_t>(nThreads * nLinesEach + 2));
+    for (int t = 0; t < nThreads; t++)
+        EXPECT_EQ(setLines.count("thread " + std::to_string(t) + " line " + std::to_string(nLinesEach - 1)), 1u);
 }
 
 TEST_F(LogTest, TrimKeepsLastBytesOnlyOfFileAboveTenMillionBytes)

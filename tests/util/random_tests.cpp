@@ -6,8 +6,39 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
 #include <set>
 #include <string>
+
+namespace {
+
+int FailingBytes(unsigned char*, int)
+{
+    return 0;
+}
+int FailingStatus()
+{
+    return 0;
+}
+
+} // namespace
+
+// A generator that cannot give bytes makes every draw throw instead of handing out what the
+// buffer happened to hold.
+TEST(RandomTest, AFailingGeneratorThrows)
+{
+    static const RAND_METHOD failing = {nullptr, FailingBytes, nullptr, nullptr, FailingBytes, FailingStatus};
+    const RAND_METHOD* pDefault = RAND_get_rand_method();
+    ASSERT_EQ(RAND_set_rand_method(&failing), 1);
+    EXPECT_THROW(GetRandomUint256(), std::runtime_error);
+    EXPECT_THROW(GetRandomUint64Below(10), std::runtime_error);
+    EXPECT_THROW(GetRandomIntBelow(10), std::runtime_error);
+    ASSERT_EQ(RAND_set_rand_method(pDefault), 1);
+    EXPECT_NO_THROW(GetRandomUint256());
+}
 
 TEST(RandomTest, DegenerateBounds)
 {

@@ -4,7 +4,7 @@
 #ifndef SOLVENAR_TESTS_WALLET_WALLETCHAIN_H
 #define SOLVENAR_TESTS_WALLET_WALLETCHAIN_H
 
-#include "chain/chainstatereset.h"
+#include "common/chainstatereset.h"
 #include "chain/syntheticchain.h"
 
 #include "chain/blockindex.h"
@@ -84,6 +84,8 @@ protected:
 
     void TearDown() override
     {
+        // The synthetic chain owns these entries: the index only borrowed them.
+        mapBlockIndex.clear();
         ResetChainState();
         MainNetworkTest::TearDown();
     }

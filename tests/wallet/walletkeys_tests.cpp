@@ -3,6 +3,8 @@
 
 #include "wallet/wallettestfile.h"
 
+#include "chain/chainlocator.h"
+#include "chain/walletregistry.h"
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/script.h"
@@ -170,11 +172,15 @@ TEST_F(WalletKeysTest, DefaultKeyIsSetOnlyWhenWritten)
     EXPECT_EQ(vchRead, vchPubKey);
 }
 
-TEST_F(WalletKeysTest, BestBlockRecord)
+// The chain reaches the wallet through its registry.
+TEST_F(WalletKeysTest, BestBlockRecordThroughTheRegistry)
 {
+    RegisterWallet(pwallet.get());
     CChainLocator locator;
     locator.vHave.push_back(uint256(7));
-    pwallet->RecordBestBlock(locator);
+    WalletsSetBestChain(locator);
+    UnregisterWallet(pwallet.get());
+    EXPECT_TRUE(setpwalletRegistered.empty());
     CChainLocator locatorRead;
     ASSERT_TRUE(ReadRecord(std::string("bestblock"), locatorRead));
     EXPECT_EQ(locatorRead.vHave, locator.vHave);
@@ -191,6 +197,12 @@ TEST(WalletLockOrderDeathTest, CryptedKeyAddedUnderTheStoreLockAlone)
         {
             LOCK(wallet.cs_KeyStore);
             wallet.AddCryptedKey(key.GetPubKey(), std::vector<unsigned char>(48, 1));
+        },
+        "Assertion");
+    EXPECT_DEATH(
+        {
+            LOCK(wallet.cs_KeyStore);
+            wallet.AddKey(key);
         },
         "Assertion");
     // With cs_wallet first the same call is fine.

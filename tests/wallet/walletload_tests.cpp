@@ -79,6 +79,27 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
 }
 
+// Only a default key of 33 or 65 bytes means the wallet has run before.
+TEST_F(WalletLoadTest, FirstRunFollowsTheDefaultKeyLength)
+{
+    struct Case
+    {
+        size_t nLength;
+        bool fFirstRun;
+    };
+    for (const Case& c : std::vector<Case>{{33, false}, {65, false}, {0, true}, {20, true}, {64, true}}) {
+        SCOPED_TRACE(c.nLength);
+        {
+            CWalletDB walletdb("wallet.dat", "r+");
+            ASSERT_TRUE(walletdb.WriteDefaultKeyRecord(CPublicKey(c.nLength, 0x02)));
+        }
+        CWallet wallet("wallet.dat");
+        bool fFirstRun = !c.fFirstRun;
+        ASSERT_EQ(wallet.LoadWalletFile(fFirstRun), LOAD_OK);
+        EXPECT_EQ(fFirstRun, c.fFirstRun);
+    }
+}
+
 // A record written to the file is the record's stored form, and comes back attached on reload.
 TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
 {

@@ -4,7 +4,7 @@
 #define SOLVENAR_TESTS_WALLET_WALLETTESTENV_H
 
 #include "common/testbytes.h"
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 #include "wallet/walletdb.h"
 
 #include <string>

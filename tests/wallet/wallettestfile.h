@@ -4,7 +4,7 @@
 #ifndef SOLVENAR_TESTS_WALLET_WALLETTESTFILE_H
 #define SOLVENAR_TESTS_WALLET_WALLETTESTFILE_H
 
-#include "db/dbtestenv.h"
+#include "common/dbtestenv.h"
 #include "serialize/streams.h"
 #include "util/args.h"
 #include "util/version.h"

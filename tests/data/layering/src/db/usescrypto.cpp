@@ -1,0 +1,3 @@
+#include "db/db.h"
+#include "crypto/hash.h"
+#include "serialize/streams.h"

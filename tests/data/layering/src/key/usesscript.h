@@ -1,0 +1,2 @@
+// A key header that reaches up into the script layer.
+#include "script/script.h"
