@@ -9,12 +9,14 @@
 #include "rpc/methodtable.h"
 
 #include "common/nodetestenv.h"
+#include "common/tempdir.h"
 #include "rpc/jsonprint.h"
 #include "rpc/rpctestserver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,11 +226,19 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     rpctest::CRawClient client(server.Port());
     client.Send(rpctest::Post("[{\"method\":\"getblockcount\",\"id\":1},"
                               "{\"method\":\"getblockhash\",\"params\":[12],\"id\":2},"
-                              "{\"method\":\"getblockhash\",\"params\":[13],\"id\":3}]"));
+                              "{\"method\":\"getblockhash\",\"params\":[13],\"id\":3},"
+                              "{\"method\":\"getconnectioncount\",\"id\":4},{\"method\":\"getpeerinfo\",\"id\":5}]"));
     EXPECT_EQ(client.ReadReply().strBody,
               "[{\"result\":12,\"error\":null,\"id\":1},{\"result\":\"" + vMain[12].block.GetHash().ToHex() +
                   "\",\"error\":null,\"id\":2},{\"result\":null,\"error\":{\"code\":-1,\"message\":\"Block number "
-                  "out of range.\"},\"id\":3}]\n");
+                  "out of range.\"},\"id\":3},{\"result\":0,\"error\":null,\"id\":4},"
+                  "{\"result\":[],\"error\":null,\"id\":5}]\n");
+    client.Send(rpctest::Post("{\"method\":\"getinfo\",\"id\":6}"));
+    CJsonValue info;
+    ASSERT_TRUE(ParseJsonValue(client.ReadReply().strBody, info));
+    EXPECT_EQ(info["result"]["blocks"], CJsonValue(12));
+    EXPECT_EQ(info["result"]["testnet"], CJsonValue(true));
+    EXPECT_EQ(WriteJson(info["result"]["difficulty"]), WriteJson(CJsonValue(GetDifficulty(pindexTip))));
     client.Send(rpctest::Post("{\"method\":\"getblock\",\"params\":[\"" + vMain[12].block.GetHash().ToHex() +
                               "\"],\"id\":4}"));
     CJsonValue reply;
@@ -239,4 +249,36 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     rpctest::CRawReply replyError = client.ReadReply();
     EXPECT_EQ(replyError.StatusLine(), "HTTP/1.1 500 Internal Server Error");
     EXPECT_EQ(replyError.strBody, "{\"result\":null,\"error\":{\"code\":-5,\"message\":\"Block not found\"},\"id\":5}\n");
+}
+
+TEST_F(ChainCommandsTest, AnsweredToPythonsHttpClient)
+{
+    StartWithMainTo(7);
+    rpctest::CTestServer server;
+    CTempDirectory dir;
+    const std::string strScript = dir / "call.py";
+    WriteWholeFile(strScript,
+                   "import base64, http.client, json, sys\n"
+                   "conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
+                   "auth = 'Basic ' + base64.b64encode(b'tester:pw123456').decode()\n"
+                   "calls = [('getblockcount', []), ('getblockhash', [7]), ('getblock', [sys.argv[2]])]\n"
+                   "for i, (method, params) in enumerate(calls):\n"
+                   "    conn.request('POST', '/', json.dumps({'method': method, 'params': params, 'id': i}),\n"
+                   "                 {'Authorization': auth, 'Content-Type': 'application/json'})\n"
+                   "    r = conn.getresponse()\n"
+                   "    body = json.loads(r.read())\n"
+                   "    result = body['result']['height'] if method == 'getblock' else body['result']\n"
+                   "    print(r.status, r.getheader('Connection'), result, body['error'], body['id'])\n");
+    FILE* pipe = popen(("python3 " + strScript + " " + std::to_string(server.Port()) + " " +
+                        vMain[5].block.GetHash().ToHex())
+                           .c_str(),
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string strOut;
+    char buf[256];
+    while (fgets(buf, sizeof(buf), pipe))
+        strOut += buf;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(strOut, "200 keep-alive 7 None 0\n200 keep-alive " + vMain[7].block.GetHash().ToHex() +
+                          " None 1\n200 keep-alive 5 None 2\n");
 }

@@ -164,6 +164,27 @@ const CRPCMethod vTestRows[] = {
 
 } // namespace
 
+namespace {
+
+CJsonValue Quiet(const CJsonArray&, bool) { return true; }
+CJsonValue Usage(const CJsonArray&, bool) { throw std::runtime_error("usage <x>\nWhat it does."); }
+
+const CRPCMethod vHelpRows[] = {
+    {"b-usage", &Usage, true},
+    {"a-quiet", &Quiet, true},
+    {"c-same-handler", &Usage, true},
+};
+
+} // namespace
+
+TEST_F(MethodTableTest, HelpSkipsHandlersWithoutHelpAndAsksEachHandlerOnce)
+{
+    CRPCMethodTable table(vHelpRows, std::size(vHelpRows));
+    EXPECT_EQ(table.Help(""), "usage <x>");
+    EXPECT_EQ(table.Help("b-usage"), "usage <x>\nWhat it does.");
+    EXPECT_EQ(table.Help("a-quiet"), "help: unknown command: a-quiet");
+}
+
 TEST_F(MethodTableTest, ExecuteMapsHandlerFailures)
 {
     CRPCMethodTable table(vTestRows, std::size(vTestRows));

@@ -2,6 +2,7 @@
 
 #include "chain/blockindex.h"
 #include "net/runningthreads.h"
+#include "rpc/http.h"
 #include "rpc/jsonread.h"
 #include "util/args.h"
 #include "util/shutdown.h"
@@ -61,8 +62,9 @@ TEST(ServerTest, NoAuthorizationGetsTheLoginPageAndNoLogLine)
         CRawReply reply = client.ReadReply();
         EXPECT_EQ(reply.StatusLine(), "HTTP/1.0 401 Authorization Required");
         EXPECT_TRUE(reply.HasHeader("WWW-Authenticate: Basic realm=\"jsonrpc\""));
-        EXPECT_EQ(reply.strBody.size(), 296u);
-        EXPECT_EQ(reply.strBody.substr(reply.strBody.size() - 9), "</HTML>\r\n");
+        // The page byte for byte (its form is checked on its own in the HTTP tests).
+        const std::string strPage = BuildHttpReply(401, "", false);
+        EXPECT_EQ(reply.strBody, strPage.substr(strPage.size() - 296));
         EXPECT_TRUE(client.ClosedByServer());
     });
     EXPECT_EQ(strLog.find("incorrect password"), std::string::npos);
