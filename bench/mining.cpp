@@ -1,7 +1,8 @@
 // The miner's hash loop against OpenSSL's scrypt (EVP_PBE_scrypt, N = 1024, r = 1, p = 1) on the
 // same 80-byte headers, one thread each. BM_MinerAgainstOpenSsl runs both on the same headers in
-// one run and reports hashes per second of each and their ratio ("ratio": how many times as fast
-// the miner's loop is); the other benchmarks time each form alone.
+// one run (the miner's loop in the fastest form this processor supports) and reports hashes per
+// second of each and their ratio ("ratio": how many times as fast the miner's loop is); the other
+// benchmarks time each form alone.
 
 #include "mining/scryptlanes.h"
 
@@ -44,20 +45,25 @@ bool OpenSslScrypt(const unsigned char* pHeader, unsigned char* pOut)
     return EVP_PBE_scrypt(reinterpret_cast<const char*>(pHeader), 80, pHeader, 80, 1024, 1, 1, 0, pOut, 32) == 1;
 }
 
-// The miner's loop, SCRYPT_LANES headers per iteration.
-void BM_MinerLanes(benchmark::State& state)
+// The miner's loop in each form, SCRYPT_LANES headers per iteration.
+void BM_MinerLanes(benchmark::State& state, ScryptLanesForm form)
 {
+    if (!ScryptLanesFormSupported(form)) {
+        state.SkipWithError("not supported here");
+        return;
+    }
     HeaderBatch batch;
     CScryptLanesScratchpad scratchpad;
     unsigned char out[SCRYPT_LANES][32];
     for (auto _ : state) {
-        ScryptHashLanes(batch.Next(), &out[0][0], SCRYPT_LANES, scratchpad.get());
+        ScryptHashLanes(batch.Next(), &out[0][0], SCRYPT_LANES, scratchpad.get(), form);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations() * SCRYPT_LANES);
-    state.SetLabel(ScryptLanesUseVector() ? "avx2" : "scalar");
 }
-BENCHMARK(BM_MinerLanes);
+BENCHMARK_CAPTURE(BM_MinerLanes, scalar, ScryptLanesForm::SCALAR);
+BENCHMARK_CAPTURE(BM_MinerLanes, avx2, ScryptLanesForm::AVX2);
+BENCHMARK_CAPTURE(BM_MinerLanes, avx512vl, ScryptLanesForm::AVX512VL);
 
 // A whole pass of the miner: 256 nonces against a target that none meets.
 void BM_MinerPass(benchmark::State& state)
@@ -91,23 +97,28 @@ BENCHMARK(BM_OpenSslScrypt);
 void BM_MinerAgainstOpenSsl(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    HeaderBatch batch;
     CScryptLanesScratchpad scratchpad;
     unsigned char outMiner[SCRYPT_LANES][32];
     unsigned char outOpenSsl[SCRYPT_LANES][32];
     Clock::duration timeMiner{}, timeOpenSsl{};
     int64_t nHashes = 0;
+    // Each iteration hashes four batches with the miner's loop, then the same headers with OpenSSL,
+    // so that each side runs with its own data in the caches most of the time.
+    constexpr int BATCHES = 4;
+    HeaderBatch vBatches[BATCHES];
     for (auto _ : state) {
-        const unsigned char* pHeaders = batch.Next();
         Clock::time_point t0 = Clock::now();
-        ScryptHashLanes(pHeaders, &outMiner[0][0], SCRYPT_LANES, scratchpad.get());
+        for (HeaderBatch& b : vBatches)
+            ScryptHashLanes(b.Next(), &outMiner[0][0], SCRYPT_LANES, scratchpad.get());
         Clock::time_point t1 = Clock::now();
-        for (int l = 0; l < SCRYPT_LANES; l++)
-            if (!OpenSslScrypt(pHeaders + l * 80, outOpenSsl[l])) state.SkipWithError("EVP_PBE_scrypt failed");
+        for (HeaderBatch& b : vBatches)
+            for (int l = 0; l < SCRYPT_LANES; l++)
+                if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l])) state.SkipWithError("EVP_PBE_scrypt failed");
         Clock::time_point t2 = Clock::now();
         timeMiner += t1 - t0;
         timeOpenSsl += t2 - t1;
-        nHashes += SCRYPT_LANES;
+        nHashes += BATCHES * SCRYPT_LANES;
+        // The last batch of each side holds the same headers.
         if (std::memcmp(outMiner, outOpenSsl, sizeof(outMiner)) != 0) {
             state.SkipWithError("the two hashes differ");
             break;
@@ -120,7 +131,7 @@ void BM_MinerAgainstOpenSsl(benchmark::State& state)
         state.counters["openssl_hps"] = static_cast<double>(nHashes) / dOpenSsl;
         state.counters["ratio"] = dOpenSsl / dMiner;
     }
-    state.SetLabel(ScryptLanesUseVector() ? "avx2" : "scalar");
+    state.SetLabel(ScryptLanesFormName(ScryptLanesBestForm()));
 }
 BENCHMARK(BM_MinerAgainstOpenSsl)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,9 @@
 
 // The miner's hash loop: the scrypt proof-of-work hash (N = 1024, r = 1, p = 1) of several block
 // headers at once. Where the processor has AVX2 (checked once at run time) the mixing of eight
-// headers runs side by side, one header per 32-bit lane of the vector registers; elsewhere the
-// headers are hashed one after the other with the scalar hash. Either way every result equals
+// headers runs side by side, one header per 32-bit lane of the vector registers (with AVX-512VL
+// too, where present, for its rotate and its registers); elsewhere the headers are hashed one after
+// the other with the scalar hash. Either way every result equals
 // ScryptHash of the same header.
 
 #include "util/uint256.h"
@@ -20,20 +21,31 @@ inline constexpr int SCRYPT_LANES = 8;
 // the start to 64.
 inline constexpr size_t SCRYPT_LANES_SCRATCHPAD_SIZE = size_t(SCRYPT_LANES) * 131072 + 63;
 
-// Whether this processor runs the vector form (AVX2, as the processor and the system report it).
-bool ScryptLanesUseVector();
+// The forms of the lane loop: one header after the other, or eight side by side with AVX2, or with
+// AVX2 and AVX-512VL (a rotate in one instruction and 32 vector registers), all on 256-bit vectors.
+enum class ScryptLanesForm
+{
+    SCALAR,
+    AVX2,
+    AVX512VL,
+};
+
+// Whether this processor and system run the form (checked at run time); SCALAR always.
+bool ScryptLanesFormSupported(ScryptLanesForm form);
+// The fastest form supported here, chosen on first use.
+ScryptLanesForm ScryptLanesBestForm();
+const char* ScryptLanesFormName(ScryptLanesForm form);
 
 // The scrypt hashes of nHeaders (1 to SCRYPT_LANES) consecutive 80-byte headers at pHeaders into
-// consecutive 32-byte results at pOutputs. pScratchpad is any area of at least
-// SCRYPT_LANES_SCRATCHPAD_SIZE bytes. fVector selects the vector form; it must only be set where
-// ScryptLanesUseVector() is true.
+// consecutive 32-byte results at pOutputs, in the given form, which must be supported. pScratchpad
+// is any area of at least SCRYPT_LANES_SCRATCHPAD_SIZE bytes.
 void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad,
-                     bool fVector);
+                     ScryptLanesForm form);
 
-// The same with the form this processor supports.
+// The same in the fastest form.
 inline void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
 {
-    ScryptHashLanes(pHeaders, pOutputs, nHeaders, pScratchpad, ScryptLanesUseVector());
+    ScryptHashLanes(pHeaders, pOutputs, nHeaders, pScratchpad, ScryptLanesBestForm());
 }
 
 // The result of one scan over nonces.

@@ -54,23 +54,24 @@ void SetNonce(std::vector<unsigned char>& header, uint32_t nNonce)
 
 } // namespace
 
-// Each batch size from 1 to 8, in each form this processor runs, gives the scalar hash of every
+// Each batch size from 1 to 8, in each form this processor runs (the forms it lacks are skipped), gives the scalar hash of every
 // header in its lane.
 TEST(ScryptLanesTest, EveryLaneEqualsTheScalarHash)
 {
     const std::vector<std::vector<unsigned char>> vHeaders = HeaderTable();
-    std::vector<bool> vForms{false};
-    if (ScryptLanesUseVector()) vForms.push_back(true);
+    std::vector<ScryptLanesForm> vForms;
+    for (ScryptLanesForm form : {ScryptLanesForm::SCALAR, ScryptLanesForm::AVX2, ScryptLanesForm::AVX512VL})
+        if (ScryptLanesFormSupported(form)) vForms.push_back(form);
     CScryptLanesScratchpad scratchpad;
 
-    for (bool fVector : vForms) {
+    for (ScryptLanesForm form : vForms) {
         for (int nHeaders = 1; nHeaders <= SCRYPT_LANES; nHeaders++) {
             for (size_t nFirst = 0; nFirst + nHeaders <= vHeaders.size(); nFirst += SCRYPT_LANES) {
-                SCOPED_TRACE(testing::Message() << "vector " << fVector << ", " << nHeaders << " from " << nFirst);
+                SCOPED_TRACE(testing::Message() << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
                 std::vector<unsigned char> in(80 * nHeaders), out(32 * nHeaders);
                 for (int l = 0; l < nHeaders; l++)
                     std::memcpy(&in[80 * l], vHeaders[nFirst + l].data(), 80);
-                ScryptHashLanes(in.data(), out.data(), nHeaders, scratchpad.get(), fVector);
+                ScryptHashLanes(in.data(), out.data(), nHeaders, scratchpad.get(), form);
                 for (int l = 0; l < nHeaders; l++)
                     EXPECT_EQ(std::vector<unsigned char>(out.begin() + 32 * l, out.begin() + 32 * (l + 1)),
                               ScalarHash(vHeaders[nFirst + l].data()))
