@@ -1,9 +1,10 @@
 #include "qt/clientmodel.h"
 
-#include "qt/minercontrol.h"
-
 #include "chain/blockindex.h"
 #include "chain/status.h"
+#include "init/mainwallet.h"
+#include "mining/hashmeter.h"
+#include "mining/miner.h"
 #include "net/peernode.h"
 #include "util/network.h"
 #include "util/sync.h"
@@ -44,7 +45,7 @@ ClientModel::ClientModel(OptionsModel* optionsModelIn, QObject* parent)
 {
     // The flag follows the node's real generate state (mining is off unless -gen started it), so
     // that the first solo start really starts the miner.
-    mining = GetMinerGenerateState();
+    mining = fGenerateBlocks;
 
     pollTimer = new QTimer(this);
     pollTimer->setInterval(500);
@@ -147,8 +148,8 @@ QString ClientModel::formatClientStartupTime() const
 
 int ClientModel::getHashrate() const
 {
-    if (clock() - GetMinerHashMeterStartMillis() > 8000) return 0;
-    return static_cast<int>(static_cast<int64_t>(GetMinerHashMeterRate()));
+    if (clock() - nHashMeterStart > 8000) return 0;
+    return static_cast<int>(static_cast<int64_t>(dMinerHashRate.load()));
 }
 
 void ClientModel::setClock(MillisClock clockIn)
@@ -158,7 +159,7 @@ void ClientModel::setClock(MillisClock clockIn)
 
 void ClientModel::setMining(MiningType type, bool miningIn, int threads, int hashrate)
 {
-    if (type == SoloMining && miningIn != mining) SetMinerGenerateState(miningIn);
+    if (type == SoloMining && miningIn != mining) SetGenerateState(miningIn, pwalletMain);
     mining = miningIn;
     miningType = type;
     // Kept so that the mining page shows the count it was last given.
