@@ -40,7 +40,10 @@ struct AddressTableEntry
 // that the cache can be searched for a text.
 struct AddressTableEntryLessThan
 {
-    bool operator()(const AddressTableEntry& a, const AddressTableEntry& b) const { return a.address < b.address; }
+    bool operator()(const AddressTableEntry& a, const AddressTableEntry& b) const
+    {
+        return a.address < b.address;
+    }
     bool operator()(const AddressTableEntry& a, const QString& b) const { return a.address < b; }
     bool operator()(const QString& a, const AddressTableEntry& b) const { return a < b.address; }
 };
@@ -63,10 +66,9 @@ public:
             for (const auto& item : wallet->mapAddressBook) {
                 const CBase58Address address(item.first);
                 bool fMine = IsMine(*wallet, item.first);
-                cachedAddressTable.append(
-                    AddressTableEntry(fMine ? AddressTableEntry::Receiving : AddressTableEntry::Sending,
-                                      QString::fromStdString(item.second),
-                                      QString::fromStdString(address.ToString())));
+                cachedAddressTable.append(AddressTableEntry(
+                    fMine ? AddressTableEntry::Receiving : AddressTableEntry::Sending,
+                    QString::fromStdString(item.second), QString::fromStdString(address.ToString())));
             }
         }
         std::sort(cachedAddressTable.begin(), cachedAddressTable.end(), AddressTableEntryLessThan());
@@ -81,12 +83,14 @@ public:
         int lowerIndex = static_cast<int>(lower - cachedAddressTable.begin());
         int upperIndex = static_cast<int>(upper - cachedAddressTable.begin());
         bool inModel = (lower != upper);
-        AddressTableEntry::Type newEntryType = isMine ? AddressTableEntry::Receiving : AddressTableEntry::Sending;
+        AddressTableEntry::Type newEntryType =
+            isMine ? AddressTableEntry::Receiving : AddressTableEntry::Sending;
 
         switch (status) {
         case CT_NEW:
             if (inModel) {
-                WriteDebugLog("Warning: AddressTablePriv::updateEntry: Got CT_NOW, but entry is already in model\n");
+                WriteDebugLog(
+                    "Warning: AddressTablePriv::updateEntry: Got CT_NOW, but entry is already in model\n");
                 break;
             }
             parent->beginInsertRows(QModelIndex(), lowerIndex, lowerIndex);
@@ -95,7 +99,8 @@ public:
             break;
         case CT_UPDATED:
             if (!inModel) {
-                WriteDebugLog("Warning: AddressTablePriv::updateEntry: Got CT_UPDATED, but entry is not in model\n");
+                WriteDebugLog(
+                    "Warning: AddressTablePriv::updateEntry: Got CT_UPDATED, but entry is not in model\n");
                 break;
             }
             lower->type = newEntryType;
@@ -104,7 +109,8 @@ public:
             break;
         case CT_DELETED:
             if (!inModel) {
-                WriteDebugLog("Warning: AddressTablePriv::updateEntry: Got CT_DELETED, but entry is not in model\n");
+                WriteDebugLog(
+                    "Warning: AddressTablePriv::updateEntry: Got CT_DELETED, but entry is not in model\n");
                 break;
             }
             parent->beginRemoveRows(QModelIndex(), lowerIndex, upperIndex - 1);
@@ -324,5 +330,6 @@ QString AddressTableModel::labelForAddress(const QString& address) const
 
 void AddressTableModel::emitDataChanged(int idx)
 {
-    emit dataChanged(index(idx, 0, QModelIndex()), index(idx, static_cast<int>(columns.size()) - 1, QModelIndex()));
+    emit dataChanged(index(idx, 0, QModelIndex()),
+                     index(idx, static_cast<int>(columns.size()) - 1, QModelIndex()));
 }

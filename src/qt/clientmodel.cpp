@@ -39,9 +39,9 @@ void NotifyConnectionCountChanged(ClientModel* clientmodel, int newNumConnection
 } // namespace
 
 ClientModel::ClientModel(OptionsModel* optionsModelIn, QObject* parent)
-    : QObject(parent), optionsModel(optionsModelIn), cachedNumBlocks(0), cachedNumBlocksOfPeers(0), cachedHashrate(0),
-      miningType(SoloMining), miningThreads(1), mining(false), miningDebug(false), miningScanTime(30),
-      numBlocksAtStartup(-1), clock(&GetUnixTimeMillis)
+    : QObject(parent), optionsModel(optionsModelIn), cachedNumBlocks(0), cachedNumBlocksOfPeers(0),
+      cachedHashrate(0), miningType(SoloMining), miningThreads(1), mining(false), miningDebug(false),
+      miningScanTime(30), numBlocksAtStartup(-1), clock(&GetUnixTimeMillis)
 {
     // The flag follows the node's real generate state (mining is off unless -gen started it), so
     // that the first solo start really starts the miner.
@@ -192,9 +192,10 @@ void ClientModel::updateNumConnections(int numConnections)
 void ClientModel::subscribeToCoreSignals()
 {
     using namespace std::placeholders;
-    vCoreConnections.push_back(coreUISignals.NotifyBlocksUpdated.connect(std::bind(&NotifyBlocksUpdated, this)));
     vCoreConnections.push_back(
-        coreUISignals.NotifyConnectionCountChanged.connect(std::bind(&NotifyConnectionCountChanged, this, _1)));
+        coreUISignals.NotifyBlocksUpdated.connect(std::bind(&NotifyBlocksUpdated, this)));
+    vCoreConnections.push_back(coreUISignals.NotifyConnectionCountChanged.connect(
+        std::bind(&NotifyConnectionCountChanged, this, _1)));
 }
 
 void ClientModel::unsubscribeFromCoreSignals()

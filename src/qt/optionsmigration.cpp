@@ -54,7 +54,8 @@ bool OptionsModel::migrateWalletSettings()
         walletdb.EraseSettingRecord("nTransactionFee");
     }
 
-    for (const char* pszName : {"bDisplayAddresses", "fMinimizeToTray", "fMinimizeOnClose", "fUseProxy", "fUseUPnP"}) {
+    for (const char* pszName :
+         {"bDisplayAddresses", "fMinimizeToTray", "fMinimizeOnClose", "fUseProxy", "fUseUPnP"}) {
         bool fValue = false;
         if (ReadSetting(walletdb, pszName, fValue)) {
             settings.setValue(QString::fromLatin1(pszName), fValue);
@@ -78,7 +79,8 @@ bool OptionsModel::migrateWalletSettings()
         settings.setValue(QStringLiteral("addrProxy"), QString::fromStdString(strProxy));
         walletdb.EraseSettingRecord("addrProxy");
         WriteDebugLog("Moved the proxy setting %s (proxy use %s) from the wallet file to the settings\n",
-                      strProxy.c_str(), settings.value(QStringLiteral("fUseProxy"), false).toBool() ? "on" : "off");
+                      strProxy.c_str(),
+                      settings.value(QStringLiteral("fUseProxy"), false).toBool() ? "on" : "off");
     }
     settings.sync();
 
@@ -95,9 +97,10 @@ bool OptionsModel::applyProxySettings()
 {
     QSettings settings;
     // Numeric only; no port gives port 0, an unparsable text the all-zero address.
-    const CService addrProxy(
-        settings.value(QStringLiteral("addrProxy"), QStringLiteral("127.0.0.1:9050")).toString().toStdString(), 0,
-        false);
+    const CService addrProxy(settings.value(QStringLiteral("addrProxy"), QStringLiteral("127.0.0.1:9050"))
+                                 .toString()
+                                 .toStdString(),
+                             0, false);
     const int nSocksVersion = settings.value(QStringLiteral("nSocksVersion"), 5).toInt();
 
     // With proxy use off the network layer is left alone: a proxy in use stays until the next start.

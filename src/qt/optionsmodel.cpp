@@ -133,7 +133,8 @@ bool OptionsModel::setData(const QModelIndex& index, const QVariant& value, int 
             CService addrProxy = CurrentIPv4ProxyOrDefault();
             // Numeric addresses only; a text that does not parse gives the all-zero address.
             addrProxy.SetAddress(CNetAddr(value.toString().toStdString(), false));
-            settings.setValue(QStringLiteral("addrProxy"), QString::fromStdString(addrProxy.ToIPPortString()));
+            settings.setValue(QStringLiteral("addrProxy"),
+                              QString::fromStdString(addrProxy.ToIPPortString()));
             settings.sync();
             successful = applyProxySettings();
             break;
@@ -141,7 +142,8 @@ bool OptionsModel::setData(const QModelIndex& index, const QVariant& value, int 
         case ProxyPort: {
             CService addrProxy = CurrentIPv4ProxyOrDefault();
             addrProxy.SetPortNumber(static_cast<uint16_t>(value.toInt()));
-            settings.setValue(QStringLiteral("addrProxy"), QString::fromStdString(addrProxy.ToIPPortString()));
+            settings.setValue(QStringLiteral("addrProxy"),
+                              QString::fromStdString(addrProxy.ToIPPortString()));
             settings.sync();
             successful = applyProxySettings();
             break;

@@ -44,7 +44,8 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
     const qint64 nBalance = getBalance();
     if (total > nBalance) return SendCoinsReturn(AmountExceedsBalance);
     const int64_t nFeePerKilobyte = nTransactionFee;
-    if (total + nFeePerKilobyte > nBalance) return SendCoinsReturn(AmountWithFeeExceedsBalance, nFeePerKilobyte);
+    if (total + nFeePerKilobyte > nBalance)
+        return SendCoinsReturn(AmountWithFeeExceedsBalance, nFeePerKilobyte);
 
     std::string strTxHash;
     {

@@ -67,7 +67,9 @@ protected:
     {
         std::vector<std::string> v;
         for (int row = 0; row < table->rowCount(); row++)
-            v.push_back(table->data(table->index(row, AddressTableModel::Address), Qt::EditRole).toString().toStdString());
+            v.push_back(table->data(table->index(row, AddressTableModel::Address), Qt::EditRole)
+                            .toString()
+                            .toStdString());
         return v;
     }
 
@@ -189,7 +191,8 @@ TEST_F(AddressTableModelTest, AddRowOutcomes)
     SetEntry(strExisting, "here");
     MakeModel();
 
-    const QString added = table->addRow(AddressTableModel::Send, "new", QString::fromStdString(ForeignAddress(4)));
+    const QString added =
+        table->addRow(AddressTableModel::Send, "new", QString::fromStdString(ForeignAddress(4)));
     EXPECT_EQ(added.toStdString(), ForeignAddress(4));
     EXPECT_EQ(table->getEditStatus(), AddressTableModel::OK);
     // The row arrives with the wallet's notification.
@@ -206,7 +209,8 @@ TEST_F(AddressTableModelTest, AddRowOutcomes)
         {"X", ForeignAddress(8), AddressTableModel::OK},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(table->addRow(c.type, "label", QString::fromStdString(c.strAddress)).isEmpty()) << c.strAddress;
+        EXPECT_TRUE(table->addRow(c.type, "label", QString::fromStdString(c.strAddress)).isEmpty())
+            << c.strAddress;
         EXPECT_EQ(table->getEditStatus(), c.status) << c.strAddress;
     }
     DrainEvents();
@@ -227,9 +231,12 @@ TEST_F(AddressTableModelTest, ReceivingRowNeedsTheUnlock)
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("pass")));
     MakeModel();
     bool fUnlock = false;
-    QObject::connect(walletModel.get(), &WalletModel::requireUnlock, walletModel.get(), [&] {
-        if (fUnlock) walletModel->setWalletLocked(false, LockedString("pass"));
-    }, Qt::DirectConnection);
+    QObject::connect(
+        walletModel.get(), &WalletModel::requireUnlock, walletModel.get(),
+        [&] {
+            if (fUnlock) walletModel->setWalletLocked(false, LockedString("pass"));
+        },
+        Qt::DirectConnection);
 
     EXPECT_TRUE(table->addRow(AddressTableModel::Receive, "x", "").isEmpty());
     EXPECT_EQ(table->getEditStatus(), AddressTableModel::WalletUnlockFailure);

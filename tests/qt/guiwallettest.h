@@ -91,7 +91,10 @@ protected:
     // the wallet's notification there.
     void StoreAndReport(const CWalletTx& wtx) { ASSERT_TRUE(pwallet->AddToWallet(wtx)); }
 
-    static std::string AddressOf(const CKey& key) { return CBase58Address(GetKeyID(key.GetPubKey())).ToString(); }
+    static std::string AddressOf(const CKey& key)
+    {
+        return CBase58Address(GetKeyID(key.GetPubKey())).ToString();
+    }
 
     // An address of the test network that no key here owns.
     static std::string ForeignAddress(uint64_t nId = 0x4242)

@@ -9,6 +9,9 @@
 #include "db/dbenv.h"
 #include "net/localaddress.h"
 #include "net/netaddress.h"
+#include "net/portmapping.h"
+#include "net/runningthreads.h"
+#include "net/upnpgateway.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
 #include "util/args.h"
@@ -19,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -195,6 +201,39 @@ TEST_F(OptionsModelTest, EditsAreStoredAndApplied)
     EXPECT_EQ(unitSpy.count(), 2);
 }
 
+// A gateway that is never found: the mapping thread idles until the switch goes off.
+class CAbsentGateway : public CUPnPGateway
+{
+public:
+    int FindGateway(int, std::string&) override { return 0; }
+    int GetExternalIPAddress(std::string&) override { return 1; }
+    int AddPortMapping(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&, const std::string&) override
+    {
+        return 1;
+    }
+    int DeletePortMapping(const std::string&, const std::string&) override { return 1; }
+    std::string DescribeError(int) override { return "absent"; }
+};
+
+TEST_F(OptionsModelTest, TheUPnPRowSwitchesTheRunningPortMapping)
+{
+    SetUPnPGatewayFactory([] { return std::unique_ptr<CUPnPGateway>(new CAbsentGateway); });
+    OptionsModel model;
+    EXPECT_TRUE(model.setData(model.index(OptionsModel::MapPortUPnP), true));
+    EXPECT_TRUE(fPortMappingEnabled);
+    EXPECT_TRUE(Stored("fUseUPnP").toBool());
+    EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 1);
+
+    // Off: the thread sees the switch and ends by itself.
+    EXPECT_TRUE(model.setData(model.index(OptionsModel::MapPortUPnP), false));
+    EXPECT_FALSE(fPortMappingEnabled);
+    for (int i = 0; i < 100 && vnRunningThreads[THREAD_UPNP] != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 0);
+    SetUPnPGatewayFactory(nullptr);
+}
+
 TEST_F(OptionsModelTest, ProxyRowsStoreTheirTextAndReportTheApplication)
 {
     OptionsModel model;
@@ -238,8 +277,8 @@ TEST_F(OptionsModelTest, ApplyingTheProxyFollowsTheVersionAndTheLimitedNetworks)
         int nSocks;
         bool fIPv4Limited;
         bool fResult;
-        int nIPv4Version;     // of the IPv4 entry afterwards
-        bool fHostnameProxy;  // set afterwards
+        int nIPv4Version;    // of the IPv4 entry afterwards
+        bool fHostnameProxy; // set afterwards
     } cases[] = {
         {"SOCKS 5", "10.0.0.5:1080", 5, false, true, 5, true},
         {"SOCKS 4 leaves host names alone", "10.0.0.4:1080", 4, false, true, 4, false},
@@ -302,7 +341,8 @@ TEST_F(OptionsModelTest, MigrationMovesEitherProxyFormAndErasesItOnce)
                   std::string::npos);
 
         // Once per store: a second run reads nothing, even from a file that has records again.
-        WriteWalletFile([&](CWalletDB& walletdb) { walletdb.WriteSettingRecord("nDisplayUnit", int32_t(1)); });
+        WriteWalletFile(
+            [&](CWalletDB& walletdb) { walletdb.WriteSettingRecord("nDisplayUnit", int32_t(1)); });
         EXPECT_FALSE(model.migrateWalletSettings());
         EXPECT_TRUE(HasSettingRecord("nDisplayUnit"));
         EXPECT_EQ(Stored("nDisplayUnit").toInt(), 2);

@@ -4,8 +4,8 @@
 #include "guiwallettest.h"
 
 #include "qt/optionsmodel.h"
-#include "wallet/walletsettings.h"
 #include "qt/walletmodel.h"
+#include "wallet/walletsettings.h"
 
 #include "util/network.h"
 
@@ -51,8 +51,9 @@ TEST_F(WalletModelTest, TransactionFromAWorkerThreadArrivesAsOneChangeOfEach)
     QSignalSpy balanceSpy(&model, &WalletModel::balanceChanged);
     QSignalSpy countSpy(&model, &WalletModel::numTransactionsChanged);
     QThread* pEmittingThread = nullptr;
-    QObject::connect(&model, &WalletModel::balanceChanged, &model,
-                     [&] { pEmittingThread = QThread::currentThread(); }, Qt::DirectConnection);
+    QObject::connect(
+        &model, &WalletModel::balanceChanged, &model, [&] { pEmittingThread = QThread::currentThread(); },
+        Qt::DirectConnection);
 
     // The coinbase of height 6 (K1) is 54 blocks deep: mature and spendable.
     const CWalletTx wtx = CoinbaseRecord(6);
@@ -110,7 +111,8 @@ TEST_F(WalletModelTest, PollReadsTheBalancesOnlyWhenTheHeightChanged)
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, HEIGHT + 1, HEIGHT + 2)));
     model.pollBalanceChanged();
     ASSERT_EQ(balanceSpy.count(), 2);
-    EXPECT_EQ(balanceSpy[1][0].toLongLong(), CoinbaseRecord(1).vout[0].nValue + CoinbaseRecord(11).vout[0].nValue);
+    EXPECT_EQ(balanceSpy[1][0].toLongLong(),
+              CoinbaseRecord(1).vout[0].nValue + CoinbaseRecord(11).vout[0].nValue);
 
     // A new height with unchanged balances emits nothing.
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, HEIGHT + 2, HEIGHT + 3)));
@@ -160,10 +162,13 @@ TEST_F(WalletModelTest, UnlockContextRelocksExactlyOnce)
     int nUnlockRequests = 0;
     bool fUserUnlocks = true;
     // The window's unlock dialog, as a test slot: runs inside requestUnlock.
-    QObject::connect(&model, &WalletModel::requireUnlock, &model, [&] {
-        nUnlockRequests++;
-        if (fUserUnlocks) model.setWalletLocked(false, strPass);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &model, &WalletModel::requireUnlock, &model,
+        [&] {
+            nUnlockRequests++;
+            if (fUserUnlocks) model.setWalletLocked(false, strPass);
+        },
+        Qt::DirectConnection);
     int nLocks = 0;
     boost::signals2::scoped_connection counter = pwallet->NotifyKeyStoreStatusChanged.connect(
         [&](CCryptoKeyStore* store) { nLocks += store->IsLocked() ? 1 : 0; });
@@ -261,9 +266,14 @@ TEST_F(WalletModelTest, ValidateAddressFollowsTheNetwork)
         bool fTestNet;
         bool fValid;
     } cases[] = {
-        {strTest, true, true},        {strScript, true, true},         {strTest, false, false},
-        {strCorrupt, true, false},    {"", true, false},               {"not an address", true, false},
-        {short19.ToString(), true, false}, {long21.ToString(), true, false},
+        {strTest, true, true},
+        {strScript, true, true},
+        {strTest, false, false},
+        {strCorrupt, true, false},
+        {"", true, false},
+        {"not an address", true, false},
+        {short19.ToString(), true, false},
+        {long21.ToString(), true, false},
     };
     for (const Case& c : cases) {
         fTestNetwork = c.fTestNet;

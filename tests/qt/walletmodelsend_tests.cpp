@@ -3,8 +3,8 @@
 #include "guiwallettest.h"
 
 #include "qt/optionsmodel.h"
-#include "wallet/walletsettings.h"
 #include "qt/walletmodel.h"
+#include "wallet/walletsettings.h"
 
 #include "chain/mempool.h"
 #include "util/uisignals.h"
@@ -32,10 +32,11 @@ protected:
     {
         GuiWalletTest::SetUp();
         StartWithMainTo(HEIGHT);
-        feeHandler = coreUISignals.AskFeeApproval.connect([this](int64_t nFee, const std::string& strCaption) {
-            vFeeQuestions.emplace_back(nFee, strCaption);
-            return fApproveFee;
-        });
+        feeHandler =
+            coreUISignals.AskFeeApproval.connect([this](int64_t nFee, const std::string& strCaption) {
+                vFeeQuestions.emplace_back(nFee, strCaption);
+                return fApproveFee;
+            });
         optionsModel = std::make_unique<OptionsModel>();
         // Two mature coinbases of K1.
         StoreAndReport(CoinbaseRecord(6));
@@ -54,7 +55,8 @@ protected:
         GuiWalletTest::TearDown();
     }
 
-    static SendCoinsRecipient To(const std::string& strAddress, qint64 nAmount, const QString& label = QString())
+    static SendCoinsRecipient To(const std::string& strAddress, qint64 nAmount,
+                                 const QString& label = QString())
     {
         SendCoinsRecipient rcp;
         rcp.address = QString::fromStdString(strAddress);
@@ -85,7 +87,10 @@ TEST_F(WalletModelSendTest, ChecksBeforeTheBuildInTheirOrder)
         {"negative amount", {To(a, -5)}, 0, WalletModel::InvalidAmount, 0},
         {"same address twice", {To(a, 1, "x"), To(b, 1), To(a, 2, "y")}, 0, WalletModel::DuplicateAddress, 0},
         {"more than the balance", {To(a, nBalance), To(b, 1)}, 0, WalletModel::AmountExceedsBalance, 0},
-        {"the balance exactly, with a fee", {To(a, nBalance)}, nFee, WalletModel::AmountWithFeeExceedsBalance,
+        {"the balance exactly, with a fee",
+         {To(a, nBalance)},
+         nFee,
+         WalletModel::AmountWithFeeExceedsBalance,
          nFee},
     };
     for (const Case& c : cases) {
@@ -118,7 +123,7 @@ TEST_F(WalletModelSendTest, ASendIsBuiltCommittedAndLabelled)
     hash.SetFromHex(ret.hex.toStdString());
     CWalletTx wtx;
     ASSERT_TRUE(pwallet->LookupTransaction(hash, wtx));
-        {
+    {
         LOCK(mempool.cs);
         EXPECT_TRUE(mempool.HasTx(hash));
     }
