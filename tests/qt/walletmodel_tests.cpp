@@ -3,6 +3,7 @@
 // unlock context, backup, address validation and the checks of sending.
 #include "guiwallettest.h"
 
+#include "qt/addresstablemodel.h"
 #include "qt/optionsmodel.h"
 #include "qt/walletmodel.h"
 #include "wallet/walletsettings.h"
@@ -78,6 +79,35 @@ TEST_F(WalletModelTest, TransactionFromAWorkerThreadArrivesAsOneChangeOfEach)
     DrainEvents();
     EXPECT_EQ(balanceSpy.count(), 1);
     EXPECT_EQ(countSpy.count(), 1);
+}
+
+TEST_F(WalletModelTest, TheHandlersGoWithTheModel)
+{
+    const size_t nTx = pwallet->NotifyTransactionChanged.num_slots();
+    const size_t nBook = pwallet->NotifyAddressBookChanged.num_slots();
+    const size_t nStatus = pwallet->NotifyKeyStoreStatusChanged.num_slots();
+    {
+        WalletModel model(pwallet.get(), optionsModel.get());
+        EXPECT_EQ(pwallet->NotifyTransactionChanged.num_slots(), nTx + 1);
+        EXPECT_EQ(pwallet->NotifyAddressBookChanged.num_slots(), nBook + 1);
+        EXPECT_EQ(pwallet->NotifyKeyStoreStatusChanged.num_slots(), nStatus + 1);
+        // An address-book change is logged on the thread that made it and queued.
+        const std::string strAddress = ForeignAddress(9);
+        OnWorkerThread([&] {
+            LOCK(pwallet->cs_wallet);
+            pwallet->SetAddressBookEntry(CBase58Address(strAddress).GetDestination(), "nine");
+        });
+        ASSERT_TRUE(ProcessEventsUntil([&] { return model.getAddressTableModel()->rowCount() == 1; }));
+        EXPECT_NE(
+            LogSinceStart().find("NotifyAddressBookChanged " + strAddress + " nine isMine=0 status=0\n"),
+            std::string::npos);
+    }
+    EXPECT_EQ(pwallet->NotifyTransactionChanged.num_slots(), nTx);
+    EXPECT_EQ(pwallet->NotifyAddressBookChanged.num_slots(), nBook);
+    EXPECT_EQ(pwallet->NotifyKeyStoreStatusChanged.num_slots(), nStatus);
+    // The wallet changing afterwards reaches no model.
+    StoreAndReport(CoinbaseRecord(6));
+    DrainEvents();
 }
 
 TEST_F(WalletModelTest, PollReadsTheBalancesOnlyWhenTheHeightChanged)
