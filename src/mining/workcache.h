@@ -23,8 +23,8 @@ class CWallet;
 // change of the memory pool or the chain (nTxUpdateCount) only when more than nPoolSeconds have
 // passed since it (a negative difference never rebuilds); and whenever it holds no template, as
 // after a failed build.
-bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded, uint32_t nTxUpdateRecorded,
-                     int64_t nBuildTime, int64_t nPoolSeconds);
+bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded,
+                     uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds);
 
 // The cache of getwork and getworkex: every template built since the tip last changed, and for
 // every piece of work handed out its merkle root, its template and the coinbase input script that
@@ -34,8 +34,7 @@ class CWorkCache
 public:
     // How the time of a new piece of work is set: RefreshBlockTime (getwork, which also renews the
     // target bits on the test network) or only the earliest time (getworkex).
-    enum class TimeRule
-    {
+    enum class TimeRule {
         REFRESH_BLOCK_TIME,
         EARLIEST_TIME_ONLY,
     };

@@ -92,7 +92,8 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
 
     CBlock blockHard = *pblock;
     blockHard.nBits = 0x03000001; // a target of 1: no hash meets it
-    std::string strLog = CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockHard, pwallet.get(), reservekey)); });
+    std::string strLog =
+        CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockHard, pwallet.get(), reservekey)); });
     EXPECT_EQ(strLog, "");
 
     // A block on the tip's parent that meets its target: a target near 2^255, which about every
