@@ -27,12 +27,12 @@ bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRec
                      uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds);
 
 // The cache of getwork and getworkex: every template built since the tip last changed, and for
-// every piece of work handed out its merkle root, its template and the coinbase input script that
+// every unit of work handed out its merkle root, its template and the coinbase input script that
 // gave that root.
 class CWorkCache
 {
 public:
-    // How the time of a new piece of work is set: RefreshBlockTime (getwork, which also renews the
+    // How the time of a new unit of work is set: RefreshBlockTime (getwork, which also renews the
     // target bits on the test network) or only the earliest time (getworkex).
     enum class TimeRule {
         REFRESH_BLOCK_TIME,
@@ -44,7 +44,7 @@ public:
     CWorkCache(const CWorkCache&) = delete;
     CWorkCache& operator=(const CWorkCache&) = delete;
 
-    // A new piece of work from the current template (built anew when stale; a new tip drops every
+    // A new unit of work from the current template (built anew when stale; a new tip drops every
     // kept template first): fresh time, nonce 0, the next extra nonce. The kept template, or null
     // when a build failed (the new tip, counter and time are recorded all the same). The reserved
     // key is made on pwallet on first use.
