@@ -42,7 +42,8 @@ struct HeaderBatch
 
 bool OpenSslScrypt(const unsigned char* pHeader, unsigned char* pOut)
 {
-    return EVP_PBE_scrypt(reinterpret_cast<const char*>(pHeader), 80, pHeader, 80, 1024, 1, 1, 0, pOut, 32) == 1;
+    return EVP_PBE_scrypt(reinterpret_cast<const char*>(pHeader), 80, pHeader, 80, 1024, 1, 1, 0, pOut, 32) ==
+           1;
 }
 
 // The miner's loop in each form, SCRYPT_LANES headers per iteration.
@@ -113,7 +114,8 @@ void BM_MinerAgainstOpenSsl(benchmark::State& state)
         Clock::time_point t1 = Clock::now();
         for (HeaderBatch& b : vBatches)
             for (int l = 0; l < SCRYPT_LANES; l++)
-                if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l])) state.SkipWithError("EVP_PBE_scrypt failed");
+                if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l]))
+                    state.SkipWithError("EVP_PBE_scrypt failed");
         Clock::time_point t2 = Clock::now();
         timeMiner += t1 - t0;
         timeOpenSsl += t2 - t1;

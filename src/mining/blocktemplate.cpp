@@ -76,7 +76,8 @@ void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>
         for (const CTxIn& txin : tx.vin) {
             CTransaction txPrev;
             CTxIndexRecord txindex;
-            if (!txdb.ReadIndexedTx(txin.prevout.hash, txPrev, txindex) || txin.prevout.n >= txPrev.vout.size()) {
+            if (!txdb.ReadIndexedTx(txin.prevout.hash, txPrev, txindex) ||
+                txin.prevout.n >= txPrev.vout.size()) {
                 if (!porphan) {
                     vOrphans.emplace_back(&tx);
                     porphan = &vOrphans.back();
@@ -89,8 +90,8 @@ void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>
             const int nConf = GetChainDepth(txindex);
             dPriority += static_cast<double>(nValueIn) * nConf;
             if (fLog)
-                WriteDebugLog("priority     nValueIn=%-12" PRId64 " nConf=%-5d dPriority=%-20.1f\n", nValueIn, nConf,
-                              dPriority);
+                WriteDebugLog("priority     nValueIn=%-12" PRId64 " nConf=%-5d dPriority=%-20.1f\n", nValueIn,
+                              nConf, dPriority);
         }
 
         dPriority /= SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
@@ -100,9 +101,11 @@ void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>
             queue.emplace(-dPriority, &tx);
 
         if (fLog) {
-            WriteDebugLog("priority %-20.1f %s\n%s", dPriority, hash.ToHexPrefix(10).c_str(), tx.ToString().c_str());
+            WriteDebugLog("priority %-20.1f %s\n%s", dPriority, hash.ToHexPrefix(10).c_str(),
+                          tx.ToString().c_str());
             if (porphan) {
-                WriteDebugLog("COrphan(hash=%s, dPriority=%.1f)\n", hash.ToHexPrefix(10).c_str(), porphan->dPriority);
+                WriteDebugLog("COrphan(hash=%s, dPriority=%.1f)\n", hash.ToHexPrefix(10).c_str(),
+                              porphan->dPriority);
                 for (const uint256& hashParent : porphan->setDependsOn)
                     WriteDebugLog("   setDependsOn %s\n", hashParent.ToHexPrefix(10).c_str());
             }
@@ -123,8 +126,8 @@ struct CSelection
 
 // Whether the transaction joins the block; when it does, the totals and the test pool take it in.
 // A refused transaction changes nothing.
-bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb, const CBlockIndexEntry* pindexPrev,
-                       CSelection& sel)
+bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
+                       const CBlockIndexEntry* pindexPrev, CSelection& sel)
 {
     const unsigned int nTxSize = SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     if (sel.nBlockSize + nTxSize >= TEMPLATE_MAX_SIZE) return false;
@@ -132,7 +135,8 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb, co
     unsigned int nTxSigOps = tx.GetBasicSigOpCount();
     if (sel.nBlockSigOps + nTxSigOps >= TEMPLATE_MAX_SIGOPS) return false;
 
-    const bool fAllowFree = sel.nBlockSize + nTxSize < TEMPLATE_FREE_AREA_SIZE || dPriority > FREE_PRIORITY_THRESHOLD;
+    const bool fAllowFree =
+        sel.nBlockSize + nTxSize < TEMPLATE_FREE_AREA_SIZE || dPriority > FREE_PRIORITY_THRESHOLD;
     const int64_t nMinFee = ComputeMinimumFee(tx, static_cast<unsigned int>(sel.nBlockSize), fAllowFree);
 
     // Earlier chosen transactions are found through the copy, pool parents through the pool.
@@ -147,7 +151,8 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb, co
     nTxSigOps += tx.CountP2SHSigOps(mapInputs);
     if (sel.nBlockSigOps + nTxSigOps >= TEMPLATE_MAX_SIGOPS) return false;
 
-    if (!ConnectInputs(tx, mapInputs, mapTestPoolTmp, MemPoolTxPos(), pindexPrev, false, true, true)) return false;
+    if (!ConnectInputs(tx, mapInputs, mapTestPoolTmp, MemPoolTxPos(), pindexPrev, false, true, true))
+        return false;
 
     mapTestPoolTmp[tx.GetHash()] = CTxIndexRecord(MemPoolTxPos(), static_cast<unsigned int>(tx.vout.size()));
     sel.mapTestPool.swap(mapTestPoolTmp);
@@ -208,7 +213,8 @@ std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
         nFees = sel.nFees;
     }
 
-    pblock->vtx[0].vout[0].nValue = ComputeBlockReward(pindexPrev->nHeight + 1, nFees, pindexPrev->GetBlockHash());
+    pblock->vtx[0].vout[0].nValue =
+        ComputeBlockReward(pindexPrev->nHeight + 1, nFees, pindexPrev->GetBlockHash());
     pblock->hashPrevBlock = pindexPrev->GetBlockHash();
     pblock->hashMerkleRoot = pblock->BuildMerkleTree();
     RefreshBlockTime(*pblock, pindexPrev);

@@ -1,7 +1,7 @@
 #ifndef SOLVENAR_MINING_EXTRANONCE_H
 #define SOLVENAR_MINING_EXTRANONCE_H
 
-// The extra nonce: every new piece of work gets a coinbase input script of its own (the block
+// The extra nonce: every new unit of work gets a coinbase input script of its own (the block
 // time, a counter and the coinbase flags), and so a merkle root of its own.
 
 #include "script/script.h"

@@ -20,7 +20,8 @@ bool CheckMinedBlock(const CBlock& block, CWallet* pwallet, CReserveKey& reserve
     const int64_t nGenerated =
         !block.vtx.empty() && !block.vtx[0].vout.empty() ? block.vtx[0].vout[0].nValue : 0;
     WriteDebugLog("TalvernMiner:\n");
-    WriteDebugLog("proof-of-work found  \n  hash: %s  \ntarget: %s\n", hash.ToHex().c_str(), hashTarget.ToHex().c_str());
+    WriteDebugLog("proof-of-work found  \n  hash: %s  \ntarget: %s\n", hash.ToHex().c_str(),
+                  hashTarget.ToHex().c_str());
     block.Print();
     WriteDebugLog("generated %s\n", FormatAmount(nGenerated).c_str());
 

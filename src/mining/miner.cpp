@@ -57,8 +57,8 @@ bool MinerShouldEnd()
 }
 
 // Searches one template until it must be rebuilt (false) or the thread must end (true).
-bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t nTxUpdateCountLast, CWallet* pwallet,
-                    CReserveKey& reservekey, CScryptLanesScratchpad& scratchpad)
+bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t nTxUpdateCountLast,
+                    CWallet* pwallet, CReserveKey& reservekey, CScryptLanesScratchpad& scratchpad)
 {
     const int64_t nStart = GetUnixTime();
     uint256 hashTarget = TargetFromBits(block.nBits);
@@ -109,7 +109,8 @@ void TalvernMiner(CWallet* pwallet)
         std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
         if (!pblock) return;
         AdvanceExtraNonce(*pblock, pindexPrev, nExtraNonce);
-        WriteDebugLog("Running TalvernMiner with %d transactions in block\n", static_cast<int>(pblock->vtx.size()));
+        WriteDebugLog("Running TalvernMiner with %d transactions in block\n",
+                      static_cast<int>(pblock->vtx.size()));
 
         if (SearchTemplate(*pblock, pindexPrev, nTxUpdateCountLast, pwallet, reservekey, scratchpad)) return;
     }
@@ -130,7 +131,8 @@ void ThreadTalvernMiner(CWallet* pwallet)
     }
     nHashMeterStart = 0;
     if (vnRunningThreads[THREAD_MINER] == 0) dMinerHashRate = 0.0;
-    WriteDebugLog("ThreadTalvernMiner exiting, %d threads remaining\n", vnRunningThreads[THREAD_MINER].load());
+    WriteDebugLog("ThreadTalvernMiner exiting, %d threads remaining\n",
+                  vnRunningThreads[THREAD_MINER].load());
 }
 
 } // namespace

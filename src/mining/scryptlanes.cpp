@@ -35,7 +35,8 @@ unsigned char* AlignUp64(void* p)
     return reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
 }
 
-void ScryptHashLanesScalar(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
+void ScryptHashLanesScalar(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                           void* pScratchpad)
 {
     for (int l = 0; l < nHeaders; l++)
         ScryptHashWithScratchpad(pHeaders + l * SCRYPT_HEADER_BYTES, pOutputs + l * 32, pScratchpad);
@@ -51,8 +52,8 @@ void ScryptHashLanesScalar(const unsigned char* pHeaders, unsigned char* pOutput
 
 #define LANES_DEFINE_FUNCTIONS(TARGET, SUFFIX)                                                               \
     /* B = Salsa20/8(B XOR C) + (B XOR C), in every lane. */                                                 \
-    __attribute__((target(TARGET), always_inline)) inline void Salsa208XorLanes##SUFFIX(__m256i B[16],      \
-                                                                                       const __m256i C[16]) \
+    __attribute__((target(TARGET), always_inline)) inline void Salsa208XorLanes##SUFFIX(__m256i B[16],       \
+                                                                                        const __m256i C[16]) \
     {                                                                                                        \
         __m256i x0 = B[0] = _mm256_xor_si256(B[0], C[0]);                                                    \
         __m256i x1 = B[1] = _mm256_xor_si256(B[1], C[1]);                                                    \
@@ -124,9 +125,9 @@ void ScryptHashLanesScalar(const unsigned char* pHeaders, unsigned char* pOutput
         B[15] = _mm256_add_epi32(B[15], x15);                                                                \
     }                                                                                                        \
                                                                                                              \
-    /* ROMix (N = 1024, r = 1) of the eight lanes of X. V holds 1024 blocks of 32 vectors (1 MiB),        \
-       32-byte aligned: block i, word k, lane l is the 32-bit word (i * 32 + k) * 8 + l. In the second    \
-       loop each lane reads its own block, so the words of a block come in by gathers whose index is      \
+    /* ROMix (N = 1024, r = 1) of the eight lanes of X. V holds 1024 blocks of 32 vectors (1 MiB),           \
+       32-byte aligned: block i, word k, lane l is the 32-bit word (i * 32 + k) * 8 + l. In the second       \
+       loop each lane reads its own block, so the words of a block come in by gathers whose index is         \
        j * 256 + l. */                                                                                       \
     __attribute__((target(TARGET))) void ScryptRomixLanes##SUFFIX(__m256i X[32], __m256i* V)                 \
     {                                                                                                        \
@@ -161,13 +162,14 @@ LANES_DEFINE_FUNCTIONS("avx2,avx512f,avx512vl", Avx512)
 
 // PBKDF2 of each lane's header into its block, the vector ROMix of all lanes, PBKDF2 of the results.
 // Lanes without a header of their own hash a copy of the first one; their results are dropped.
-void ScryptHashLanesVector(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad,
-                           bool fAvx512)
+void ScryptHashLanesVector(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                           void* pScratchpad, bool fAvx512)
 {
     unsigned char B[SCRYPT_LANES][SCRYPT_BLOCK_BYTES];
     for (int l = 0; l < SCRYPT_LANES; l++) {
         const unsigned char* pHeader = pHeaders + (l < nHeaders ? l : 0) * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[l], SCRYPT_BLOCK_BYTES);
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[l],
+                         SCRYPT_BLOCK_BYTES);
     }
 
     // Word k of every lane into row k, which is vector k.
@@ -218,9 +220,10 @@ bool ScryptLanesFormSupported(ScryptLanesForm form)
 
 ScryptLanesForm ScryptLanesBestForm()
 {
-    static const ScryptLanesForm form = ScryptLanesFormSupported(ScryptLanesForm::AVX512VL) ? ScryptLanesForm::AVX512VL
-                                        : ScryptLanesFormSupported(ScryptLanesForm::AVX2)   ? ScryptLanesForm::AVX2
-                                                                                            : ScryptLanesForm::SCALAR;
+    static const ScryptLanesForm form =
+        ScryptLanesFormSupported(ScryptLanesForm::AVX512VL) ? ScryptLanesForm::AVX512VL
+        : ScryptLanesFormSupported(ScryptLanesForm::AVX2)   ? ScryptLanesForm::AVX2
+                                                            : ScryptLanesForm::SCALAR;
     return form;
 }
 

@@ -23,8 +23,7 @@ inline constexpr size_t SCRYPT_LANES_SCRATCHPAD_SIZE = size_t(SCRYPT_LANES) * 13
 
 // The forms of the lane loop: one header after the other, or eight side by side with AVX2, or with
 // AVX2 and AVX-512VL (a rotate in one instruction and 32 vector registers), all on 256-bit vectors.
-enum class ScryptLanesForm
-{
+enum class ScryptLanesForm {
     SCALAR,
     AVX2,
     AVX512VL,
@@ -43,7 +42,8 @@ void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int
                      ScryptLanesForm form);
 
 // The same in the fastest form.
-inline void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
+inline void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                            void* pScratchpad)
 {
     ScryptHashLanes(pHeaders, pOutputs, nHeaders, pScratchpad, ScryptLanesBestForm());
 }

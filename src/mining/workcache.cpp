@@ -7,8 +7,8 @@
 #include "util/time.h"
 #include "wallet/reservekey.h"
 
-bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded, uint32_t nTxUpdateRecorded,
-                     int64_t nBuildTime, int64_t nPoolSeconds)
+bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded,
+                     uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds)
 {
     if (!pblockHeld) return true;
     if (pindexTip != pindexRecorded) return true;

@@ -23,19 +23,18 @@ class CWallet;
 // change of the memory pool or the chain (nTxUpdateCount) only when more than nPoolSeconds have
 // passed since it (a negative difference never rebuilds); and whenever it holds no template, as
 // after a failed build.
-bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded, uint32_t nTxUpdateRecorded,
-                     int64_t nBuildTime, int64_t nPoolSeconds);
+bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded,
+                     uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds);
 
 // The cache of getwork and getworkex: every template built since the tip last changed, and for
-// every piece of work handed out its merkle root, its template and the coinbase input script that
+// every unit of work handed out its merkle root, its template and the coinbase input script that
 // gave that root.
 class CWorkCache
 {
 public:
-    // How the time of a new piece of work is set: RefreshBlockTime (getwork, which also renews the
+    // How the time of a new unit of work is set: RefreshBlockTime (getwork, which also renews the
     // target bits on the test network) or only the earliest time (getworkex).
-    enum class TimeRule
-    {
+    enum class TimeRule {
         REFRESH_BLOCK_TIME,
         EARLIEST_TIME_ONLY,
     };
@@ -45,7 +44,7 @@ public:
     CWorkCache(const CWorkCache&) = delete;
     CWorkCache& operator=(const CWorkCache&) = delete;
 
-    // A new piece of work from the current template (built anew when stale; a new tip drops every
+    // A new unit of work from the current template (built anew when stale; a new tip drops every
     // kept template first): fresh time, nonce 0, the next extra nonce. The kept template, or null
     // when a build failed (the new tip, counter and time are recorded all the same). The reserved
     // key is made on pwallet on first use.

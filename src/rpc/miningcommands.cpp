@@ -45,7 +45,8 @@ bool HasConnectedPeer()
 void CheckReadyForWork(const char* pszNotConnected)
 {
     if (!HasConnectedPeer()) throw MakeRPCError(RPC_CLIENT_NOT_CONNECTED, pszNotConnected);
-    if (IsInitialSync()) throw MakeRPCError(RPC_CLIENT_IN_INITIAL_DOWNLOAD, "Solvenar is downloading blocks...");
+    if (IsInitialSync())
+        throw MakeRPCError(RPC_CLIENT_IN_INITIAL_DOWNLOAD, "Solvenar is downloading blocks...");
 }
 
 // The main wallet, which pays the coinbases of the work handed out and keeps the keys.
@@ -196,7 +197,8 @@ CJsonValue getworkex(const CJsonArray& params, bool fHelp)
         CJsonValue result = CJsonValue::EmptyObject();
         result.PushMember("data", HexOf(data, sizeof(data)));
         result.PushMember("target", StoredTargetHex(pblock->nBits));
-        result.PushMember("coinbase", HexOf(reinterpret_cast<const unsigned char*>(ssCoinbase.data()), ssCoinbase.size()));
+        result.PushMember(
+            "coinbase", HexOf(reinterpret_cast<const unsigned char*>(ssCoinbase.data()), ssCoinbase.size()));
         WriteDebugLog("DEBUG: merkle size %i\n", static_cast<int>(vMerkle.size()));
         CJsonValue merkle = CJsonValue::EmptyArray();
         for (const uint256& hash : vMerkle) {
@@ -327,12 +329,15 @@ CJsonValue getblocktemplate(const CJsonArray& params, bool fHelp)
     if (fHelp || params.size() != 1)
         throw std::runtime_error(
             "getblocktemplate [params]\n"
-            "If [params] does not contain a \"data\" key, returns data needed to construct a block to work on:\n"
+            "If [params] does not contain a \"data\" key, returns data needed to construct a block to work "
+            "on:\n"
             "  \"version\" : block version\n"
             "  \"previousblockhash\" : hash of current highest block\n"
-            "  \"transactions\" : contents of non-coinbase transactions that should be included in the next block\n"
+            "  \"transactions\" : contents of non-coinbase transactions that should be included in the next "
+            "block\n"
             "  \"coinbaseaux\" : data that should be included in coinbase\n"
-            "  \"coinbasevalue\" : maximum allowable input to coinbase transaction, including the generation award "
+            "  \"coinbasevalue\" : maximum allowable input to coinbase transaction, including the generation "
+            "award "
             "and transaction fees\n"
             "  \"target\" : hash target\n"
             "  \"mintime\" : minimum timestamp appropriate for next block\n"
@@ -417,7 +422,8 @@ CJsonValue getmininginfo(const CJsonArray& params, bool fHelp)
     result.PushMember("difficulty", GetDifficulty());
     result.PushMember("errors", GetWarnings("statusbar"));
     result.PushMember("generate", GetArgBool("-gen", false));
-    result.PushMember("genproclimit", static_cast<int64_t>(static_cast<int32_t>(GetArgInt64("-genproclimit", -1))));
+    result.PushMember("genproclimit",
+                      static_cast<int64_t>(static_cast<int32_t>(GetArgInt64("-genproclimit", -1))));
     result.PushMember("hashespersec", gethashespersec(params, false));
     result.PushMember("networkhashps", getnetworkhashps(params, false));
     result.PushMember("pooledtx", static_cast<int64_t>(mempool.size()));

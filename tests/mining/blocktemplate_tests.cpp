@@ -92,14 +92,16 @@ TEST_F(BlockTemplateTest, OrderByPriorityChildrenAfterParentsAndFeeFloor)
     txLost.vout.emplace_back(COIN, PayToK0());
     CTransaction txLostChild = Spend({{txLost, 0}}, 0);
 
-    for (const CTransaction* ptx : {&txOld, &txYoung, &txChild, &txCheap, &txCheapChild, &txLocked, &txLost, &txLostChild})
+    for (const CTransaction* ptx :
+         {&txOld, &txYoung, &txChild, &txCheap, &txCheapChild, &txLocked, &txLost, &txLostChild})
         AddToPool(*ptx);
 
     CReserveKey reservekey(pwallet.get());
     std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
     ASSERT_TRUE(pblock);
 
-    const double dOld = PriorityOf(txOld, {{Coinbase(3).vout[0].nValue, 88}, {Coinbase(4).vout[0].nValue, 87}});
+    const double dOld =
+        PriorityOf(txOld, {{Coinbase(3).vout[0].nValue, 88}, {Coinbase(4).vout[0].nValue, 87}});
     const double dYoung = PriorityOf(txYoung, {{Coinbase(50).vout[0].nValue, 41}});
     std::vector<uint256> vExpected;
     if (dOld >= dYoung)
@@ -154,7 +156,9 @@ TEST_F(BlockTemplateTest, ExtraNonceScriptsAndTheSharedReset)
     for (const Case& c : {Case{0x52c01d5e, 1, "045e1dc0520101062f503253482f"},
                           Case{0x52c01d5e, 2, "045e1dc0520102062f503253482f"},
                           Case{0x52c01d5e, 128, "045e1dc052028000062f503253482f"},
-                          Case{0x80000000, 0x12345678, "050000008000047856341206" "2f503253482f"}}) {
+                          Case{0x80000000, 0x12345678,
+                               "050000008000047856341206"
+                               "2f503253482f"}}) {
         const CScript script = MakeCoinbaseScript(c.nTime, c.nExtraNonce);
         EXPECT_EQ(BytesToHex(script.begin(), script.end()), c.pszHex) << c.nExtraNonce;
         EXPECT_LE(script.size(), 100u);

@@ -10,8 +10,8 @@
 #include "chain/chainparams.h"
 #include "chain/mempool.h"
 #include "net/netaddress.h"
-#include "net/protocol.h"
 #include "net/peernode.h"
+#include "net/protocol.h"
 #include "script/keystore.h"
 #include "script/script.h"
 #include "script/sign.h"
@@ -91,7 +91,8 @@ protected:
     // A transaction spending the given outputs (of transactions in the chain or the pool) to K0 in
     // outputs of the given values, signed with the fixture keys.
     CTransaction SpendTo(const std::vector<std::pair<CTransaction, unsigned int>>& vPrevouts,
-                         const std::vector<int64_t>& vValues, uint32_t nLockTime = 0, uint32_t nSequence = 0xffffffff)
+                         const std::vector<int64_t>& vValues, uint32_t nLockTime = 0,
+                         uint32_t nSequence = 0xffffffff)
     {
         CTransaction tx;
         tx.nLockTime = nLockTime;
@@ -111,7 +112,8 @@ protected:
         int64_t nValue = 0;
         for (const auto& prevout : vPrevouts)
             nValue += prevout.first.vout[prevout.second].nValue;
-        return SpendTo(vPrevouts, std::vector<int64_t>(nOutputs, (nValue - nFee) / nOutputs), nLockTime, nSequence);
+        return SpendTo(vPrevouts, std::vector<int64_t>(nOutputs, (nValue - nFee) / nOutputs), nLockTime,
+                       nSequence);
     }
 
     // The coinbase of the main branch's block at the height.

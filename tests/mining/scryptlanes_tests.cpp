@@ -54,8 +54,8 @@ void SetNonce(std::vector<unsigned char>& header, uint32_t nNonce)
 
 } // namespace
 
-// Each batch size from 1 to 8, in each form this processor runs (the forms it lacks are skipped), gives the scalar hash of every
-// header in its lane.
+// Each batch size from 1 to 8, in each form this processor runs (the forms it lacks are skipped), gives the
+// scalar hash of every header in its lane.
 TEST(ScryptLanesTest, EveryLaneEqualsTheScalarHash)
 {
     const std::vector<std::vector<unsigned char>> vHeaders = HeaderTable();
@@ -67,7 +67,8 @@ TEST(ScryptLanesTest, EveryLaneEqualsTheScalarHash)
     for (ScryptLanesForm form : vForms) {
         for (int nHeaders = 1; nHeaders <= SCRYPT_LANES; nHeaders++) {
             for (size_t nFirst = 0; nFirst + nHeaders <= vHeaders.size(); nFirst += SCRYPT_LANES) {
-                SCOPED_TRACE(testing::Message() << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
+                SCOPED_TRACE(testing::Message()
+                             << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
                 std::vector<unsigned char> in(80 * nHeaders), out(32 * nHeaders);
                 for (int l = 0; l < nHeaders; l++)
                     std::memcpy(&in[80 * l], vHeaders[nFirst + l].data(), 80);
