@@ -5,6 +5,7 @@
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"
 #include "rpc/nodecommands.h"
+#include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
@@ -72,11 +73,11 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"dumpprivkey", &dumpprivkey, false},
     // {"importprivkey", &importprivkey, false},
     // {"listunspent", &listunspent, false},
-    // {"getrawtransaction", &getrawtransaction, false},
-    // {"createrawtransaction", &createrawtransaction, false},
-    // {"decoderawtransaction", &decoderawtransaction, false},
+    {"getrawtransaction", &getrawtransaction, false},
+    {"createrawtransaction", &createrawtransaction, false},
+    {"decoderawtransaction", &decoderawtransaction, false},
     // {"signrawtransaction", &signrawtransaction, false},
-    // {"sendrawtransaction", &sendrawtransaction, false},
+    {"sendrawtransaction", &sendrawtransaction, false},
 };
 
 } // namespace
