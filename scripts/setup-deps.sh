@@ -8,9 +8,9 @@ packages=(
   libssl-dev libdb++-dev
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
-  libminiupnpc-dev libqrencode-dev nlohmann-json3-dev
+  libminiupnpc-dev libqrencode-dev rapidjson-dev
   qt6-base-dev qt6-tools-dev xvfb xauth
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
 )
 
 missing=()

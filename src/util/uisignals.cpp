@@ -15,8 +15,7 @@ std::string TranslateText(const char* psz)
 
 void ConsoleMessageBox(const std::string& message, const std::string& caption, int style)
 {
-    (void)style;
-    WriteDebugLog("%s: %s\n", caption.c_str(), message.c_str());
+    if (!(style & MSGBOX_SECRET)) WriteDebugLog("%s: %s\n", caption.c_str(), message.c_str());
     fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
 }
 

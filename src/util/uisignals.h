@@ -9,6 +9,9 @@
 
 // Bit of the ShowMessageBox style asking for a modal box.
 static const int MSGBOX_MODAL = 0x40000;
+// Bit of the ShowMessageBox style saying that the message holds a secret (a suggested password):
+// it is shown to the user and never written to the debug log.
+static const int MSGBOX_SECRET = 0x1000000;
 
 // The hub through which the core asks and tells the user interface.
 class CCoreUISignals

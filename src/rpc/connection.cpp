@@ -1,0 +1,116 @@
+#include "rpc/connection.h"
+
+#include "rpc/http.h"
+#include "rpc/jsonread.h"
+#include "rpc/messages.h"
+#include "rpc/methodtable.h"
+#include "rpc/server.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+
+CRPCConnection::CRPCConnection(boost::asio::io_context& io, boost::asio::ssl::context& context, bool fUseTls)
+    : tlsStream(io, context), stream(SSLIOStreamDevice(tlsStream, fUseTls))
+{
+}
+
+CRPCConnection::~CRPCConnection()
+{
+    CloseStream();
+}
+
+std::string CRPCConnection::PeerAddressToText() const
+{
+    return peer.address().to_string();
+}
+
+void CRPCConnection::CloseStream()
+{
+    if (stream.is_open()) {
+        try {
+            stream.close();
+        } catch (const std::exception&) {
+            // The peer may be gone; what was pending is lost either way.
+        }
+    }
+    boost::system::error_code ec;
+    tlsStream.lowest_layer().close(ec);
+}
+
+void CRPCConnection::Interrupt()
+{
+    int fd = tlsStream.lowest_layer().native_handle();
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+namespace {
+
+// The reply text of one request body; throws the error object of a failure.
+std::string ExecuteBody(const std::string& strBody, CRPCRequest& request)
+{
+    CJsonValue valRequest;
+    if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
+    if (valRequest.type() == JSON_OBJ) {
+        request.Parse(valRequest);
+        CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
+        return FormatRPCReply(result, CJsonValue(), request.id);
+    }
+    if (valRequest.type() == JSON_ARRAY) return ExecuteRequestBatch(valRequest.GetArray());
+    throw MakeRPCError(RPC_PARSE_ERROR, "Top-level object parse error");
+}
+
+// An error object as it may be sent: one with an int "code" as it is, anything else as -1.
+CJsonValue SendableError(const CJsonValue& error)
+{
+    const CJsonValue* pcode = error.FindMember("code");
+    if (pcode && pcode->type() == JSON_INT) return error;
+    return MakeRPCError(RPC_MISC_ERROR, "Invalid error object");
+}
+
+} // namespace
+
+void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options, const std::atomic<bool>& fStopping)
+{
+    std::iostream& stream = conn.GetStream();
+    bool fKeepRunning = true;
+    while (fKeepRunning && !fShuttingDown && !fStopping) {
+        CHttpHeaders mapHeaders;
+        int nProto = 0;
+        ReadHttpStatusLine(stream, nProto);
+        int64_t nLength = ReadHttpHeaders(stream, mapHeaders);
+
+        // The login is checked before any body is read.
+        if (mapHeaders.count("authorization") == 0) {
+            stream << BuildHttpReply(401, "", false) << std::flush;
+            return;
+        }
+        if (!CheckHttpAuthorization(mapHeaders, options.strAuthExpected)) {
+            WriteDebugLog("ThreadRPCServer incorrect password attempt from %s\n", conn.PeerAddressToText().c_str());
+            // Short passwords are guessable: slow the guessing down.
+            if (options.strPassword.size() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            stream << BuildHttpReply(401, "", false) << std::flush;
+            return;
+        }
+
+        std::string strBody;
+        ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody);
+        fKeepRunning = mapHeaders["connection"] != "close";
+
+        CRPCRequest request;
+        try {
+            std::string strReply = ExecuteBody(strBody, request);
+            stream << BuildHttpReply(200, strReply, fKeepRunning) << std::flush;
+        } catch (const CJsonValue& error) {
+            SendRPCErrorReply(stream, SendableError(error), request.id);
+            return;
+        } catch (const std::exception& e) {
+            SendRPCErrorReply(stream, MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
+            return;
+        }
+        if (!stream.good()) return;
+    }
+}

@@ -1,0 +1,258 @@
+#include "rpc/http.h"
+
+#include "crypto/hash.h"
+#include "rpc/messages.h"
+#include "util/strencodings.h"
+#include "util/version.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const char* ReasonPhrase(int nStatus)
+{
+    switch (nStatus) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    }
+    return "";
+}
+
+const char pszUnauthorizedPage[] =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"\r\n"
+    "\"http://www.w3.org/TR/1999/REC-html401-19991224/loose.dtd\">\r\n"
+    "<HTML>\r\n"
+    "<HEAD>\r\n"
+    "<TITLE>Error</TITLE>\r\n"
+    "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=ISO-8859-1'>\r\n"
+    "</HEAD>\r\n"
+    "<BODY><H1>401 Unauthorized.</H1></BODY>\r\n"
+    "</HTML>\r\n";
+static_assert(sizeof(pszUnauthorizedPage) - 1 == 296, "the login page is 296 bytes");
+
+bool IsHttpSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string Trim(const std::string& str)
+{
+    size_t nBegin = 0, nEnd = str.size();
+    while (nBegin < nEnd && IsHttpSpace(str[nBegin]))
+        nBegin++;
+    while (nEnd > nBegin && IsHttpSpace(str[nEnd - 1]))
+        nEnd--;
+    return str.substr(nBegin, nEnd - nBegin);
+}
+
+// The decimal number at the start of the text (after white space and one sign), saturated at the
+// int64 bounds; 0 when it starts with no number.
+int64_t LeadingInt64(const std::string& str)
+{
+    size_t i = 0;
+    while (i < str.size() && IsHttpSpace(str[i]))
+        i++;
+    bool fNegative = false;
+    if (i < str.size() && (str[i] == '+' || str[i] == '-')) fNegative = str[i++] == '-';
+    int64_t n = 0;
+    const int64_t nLimit = std::numeric_limits<int64_t>::max();
+    for (; i < str.size() && str[i] >= '0' && str[i] <= '9'; i++) {
+        int nDigit = str[i] - '0';
+        if (n > (nLimit - nDigit) / 10) {
+            n = nLimit;
+            break;
+        }
+        n = n * 10 + nDigit;
+    }
+    return fNegative ? -n : n;
+}
+
+// One line up to a line feed (dropped); a carriage return before it stays. False when the stream
+// ended before anything was read, or the line grew past the bound (the stream is then failed).
+bool ReadLine(std::istream& stream, std::string& strLine)
+{
+    strLine.clear();
+    char c;
+    bool fAny = false;
+    while (stream.get(c)) {
+        fAny = true;
+        if (c == '\n') return true;
+        if (strLine.size() >= MAX_HTTP_LINE_SIZE) {
+            stream.setstate(std::ios::failbit);
+            strLine.clear();
+            return false;
+        }
+        strLine.push_back(c);
+    }
+    return fAny;
+}
+
+std::string ToLower(std::string str)
+{
+    for (char& c : str)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return str;
+}
+
+} // namespace
+
+std::string HttpDateNow()
+{
+    static const char* const pszDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const pszMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    time_t now = time(nullptr);
+    struct tm tmNow;
+    gmtime_r(&now, &tmNow);
+    return FormatString("%s, %02d %s %04d %02d:%02d:%02d +0000", pszDays[tmNow.tm_wday], tmNow.tm_mday,
+                        pszMonths[tmNow.tm_mon], tmNow.tm_year + 1900, tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec);
+}
+
+std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAlive)
+{
+    if (nStatus == 401)
+        return FormatString("HTTP/1.0 401 Authorization Required\r\n"
+                            "Date: %s\r\n"
+                            "Server: solvenar-json-rpc/%s\r\n"
+                            "WWW-Authenticate: Basic realm=\"jsonrpc\"\r\n"
+                            "Content-Type: text/html\r\n"
+                            "Content-Length: 296\r\n"
+                            "\r\n",
+                            HttpDateNow().c_str(), GetBuildVersionString().c_str()) +
+               pszUnauthorizedPage;
+    return FormatString("HTTP/1.1 %d %s\r\n"
+                        "Date: %s\r\n"
+                        "Connection: %s\r\n"
+                        "Content-Length: %zu\r\n"
+                        "Content-Type: application/json\r\n"
+                        "Server: solvenar-json-rpc/%s\r\n"
+                        "\r\n",
+                        nStatus, ReasonPhrase(nStatus), HttpDateNow().c_str(), fKeepAlive ? "keep-alive" : "close",
+                        strBody.size(), GetBuildVersionString().c_str()) +
+           strBody;
+}
+
+int ReadHttpStatusLine(std::istream& stream, int& nProtoOut)
+{
+    std::string strLine;
+    ReadLine(stream, strLine);
+    std::vector<std::string> vWords;
+    SplitString(strLine, ' ', vWords);
+    if (vWords.size() < 2) return 500;
+    nProtoOut = 0;
+    size_t nPos = strLine.find("HTTP/1.");
+    if (nPos != std::string::npos) {
+        int64_t nProto = LeadingInt64(strLine.substr(nPos + 7));
+        nProtoOut = static_cast<int>(std::clamp<int64_t>(nProto, 0, 1000));
+    }
+    return static_cast<int>(std::clamp<int64_t>(LeadingInt64(vWords[1]), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
+{
+    int64_t nLength = 0;
+    std::string strLine;
+    for (size_t nLines = 0;; nLines++) {
+        if (!ReadLine(stream, strLine) && stream.fail() && !stream.eof()) {
+            mapHeadersOut.clear();
+            return 0;
+        }
+        if (strLine.empty() || strLine == "\r") break;
+        if (nLines >= MAX_HTTP_HEADER_LINES) {
+            stream.setstate(std::ios::failbit);
+            mapHeadersOut.clear();
+            return 0;
+        }
+        size_t nColon = strLine.find(':');
+        if (nColon == std::string::npos) continue;
+        std::string strName = ToLower(Trim(strLine.substr(0, nColon)));
+        std::string strValue = Trim(strLine.substr(nColon + 1));
+        mapHeadersOut[strName] = strValue;
+        if (strName == "content-length") nLength = LeadingInt64(strValue);
+    }
+    return nLength;
+}
+
+bool ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
+                  std::string& strBodyOut)
+{
+    strBodyOut.clear();
+    if (nLength < 0 || nLength > MAX_HTTP_BODY_SIZE) return false;
+    if (nLength > 0) {
+        strBodyOut.assign(static_cast<size_t>(nLength), '\0');
+        stream.read(&strBodyOut[0], static_cast<std::streamsize>(nLength));
+    }
+    std::string& strConnection = mapHeaders["connection"];
+    if (strConnection != "close" && strConnection != "keep-alive")
+        strConnection = nProto >= 1 ? "keep-alive" : "close";
+    return true;
+}
+
+int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::string& strBodyOut)
+{
+    mapHeadersOut.clear();
+    strBodyOut.clear();
+    int nProto = 0;
+    int nStatus = ReadHttpStatusLine(stream, nProto);
+    int64_t nLength = ReadHttpHeaders(stream, mapHeadersOut);
+    if (!ReadHttpBody(stream, nLength, nProto, mapHeadersOut, strBodyOut)) return 500;
+    return nStatus;
+}
+
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected)
+{
+    auto mi = mapHeaders.find("authorization");
+    if (mi == mapHeaders.end()) return false;
+    const std::string& strAuth = mi->second;
+    if (strAuth.compare(0, 6, "Basic ") != 0 || strAuth.size() < 6) return false;
+    std::string strUserPass = Base64ToBytes(Trim(strAuth.substr(6)));
+    // Digests of both texts have one size whatever the texts' lengths, so the comparison takes the
+    // same time for every wrong guess.
+    const uint256 hashGiven =
+        DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strUserPass.data()), strUserPass.size());
+    const uint256 hashExpected =
+        DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strAuthExpected.data()), strAuthExpected.size());
+    return CRYPTO_memcmp(hashGiven.begin(), hashExpected.begin(), uint256::BYTES) == 0;
+}
+
+int HttpStatusOfRPCError(int nCode)
+{
+    if (nCode == RPC_INVALID_REQUEST) return 400;
+    if (nCode == RPC_METHOD_NOT_FOUND) return 404;
+    return 500;
+}
+
+void SendRPCErrorReply(std::ostream& stream, const CJsonValue& error, const CJsonValue& id)
+{
+    int nCode = error["code"].GetInt();
+    std::string strBody = FormatRPCReply(CJsonValue(), error, id);
+    stream << BuildHttpReply(HttpStatusOfRPCError(nCode), strBody, false) << std::flush;
+}
+
+std::string BuildHttpPost(const std::string& strBody, const std::map<std::string, std::string>& mapExtraHeaders)
+{
+    std::string str = "POST / HTTP/1.1\r\n"
+                      "User-Agent: solvenar-json-rpc/" +
+                      GetBuildVersionString() +
+                      "\r\n"
+                      "Host: 127.0.0.1\r\n"
+                      "Content-Type: application/json\r\n"
+                      "Content-Length: " +
+                      std::to_string(strBody.size()) +
+                      "\r\n"
+                      "Connection: close\r\n"
+                      "Accept: application/json\r\n";
+    for (const auto& item : mapExtraHeaders)
+        str += item.first + ": " + item.second + "\r\n";
+    return str + "\r\n" + strBody;
+}

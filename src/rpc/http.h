@@ -1,0 +1,66 @@
+#ifndef SOLVENAR_RPC_HTTP_H
+#define SOLVENAR_RPC_HTTP_H
+
+// The small part of HTTP/1.x that the RPC server and client speak: one message at a time, bodies
+// framed by their length alone, Basic authorization.
+
+#include "rpc/jsonvalue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+// Largest body a message may announce (32 MiB).
+inline constexpr int64_t MAX_HTTP_BODY_SIZE = 33554432;
+// Bounds on what is read before the body: a longer line or more header lines make the whole head
+// unreadable (no headers, failed stream).
+inline constexpr size_t MAX_HTTP_LINE_SIZE = 8192;
+inline constexpr size_t MAX_HTTP_HEADER_LINES = 100;
+
+// Names trimmed and in lower case; values trimmed, case kept; a repeated name keeps its last value.
+using CHttpHeaders = std::map<std::string, std::string>;
+
+// The current time as an HTTP date ("Sat, 04 Jan 2014 09:05:07 +0000"), English names always.
+std::string HttpDateNow();
+
+// The whole reply: status line, Date, Connection, Content-Length, Content-Type, Server, body. For
+// 401 the fixed login page instead, whatever the body and keep-alive asked for.
+std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAlive);
+
+// Reads one line and returns the number at the start of its second word (the status of a reply,
+// 0 for a request line), or 500 when the line has fewer than two words. nProtoOut gets the minor
+// version after "HTTP/1." (0 when absent); it is left as it was for a line of fewer than two words.
+int ReadHttpStatusLine(std::istream& stream, int& nProtoOut);
+
+// Reads header lines up to an empty one (or the end of the stream) into the map and returns the
+// length announced by the last "content-length" (0 without one). A line or a count of lines past
+// the bounds above empties the map, fails the stream and gives 0.
+int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut);
+
+// Reads exactly nLength body bytes (bytes that never arrive stay zero) and settles the connection
+// header: unless it is exactly "close" or "keep-alive", it becomes "keep-alive" for HTTP/1.1 and up
+// and "close" otherwise. A length outside 0 .. MAX_HTTP_BODY_SIZE reads nothing and returns false.
+bool ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
+                  std::string& strBodyOut);
+
+// The status line, the headers and the body in one go; 500 when the length is out of bounds.
+int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::string& strBodyOut);
+
+// Whether the "authorization" header is "Basic " and the Base64 form of strAuthExpected
+// (user:password). The texts are compared in constant time through fixed-size digests.
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected);
+
+// The HTTP status of an error reply: 400 for -32600, 404 for -32601, 500 for every other code.
+int HttpStatusOfRPCError(int nCode);
+
+// Writes the error reply (status by the error's code, "Connection: close") and flushes.
+void SendRPCErrorReply(std::ostream& stream, const CJsonValue& error, const CJsonValue& id);
+
+// The client's request: POST / with its fixed headers, then the extra ones in name order, then the
+// body.
+std::string BuildHttpPost(const std::string& strBody, const std::map<std::string, std::string>& mapExtraHeaders);
+
+#endif // SOLVENAR_RPC_HTTP_H

@@ -1,0 +1,95 @@
+#include "rpc/jsonread.h"
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Builds the value from the reader's events with a stack of open containers.
+class CValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CValueBuilder>
+{
+public:
+    CJsonValue valueRoot;
+
+    bool Null() { return Add(CJsonValue()); }
+    bool Bool(bool f) { return Add(CJsonValue(f)); }
+    bool Int(int n) { return Add(CJsonValue(static_cast<int64_t>(n))); }
+    bool Uint(unsigned n) { return Add(CJsonValue(static_cast<int64_t>(n))); }
+    bool Int64(int64_t n) { return Add(CJsonValue(n)); }
+    bool Uint64(uint64_t n)
+    {
+        if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+            return Add(CJsonValue(static_cast<double>(n)));
+        return Add(CJsonValue(static_cast<int64_t>(n)));
+    }
+    bool Double(double d) { return Add(CJsonValue(d)); }
+    bool String(const char* psz, rapidjson::SizeType nLength, bool)
+    {
+        return Add(CJsonValue(std::string(psz, nLength)));
+    }
+    bool Key(const char* psz, rapidjson::SizeType nLength, bool)
+    {
+        vOpen.back().strKey.assign(psz, nLength);
+        return true;
+    }
+    bool StartObject() { return Open(CJsonValue::EmptyObject()); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(CJsonValue::EmptyArray()); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    struct COpen
+    {
+        CJsonValue value;
+        std::string strKey;
+    };
+    std::vector<COpen> vOpen;
+
+    bool Add(CJsonValue value)
+    {
+        if (vOpen.empty()) {
+            valueRoot = std::move(value);
+            return true;
+        }
+        COpen& open = vOpen.back();
+        if (open.value.type() == JSON_OBJ)
+            open.value.PushMember(std::move(open.strKey), std::move(value));
+        else
+            open.value.PushBack(std::move(value));
+        return true;
+    }
+
+    bool Open(CJsonValue value)
+    {
+        if (vOpen.size() >= MAX_JSON_NESTING) return false;
+        vOpen.push_back(COpen{std::move(value), std::string()});
+        return true;
+    }
+
+    bool Close()
+    {
+        CJsonValue value = std::move(vOpen.back().value);
+        vOpen.pop_back();
+        return Add(std::move(value));
+    }
+};
+
+} // namespace
+
+bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
+{
+    CValueBuilder builder;
+    rapidjson::Reader reader;
+    // The text is handed over with its length, so a zero byte inside it is an error, not its end.
+    rapidjson::MemoryStream is(strText.data(), strText.size());
+    constexpr unsigned nFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+    if (reader.Parse<nFlags>(is, builder).IsError()) return false;
+    valueOut = std::move(builder.valueRoot);
+    return true;
+}

@@ -1,0 +1,110 @@
+#include "rpc/jsonwrite.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void AppendQuoted(std::string& strOut, const std::string& str)
+{
+    static const char hexdigits[] = "0123456789ABCDEF";
+    strOut.push_back('"');
+    for (unsigned char c : str) {
+        switch (c) {
+        case '"': strOut += "\\\""; break;
+        case '\\': strOut += "\\\\"; break;
+        case '\b': strOut += "\\b"; break;
+        case '\f': strOut += "\\f"; break;
+        case '\n': strOut += "\\n"; break;
+        case '\r': strOut += "\\r"; break;
+        case '\t': strOut += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                strOut += "\\u00";
+                strOut.push_back(hexdigits[c >> 4]);
+                strOut.push_back(hexdigits[c & 15]);
+            } else {
+                strOut.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    strOut.push_back('"');
+}
+
+void AppendReal(std::string& strOut, double d)
+{
+    // JSON has no form for infinities and NaN; such a value is written as null.
+    if (!std::isfinite(d)) {
+        strOut += "null";
+        return;
+    }
+    char buf[400];
+    int n = std::snprintf(buf, sizeof(buf), "%.8f", d);
+    strOut.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+void AppendNewLine(std::string& strOut, bool fIndent, int nLevel)
+{
+    if (!fIndent) return;
+    strOut.push_back('\n');
+    strOut.append(static_cast<size_t>(nLevel) * 4, ' ');
+}
+
+void AppendValue(std::string& strOut, const CJsonValue& value, bool fIndent, int nLevel)
+{
+    switch (value.type()) {
+    case JSON_OBJ: {
+        const CJsonObject& obj = value.GetObj();
+        strOut.push_back('{');
+        for (size_t i = 0; i < obj.size(); i++) {
+            if (i > 0) strOut.push_back(',');
+            AppendNewLine(strOut, fIndent, nLevel + 1);
+            AppendQuoted(strOut, obj[i].first);
+            strOut += fIndent ? " : " : ":";
+            AppendValue(strOut, obj[i].second, fIndent, nLevel + 1);
+        }
+        if (!obj.empty()) AppendNewLine(strOut, fIndent, nLevel);
+        strOut.push_back('}');
+        break;
+    }
+    case JSON_ARRAY: {
+        const CJsonArray& arr = value.GetArray();
+        strOut.push_back('[');
+        for (size_t i = 0; i < arr.size(); i++) {
+            if (i > 0) strOut.push_back(',');
+            AppendNewLine(strOut, fIndent, nLevel + 1);
+            AppendValue(strOut, arr[i], fIndent, nLevel + 1);
+        }
+        if (!arr.empty()) AppendNewLine(strOut, fIndent, nLevel);
+        strOut.push_back(']');
+        break;
+    }
+    case JSON_STR: AppendQuoted(strOut, value.GetStr()); break;
+    case JSON_BOOL: strOut += value.GetBool() ? "true" : "false"; break;
+    case JSON_INT: {
+        char buf[32];
+        int n = std::snprintf(buf, sizeof(buf), "%" PRId64, value.GetInt64());
+        strOut.append(buf, static_cast<size_t>(n));
+        break;
+    }
+    case JSON_REAL: AppendReal(strOut, value.GetReal()); break;
+    case JSON_NULL: strOut += "null"; break;
+    }
+}
+
+} // namespace
+
+std::string WriteJson(const CJsonValue& value, bool fIndent)
+{
+    std::string strOut;
+    AppendValue(strOut, value, fIndent, 0);
+    return strOut;
+}
+
+std::string QuoteJsonText(const std::string& str)
+{
+    std::string strOut;
+    AppendQuoted(strOut, str);
+    return strOut;
+}

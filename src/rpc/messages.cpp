@@ -1,0 +1,56 @@
+#include "rpc/messages.h"
+
+#include "rpc/jsonwrite.h"
+#include "util/log.h"
+
+CJsonValue MakeRPCError(int nCode, const std::string& strMessage)
+{
+    CJsonValue error = CJsonValue::EmptyObject();
+    error.PushMember("code", nCode);
+    error.PushMember("message", strMessage);
+    return error;
+}
+
+CJsonValue MakeRPCReply(const CJsonValue& result, const CJsonValue& error, const CJsonValue& id)
+{
+    CJsonValue reply = CJsonValue::EmptyObject();
+    reply.PushMember("result", error.IsNull() ? result : CJsonValue());
+    reply.PushMember("error", error);
+    reply.PushMember("id", id);
+    return reply;
+}
+
+std::string FormatReplyText(const CJsonValue& value)
+{
+    return WriteJson(value) + "\n";
+}
+
+std::string FormatRPCReply(const CJsonValue& result, const CJsonValue& error, const CJsonValue& id)
+{
+    return FormatReplyText(MakeRPCReply(result, error, id));
+}
+
+void CRPCRequest::Parse(const CJsonValue& valRequest)
+{
+    if (valRequest.type() != JSON_OBJ) throw MakeRPCError(RPC_INVALID_REQUEST, "Invalid Request object");
+
+    id = valRequest["id"];
+
+    const CJsonValue* pmethod = valRequest.FindMember("method");
+    if (!pmethod || pmethod->IsNull()) throw MakeRPCError(RPC_INVALID_REQUEST, "Missing method");
+    if (pmethod->type() != JSON_STR) throw MakeRPCError(RPC_INVALID_REQUEST, "Method must be a string");
+    method = pmethod->GetStr();
+    // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
+    if (method != "getwork" && method != "getblocktemplate") {
+        std::string strQuoted = QuoteJsonText(method);
+        WriteDebugLog("ThreadRPCServer method=%s\n", strQuoted.substr(1, strQuoted.size() - 2).c_str());
+    }
+
+    const CJsonValue* pparams = valRequest.FindMember("params");
+    if (pparams && pparams->type() == JSON_ARRAY)
+        params = pparams->GetArray();
+    else if (!pparams || pparams->IsNull())
+        params.clear();
+    else
+        throw MakeRPCError(RPC_INVALID_REQUEST, "Params must be an array");
+}

@@ -1,0 +1,159 @@
+#include "rpc/methodtable.h"
+
+#include "chain/blockindex.h"
+#include "chain/status.h"
+#include "rpc/chaincommands.h"
+#include "rpc/messages.h"
+#include "rpc/nodecommands.h"
+#include "rpc/servercommands.h"
+#include "rpc/walletview.h"
+#include "util/args.h"
+
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+// The rows in table order. A row joins the table when its handler lands; the rows still to come
+// are kept in place as comments, with their safe-mode flags.
+const CRPCMethod vRPCMethodRows[] = {
+    //  name                      handler                 allowed in safe mode
+    {"help", &help, true},
+    {"stop", &stop, true},
+    {"getblockcount", &getblockcount, true},
+    {"getconnectioncount", &getconnectioncount, true},
+    {"getpeerinfo", &getpeerinfo, true},
+    {"getdifficulty", &getdifficulty, true},
+    // {"getnetworkhashps", &getnetworkhashps, true},
+    // {"getgenerate", &getgenerate, true},
+    // {"setgenerate", &setgenerate, true},
+    // {"gethashespersec", &gethashespersec, true},
+    {"getinfo", &getinfo, true},
+    // {"getmininginfo", &getmininginfo, true},
+    // {"getnewaddress", &getnewaddress, true},
+    // {"getaccountaddress", &getaccountaddress, true},
+    // {"setaccount", &setaccount, true},
+    // {"getaccount", &getaccount, false},
+    // {"getaddressesbyaccount", &getaddressesbyaccount, true},
+    // {"sendtoaddress", &sendtoaddress, false},
+    // {"getreceivedbyaddress", &getreceivedbyaddress, false},
+    // {"getreceivedbyaccount", &getreceivedbyaccount, false},
+    // {"listreceivedbyaddress", &listreceivedbyaddress, false},
+    // {"listreceivedbyaccount", &listreceivedbyaccount, false},
+    // {"backupwallet", &backupwallet, true},
+    // {"keypoolrefill", &keypoolrefill, true},
+    // {"walletpassphrase", &walletpassphrase, true},
+    // {"walletpassphrasechange", &walletpassphrasechange, false},
+    // {"walletlock", &walletlock, true},
+    // {"encryptwallet", &encryptwallet, false},
+    // {"validateaddress", &validateaddress, true},
+    // {"getbalance", &getbalance, false},
+    // {"move", &movecmd, false},
+    // {"sendfrom", &sendfrom, false},
+    // {"sendmany", &sendmany, false},
+    // {"addmultisigaddress", &addmultisigaddress, false},
+    {"getrawmempool", &getrawmempool, true},
+    {"getblock", &getblock, false},
+    {"getblockhash", &getblockhash, false},
+    // {"gettransaction", &gettransaction, false},
+    // {"listtransactions", &listtransactions, false},
+    // {"signmessage", &signmessage, false},
+    // {"verifymessage", &verifymessage, false},
+    // {"getwork", &getwork, true},
+    // {"getworkex", &getworkex, true},
+    // {"listaccounts", &listaccounts, false},
+    // {"settxfee", &settxfee, false},
+    // {"setmininput", &setmininput, false},
+    // {"getblocktemplate", &getblocktemplate, true},
+    // {"listsinceblock", &listsinceblock, false},
+    // {"dumpprivkey", &dumpprivkey, false},
+    // {"importprivkey", &importprivkey, false},
+    // {"listunspent", &listunspent, false},
+    // {"getrawtransaction", &getrawtransaction, false},
+    // {"createrawtransaction", &createrawtransaction, false},
+    // {"decoderawtransaction", &decoderawtransaction, false},
+    // {"signrawtransaction", &signrawtransaction, false},
+    // {"sendrawtransaction", &sendrawtransaction, false},
+};
+
+} // namespace
+
+const CRPCMethodTable rpcMethodTable(vRPCMethodRows, std::size(vRPCMethodRows));
+
+CRPCMethodTable::CRPCMethodTable(const CRPCMethod* pRows, size_t nRows)
+{
+    for (size_t i = 0; i < nRows; i++)
+        mapMethods[pRows[i].name] = &pRows[i];
+}
+
+const CRPCMethod* CRPCMethodTable::Find(const std::string& strName) const
+{
+    auto mi = mapMethods.find(strName);
+    return mi == mapMethods.end() ? nullptr : mi->second;
+}
+
+CJsonValue CRPCMethodTable::Execute(const std::string& strMethod, const CJsonArray& params) const
+{
+    const CRPCMethod* pmethod = Find(strMethod);
+    if (!pmethod) throw MakeRPCError(RPC_METHOD_NOT_FOUND, "Method not found");
+
+    std::string strWarning = GetWarnings("rpc");
+    if (!strWarning.empty() && !GetArgBool("-disablesafemode") && !pmethod->allowedInSafeMode)
+        throw MakeRPCError(RPC_FORBIDDEN_BY_SAFE_MODE, "Safe mode: " + strWarning);
+
+    try {
+        LOCK(cs_main);
+        std::optional<CScopedLock> lockWallet;
+        if (pRPCWalletView) lockWallet.emplace(pRPCWalletView->WalletLock(), "cs_wallet", __FILE__, __LINE__);
+        return pmethod->handler(params, false);
+    } catch (const std::runtime_error& e) {
+        throw MakeRPCError(RPC_MISC_ERROR, e.what());
+    }
+}
+
+std::string CRPCMethodTable::Help(const std::string& strCommand) const
+{
+    std::string strRet;
+    std::set<RPCHandler> setDone;
+    for (const auto& item : mapMethods) {
+        const std::string& strName = item.first;
+        if (!strCommand.empty() && strName != strCommand) continue;
+        RPCHandler handler = item.second->handler;
+        if (!setDone.insert(handler).second) continue;
+        try {
+            handler(CJsonArray(), true);
+        } catch (const std::runtime_error& e) {
+            std::string strHelp = e.what();
+            if (strCommand.empty()) strHelp = strHelp.substr(0, strHelp.find('\n'));
+            strRet += strHelp + "\n";
+        }
+    }
+    if (strRet.empty()) strRet = "help: unknown command: " + strCommand + "\n";
+    strRet.pop_back();
+    return strRet;
+}
+
+CJsonValue ExecuteOneRequest(const CJsonValue& valRequest)
+{
+    CRPCRequest request;
+    try {
+        request.Parse(valRequest);
+        CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
+        return MakeRPCReply(result, CJsonValue(), request.id);
+    } catch (const CJsonValue& error) {
+        return MakeRPCReply(CJsonValue(), error, request.id);
+    } catch (const std::exception& e) {
+        return MakeRPCReply(CJsonValue(), MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
+    }
+}
+
+std::string ExecuteRequestBatch(const CJsonArray& vRequests)
+{
+    CJsonValue replies = CJsonValue::EmptyArray();
+    for (const CJsonValue& valRequest : vRequests)
+        replies.PushBack(ExecuteOneRequest(valRequest));
+    return FormatReplyText(replies);
+}

@@ -1,0 +1,168 @@
+#include "rpc/jsonread.h"
+#include "rpc/jsonvalue.h"
+#include "rpc/jsonwrite.h"
+
+#include "rpc/jsonprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+CJsonValue Parse(const std::string& str)
+{
+    CJsonValue value;
+    if (!ParseJsonValue(str, value)) throw std::runtime_error("no JSON: " + str);
+    return value;
+}
+
+} // namespace
+
+TEST(JsonWriteTest, WritesTheGoldenForms)
+{
+    struct Case
+    {
+        CJsonValue value;
+        const char* pszExpected;
+    } cases[] = {
+        {CJsonValue(1.0), "1.00000000"},
+        {CJsonValue(0.5), "0.50000000"},
+        {CJsonValue(0.00000001), "0.00000001"},
+        {CJsonValue(0.1), "0.10000000"},
+        {CJsonValue(-1.5), "-1.50000000"},
+        {CJsonValue(1e20), "100000000000000000000.00000000"},
+        {CJsonValue(1), "1"},
+        {CJsonValue(static_cast<int64_t>(-9223372036854775807LL - 1)), "-9223372036854775808"},
+        {CJsonValue(true), "true"},
+        {CJsonValue(), "null"},
+        {CJsonValue(std::numeric_limits<double>::infinity()), "null"},
+        {CJsonValue("a\nb\"c"), "\"a\\nb\\\"c\""},
+        {CJsonValue(std::string("\x01")), "\"\\u0001\""},
+        {CJsonValue(std::string("\\/\b\f\r\t\x1f\x7f")), "\"\\\\/\\b\\f\\r\\t\\u001F\\u007F\""},
+        {CJsonValue(std::string("\0", 1)), "\"\\u0000\""},
+        {CJsonValue(std::string("caf\xc3\xa9")), "\"caf\xc3\xa9\""},
+        {CJsonValue::EmptyArray(), "[]"},
+        {CJsonValue::EmptyObject(), "{}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WriteJson(c.value), c.pszExpected);
+}
+
+TEST(JsonWriteTest, KeepsMemberOrderAndWritesNoSpace)
+{
+    CJsonValue obj = CJsonValue::EmptyObject();
+    obj.PushMember("z", 1);
+    obj.PushMember("a", CJsonArray{CJsonValue(2), CJsonValue("x"), CJsonValue()});
+    obj.PushMember("z", false);
+    obj.PushMember("m", CJsonValue::EmptyObject());
+    EXPECT_EQ(WriteJson(obj), "{\"z\":1,\"a\":[2,\"x\",null],\"z\":false,\"m\":{}}");
+    // The indented form reads back as the same value.
+    std::string strIndented = WriteJson(obj, true);
+    EXPECT_NE(strIndented.find('\n'), std::string::npos);
+    EXPECT_EQ(Parse(strIndented), obj);
+}
+
+TEST(JsonReadTest, KeepsDuplicatesInOrderAndFindsTheFirst)
+{
+    CJsonValue obj = Parse("{\"id\":1,\"method\":\"a\",\"id\":2}");
+    ASSERT_EQ(obj.GetObj().size(), 3u);
+    EXPECT_EQ(obj.GetObj()[0].first, "id");
+    EXPECT_EQ(obj.GetObj()[1].first, "method");
+    EXPECT_EQ(obj["id"], CJsonValue(1));
+    EXPECT_EQ(obj.GetObj()[2].second, CJsonValue(2));
+    EXPECT_EQ(obj.FindMember("absent"), nullptr);
+    EXPECT_TRUE(obj["absent"].IsNull());
+}
+
+TEST(JsonReadTest, ReadsTheFirstValueAndIgnoresTheRest)
+{
+    EXPECT_EQ(Parse("  [1] trailing garbage {"), CJsonValue(CJsonArray{CJsonValue(1)}));
+    EXPECT_EQ(Parse("\n\t{\"a\":true}{\"b\":false}"), Parse("{\"a\":true}"));
+    EXPECT_EQ(Parse("5 6"), CJsonValue(5));
+
+    CJsonValue value(7);
+    for (const char* psz : {"", "   ", "[1,", "{\"a\"}", "nul", "'a'", "[1,]", "{\"a\":1,}", "\"\\ud800\""}) {
+        EXPECT_FALSE(ParseJsonValue(psz, value)) << psz;
+        EXPECT_EQ(value, CJsonValue(7)) << "left untouched: " << psz;
+    }
+}
+
+TEST(JsonReadTest, NumbersAndTexts)
+{
+    struct Case
+    {
+        const char* pszText;
+        JsonValueType type;
+    } cases[] = {
+        {"0", JSON_INT},
+        {"4294967296", JSON_INT},
+        {"9223372036854775807", JSON_INT},
+        {"-9223372036854775808", JSON_INT},
+        {"9223372036854775808", JSON_REAL},
+        {"1.0", JSON_REAL},
+        {"1e2", JSON_REAL},
+        {"\"s\"", JSON_STR},
+        {"true", JSON_BOOL},
+        {"null", JSON_NULL},
+        {"[]", JSON_ARRAY},
+        {"{}", JSON_OBJ},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Parse(c.pszText).type(), c.type) << c.pszText;
+    EXPECT_EQ(Parse("4294967296").GetInt64(), 4294967296LL);
+    EXPECT_EQ(Parse("0.1").GetReal(), 0.1);
+    // Escapes become UTF-8; raw bytes stay as they are; an escaped zero byte is kept.
+    EXPECT_EQ(Parse("\"\\u00e9\\n\"").GetStr(), "\xc3\xa9\n");
+    EXPECT_EQ(Parse("\"\xc3\xa9\"").GetStr(), "\xc3\xa9");
+    EXPECT_EQ(Parse("\"a\\u0000b\"").GetStr(), std::string("a\0b", 3));
+}
+
+TEST(JsonReadTest, RefusesNestingBeyondTheBound)
+{
+    std::string strDeep(MAX_JSON_NESTING, '[');
+    strDeep += std::string(MAX_JSON_NESTING, ']');
+    CJsonValue value;
+    EXPECT_TRUE(ParseJsonValue(strDeep, value));
+    std::string strTooDeep(MAX_JSON_NESTING + 1, '[');
+    strTooDeep += std::string(MAX_JSON_NESTING + 1, ']');
+    EXPECT_FALSE(ParseJsonValue(strTooDeep, value));
+    // A body of a million brackets is refused, not a crash.
+    EXPECT_FALSE(ParseJsonValue(std::string(1000000, '['), value));
+}
+
+TEST(JsonValueTest, AccessorsNameBothTypesOnAMismatch)
+{
+    struct Case
+    {
+        CJsonValue value;
+        std::function<void(const CJsonValue&)> access;
+        const char* pszError;
+    } cases[] = {
+        {CJsonValue(5), [](const CJsonValue& v) { v.GetStr(); }, "value is type int, expected str"},
+        {CJsonValue("1"), [](const CJsonValue& v) { v.GetReal(); }, "value is type str, expected real"},
+        {CJsonValue(1.5), [](const CJsonValue& v) { v.GetInt64(); }, "value is type real, expected int"},
+        {CJsonValue(1.5), [](const CJsonValue& v) { v.GetInt(); }, "value is type real, expected int"},
+        {CJsonValue(), [](const CJsonValue& v) { v.GetBool(); }, "value is type null, expected bool"},
+        {CJsonValue::EmptyArray(), [](const CJsonValue& v) { v.GetObj(); }, "value is type array, expected obj"},
+        {CJsonValue::EmptyObject(), [](const CJsonValue& v) { v.GetArray(); }, "value is type obj, expected array"},
+    };
+    for (const Case& c : cases) {
+        std::string strError;
+        try {
+            c.access(c.value);
+        } catch (const std::runtime_error& e) {
+            strError = e.what();
+        }
+        EXPECT_EQ(strError, c.pszError);
+    }
+    // Non-negative integers are ints; the real accessor converts them; GetInt keeps the low 32 bits.
+    EXPECT_EQ(CJsonValue(7u).type(), JSON_INT);
+    EXPECT_EQ(CJsonValue(3).GetReal(), 3.0);
+    EXPECT_EQ(CJsonValue(static_cast<int64_t>(4294967297LL)).GetInt(), 1);
+    EXPECT_EQ(CJsonValue(static_cast<int64_t>(0xffffffffLL)).GetInt(), -1);
+}

@@ -1,0 +1,96 @@
+#include "rpc/jsonread.h"
+#include "rpc/messages.h"
+
+#include "common/logcapture.h"
+#include "rpc/jsonprint.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+CJsonValue Parse(const std::string& str)
+{
+    CJsonValue value;
+    EXPECT_TRUE(ParseJsonValue(str, value)) << str;
+    return value;
+}
+
+} // namespace
+
+TEST(MessagesTest, ReplyAndErrorObjectsKeepTheirMemberOrder)
+{
+    EXPECT_EQ(FormatRPCReply(5, CJsonValue(), 7), "{\"result\":5,\"error\":null,\"id\":7}\n");
+    // With an error the result is null whatever was given.
+    EXPECT_EQ(FormatRPCReply(5, MakeRPCError(RPC_METHOD_NOT_FOUND, "Method not found"), 1),
+              "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":1}\n");
+    EXPECT_EQ(FormatRPCReply(0.1, CJsonValue(), "a"), "{\"result\":0.10000000,\"error\":null,\"id\":\"a\"}\n");
+}
+
+TEST(MessagesTest, ParseReadsTheIdBeforeAnyCheck)
+{
+    struct Case
+    {
+        const char* pszRequest;
+        const char* pszError; // empty when the request is good
+        const char* pszId;
+    } cases[] = {
+        {"{\"method\":\"getblockcount\",\"params\":[],\"id\":7}", "", "7"},
+        {"{\"method\":\"getblockcount\"}", "", "null"},
+        {"{\"method\":\"getblockcount\",\"params\":null,\"id\":[1]}", "", "[1]"},
+        {"{\"method\":\"getblockcount\",\"params\":{},\"id\":\"a\"}", "Params must be an array", "\"a\""},
+        {"{\"method\":\"getblockcount\",\"params\":\"x\",\"id\":1}", "Params must be an array", "1"},
+        {"{\"params\":[],\"id\":3}", "Missing method", "3"},
+        {"{\"method\":5,\"id\":3}", "Method must be a string", "3"},
+        {"{\"method\":null}", "Missing method", "null"},
+        {"5", "Invalid Request object", "null"},
+        {"[]", "Invalid Request object", "null"},
+        // The first of repeated members counts.
+        {"{\"method\":\"a\",\"method\":5,\"id\":1,\"id\":2}", "", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszRequest);
+        CRPCRequest request;
+        std::string strError;
+        CaptureDebugLog([&] {
+            try {
+                request.Parse(Parse(c.pszRequest));
+            } catch (const CJsonValue& error) {
+                EXPECT_EQ(error["code"], CJsonValue(RPC_INVALID_REQUEST));
+                strError = error["message"].GetStr();
+            }
+        });
+        EXPECT_EQ(strError, c.pszError);
+        EXPECT_EQ(request.id, Parse(c.pszId));
+    }
+    CRPCRequest request;
+    CaptureDebugLog([&] { request.Parse(Parse("{\"method\":\"m\",\"params\":[1,\"x\"]}")); });
+    EXPECT_EQ(request.method, "m");
+    EXPECT_EQ(CJsonValue(request.params), Parse("[1,\"x\"]"));
+}
+
+TEST(MessagesTest, LogsEveryMethodButTheTwoMiningOnesEscaped)
+{
+    struct Case
+    {
+        const char* pszMethod;
+        const char* pszLine; // empty when nothing is logged
+    } cases[] = {
+        {"getwork", ""},
+        {"getblocktemplate", ""},
+        {"getworkex", "ThreadRPCServer method=getworkex\n"},
+        {"getinfo", "ThreadRPCServer method=getinfo\n"},
+        {"nosuchmethod", "ThreadRPCServer method=nosuchmethod\n"},
+        {"a\nERROR: forged", "ThreadRPCServer method=a\\nERROR: forged\n"},
+    };
+    for (const Case& c : cases) {
+        CJsonValue obj = CJsonValue::EmptyObject();
+        obj.PushMember("method", c.pszMethod);
+        std::string strLog = CaptureDebugLog([&] {
+            CRPCRequest request;
+            request.Parse(obj);
+        });
+        EXPECT_EQ(strLog, c.pszLine);
+    }
+}
