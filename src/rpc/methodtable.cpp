@@ -3,10 +3,12 @@
 #include "chain/blockindex.h"
 #include "chain/status.h"
 #include "rpc/chaincommands.h"
+#include "rpc/listunspent.h"
 #include "rpc/messages.h"
 #include "rpc/nodecommands.h"
 #include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
+#include "rpc/signrawtransaction.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
 
@@ -72,11 +74,11 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"listsinceblock", &listsinceblock, false},
     // {"dumpprivkey", &dumpprivkey, false},
     // {"importprivkey", &importprivkey, false},
-    // {"listunspent", &listunspent, false},
+    {"listunspent", &listunspent, false},
     {"getrawtransaction", &getrawtransaction, false},
     {"createrawtransaction", &createrawtransaction, false},
     {"decoderawtransaction", &decoderawtransaction, false},
-    // {"signrawtransaction", &signrawtransaction, false},
+    {"signrawtransaction", &signrawtransaction, false},
     {"sendrawtransaction", &sendrawtransaction, false},
 };
 

@@ -215,7 +215,7 @@ TEST_F(RawTransactionTest, GetFindsTransactionsInBlocksAndInThePool)
     EXPECT_EQ(Call("getrawtransaction", {CJsonValue(strTxid), CJsonValue(4294967296LL)}), obj);
 
     // In the pool: no block members.
-    CTransaction txPool = SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(4));
+    CTransaction txPool = rawtxtest::SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(4));
     ASSERT_EQ(Call("sendrawtransaction", {CJsonValue(TransactionToHex(txPool))}),
               CJsonValue(txPool.GetHash().ToHex()));
     obj = Call("getrawtransaction", {CJsonValue(txPool.GetHash().ToHex()), CJsonValue(1)});
@@ -239,7 +239,7 @@ TEST_F(RawTransactionTest, SendAdmitsOffersAndRelays)
     chaintest::CRecordingWallet wallet;
     RegisterWallet(&wallet);
 
-    CTransaction tx = SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(4));
+    CTransaction tx = rawtxtest::SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(4));
     const std::string strHex = TransactionToHex(tx);
     const std::string strHash = tx.GetHash().ToHex();
     EXPECT_EQ(Call("sendrawtransaction", {CJsonValue(strHex)}), CJsonValue(strHash));
@@ -267,10 +267,10 @@ TEST_F(RawTransactionTest, SendAdmitsOffersAndRelays)
 
     // Refused by the pool: outputs the node does not know, a spend that is not signed, and a
     // double spend of the pool's transaction.
-    CTransaction txUnknown = UnsignedSpend(FixtureTx(25, 0), 0, Key(1));
+    CTransaction txUnknown = rawtxtest::UnsignedSpend(FixtureTx(25, 0), 0, Key(1));
     txUnknown.vin[0].prevout.hash = uint256(777);
-    CTransaction txUnsigned = UnsignedSpend(FixtureTx(30, 0), 0, Key(1));
-    CTransaction txDouble = SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(3));
+    CTransaction txUnsigned = rawtxtest::UnsignedSpend(FixtureTx(30, 0), 0, Key(1));
+    CTransaction txDouble = rawtxtest::SignedSpend(FixtureTx(25, 0), 0, Key(0), Key(3));
     for (const CTransaction& txBad : {txUnknown, txUnsigned, txDouble})
         EXPECT_EQ(ErrorOf("sendrawtransaction", {CJsonValue(TransactionToHex(txBad))}),
                   MakeRPCError(-22, "TX rejected"));

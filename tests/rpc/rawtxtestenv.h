@@ -62,6 +62,25 @@ inline CScript PayToKey(const CKey& key)
     return script;
 }
 
+// An unsigned transaction that spends output nOut of txFrom to the key, paying one coin of fee.
+inline CTransaction UnsignedSpend(const CTransaction& txFrom, uint32_t nOut, const CKey& keyTo)
+{
+    CTransaction tx;
+    tx.vin.push_back(CTxIn(COutPoint(txFrom.GetHash(), nOut)));
+    tx.vout.push_back(CTxOut(txFrom.vout.at(nOut).nValue - MIN_TX_FEE, PayToKey(keyTo)));
+    return tx;
+}
+
+// The same, signed with the key that owns the output.
+inline CTransaction SignedSpend(const CTransaction& txFrom, uint32_t nOut, const CKey& keyFrom, const CKey& keyTo)
+{
+    CTransaction tx = UnsignedSpend(txFrom, nOut, keyTo);
+    CBasicKeyStore keystore;
+    keystore.AddKey(keyFrom);
+    EXPECT_TRUE(SignTxInput(keystore, txFrom.vout.at(nOut).scriptPubKey, tx, 0));
+    return tx;
+}
+
 // Test-network node with the main fixture branch up to height 90 (coinbases up to height 60 are
 // mature).
 class RawTxTest : public nodetest::NodeTest
@@ -75,25 +94,6 @@ protected:
 
     const CTransaction& FixtureTx(int nHeight, size_t nTx) const { return vMain[nHeight].block.vtx.at(nTx); }
     const CKey& Key(int n) const { return vKeys.at(n); }
-
-    // An unsigned transaction that spends output nOut of txFrom to the key, paying one coin of fee.
-    static CTransaction UnsignedSpend(const CTransaction& txFrom, uint32_t nOut, const CKey& keyTo)
-    {
-        CTransaction tx;
-        tx.vin.push_back(CTxIn(COutPoint(txFrom.GetHash(), nOut)));
-        tx.vout.push_back(CTxOut(txFrom.vout.at(nOut).nValue - MIN_TX_FEE, PayToKey(keyTo)));
-        return tx;
-    }
-
-    // The same, signed with the key that owns the output.
-    static CTransaction SignedSpend(const CTransaction& txFrom, uint32_t nOut, const CKey& keyFrom, const CKey& keyTo)
-    {
-        CTransaction tx = UnsignedSpend(txFrom, nOut, keyTo);
-        CBasicKeyStore keystore;
-        keystore.AddKey(keyFrom);
-        EXPECT_TRUE(SignTxInput(keystore, txFrom.vout.at(nOut).scriptPubKey, tx, 0));
-        return tx;
-    }
 };
 
 } // namespace rawtxtest
