@@ -1,7 +1,7 @@
 """Raw transactions between two test-network nodes on the fixture chain: create, sign and send a
 spend of a fixture output and see it reach the other node's pool; the descriptions of fixture
 transactions against their golden texts; the lookups and refusals of the raw-transaction commands;
-and listunspent's depth bounds."""
+listunspent's depth bounds; and the merge of two partial signatures of a multisig spend."""
 
 import hashlib
 import json
@@ -25,22 +25,6 @@ def base58_check(payload):
         n, r = divmod(n, 58)
         text = BASE58_ALPHABET[r] + text
     return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
-
-
-def fixture_pubkeys():
-    """The manifest's public keys as hex: {name: hex}."""
-    keys = {}
-    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
-        for line in f:
-            m = re.match(r"key name=(\S+) .*pubkey=([0-9a-f]+)", line)
-            if m:
-                keys[m.group(1)] = m.group(2)
-    return keys
-
-
-def has_commands(node, *methods):
-    """Whether the node's command table holds every method (help names unknown ones)."""
-    return all(not node.rpc("help", method).startswith("help: unknown command") for method in methods)
 
 
 def fixture_keys():
@@ -177,33 +161,25 @@ def test_listunspent_keeps_to_its_depth_bounds(env):
 
 
 def test_partial_signatures_of_a_multisig_spend_merge(env):
-    node0, node1 = start_pair(env)
-    if not has_commands(node0, "importprivkey", "addmultisigaddress"):
-        print("SKIP multisig merge: this node has no importprivkey or addmultisigaddress")
-        node1.stop()
-        node0.stop()
-        return
-    keys = fixture_keys()
-    pubkeys = fixture_pubkeys()
-    # Output 0 of the second transaction of height 31 is a 2-of-3 multisig of K2, K3 and K4 behind
-    # pay-to-script-hash. Each node holds one of the keys and the redeem script.
-    for node, name in ((node0, "K2"), (node1, "K3")):
-        node.rpc("importprivkey", keys[name], "")
-        node.rpc("addmultisigaddress", 2, [pubkeys["K2"], pubkeys["K3"], pubkeys["K4"]])
-    blocks = chain_manifest()["testnet-chain.dat"]
-    txid31 = node0.rpc("getblock", blocks[31])["tx"][1]
-    value = round(node0.rpc("getrawtransaction", txid31, 1)["vout"][0]["value"] - 1, 8)
-    address_k4 = coinbase_of(node0, 4)["vout"][0]["scriptPubKey"]["addresses"][0]
-    unsigned = node0.rpc("createrawtransaction", [{"txid": txid31, "vout": 0}], {address_k4: value})
-
-    part0 = node0.rpc("signrawtransaction", unsigned)
-    part1 = node1.rpc("signrawtransaction", unsigned)
-    check(part0["complete"] is False and part1["complete"] is False, "one key completed a 2-of-3 spend")
-    # Merged with no keys of its own, the two copies are complete.
-    merged = node0.rpc("signrawtransaction", part0["hex"] + part1["hex"], [], [])
-    check(merged["complete"] is True, "the merge of two partial signatures is not complete")
-    node1.stop()
-    node0.stop()
+    node = env.add_node()
+    node.start(["-loadblock=" + CHAIN_FILE])
+    # Two copies of one spend of the 2-of-3 pay-to-script-hash output of height 31, each signed by
+    # one key (K2, K3). The node finds the spent output in its chain; it adds no key of its own.
+    parts = {}
+    with open(os.path.join(GOLDEN_DIR, "multisig-partials.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, hex_text = line.split()
+                parts[name] = hex_text
+    for name in ("K2", "K3"):
+        check(node.rpc("signrawtransaction", parts[name], [], [])["complete"] is False,
+              "the copy signed by %s alone is complete" % name)
+    for both in (parts["K2"] + parts["K3"], parts["K3"] + parts["K2"]):
+        merged = node.rpc("signrawtransaction", both, [], [])
+        check(merged["complete"] is True, "the two partial signatures did not merge into a complete one")
+    # The merged spend is the fixture's: height 32 spends that output already.
+    expect_error(node, -22, "TX rejected", "sendrawtransaction", merged["hex"])
+    node.stop()
 
 
 if __name__ == "__main__":

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,21 @@ using rawtxtest::SignedSpend;
 using rawtxtest::UnsignedSpend;
 
 namespace {
+
+// The partly signed copies of tests/data/rawtx/multisig-partials.txt by key name.
+std::map<std::string, std::string> FixturePartials()
+{
+    std::ifstream file(std::string(SOLVENAR_TEST_DATA_DIR) + "/rawtx/multisig-partials.txt");
+    if (!file) throw std::runtime_error("cannot open multisig-partials.txt");
+    std::map<std::string, std::string> mapParts;
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+        if (strLine.empty() || strLine[0] == '#') continue;
+        size_t nSpace = strLine.find(' ');
+        mapParts[strLine.substr(0, nSpace)] = strLine.substr(nSpace + 1);
+    }
+    return mapParts;
+}
 
 std::string SecretText(const CKey& key)
 {
@@ -171,6 +189,20 @@ TEST_F(SignRawTransactionTest, PartialSignaturesOfAMultisigSpendMerge)
         EXPECT_EQ(result["complete"], CJsonValue(true));
         EXPECT_TRUE(VerifySignature(txFrom, DecodeResult(result), 0, true, 0));
     }
+
+    // The fixture's two copies (K2 and K3, the ones the process tests merge) are of this very
+    // spend and merge the same way.
+    const std::map<std::string, std::string> mapParts = FixturePartials();
+    ASSERT_EQ(mapParts.size(), 2u);
+    for (const auto& item : mapParts) {
+        CTransaction txPart;
+        ASSERT_TRUE(DecodeTransactionHex(item.second, txPart));
+        txPart.vin[0].scriptSig.clear();
+        EXPECT_EQ(txPart, txUnsigned) << item.first;
+        EXPECT_EQ(Sign({CJsonValue(item.second), CJsonValue(CJsonArray()), Keys({})})["complete"], CJsonValue(false));
+    }
+    EXPECT_EQ(Sign({CJsonValue(mapParts.at("K2") + mapParts.at("K3")), CJsonValue(CJsonArray()), Keys({})})["complete"],
+              CJsonValue(true));
 
     // Keys given in parameter 3 cannot sign it: the call's own store has no redeem script.
     EXPECT_EQ(Sign({CJsonValue(strPart2), CJsonValue(CJsonArray()), Keys({SecretText(Key(3))})})["complete"],
