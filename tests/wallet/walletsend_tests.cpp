@@ -1,0 +1,378 @@
+// Tracking and rescanning, sending, committing, restarting and rebroadcasting on the fixture chain.
+
+#include "wallet/walletnodetest.h"
+
+#include "common/logcapture.h"
+
+#include "util/time.h"
+#include "util/uisignals.h"
+#include "wallet/reservekey.h"
+
+#include <gtest/gtest.h>
+
+using namespace wallettest;
+
+TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
+{
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    EXPECT_TRUE(pwallet->mapWallet.empty());
+
+    const CExpectedBalances expected = Reckon();
+    LOCK(cs_main);
+    int nFailures = -1;
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, true, &nFailures), expected.nConcerning);
+    EXPECT_EQ(nFailures, 0);
+    EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
+    ExpectBalancesAsReckoned();
+    EXPECT_GT(expected.nBalance, 0);
+    EXPECT_GT(expected.nImmature, 0);
+
+    // Again: with update off nothing is new; with update on every known transaction counts.
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, false), 0);
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, true), expected.nConcerning);
+    ExpectBalancesAsReckoned();
+}
+
+TEST_F(WalletNodeTest, ARegisteredWalletTracksTheBlocksAsTheyConnect)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    EXPECT_EQ((int)pwallet->mapWallet.size(), Reckon().nConcerning);
+    ExpectBalancesAsReckoned();
+}
+
+TEST_F(WalletNodeTest, AnUnreadableBlockIsCountedAsAFailureAndTheScanGoesOn)
+{
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    CBlockIndexEntry* pindexBad = Entry(vMain[52]);
+    ASSERT_NE(pindexBad, nullptr);
+    // The header's version bytes: the stored block then no longer has the indexed hash.
+    dbtest::PatchFile(BlockFilePath(), pindexBad->nBlockPos, {0xEE, 0xEE});
+
+    LOCK(cs_main);
+    int nFailures = 0;
+    int nStored = 0;
+    const std::string strLog =
+        CaptureDebugLog([&] { nStored = pwallet->ScanBlocksForTransactions(pindexGenesis, true, &nFailures); });
+    EXPECT_EQ(nFailures, 1);
+    EXPECT_NE(strLog.find("ScanBlocksForTransactions() : block " + vMain[52].block.GetHash().ToHex()),
+              std::string::npos);
+    // Blocks after the bad one were still read: the height-89 spend to K2 is there.
+    EXPECT_TRUE(pwallet->mapWallet.count(vMain[89].block.vtx[1].GetHash()));
+    EXPECT_GT(nStored, 0);
+}
+
+TEST_F(WalletNodeTest, ASendPaysTheFreshAddressWithTheRuleFeeAndChangeFirst)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalanceBefore = Balance();
+
+    CKey keyFresh;
+    keyFresh.MakeNewKey(true);
+    const CDestination dest = GetKeyID(keyFresh.GetPubKey());
+    const int64_t nAmount = 7 * COIN_UNITS + 12345;
+    CWalletTx wtx;
+    ASSERT_EQ(pwallet->SendToDestination(dest, nAmount, wtx), "");
+
+    const uint256 hash = wtx.GetHash();
+    EXPECT_TRUE(InPool(hash));
+    EXPECT_TRUE(Relayed(hash));
+
+    LOCK2(cs_main, pwallet->cs_wallet);
+    ASSERT_TRUE(pwallet->mapWallet.count(hash));
+    const CWalletTx& stored = pwallet->mapWallet[hash];
+    EXPECT_EQ(stored.fFromThisWallet, 1);
+    EXPECT_EQ(stored.fTimeFromCreation, 1u);
+    EXPECT_EQ(pwallet->mapTimesRequested.count(hash), 1u);
+
+    // One recipient: any change is output 0 and pays a wallet key without a label.
+    CScript scriptDest;
+    PayToDestination(scriptDest, dest);
+    ASSERT_EQ(stored.vout.size(), 2u);
+    EXPECT_EQ(stored.vout[1].scriptPubKey, scriptDest);
+    EXPECT_EQ(stored.vout[1].nValue, nAmount);
+    EXPECT_TRUE(pwallet->IsChangeOutput(stored.vout[0]));
+
+    // The fee is one coin per started 1000 bytes unless the priority makes it free.
+    int64_t nIn = 0;
+    double dPriority = 0;
+    for (const CTxIn& txin : stored.vin) {
+        const CWalletTx& prev = pwallet->mapWallet[txin.prevout.hash];
+        nIn += prev.vout[txin.prevout.n].nValue;
+        dPriority += (double)prev.vout[txin.prevout.n].nValue * prev.GetChainDepth();
+        EXPECT_TRUE(prev.IsSpent(txin.prevout.n));
+    }
+    const unsigned int nBytes = SerializedSize(static_cast<const CTransaction&>(stored), SERIAL_NETWORK,
+                                               PROTOCOL_VERSION_NUMBER);
+    const bool fFree = dPriority / nBytes > 57600000000.0 && nBytes < 10000;
+    const int64_t nFee = nIn - stored.GetValueOut();
+    EXPECT_EQ(nFee, fFree ? 0 : COIN_UNITS * (1 + nBytes / 1000));
+
+    // Only the amount and the fee left the spendable balance; the change waits as trusted.
+    EXPECT_EQ(pwallet->GetBalance(), nBalanceBefore - nAmount - nFee);
+}
+
+TEST_F(WalletNodeTest, ARestartAndTheReacceptKeepTheSentTransaction)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    CKey keyFresh;
+    keyFresh.MakeNewKey(true);
+    CWalletTx wtx;
+    ASSERT_EQ(pwallet->SendToDestination(GetKeyID(keyFresh.GetPubKey()), 3 * COIN_UNITS, wtx), "");
+    const uint256 hash = wtx.GetHash();
+    const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
+    const int64_t nBalance = Balance();
+
+    CloseWallet();
+    ASSERT_TRUE(RestartNode());
+    EXPECT_FALSE(InPool(hash));
+    OpenWallet();
+    RegisterWallet(pwallet.get());
+    {
+        LOCK(cs_main);
+        pwallet->ReacceptWalletTransactions();
+    }
+    EXPECT_TRUE(InPool(hash));
+    EXPECT_EQ(SpentFlags(), mapFlags);
+    EXPECT_EQ(Balance(), nBalance);
+}
+
+TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesNothing)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    CKey keyFresh;
+    keyFresh.MakeNewKey(true);
+    const CDestination dest = GetKeyID(keyFresh.GetPubKey());
+
+    // The new record's write fails, or the first spent-flag write after it.
+    for (int nWritesBefore : {0, 1}) {
+        SCOPED_TRACE(nWritesBefore);
+        const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
+        const int64_t nBalance = Balance();
+        const size_t nPool = mempool.size();
+
+        pwallet->nWrites = 0;
+        pwallet->nWritesBeforeFailure = nWritesBefore;
+        CWalletTx wtx;
+        EXPECT_NE(pwallet->SendToDestination(dest, 2 * COIN_UNITS, wtx), "");
+        pwallet->nWritesBeforeFailure = -1;
+
+        EXPECT_EQ(mempool.size(), nPool);
+        EXPECT_FALSE(Relayed(wtx.GetHash()));
+        EXPECT_EQ(SpentFlags(), mapFlags);
+        EXPECT_EQ(Balance(), nBalance);
+        EXPECT_FALSE(pwallet->mapTimesRequested.count(wtx.GetHash()));
+    }
+    // The file agrees: a reload holds the same records.
+    const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
+    CloseWallet();
+    OpenWallet();
+    EXPECT_EQ(SpentFlags(), mapFlags);
+}
+
+TEST_F(WalletNodeTest, ATransactionThePoolRefusesGivesItsCoinsBack)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
+    const int64_t nBalance = Balance();
+
+    CKey keyFresh;
+    keyFresh.MakeNewKey(true);
+    CScript script;
+    PayToDestination(script, GetKeyID(keyFresh.GetPubKey()));
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, 4 * COIN_UNITS, wtx, reservekey, nFee));
+    // A broken signature: the pool refuses the transaction.
+    wtx.vin[0].scriptSig = CScript() << std::vector<unsigned char>(71, 0x30);
+
+    EXPECT_FALSE(pwallet->CommitTransaction(wtx, reservekey));
+    EXPECT_FALSE(InPool(wtx.GetHash()));
+    EXPECT_FALSE(Relayed(wtx.GetHash()));
+    EXPECT_FALSE(pwallet->mapWallet.count(wtx.GetHash()));
+    EXPECT_EQ(SpentFlags(), mapFlags);
+    EXPECT_EQ(Balance(), nBalance);
+}
+
+TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToAPeer)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nT0 = GetUnixTime();
+    SetTimeOverride(nT0);
+    CKey keyFresh;
+    keyFresh.MakeNewKey(true);
+    CWalletTx wtx;
+    // Sent with no peer connected.
+    ASSERT_EQ(pwallet->SendToDestination(GetKeyID(keyFresh.GetPubKey()), 5 * COIN_UNITS, wtx), "");
+    const uint256 hash = wtx.GetHash();
+    CPeerNode* pnode = AddConnectedPeer("198.51.100.7");
+
+    auto resendAt = [&](int64_t nTime) {
+        SetTimeOverride(nTime);
+        LOCK(cs_main);
+        pwallet->ResendWalletTransactions();
+    };
+    auto announcedNow = [&]() {
+        SendPass(pnode, true);
+        for (const CInv& inv : Announced(TakeSent(pnode)))
+            if (inv.hashItem == hash) return true;
+        return false;
+    };
+
+    // A block arrives 300 seconds after the transaction entered the wallet: not overdue yet.
+    nTipArrivalTime = nT0 + 300;
+    resendAt(nT0 + 400); // the first call only arms the timer
+    EXPECT_FALSE(announcedNow());
+    resendAt(nT0 + 399); // before the next run time
+    EXPECT_FALSE(announcedNow());
+    resendAt(nT0 + 400 + 1800);
+    EXPECT_FALSE(announcedNow());
+
+    // No block since that rebroadcast: nothing is sent however late it is.
+    resendAt(nT0 + 400 + 2 * 1800);
+    EXPECT_FALSE(announcedNow());
+
+    // A block arrives after that rebroadcast: the next one announces the transaction.
+    nTipArrivalTime = nT0 + 400 + 2 * 1800 + 1;
+    resendAt(nT0 + 400 + 3 * 1800);
+    EXPECT_TRUE(announcedNow());
+}
+
+// Leaves the wallet one spendable coin (every other one marked spent in memory) and returns its
+// value.
+static int64_t LeaveOneCoin(CWallet& wallet)
+{
+    LOCK2(cs_main, wallet.cs_wallet);
+    std::vector<CWalletOutput> vCoins;
+    wallet.CollectAvailableCoins(vCoins, true);
+    EXPECT_GT(vCoins.size(), 1u);
+    for (size_t i = 1; i < vCoins.size(); i++)
+        wallet.mapWallet[vCoins[i].pwtx->GetHash()].MarkSpent(vCoins[i].nIndex);
+    EXPECT_EQ(wallet.GetBalance(), vCoins[0].pwtx->vout[vCoins[0].nIndex].nValue);
+    return vCoins[0].pwtx->vout[vCoins[0].nIndex].nValue;
+}
+
+// Whether the wallet's rule lets the transaction go without the base fee.
+static bool GoesFree(CWallet& wallet, const CTransaction& tx)
+{
+    LOCK2(cs_main, wallet.cs_wallet);
+    double dPriority = 0;
+    for (const CTxIn& txin : tx.vin) {
+        const CWalletTx& prev = wallet.mapWallet[txin.prevout.hash];
+        dPriority += (double)prev.vout[txin.prevout.n].nValue * prev.GetChainDepth();
+    }
+    const unsigned int nBytes = SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    return dPriority / nBytes > 57600000000.0 && nBytes < 10000;
+}
+
+TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nCoin = LeaveOneCoin(*pwallet);
+    ASSERT_GE(nCoin, 3 * COIN_UNITS);
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const size_t nPool = pwallet->setKeyPool.size();
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+
+    // Half a coin to pay: the first attempt, without fee, makes an output below one coin, which
+    // costs a coin; the second attempt pays it.
+    {
+        CWalletTx wtx;
+        CReserveKey reservekey(pwallet.get());
+        int64_t nFee = -1;
+        ASSERT_TRUE(pwallet->BuildTransaction(script, COIN_UNITS / 2, wtx, reservekey, nFee));
+        // The fixture's coins are worth hundreds of thousands of coins: their priority makes a
+        // small transaction free of the base fee.
+        ASSERT_TRUE(GoesFree(*pwallet, wtx));
+        EXPECT_EQ(nFee, COIN_UNITS);
+        ASSERT_EQ(wtx.vout.size(), 2u);
+        EXPECT_EQ(wtx.vout[1].scriptPubKey, script);
+        EXPECT_EQ(wtx.vout[0].nValue, nCoin - COIN_UNITS / 2 - nFee);
+        EXPECT_EQ(pwallet->setKeyPool.size(), nPool - 1); // reserved for the change
+    }
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool); // given back unused
+
+    // Half a coin of change goes to the fee: no change output, the key is given back.
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = -1;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS / 2, wtx, reservekey, nFee));
+    EXPECT_EQ(nFee, COIN_UNITS / 2);
+    ASSERT_EQ(wtx.vout.size(), 1u);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+
+    // A coin of change is not small: it stays as output 0.
+    ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS, wtx, reservekey, nFee));
+    EXPECT_EQ(nFee, 0);
+    ASSERT_EQ(wtx.vout.size(), 2u);
+    EXPECT_EQ(wtx.vout[0].nValue, COIN_UNITS);
+}
+
+TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalance = Balance();
+    const size_t nRecords = pwallet->mapWallet.size();
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const size_t nPool = pwallet->setKeyPool.size();
+    CWalletTx wtx;
+
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 0, wtx), "Invalid amount");
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), -5, wtx), "Invalid amount");
+    nTransactionFee = 1000000;
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), nBalance, wtx), "Insufficient funds");
+    nTransactionFee = 0;
+
+    // The user declines the fee: nothing is recorded and the change key goes back.
+    {
+        boost::signals2::scoped_connection conn =
+            coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return false; });
+        EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
+    }
+    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(mempool.size(), 0u);
+
+    ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx),
+              "Error: Wallet locked, unable to create transaction  ");
+    EXPECT_EQ(Balance(), nBalance);
+}
+
+TEST_F(WalletNodeTest, ARecordThatCannotBeWrittenStillMarksWhatItSpends)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalance = Balance();
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, 6 * COIN_UNITS, wtx, reservekey, nFee));
+
+    int nNotified = 0;
+    boost::signals2::scoped_connection conn = pwallet->NotifyTransactionChanged.connect(
+        [&](CWallet*, const uint256& hash, ChangeType) { nNotified += hash == wtx.GetHash(); });
+    pwallet->nWritesBeforeFailure = 0;
+    {
+        LOCK(cs_main);
+        EXPECT_FALSE(pwallet->AddToWallet(wtx));
+    }
+    pwallet->nWritesBeforeFailure = -1;
+    EXPECT_EQ(nNotified, 0);
+    LOCK2(cs_main, pwallet->cs_wallet);
+    for (const CTxIn& txin : wtx.vin)
+        EXPECT_TRUE(pwallet->mapWallet[txin.prevout.hash].IsSpent(txin.prevout.n));
+    // The spent coin no longer counts; only the change of the transaction does.
+    EXPECT_EQ(pwallet->GetBalance(), nBalance - 6 * COIN_UNITS - nFee);
+}
