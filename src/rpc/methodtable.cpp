@@ -5,6 +5,7 @@
 #include "rpc/chaincommands.h"
 #include "rpc/listunspent.h"
 #include "rpc/messages.h"
+#include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
 #include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
@@ -34,12 +35,12 @@ const CRPCMethod vRPCMethodRows[] = {
     {"getconnectioncount", &getconnectioncount, true},
     {"getpeerinfo", &getpeerinfo, true},
     {"getdifficulty", &getdifficulty, true},
-    // {"getnetworkhashps", &getnetworkhashps, true},
-    // {"getgenerate", &getgenerate, true},
-    // {"setgenerate", &setgenerate, true},
-    // {"gethashespersec", &gethashespersec, true},
+    {"getnetworkhashps", &getnetworkhashps, true},
+    {"getgenerate", &getgenerate, true},
+    {"setgenerate", &setgenerate, true},
+    {"gethashespersec", &gethashespersec, true},
     {"getinfo", &getinfo, true},
-    // {"getmininginfo", &getmininginfo, true},
+    {"getmininginfo", &getmininginfo, true},
     {"getnewaddress", &getnewaddress, true},
     {"getaccountaddress", &getaccountaddress, true},
     {"setaccount", &setaccount, true},
@@ -69,12 +70,12 @@ const CRPCMethod vRPCMethodRows[] = {
     {"listtransactions", &listtransactions, false},
     // {"signmessage", &signmessage, false},
     // {"verifymessage", &verifymessage, false},
-    // {"getwork", &getwork, true},
-    // {"getworkex", &getworkex, true},
+    {"getwork", &getwork, true},
+    {"getworkex", &getworkex, true},
     {"listaccounts", &listaccounts, false},
     // {"settxfee", &settxfee, false},
     // {"setmininput", &setmininput, false},
-    // {"getblocktemplate", &getblocktemplate, true},
+    {"getblocktemplate", &getblocktemplate, true},
     {"listsinceblock", &listsinceblock, false},
     // {"dumpprivkey", &dumpprivkey, false},
     // {"importprivkey", &importprivkey, false},
