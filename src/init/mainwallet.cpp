@@ -10,8 +10,6 @@
 
 #include <memory>
 
-CWallet* pwalletMain = nullptr;
-
 namespace {
 
 // What the JSON-RPC commands see of the main wallet.

@@ -3,10 +3,17 @@
 #include "chain/blockindex.h"
 #include "chain/status.h"
 #include "rpc/chaincommands.h"
+#include "rpc/listunspent.h"
 #include "rpc/messages.h"
 #include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
+#include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
+#include "rpc/signrawtransaction.h"
+#include "rpc/walletbalances.h"
+#include "rpc/walletlabels.h"
+#include "rpc/walletlistings.h"
+#include "rpc/walletreceived.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
 
@@ -34,16 +41,16 @@ const CRPCMethod vRPCMethodRows[] = {
     {"gethashespersec", &gethashespersec, true},
     {"getinfo", &getinfo, true},
     {"getmininginfo", &getmininginfo, true},
-    // {"getnewaddress", &getnewaddress, true},
-    // {"getaccountaddress", &getaccountaddress, true},
-    // {"setaccount", &setaccount, true},
-    // {"getaccount", &getaccount, false},
-    // {"getaddressesbyaccount", &getaddressesbyaccount, true},
+    {"getnewaddress", &getnewaddress, true},
+    {"getaccountaddress", &getaccountaddress, true},
+    {"setaccount", &setaccount, true},
+    {"getaccount", &getaccount, false},
+    {"getaddressesbyaccount", &getaddressesbyaccount, true},
     // {"sendtoaddress", &sendtoaddress, false},
-    // {"getreceivedbyaddress", &getreceivedbyaddress, false},
-    // {"getreceivedbyaccount", &getreceivedbyaccount, false},
-    // {"listreceivedbyaddress", &listreceivedbyaddress, false},
-    // {"listreceivedbyaccount", &listreceivedbyaccount, false},
+    {"getreceivedbyaddress", &getreceivedbyaddress, false},
+    {"getreceivedbyaccount", &getreceivedbyaccount, false},
+    {"listreceivedbyaddress", &listreceivedbyaddress, false},
+    {"listreceivedbyaccount", &listreceivedbyaccount, false},
     // {"backupwallet", &backupwallet, true},
     // {"keypoolrefill", &keypoolrefill, true},
     // {"walletpassphrase", &walletpassphrase, true},
@@ -51,7 +58,7 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"walletlock", &walletlock, true},
     // {"encryptwallet", &encryptwallet, false},
     // {"validateaddress", &validateaddress, true},
-    // {"getbalance", &getbalance, false},
+    {"getbalance", &getbalance, false},
     // {"move", &movecmd, false},
     // {"sendfrom", &sendfrom, false},
     // {"sendmany", &sendmany, false},
@@ -59,25 +66,25 @@ const CRPCMethod vRPCMethodRows[] = {
     {"getrawmempool", &getrawmempool, true},
     {"getblock", &getblock, false},
     {"getblockhash", &getblockhash, false},
-    // {"gettransaction", &gettransaction, false},
-    // {"listtransactions", &listtransactions, false},
+    {"gettransaction", &gettransaction, false},
+    {"listtransactions", &listtransactions, false},
     // {"signmessage", &signmessage, false},
     // {"verifymessage", &verifymessage, false},
     {"getwork", &getwork, true},
     {"getworkex", &getworkex, true},
-    // {"listaccounts", &listaccounts, false},
+    {"listaccounts", &listaccounts, false},
     // {"settxfee", &settxfee, false},
     // {"setmininput", &setmininput, false},
     {"getblocktemplate", &getblocktemplate, true},
-    // {"listsinceblock", &listsinceblock, false},
+    {"listsinceblock", &listsinceblock, false},
     // {"dumpprivkey", &dumpprivkey, false},
     // {"importprivkey", &importprivkey, false},
-    // {"listunspent", &listunspent, false},
-    // {"getrawtransaction", &getrawtransaction, false},
-    // {"createrawtransaction", &createrawtransaction, false},
-    // {"decoderawtransaction", &decoderawtransaction, false},
-    // {"signrawtransaction", &signrawtransaction, false},
-    // {"sendrawtransaction", &sendrawtransaction, false},
+    {"listunspent", &listunspent, false},
+    {"getrawtransaction", &getrawtransaction, false},
+    {"createrawtransaction", &createrawtransaction, false},
+    {"decoderawtransaction", &decoderawtransaction, false},
+    {"signrawtransaction", &signrawtransaction, false},
+    {"sendrawtransaction", &sendrawtransaction, false},
 };
 
 } // namespace
