@@ -1,0 +1,3 @@
+#include "rpc/mainwallet.h"
+
+CWallet* pwalletMain = nullptr;
