@@ -168,16 +168,6 @@ bool CWallet::LoadCScript(const CScript& redeemScript)
     return CBasicKeyStore::AddCScript(redeemScript);
 }
 
-bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
-                                   bool fFindBlock)
-{
-    (void)tx;
-    (void)pblock;
-    (void)fUpdate;
-    (void)fFindBlock;
-    return false;
-}
-
 void CWallet::ReportTransactionUpdated(const uint256& hashTx)
 {
     LOCK(cs_wallet);
@@ -207,8 +197,6 @@ void CWallet::PrintCoinbaseStatus(const CBlock& block)
     }
     WriteDebugLog("\n");
 }
-
-void CWallet::ResendWalletTransactions() {}
 
 bool CWallet::LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const
 {

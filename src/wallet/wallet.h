@@ -19,6 +19,7 @@
 #include "util/lockedmemory.h"
 #include "util/sync.h"
 #include "wallet/changetype.h"
+#include "wallet/coinselection.h"
 #include "wallet/keypoolentry.h"
 #include "wallet/wallettx.h"
 #include "wallet/walletversion.h"
@@ -29,9 +30,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CBlock;
+class CBlockIndexEntry;
 class CChainLocator;
+class CReserveKey;
+class CScript;
 class CWalletDB;
 
 class CWallet : public CCryptoKeyStore, public CWalletInterface
@@ -134,7 +140,10 @@ public:
     // The chain's wallet interface (walletregistry.h)
     //
 
-    // Not yet tracking the chain's transactions: nothing is stored and the result is false.
+    // Stores the transaction when it is new and concerns the wallet (an output of the wallet's of
+    // at least nMinimumInput, or a debit above 0), or, with fUpdate, merges what pblock tells about
+    // a known one (AddToWallet). A known transaction with fUpdate off gives false; an unconcerning
+    // one still marks the wallet outputs it spends. fFindBlock is accepted and ignored.
     bool AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock, bool fUpdate,
                               bool fFindBlock) override;
     // Fires NotifyTransactionChanged(CT_UPDATED) when the wallet holds the transaction.
@@ -147,7 +156,10 @@ public:
     void PrintCoinbaseStatus(const CBlock& block) override;
     // Value of the wallet output that the input spends when it is mine, else 0.
     int64_t GetDebit(const CTxIn& txin) const override;
-    // Rebroadcasting arrives with transaction sending; until then there is nothing to resend.
+    // At a random interval under 30 minutes, and only after a new best block, relays every record
+    // that entered the wallet more than 300 seconds before that block arrived, oldest first (those
+    // already in a block are left out by the relay). The first call only arms the timer. Called
+    // with cs_main held (the peer message thread); takes cs_wallet.
     void ResendWalletTransactions() override;
     // Whether the wallet holds the transaction, and whether this wallet created it.
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
@@ -156,6 +168,85 @@ public:
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;
+
+    //
+    // Tracking transactions (wallettracking.cpp, walletrescan.cpp)
+    //
+
+    // Inserts the record (received time = network time) or merges a newer block link, merkle
+    // branch, from-me flag and spent flags into the stored one; writes it when inserted or
+    // changed, marks the wallet outputs it spends, then fires NotifyTransactionChanged (CT_NEW or
+    // CT_UPDATED, also for a known record that did not change). False when the write failed: the
+    // record stays in memory, the outputs it spends are still marked, and no notification is fired
+    // for it. Takes cs_wallet.
+    bool AddToWallet(const CWalletTx& wtxIn);
+    // Marks, writes and notifies (CT_UPDATED) every wallet output of the wallet's that tx spends
+    // and that was not marked yet. A failed write is not reported. Takes cs_wallet.
+    void WalletUpdateSpent(const CTransaction& tx);
+    // Offers every transaction of the main chain from pindexStart up to the tip; returns how many
+    // were stored or updated. A block that cannot be read is logged and counted in
+    // *pnReadFailures (when given), and the scan goes on with the next one. Null start: 0.
+    // Callers hold cs_main.
+    int ScanBlocksForTransactions(CBlockIndexEntry* pindexStart, bool fUpdate = false,
+                                  int* pnReadFailures = nullptr);
+    // Checks every record against the transaction index: marks outputs that the index shows spent
+    // (and then rescans from the genesis block until nothing new turns up), and submits the
+    // unconfirmed ones that the index lacks, with their supporting transactions, to the memory
+    // pool with their inputs checked. Callers hold cs_main.
+    void ReacceptWalletTransactions();
+    // Removes the record and its ("tx", hash) record; false without a wallet file.
+    bool EraseWalletTx(const uint256& hash);
+    // Reads the indexed transaction whose first output's hash is given and offers it
+    // (AddTransactionIfMine with no block, update on).
+    bool AddTransactionFromDisk(const uint256& hash);
+    // Writes the ("tx", hash) record of the wallet's record through a short-lived handle. A seam
+    // for tests that make the write fail.
+    virtual bool WriteWalletTxRecord(const CWalletTx& wtx) const;
+
+    //
+    // Coin selection (walletcoins.cpp)
+    //
+
+    // The spendable coins: outputs of final records (confirmed ones only when fOnlyConfirmed),
+    // not of immature coinbases, not spent, mine and worth at least nMinimumInput, with the
+    // record's depth. The list is emptied first. Takes cs_wallet; the pointers stay valid while
+    // it is held and mapWallet is unchanged.
+    void CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOnlyConfirmed = true) const;
+    // Chooses coins of vCoins at least nConfMine deep (the wallet's own records) or nConfTheirs
+    // deep (others') that cover nTargetValue: a coin equal to the target alone; all small coins
+    // when they sum to it exactly; else the better of the best random subset of small coins and
+    // the smallest large coin (at least target + 0.01 coin). False when nothing covers it.
+    bool SelectCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs, std::vector<CWalletOutput> vCoins,
+                     CoinSet& setCoinsRet, int64_t& nValueRet) const;
+    // The confirmed coins, selected with depths (1, 6), then (1, 1), then (0, 1).
+    bool SelectCoinsWithFallback(int64_t nTargetValue, CoinSet& setCoinsRet, int64_t& nValueRet) const;
+
+    //
+    // Creating, committing and sending (walletsend.cpp)
+    //
+
+    // Builds and signs a transaction paying each (script, amount) in order, with change (when
+    // any) to a key reserved through reservekey inserted at a random position before the last
+    // recipient, and raises the fee until it meets the wallet's fee rule. Fills wtxNew in place;
+    // nFeeRet holds the fee of the last attempt. False for an empty list or a negative partial
+    // sum, when coin selection or signing fails, or at 100,000 bytes or more; wtxNew must not be
+    // used then. Takes cs_main, then cs_wallet.
+    bool BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& vecSend, CWalletTx& wtxNew,
+                          CReserveKey& reservekey, int64_t& nFeeRet);
+    bool BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
+                          CReserveKey& reservekey, int64_t& nFeeRet);
+    // Records the built transaction, marks the coins it spends, submits it to the memory pool and
+    // relays it with its supporting transactions; the reserved key is kept for good. False, with
+    // the record and its spent marks undone and nothing relayed, when a record cannot be written
+    // or the pool refuses the transaction. Takes cs_main, then cs_wallet.
+    bool CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey);
+    // Builds, (optionally) asks the user to approve the fee, and commits a payment of nValue to
+    // the script. Returns "" on success, else the user-facing text of the failure ("ABORTED" when
+    // the fee was declined).
+    std::string SendMoney(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew, bool fAskFee = false);
+    // SendMoney to the destination after the "Invalid amount" and "Insufficient funds" checks.
+    std::string SendToDestination(const CDestination& address, int64_t nValue, CWalletTx& wtxNew,
+                                  bool fAskFee = false);
 
     //
     // Ownership, credit and balances (walletbalances.cpp)
@@ -252,5 +343,9 @@ private:
     // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
     void AssertKeyLockOrder() const;
 };
+
+// Puts the rebroadcast timer back to that of a process that has just started: the next call of
+// ResendWalletTransactions only arms it (tests).
+void ResetWalletResendTimer();
 
 #endif // SOLVENAR_WALLET_WALLET_H

@@ -25,6 +25,12 @@ bool CWalletDB::WriteTxRecord(const uint256& hash, const CWalletTx& wtx)
     return Write(std::make_pair(std::string("tx"), hash), wtx);
 }
 
+bool CWalletDB::EraseTxRecord(const uint256& hash)
+{
+    ++nWalletFileUpdates;
+    return Erase(std::make_pair(std::string("tx"), hash));
+}
+
 bool CWalletDB::WriteKeyRecord(const CPublicKey& vchPubKey, const CPrivKey& vchPrivKey)
 {
     ++nWalletFileUpdates;

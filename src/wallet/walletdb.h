@@ -69,6 +69,8 @@ public:
 
     // ("tx", hash) = the transaction, replacing an existing one.
     bool WriteTxRecord(const uint256& hash, const CWalletTx& wtx);
+    // True also when the hash had no record.
+    bool EraseTxRecord(const uint256& hash);
 
     // ("key", public key) = private key; false when the public key has a record already.
     bool WriteKeyRecord(const CPublicKey& vchPubKey, const CPrivKey& vchPrivKey);

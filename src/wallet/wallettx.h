@@ -143,6 +143,29 @@ public:
     void GetAccountTotals(const std::string& strAccount, int64_t& nGenerated, int64_t& nReceived,
                           int64_t& nSent, int64_t& nFee) const;
 
+    //
+    // Supporting transactions, relay and request counts (wallettxsupport.cpp)
+    //
+
+    // Fills vtxSupporting with the unconfirmed ancestors of the transaction and the first
+    // ancestors at least 3 blocks deep (found in the owner's records, their supporting
+    // transactions or the transaction index), oldest first; nothing when the transaction itself is
+    // 3 or more blocks deep. Links the transaction to its block on the way. Callers hold cs_main;
+    // takes the owner's cs_wallet.
+    void AddSupportingTransactions(CTxDB& txdb);
+    // Submits the supporting transactions that neither the pool nor the index holds (their results
+    // ignored), then the transaction itself, whose result is returned. Takes the pool's lock.
+    // Callers hold cs_main.
+    bool AcceptToPoolWithPrevious(CTxDB& txdb, bool fCheckInputs = true);
+    // Relays the supporting transactions, then the transaction, that are not coinbases and not in
+    // the transaction index. Callers hold cs_main. The form without a handle opens one itself.
+    void RelayWithPrevious(CTxDB& txdb);
+    void RelayWithPrevious();
+    // How often peers asked for the transaction (or for the block of a mined coinbase); -1 when
+    // it is not tracked; 1 for a tracked, unrequested transaction in a block this wallet did not
+    // mine. Takes the owner's cs_wallet.
+    int GetPeerRequestCount() const;
+
     // Depth of the record's block in the main chain (0 when none). Callers hold cs_main.
     int GetChainDepth() const;
     using CMerkleBranchTx::GetChainDepth;

@@ -1,0 +1,266 @@
+// Building a signed payment with the right fee, committing it to the wallet and the network, and
+// the single-payment wrappers with their user-facing texts.
+
+#include "chain/blockindex.h"
+#include "chain/txdb.h"
+#include "script/sign.h"
+#include "script/standard.h"
+#include "serialize/serialize.h"
+#include "util/log.h"
+#include "util/random.h"
+#include "util/strencodings.h"
+#include "util/uisignals.h"
+#include "util/version.h"
+#include "wallet/reservekey.h"
+#include "wallet/wallet.h"
+#include "wallet/walletdb.h"
+#include "wallet/walletfee.h"
+#include "wallet/walletsettings.h"
+
+#include <algorithm>
+#include <memory>
+
+bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& vecSend, CWalletTx& wtxNew,
+                               CReserveKey& reservekey, int64_t& nFeeRet)
+{
+    int64_t nValue = 0;
+    for (const std::pair<CScript, int64_t>& s : vecSend) {
+        nValue += s.second;
+        // Beyond the money range a later sum could overflow; no such payment is valid anyway.
+        if (nValue < 0 || nValue > MAX_MONEY) return false;
+    }
+    if (vecSend.empty()) return false;
+
+    wtxNew.AttachToWallet(this);
+
+    LOCK2(cs_main, cs_wallet);
+    CTxDB txdb("r");
+    nFeeRet = nTransactionFee.load();
+    for (;;) {
+        wtxNew.vin.clear();
+        wtxNew.vout.clear();
+        wtxNew.fFromThisWallet = 1;
+        const int64_t nTotalValue = nValue + nFeeRet;
+
+        for (const std::pair<CScript, int64_t>& s : vecSend)
+            wtxNew.vout.push_back(CTxOut(s.second, s.first));
+
+        CoinSet setCoins;
+        int64_t nValueIn = 0;
+        if (!SelectCoinsWithFallback(nTotalValue, setCoins, nValueIn)) return false;
+
+        double dPriority = 0;
+        for (const CoinSet::value_type& coin : setCoins)
+            dPriority += (double)coin.first->vout[coin.second].nValue * coin.first->GetChainDepth();
+
+        int64_t nChange = nValueIn - nValue - nFeeRet;
+        // Change too small to be worth an output goes to the fee, up to one coin of fee.
+        if (nFeeRet < SMALL_CHANGE_LIMIT && nChange > 0 && nChange < SMALL_CHANGE_LIMIT) {
+            const int64_t nMoveToFee = std::min(nChange, SMALL_CHANGE_LIMIT - nFeeRet);
+            nChange -= nMoveToFee;
+            nFeeRet += nMoveToFee;
+        }
+
+        if (nChange > 0) {
+            CScript scriptChange;
+            PayToDestination(scriptChange, GetKeyID(reservekey.GetReservedKey()));
+            // Anywhere but last, so that the change is not told apart by its place.
+            const int nPos = GetRandomIntBelow((int)wtxNew.vout.size());
+            wtxNew.vout.insert(wtxNew.vout.begin() + nPos, CTxOut(nChange, scriptChange));
+        } else {
+            reservekey.ReturnReservedKey();
+        }
+
+        for (const CoinSet::value_type& coin : setCoins)
+            wtxNew.vin.push_back(CTxIn(coin.first->GetHash(), coin.second));
+
+        // Hash type 1: the signature covers every input and output.
+        unsigned int nIn = 0;
+        for (const CoinSet::value_type& coin : setCoins) {
+            if (!SignTxInput(*this, *coin.first, wtxNew, nIn++, 1)) return false;
+        }
+
+        const unsigned int nBytes =
+            SerializedSize(static_cast<const CTransaction&>(wtxNew), SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+        if (nBytes >= MAX_WALLET_TX_SIZE) return false;
+
+        const int64_t nPayFee = GetPayFee(nBytes);
+        const int64_t nMinFee = GetWalletMinimumFee(wtxNew, nBytes, dPriority);
+        const int64_t nRequired = std::max(nPayFee, nMinFee);
+        if (nFeeRet < nRequired) {
+            nFeeRet = nRequired;
+            continue;
+        }
+
+        wtxNew.AddSupportingTransactions(txdb);
+        wtxNew.fTimeFromCreation = 1;
+        return true;
+    }
+}
+
+bool CWallet::BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
+                               CReserveKey& reservekey, int64_t& nFeeRet)
+{
+    std::vector<std::pair<CScript, int64_t>> vecSend;
+    vecSend.push_back(std::make_pair(scriptPubKey, nValue));
+    return BuildTransaction(vecSend, wtxNew, reservekey, nFeeRet);
+}
+
+namespace {
+
+// The translated text with its first "%s" replaced by the amount. A translation is not used as a
+// format string: a stray conversion in it must not read arguments that are not there.
+std::string FormatTranslatedAmount(const std::string& strFormat, int64_t nAmount)
+{
+    std::string str = strFormat;
+    const size_t nPos = str.find("%s");
+    if (nPos != std::string::npos) str.replace(nPos, 2, FormatAmount(nAmount));
+    return str;
+}
+
+// What a commit changed, to be put back when the commit cannot complete.
+struct CCommitUndo
+{
+    uint256 hashNew;
+    bool fWasKnown = false;
+    CWalletTx wtxBefore;
+    // The spent flags of every record the transaction spends from, before the commit.
+    std::map<uint256, std::vector<char>> mapFlagsBefore;
+};
+
+} // namespace
+
+static void UndoCommit(CWallet& wallet, const CCommitUndo& undo) EXCLUSIVE_LOCKS_REQUIRED(wallet.cs_wallet)
+{
+    if (undo.fWasKnown) {
+        CWalletTx& wtx = wallet.mapWallet[undo.hashNew];
+        wtx = undo.wtxBefore;
+        wtx.AttachToWallet(&wallet);
+        if (wallet.fHasWalletFile) wtx.WriteToWalletFile();
+        wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_UPDATED);
+    } else if (wallet.mapWallet.erase(undo.hashNew)) {
+        if (wallet.fHasWalletFile) {
+            CWalletDB walletdb(wallet.strFileName, "r+");
+            if (!walletdb.EraseTxRecord(undo.hashNew))
+                LogError("CommitTransaction() : could not erase the record of %s", undo.hashNew.ToHex().c_str());
+        }
+        wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_DELETED);
+    }
+    wallet.mapTimesRequested.erase(undo.hashNew);
+
+    for (const auto& item : undo.mapFlagsBefore) {
+        std::map<uint256, CWalletTx>::iterator mi = wallet.mapWallet.find(item.first);
+        if (mi == wallet.mapWallet.end()) continue;
+        CWalletTx& wtxPrev = mi->second;
+        if (wtxPrev.vfOutputSpent == item.second) continue;
+        wtxPrev.vfOutputSpent = item.second;
+        wtxPrev.InvalidateCaches();
+        if (wallet.fHasWalletFile) wtxPrev.WriteToWalletFile();
+        wallet.NotifyTransactionChanged(&wallet, item.first, CT_UPDATED);
+    }
+}
+
+bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey)
+{
+    LOCK2(cs_main, cs_wallet);
+    WriteDebugLog("CommitTransaction:\n%s", wtxNew.ToString().c_str());
+
+    CCommitUndo undo;
+    undo.hashNew = wtxNew.GetHash();
+    {
+        std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(undo.hashNew);
+        undo.fWasKnown = mi != mapWallet.end();
+        if (undo.fWasKnown) undo.wtxBefore = mi->second;
+    }
+    for (const CTxIn& txin : wtxNew.vin) {
+        std::map<uint256, CWalletTx>::const_iterator mi = mapWallet.find(txin.prevout.hash);
+        if (mi != mapWallet.end()) undo.mapFlagsBefore.emplace(txin.prevout.hash, mi->second.vfOutputSpent);
+    }
+
+    bool fRecorded = true;
+    {
+        // Keeps the flush thread off the file while the records change.
+        std::unique_ptr<CWalletDB> pwalletdb;
+        if (fHasWalletFile) pwalletdb.reset(new CWalletDB(strFileName, "r"));
+
+        reservekey.KeepReservedKey();
+
+        if (!AddToWallet(wtxNew)) fRecorded = false;
+
+        for (const CTxIn& txin : wtxNew.vin) {
+            if (!fRecorded) break;
+            std::map<uint256, CWalletTx>::iterator mi = mapWallet.find(txin.prevout.hash);
+            if (mi == mapWallet.end()) {
+                // Every input of a built transaction spends a wallet record.
+                LogError("CommitTransaction() : input %s not in the wallet", txin.prevout.hash.ToHex().c_str());
+                fRecorded = false;
+                break;
+            }
+            CWalletTx& coin = mi->second;
+            coin.AttachToWallet(this);
+            coin.MarkSpent(txin.prevout.n);
+            if (fHasWalletFile && !coin.WriteToWalletFile()) fRecorded = false;
+            NotifyTransactionChanged(this, coin.GetHash(), CT_UPDATED);
+        }
+    }
+    if (!fRecorded) {
+        // Sending what the wallet could not record would lose track of the coins it spends.
+        LogError("CommitTransaction() : Error: the transaction could not be recorded in the wallet");
+        UndoCommit(*this, undo);
+        return false;
+    }
+
+    mapTimesRequested[undo.hashNew] = 0;
+
+    if (!wtxNew.SubmitToMemPool()) {
+        // Kept, the refused transaction would hold its coins out of the balance for good.
+        WriteDebugLog("CommitTransaction() : Error: Transaction not valid");
+        UndoCommit(*this, undo);
+        return false;
+    }
+    wtxNew.RelayWithPrevious();
+    return true;
+}
+
+std::string CWallet::SendMoney(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew, bool fAskFee)
+{
+    CReserveKey reservekey(this);
+    int64_t nFeeRequired = 0;
+
+    if (IsLocked()) {
+        const std::string strError = TranslateText("Error: Wallet locked, unable to create transaction  ");
+        WriteDebugLog("SendMoney() : %s", strError.c_str());
+        return strError;
+    }
+    if (!BuildTransaction(scriptPubKey, nValue, wtxNew, reservekey, nFeeRequired)) {
+        std::string strError;
+        if (nValue + nFeeRequired > GetBalance()) {
+            const std::string strFormat =
+                TranslateText("Error: This transaction requires a transaction fee of at least %s because of its "
+                              "amount, complexity, or use of recently received funds  ");
+            strError = FormatTranslatedAmount(strFormat, nFeeRequired);
+        } else {
+            strError = TranslateText("Error: Transaction creation failed  ");
+        }
+        WriteDebugLog("SendMoney() : %s", strError.c_str());
+        return strError;
+    }
+
+    if (fAskFee && !coreUISignals.AskFeeApproval(nFeeRequired, TranslateText("Sending..."))) return "ABORTED";
+
+    if (!CommitTransaction(wtxNew, reservekey))
+        return TranslateText("Error: The transaction was rejected.  This might happen if some of the coins in your "
+                             "wallet were already spent, such as if you used a copy of wallet.dat and coins were "
+                             "spent in the copy but not marked as spent here.");
+    return "";
+}
+
+std::string CWallet::SendToDestination(const CDestination& address, int64_t nValue, CWalletTx& wtxNew, bool fAskFee)
+{
+    if (nValue <= 0) return TranslateText("Invalid amount");
+    if (nValue + nTransactionFee.load() > GetBalance()) return TranslateText("Insufficient funds");
+
+    CScript scriptPubKey;
+    PayToDestination(scriptPubKey, address);
+    return SendMoney(scriptPubKey, nValue, wtxNew, fAskFee);
+}
