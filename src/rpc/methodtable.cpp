@@ -2,10 +2,15 @@
 
 #include "chain/blockindex.h"
 #include "chain/status.h"
+#include "rpc/addresscommands.h"
 #include "rpc/chaincommands.h"
+#include "rpc/messagesign.h"
 #include "rpc/messages.h"
 #include "rpc/nodecommands.h"
 #include "rpc/servercommands.h"
+#include "rpc/walletencryptioncommands.h"
+#include "rpc/walletkeys.h"
+#include "rpc/walletsend.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
 
@@ -38,39 +43,39 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"setaccount", &setaccount, true},
     // {"getaccount", &getaccount, false},
     // {"getaddressesbyaccount", &getaddressesbyaccount, true},
-    // {"sendtoaddress", &sendtoaddress, false},
+    {"sendtoaddress", &sendtoaddress, false},
     // {"getreceivedbyaddress", &getreceivedbyaddress, false},
     // {"getreceivedbyaccount", &getreceivedbyaccount, false},
     // {"listreceivedbyaddress", &listreceivedbyaddress, false},
     // {"listreceivedbyaccount", &listreceivedbyaccount, false},
-    // {"backupwallet", &backupwallet, true},
-    // {"keypoolrefill", &keypoolrefill, true},
-    // {"walletpassphrase", &walletpassphrase, true},
-    // {"walletpassphrasechange", &walletpassphrasechange, false},
-    // {"walletlock", &walletlock, true},
-    // {"encryptwallet", &encryptwallet, false},
-    // {"validateaddress", &validateaddress, true},
+    {"backupwallet", &backupwallet, true},
+    {"keypoolrefill", &keypoolrefill, true},
+    {"walletpassphrase", &walletpassphrase, true},
+    {"walletpassphrasechange", &walletpassphrasechange, false},
+    {"walletlock", &walletlock, true},
+    {"encryptwallet", &encryptwallet, false},
+    {"validateaddress", &validateaddress, true},
     // {"getbalance", &getbalance, false},
-    // {"move", &movecmd, false},
+    {"move", &movecmd, false},
     // {"sendfrom", &sendfrom, false},
     // {"sendmany", &sendmany, false},
-    // {"addmultisigaddress", &addmultisigaddress, false},
+    {"addmultisigaddress", &addmultisigaddress, false},
     {"getrawmempool", &getrawmempool, true},
     {"getblock", &getblock, false},
     {"getblockhash", &getblockhash, false},
     // {"gettransaction", &gettransaction, false},
     // {"listtransactions", &listtransactions, false},
-    // {"signmessage", &signmessage, false},
-    // {"verifymessage", &verifymessage, false},
+    {"signmessage", &signmessage, false},
+    {"verifymessage", &verifymessage, false},
     // {"getwork", &getwork, true},
     // {"getworkex", &getworkex, true},
     // {"listaccounts", &listaccounts, false},
-    // {"settxfee", &settxfee, false},
-    // {"setmininput", &setmininput, false},
+    {"settxfee", &settxfee, false},
+    {"setmininput", &setmininput, false},
     // {"getblocktemplate", &getblocktemplate, true},
     // {"listsinceblock", &listsinceblock, false},
-    // {"dumpprivkey", &dumpprivkey, false},
-    // {"importprivkey", &importprivkey, false},
+    {"dumpprivkey", &dumpprivkey, false},
+    {"importprivkey", &importprivkey, false},
     // {"listunspent", &listunspent, false},
     // {"getrawtransaction", &getrawtransaction, false},
     // {"createrawtransaction", &createrawtransaction, false},
