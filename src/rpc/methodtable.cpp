@@ -7,6 +7,7 @@
 #include "rpc/messagesign.h"
 #include "rpc/messages.h"
 #include "rpc/nodecommands.h"
+#include "rpc/passphraseparam.h"
 #include "rpc/servercommands.h"
 #include "rpc/walletencryptioncommands.h"
 #include "rpc/walletkeys.h"
@@ -147,10 +148,15 @@ CJsonValue ExecuteOneRequest(const CJsonValue& valRequest)
     try {
         request.Parse(valRequest);
         CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
+        // The copy of the parameters may carry a passphrase (the batch's own texts are wiped by
+        // whoever parsed it).
+        WipeJsonTexts(request.params);
         return MakeRPCReply(result, CJsonValue(), request.id);
     } catch (const CJsonValue& error) {
+        WipeJsonTexts(request.params);
         return MakeRPCReply(CJsonValue(), error, request.id);
     } catch (const std::exception& e) {
+        WipeJsonTexts(request.params);
         return MakeRPCReply(CJsonValue(), MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
     }
 }
