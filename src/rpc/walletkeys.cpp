@@ -63,8 +63,10 @@ CJsonValue importprivkey(const CJsonArray& params, bool fHelp)
     LOCK2(cs_main, wallet.cs_wallet);
     wallet.ClearBalanceCaches();
     wallet.SetAddressBookEntry(CDestination(keyID), strLabel);
-    // A locked encrypted wallet refuses new keys; the label stays.
-    if (!wallet.AddKey(key)) throw MakeRPCError(RPC_WALLET_ERROR, "Error adding key to wallet");
+    // A key already held is taken again (label and rescan) without a second record, which the
+    // file would refuse. A locked encrypted wallet refuses new keys; the label stays.
+    if (!wallet.HasKey(keyID) && !wallet.AddKey(key))
+        throw MakeRPCError(RPC_WALLET_ERROR, "Error adding key to wallet");
 
     wallet.ScanBlocksForTransactions(pindexGenesis, true);
     wallet.ReacceptWalletTransactions();
