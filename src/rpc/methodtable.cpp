@@ -9,8 +9,12 @@
 #include "rpc/nodecommands.h"
 #include "rpc/passphraseparam.h"
 #include "rpc/servercommands.h"
+#include "rpc/walletbalances.h"
 #include "rpc/walletencryptioncommands.h"
 #include "rpc/walletkeys.h"
+#include "rpc/walletlabels.h"
+#include "rpc/walletlistings.h"
+#include "rpc/walletreceived.h"
 #include "rpc/walletsend.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
@@ -39,16 +43,16 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"gethashespersec", &gethashespersec, true},
     {"getinfo", &getinfo, true},
     // {"getmininginfo", &getmininginfo, true},
-    // {"getnewaddress", &getnewaddress, true},
-    // {"getaccountaddress", &getaccountaddress, true},
-    // {"setaccount", &setaccount, true},
-    // {"getaccount", &getaccount, false},
-    // {"getaddressesbyaccount", &getaddressesbyaccount, true},
+    {"getnewaddress", &getnewaddress, true},
+    {"getaccountaddress", &getaccountaddress, true},
+    {"setaccount", &setaccount, true},
+    {"getaccount", &getaccount, false},
+    {"getaddressesbyaccount", &getaddressesbyaccount, true},
     {"sendtoaddress", &sendtoaddress, false},
-    // {"getreceivedbyaddress", &getreceivedbyaddress, false},
-    // {"getreceivedbyaccount", &getreceivedbyaccount, false},
-    // {"listreceivedbyaddress", &listreceivedbyaddress, false},
-    // {"listreceivedbyaccount", &listreceivedbyaccount, false},
+    {"getreceivedbyaddress", &getreceivedbyaddress, false},
+    {"getreceivedbyaccount", &getreceivedbyaccount, false},
+    {"listreceivedbyaddress", &listreceivedbyaddress, false},
+    {"listreceivedbyaccount", &listreceivedbyaccount, false},
     {"backupwallet", &backupwallet, true},
     {"keypoolrefill", &keypoolrefill, true},
     {"walletpassphrase", &walletpassphrase, true},
@@ -56,7 +60,7 @@ const CRPCMethod vRPCMethodRows[] = {
     {"walletlock", &walletlock, true},
     {"encryptwallet", &encryptwallet, false},
     {"validateaddress", &validateaddress, true},
-    // {"getbalance", &getbalance, false},
+    {"getbalance", &getbalance, false},
     {"move", &movecmd, false},
     // {"sendfrom", &sendfrom, false},
     // {"sendmany", &sendmany, false},
@@ -64,17 +68,17 @@ const CRPCMethod vRPCMethodRows[] = {
     {"getrawmempool", &getrawmempool, true},
     {"getblock", &getblock, false},
     {"getblockhash", &getblockhash, false},
-    // {"gettransaction", &gettransaction, false},
-    // {"listtransactions", &listtransactions, false},
+    {"gettransaction", &gettransaction, false},
+    {"listtransactions", &listtransactions, false},
     {"signmessage", &signmessage, false},
     {"verifymessage", &verifymessage, false},
     // {"getwork", &getwork, true},
     // {"getworkex", &getworkex, true},
-    // {"listaccounts", &listaccounts, false},
+    {"listaccounts", &listaccounts, false},
     {"settxfee", &settxfee, false},
     {"setmininput", &setmininput, false},
     // {"getblocktemplate", &getblocktemplate, true},
-    // {"listsinceblock", &listsinceblock, false},
+    {"listsinceblock", &listsinceblock, false},
     {"dumpprivkey", &dumpprivkey, false},
     {"importprivkey", &importprivkey, false},
     // {"listunspent", &listunspent, false},

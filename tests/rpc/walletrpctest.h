@@ -117,7 +117,8 @@ protected:
         return wtx;
     }
 
-    // Transaction nTx of the main fixture block at the height, linked to its block.
+    // Transaction nTx of the main fixture block at the height, linked to its block (which must be
+    // in the best chain).
     CWalletTx& StoreFromBlock(int nHeight, size_t nTx, uint32_t nTime)
     {
         const CBlock& block = vMain[nHeight].block;

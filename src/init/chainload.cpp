@@ -1,0 +1,72 @@
+#include "init/chainload.h"
+
+#include "chain/block.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "chain/loadindex.h"
+#include "chain/txdb.h"
+#include "util/args.h"
+#include "util/log.h"
+#include "util/shutdown.h"
+#include "util/time.h"
+#include "util/uisignals.h"
+
+#include <cinttypes>
+
+namespace {
+
+void ShowProgress(const char* pszText)
+{
+    coreUISignals.ShowInitMessage(TranslateText(pszText));
+    WriteDebugLog("%s\n", pszText);
+}
+
+} // namespace
+
+int PrintMatchingBlocks(const std::string& strPrefix)
+{
+    int nFound = 0;
+    for (const auto& item : mapBlockIndex) {
+        const CBlockIndexEntry* pindex = item.second;
+        if (item.first.ToHex().compare(0, strPrefix.size(), strPrefix) != 0) continue;
+        CBlock block;
+        if (!ReadBlockFromDisk(block, pindex, true)) continue;
+        block.BuildMerkleTree();
+        block.Print();
+        WriteDebugLog("\n");
+        nFound++;
+    }
+    if (nFound == 0) WriteDebugLog("No blocks matching %s were found\n", strPrefix.c_str());
+    return nFound;
+}
+
+bool LoadChainStep(CStartupErrors& errors)
+{
+    if (GetArgBool("-loadblockindextest", false)) {
+        CTxDB txdb("r");
+        txdb.LoadBlockIndex();
+        PrintBlockTree();
+        txdb.Release();
+        return false;
+    }
+
+    ShowProgress("Loading block index...");
+    int64_t nStart = GetUnixTimeMillis();
+    if (!LoadBlockIndex(true)) errors.Add("Error loading blkindex.dat");
+
+    if (fShutdownRequested) {
+        WriteDebugLog("Shutdown requested. Exiting.\n");
+        return false;
+    }
+    WriteDebugLog(" block index %15" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
+
+    if (GetArgBool("-printblockindex", false) || GetArgBool("-printblocktree", false)) {
+        PrintBlockTree();
+        return false;
+    }
+    if (mapArgValues.count("-printblock")) {
+        PrintMatchingBlocks(mapArgValues["-printblock"]);
+        return false;
+    }
+    return true;
+}

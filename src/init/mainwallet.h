@@ -1,0 +1,28 @@
+#ifndef SOLVENAR_INIT_MAINWALLET_H
+#define SOLVENAR_INIT_MAINWALLET_H
+
+// The one wallet that start-up loads from "wallet.dat" and shutdown deletes.
+
+class CWallet;
+
+// Set by start-up before the wallet file is loaded; null before that and after shutdown.
+extern CWallet* pwalletMain;
+
+// Makes the wallet the main one of the chain (mined coins, order keys) and of the JSON-RPC
+// commands (its lock and getinfo figures).
+void InstallMainWallet(CWallet* pwallet);
+// Undoes InstallMainWallet and unregisters the wallet from the chain, deletes pwalletMain and
+// clears it. Call only once the threads that use the wallet have ended.
+void DeleteMainWallet();
+
+// Walks the best chain from the entry on (the genesis block when null) and offers every
+// transaction to the wallet, updating known ones. The wallet's own rescan takes its place once
+// the wallet tracks transactions.
+class CBlockIndexEntry;
+int ScanChainForWallet(CWallet* pwallet, const CBlockIndexEntry* pindexStart);
+
+// Offers the wallet's unconfirmed transactions to the memory pool again once the wallet tracks
+// transactions; nothing to do before that.
+void ReacceptMainWalletTransactions();
+
+#endif // SOLVENAR_INIT_MAINWALLET_H

@@ -1,0 +1,83 @@
+#include "init/nodethreads.h"
+
+#include "net/listen.h"
+#include "net/nodestart.h"
+#include "net/nodethreads.h"
+#include "net/openconnections.h"
+#include "rpc/server.h"
+#include "util/log.h"
+
+#include <boost/thread/thread.hpp>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+std::mutex mutexRPCThread;
+std::condition_variable condRPCThreadDone;
+bool fRPCThreadRunning = false;
+
+void RunRPCServerThread()
+{
+    ThreadRPCServer();
+    std::lock_guard<std::mutex> guard(mutexRPCThread);
+    fRPCThreadRunning = false;
+    condRPCThreadDone.notify_all();
+}
+
+} // namespace
+
+bool OpenListenSocket(const CService& addrBind, std::string& strError)
+{
+    return BindListenSocket(addrBind, strError);
+}
+
+void QueueOneShotDestination(const std::string& strDest)
+{
+    AddOneShotDestination(strDest);
+}
+
+bool StartNetworkThreads(int& nError)
+{
+    // StartNodeThread logs the system's error code itself.
+    nError = 0;
+    if (StartNodeThread(ThreadStartNode)) return true;
+    nError = errno;
+    return false;
+}
+
+void StopNetworkThreads()
+{
+    StopNode();
+    // StopNode waits for the busy connection threads; the listener's own thread is awaited here,
+    // before the wallet it serves goes away.
+    StopRPCServerThread();
+}
+
+bool StartRPCServerThread(int& nError)
+{
+    nError = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutexRPCThread);
+        fRPCThreadRunning = true;
+    }
+    try {
+        boost::thread thread(RunRPCServerThread);
+        thread.detach();
+    } catch (const boost::thread_resource_error& e) {
+        std::lock_guard<std::mutex> guard(mutexRPCThread);
+        fRPCThreadRunning = false;
+        nError = e.code().value();
+        return false;
+    }
+    return true;
+}
+
+void StopRPCServerThread()
+{
+    StopRPCServer();
+    std::unique_lock<std::mutex> lock(mutexRPCThread);
+    condRPCThreadDone.wait(lock, [] { return !fRPCThreadRunning; });
+}

@@ -1,0 +1,27 @@
+#ifndef SOLVENAR_INIT_SHUTDOWN_H
+#define SOLVENAR_INIT_SHUTDOWN_H
+
+// The orderly end of the node. RequestShutdown (util/shutdown.h) only asks the front end to quit;
+// the front end then calls ShutdownApplication.
+
+// How long the watchdog lets the shutdown run before it ends the process with status 0.
+inline constexpr int SHUTDOWN_WATCHDOG_MILLIS = 5000;
+
+// Performs the shutdown once, for the first caller: sets fShuttingDown, starts the watchdog,
+// flushes the databases, stops the network and JSON-RPC threads (the peers file is written),
+// closes the database environment, removes the pid file this process wrote, unregisters and
+// deletes the main wallet and logs "Solvenar exited". Returns to that caller only. Every other
+// caller waits until it has finished and then ends its own thread. pContext is not used.
+void ShutdownApplication(void* pContext);
+
+// Thread entry of the watchdog: sleeps SHUTDOWN_WATCHDOG_MILLIS, then ends the process at once
+// with status 0 (no exit handlers, no static destructors), whatever still runs.
+[[noreturn]] void ThreadExitTimeout(void* pContext);
+// The same after nMillis; for tests.
+[[noreturn]] void RunExitTimeout(int nMillis);
+
+// Signal handlers: each only sets its flag (fShutdownRequested, fLogReopenRequested).
+void HandleTerminateSignal(int nSignal);
+void HandleHangupSignal(int nSignal);
+
+#endif // SOLVENAR_INIT_SHUTDOWN_H

@@ -1,0 +1,13 @@
+#ifndef SOLVENAR_RPC_WALLETBALANCES_H
+#define SOLVENAR_RPC_WALLETBALANCES_H
+
+// The balance commands: getbalance (the wallet's, the total of every account, or one account's)
+// and listaccounts (every account's). They walk every wallet transaction on each call and change
+// nothing; they run under the dispatcher's cs_main and pwalletMain->cs_wallet.
+
+#include "rpc/jsonvalue.h"
+
+CJsonValue getbalance(const CJsonArray& params, bool fHelp);
+CJsonValue listaccounts(const CJsonArray& params, bool fHelp);
+
+#endif // SOLVENAR_RPC_WALLETBALANCES_H

@@ -1,0 +1,15 @@
+#ifndef SOLVENAR_RPC_WALLETLISTINGS_H
+#define SOLVENAR_RPC_WALLETLISTINGS_H
+
+// The wallet's history: listtransactions (the newest listing entries of one account or of all,
+// paged, oldest first), gettransaction (one wallet transaction) and listsinceblock (what lies
+// above a block or in no main-chain block, and the block to ask from next time). They run under
+// the dispatcher's cs_main and pwalletMain->cs_wallet and change nothing.
+
+#include "rpc/jsonvalue.h"
+
+CJsonValue listtransactions(const CJsonArray& params, bool fHelp);
+CJsonValue gettransaction(const CJsonArray& params, bool fHelp);
+CJsonValue listsinceblock(const CJsonArray& params, bool fHelp);
+
+#endif // SOLVENAR_RPC_WALLETLISTINGS_H

@@ -1,0 +1,34 @@
+"""The data directory's lock: a second node on the same directory stops at once."""
+
+import os
+
+from framework import Node, check, run_tests
+
+
+def test_second_process_on_the_same_directory_gets_the_lock_message(env):
+    first = env.add_node()
+    first.start()
+    pid_before = open(os.path.join(first.netdir, "solvenard.pid")).read()
+    log_before = first.read_log()
+
+    # The same directory, other ports: only the lock stands in the way.
+    second = Node.__new__(Node)
+    second.__dict__.update(first.__dict__)
+    second.name = "second"
+    second.p2p_port = first.p2p_port + 1 if first.p2p_port < 65535 else first.p2p_port - 1
+    status, err = second.run_to_end()
+    check(status == 1, "the second process ended with status %d" % status)
+    expected = ("Cannot obtain a lock on data directory %s.  Solvenar is probably already running."
+                % first.netdir)
+    check(expected in err, "no lock message in: %r" % err)
+
+    # The second process changed nothing of the first's: its pid file and its log stay.
+    check(open(os.path.join(first.netdir, "solvenard.pid")).read() == pid_before, "pid file touched")
+    check(first.read_log().startswith(log_before) and "Loading block index" not in first.read_log()[len(log_before):],
+          "the second process went on past the lock")
+    first.rpc("getblockcount")
+    first.stop()
+
+
+if __name__ == "__main__":
+    run_tests(globals())

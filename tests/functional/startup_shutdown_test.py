@@ -1,0 +1,89 @@
+"""Start-up order in debug.log, the first run's default key, and the two ways of stopping a node."""
+
+import os
+import signal
+import time
+
+from framework import check, check_in_order, run_tests
+
+
+def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
+    node = env.add_node()
+    node.start()
+    info = node.rpc("getinfo")
+    check(info["testnet"] is True, "not on the test network: %r" % info)
+    check(info["walletversion"] == 60000, "first run does not upgrade the wallet: %r" % info)
+    check(info["keypoolsize"] > 0, "no key pool: %r" % info)
+    check(os.path.exists(os.path.join(node.netdir, "solvenard.pid")), "no pid file")
+
+    # The client's stop: the node ends by itself, with status 0, within a few seconds.
+    status, out, err = node.cli("stop")
+    check(status == 0, "client stop: status %d, %s" % (status, err))
+    start = time.monotonic()
+    check(node.wait_for_exit(10) == 0, "the node did not end with status 0")
+    check(time.monotonic() - start < 8, "the stop took too long")
+
+    log = node.read_log()
+    check_in_order(log, [
+        "\n" * 20 + "Solvenar version ",
+        "Startup time: ",
+        "Default data directory ",
+        "Used data directory %s\n" % node.netdir,
+        "Loading block index...\n",
+        " block index ",
+        "Loading wallet...\n",
+        "Performing wallet upgrade to 60000\n",
+        " wallet      ",
+        "Loading addresses...\n",
+        "Invalid or missing peers.dat; recreating\n",
+        "Loaded 0 addresses from peers.dat  ",
+        "mapBlockIndex.size() = 1\n",
+        "nBestHeight = 0\n",
+        "setKeyPool.size() = ",
+        "mapWallet.size() = 0\n",
+        "mapAddressBook.size() = 1\n",
+        "Done loading\n",
+        "StopNode()\n",
+        "Solvenar exited\n\n",
+    ])
+    check("Rescanning" not in log, "a new wallet was rescanned")
+    check(not os.path.exists(os.path.join(node.netdir, "solvenard.pid")), "the pid file is left behind")
+    check(os.path.exists(os.path.join(node.netdir, "peers.dat")), "no peers file written at the stop")
+
+
+def test_sigterm_and_a_restart_keep_the_wallet(env):
+    node = env.add_node()
+    node.start()
+    oldest = node.rpc("getinfo")["keypoololdest"]
+    check(node.terminate() == 0, "SIGTERM did not end the node with status 0")
+    check(node.read_log().endswith("Solvenar exited\n\n"), "no clean end after SIGTERM")
+
+    # The second start finds its wallet: no first run, no upgrade line.
+    node.start()
+    info = node.rpc("getinfo")
+    check(info["keypoololdest"] == oldest, "the key pool was made again: %r" % info)
+    log = node.read_log()
+    second = log[log.rfind("Solvenar version "):]
+    check("Performing wallet upgrade" not in second, "a second start upgraded the wallet again")
+    check("mapAddressBook.size() = 1\n" in second, "the default address was not kept")
+    check("Loaded 0 addresses from peers.dat" in second and "Invalid or missing peers.dat" not in second,
+          "the peers file written at the stop was not read")
+    node.process.send_signal(signal.SIGINT)
+    check(node.wait_for_exit() == 0, "SIGINT did not end the node with status 0")
+
+
+def test_sighup_reopens_the_log_after_rotation(env):
+    node = env.add_node()
+    node.start()
+    log_path = os.path.join(node.netdir, "debug.log")
+    os.rename(log_path, log_path + ".1")
+    node.process.send_signal(signal.SIGHUP)
+    time.sleep(0.2)
+    node.rpc("getblockcount")
+    node.stop()
+    with open(log_path) as f:
+        check("Solvenar exited" in f.read(), "the log was not reopened under its name")
+
+
+if __name__ == "__main__":
+    run_tests(globals())

@@ -1,0 +1,355 @@
+// The socket thread's cycle, driven one cycle at a time in-process against real loopback
+// connections, with the clock override where the rules' times are long.
+#include "net/sockethandler.h"
+
+#include "common/logcapture.h"
+#include "net/banning.h"
+#include "net/listen.h"
+#include "net/localaddress.h"
+#include "net/loopbackserver.h"
+#include "net/peernode.h"
+#include "util/args.h"
+#include "util/time.h"
+#include "util/uisignals.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+using namespace nettest;
+using testing::HasSubstr;
+
+namespace {
+
+class SocketHandlerTest : public testing::Test
+{
+protected:
+    CSocketHandler handler;
+    uint16_t nPort = 0;
+    std::vector<SOCKET> vClients;
+    int64_t nNow = 0;
+
+    void SetUp() override
+    {
+        ResetLocalAddresses();
+        fDiscoverLocal = false;
+        ClearBanTable();
+        nNow = GetUnixTime();
+        SetTimeOverride(nNow);
+        std::string strError;
+        ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) << strError;
+        struct sockaddr_in addr;
+        socklen_t nLen = sizeof(addr);
+        ASSERT_EQ(getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen), 0);
+        nPort = ntohs(addr.sin_port);
+    }
+
+    void TearDown() override
+    {
+        for (SOCKET& h : vClients)
+            CloseSocket(h);
+        {
+            LOCK(cs_vNodes);
+            for (CPeerNode* pnode : vNodes)
+                pnode->CloseAndDisconnect();
+        }
+        SetTimeOverride(0);
+        for (SOCKET& h : vListenSockets)
+            CloseSocket(h);
+        vListenSockets.clear();
+        for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
+            mapArgValues.erase(psz);
+        ClearBanTable();
+    }
+
+    SOCKET Connect()
+    {
+        SOCKET hSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in addr;
+        std::memset(&addr, 0, sizeof(addr));
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(nPort);
+        EXPECT_EQ(connect(hSocket, reinterpret_cast<struct sockaddr*>(&addr), sizeof(addr)), 0);
+        vClients.push_back(hSocket);
+        return hSocket;
+    }
+
+    std::string Cycles(int n)
+    {
+        return CaptureDebugLog([&] {
+            for (int i = 0; i < n; i++)
+                EXPECT_TRUE(handler.RunCycle(20, 0));
+        });
+    }
+
+    static size_t PeerCount()
+    {
+        LOCK(cs_vNodes);
+        return vNodes.size();
+    }
+
+    static CPeerNode* Peer(size_t n)
+    {
+        LOCK(cs_vNodes);
+        return n < vNodes.size() ? vNodes[n] : nullptr;
+    }
+
+    void SetClock(int64_t nSecondsLater) { SetTimeOverride(nNow + nSecondsLater); }
+
+    // Whether the client's connection was closed by the node (end of stream within a second).
+    static bool ClosedByNode(SOCKET hClient)
+    {
+        struct pollfd pfd = {hClient, POLLIN, 0};
+        if (poll(&pfd, 1, 1000) <= 0) return false;
+        char c;
+        return recv(hClient, &c, 1, MSG_DONTWAIT) <= 0;
+    }
+};
+
+} // namespace
+
+TEST_F(SocketHandlerTest, AcceptsANonBlockingInboundPeerAndMovesBytesBothWays)
+{
+    SOCKET hClient = Connect();
+    std::string strLog = Cycles(2);
+    ASSERT_EQ(PeerCount(), 1u);
+    CPeerNode* pnode = Peer(0);
+    EXPECT_TRUE(pnode->fInbound);
+    EXPECT_EQ(pnode->addrPeer.ToIPString(), "127.0.0.1");
+    EXPECT_THAT(strLog, HasSubstr("accepted connection 127.0.0.1:"));
+    EXPECT_NE(fcntl(pnode->hPeerSocket, F_GETFL) & O_NONBLOCK, 0) << "an accepted socket must not block";
+    EXPECT_NE(fcntl(pnode->hPeerSocket, F_GETFD) & FD_CLOEXEC, 0);
+
+    ASSERT_TRUE(SendText(hClient, "hello node"));
+    Cycles(3);
+    {
+        LOCK(pnode->cs_vRecv);
+        EXPECT_EQ(pnode->vRecv.str(), "hello node");
+    }
+    EXPECT_EQ(pnode->nLastRecv, nNow);
+
+    {
+        LOCK(pnode->cs_vSend);
+        pnode->vSend.write("hello client", 12);
+    }
+    Cycles(2);
+    EXPECT_EQ(ReadUntilQuiet(hClient, 200), "hello client");
+    {
+        LOCK(pnode->cs_vSend);
+        EXPECT_TRUE(pnode->vSend.empty());
+    }
+    EXPECT_EQ(pnode->nLastSend, nNow);
+}
+
+TEST_F(SocketHandlerTest, ASilentClientIsDroppedAfterTheFirstMinute)
+{
+    SOCKET hClient = Connect();
+    Cycles(2);
+    ASSERT_EQ(PeerCount(), 1u);
+    SetClock(60);
+    EXPECT_EQ(Cycles(2), "");
+    ASSERT_EQ(PeerCount(), 1u);
+    SetClock(61);
+    std::string strLog = Cycles(2);
+    EXPECT_THAT(strLog, HasSubstr("socket no message in first 60 seconds, 0 0\n"));
+    EXPECT_EQ(PeerCount(), 0u);
+    EXPECT_EQ(handler.GetDisconnectedCount(), 1u);
+    EXPECT_TRUE(ClosedByNode(hClient));
+}
+
+TEST_F(SocketHandlerTest, InactivityRulesOfAnEstablishedConnection)
+{
+    struct Case
+    {
+        int64_t nLastRecvAgo;
+        int64_t nLastSendAgo;
+        bool fSendPending;
+        const char* pszLine; // null: the peer stays
+    } cases[] = {
+        {10, 10, false, nullptr},
+        {5401, 10, false, "socket inactivity timeout\n"},
+        {10, 5401, false, nullptr}, // an empty send buffer counts as sending
+        {10, 5401, true, "socket not sending\n"},
+    };
+    for (const Case& c : cases) {
+        Connect();
+        Cycles(2);
+        CPeerNode* pnode = Peer(PeerCount() - 1);
+        ASSERT_NE(pnode, nullptr);
+        if (c.fSendPending) {
+            // A client that never reads: once the socket buffers are full nothing more is written.
+            {
+                LOCK(pnode->cs_vSend);
+                std::vector<char> vch(16 * 1024 * 1024, 'x');
+                pnode->vSend.write(vch.data(), static_cast<std::ptrdiff_t>(vch.size()));
+            }
+            size_t nLeft = 0;
+            for (size_t nBefore = SIZE_MAX; nBefore != nLeft;) {
+                nBefore = nLeft;
+                Cycles(3);
+                LOCK(pnode->cs_vSend);
+                nLeft = pnode->vSend.size();
+            }
+            ASSERT_GT(nLeft, 0u);
+        }
+        const int64_t nLater = 10000;
+        SetClock(nLater);
+        pnode->nLastRecv = nNow + nLater - c.nLastRecvAgo;
+        pnode->nLastSend = nNow + nLater - c.nLastSendAgo;
+        pnode->nSendBufferEmptyTime = nNow + nLater - c.nLastSendAgo;
+        std::string strLog = Cycles(3);
+        if (c.pszLine) {
+            EXPECT_THAT(strLog, HasSubstr(c.pszLine));
+            EXPECT_TRUE(pnode->fDisconnectRequested);
+        } else {
+            EXPECT_FALSE(pnode->fDisconnectRequested) << strLog;
+        }
+        pnode->CloseAndDisconnect();
+        Cycles(1);
+        SetClock(0);
+    }
+}
+
+TEST_F(SocketHandlerTest, AClientThatFloodsPastTheReceiveLimitIsDropped)
+{
+    mapArgValues["-maxreceivebuffer"] = "1"; // 1000 bytes
+    SOCKET hClient = Connect();
+    Cycles(2);
+    ASSERT_EQ(PeerCount(), 1u);
+    ASSERT_TRUE(SendText(hClient, std::string(1000, 'a')));
+    EXPECT_EQ(Cycles(3), "") << "at the limit, not above it";
+    ASSERT_EQ(PeerCount(), 1u);
+    // The limit is checked before each read: the byte past the limit is read, the next one is not.
+    ASSERT_TRUE(SendText(hClient, "b"));
+    EXPECT_EQ(Cycles(3), "");
+    ASSERT_TRUE(SendText(hClient, "c"));
+    std::string strLog = Cycles(4);
+    EXPECT_THAT(strLog, HasSubstr("socket recv flood control disconnect (1001 bytes)\n"));
+    EXPECT_EQ(PeerCount(), 0u);
+    EXPECT_TRUE(ClosedByNode(hClient));
+}
+
+TEST_F(SocketHandlerTest, InboundConnectionsBeyondTheLimitAreRefused)
+{
+    struct Case
+    {
+        const char* pszMaxConnections;
+        size_t nAccepted;
+    } cases[] = {{"10", 2}, {"8", 0}, {"3", 0}};
+    for (const Case& c : cases) {
+        mapArgValues["-maxconnections"] = c.pszMaxConnections;
+        std::vector<SOCKET> vMine;
+        for (int i = 0; i < 3; i++) {
+            vMine.push_back(Connect());
+            Cycles(2);
+        }
+        EXPECT_EQ(PeerCount(), c.nAccepted) << c.pszMaxConnections;
+        for (size_t i = c.nAccepted; i < vMine.size(); i++)
+            EXPECT_TRUE(ClosedByNode(vMine[i])) << c.pszMaxConnections << " client " << i;
+        {
+            LOCK(cs_vNodes);
+            for (CPeerNode* pnode : vNodes)
+                pnode->CloseAndDisconnect();
+        }
+        Cycles(1);
+    }
+}
+
+TEST_F(SocketHandlerTest, ABannedAddressIsDroppedUntilItsBanEnds)
+{
+    BanAddress(CNetAddr("127.0.0.1", false), nNow + 100);
+    SOCKET hClient = Connect();
+    std::string strLog = Cycles(2);
+    EXPECT_THAT(strLog, HasSubstr("connection from 127.0.0.1:"));
+    EXPECT_THAT(strLog, HasSubstr(" dropped (banned)\n"));
+    EXPECT_EQ(PeerCount(), 0u);
+    EXPECT_TRUE(ClosedByNode(hClient));
+
+    SetClock(101);
+    Connect();
+    Cycles(2);
+    EXPECT_EQ(PeerCount(), 1u);
+}
+
+TEST_F(SocketHandlerTest, ARemovedPeerIsFreedOnlyAfterTheHoldAndItsLastReference)
+{
+    SOCKET hClient = Connect();
+    Cycles(2);
+    CPeerNode* pnode = Peer(0);
+    ASSERT_NE(pnode, nullptr);
+    {
+        LOCK(cs_vNodes);
+        pnode->TakeReference(); // another thread still works on it
+    }
+    CloseSocket(hClient);
+    vClients.clear();
+    std::string strLog = Cycles(3);
+    EXPECT_THAT(strLog, HasSubstr("socket closed\n"));
+    EXPECT_EQ(PeerCount(), 0u);
+    EXPECT_EQ(pnode->hPeerSocket, INVALID_SOCKET) << "closed at removal";
+    EXPECT_EQ(handler.GetDisconnectedCount(), 1u);
+
+    SetClock(900);
+    Cycles(1);
+    EXPECT_EQ(handler.GetDisconnectedCount(), 1u) << "15 minutes have not passed";
+    SetClock(901);
+    Cycles(1);
+    EXPECT_EQ(handler.GetDisconnectedCount(), 1u) << "a reference is still held";
+    {
+        LOCK(cs_vNodes);
+        pnode->DropReference();
+    }
+    Cycles(1);
+    EXPECT_EQ(handler.GetDisconnectedCount(), 0u);
+}
+
+TEST_F(SocketHandlerTest, TheConnectionCountIsSignalledOnlyWhenItChanged)
+{
+    std::vector<int> vCounts;
+    boost::signals2::scoped_connection connection =
+        coreUISignals.NotifyConnectionCountChanged.connect([&](int n) { vCounts.push_back(n); });
+    SOCKET hFirst = Connect();
+    Cycles(3);
+    Connect();
+    Cycles(3);
+    CloseSocket(hFirst);
+    vClients.erase(vClients.begin());
+    Cycles(4);
+    EXPECT_EQ(vCounts, (std::vector<int>{1, 2, 1}));
+}
+
+TEST_F(SocketHandlerTest, DescriptorsAbove1023AreServed)
+{
+    // Push the next descriptors past the range a select() set can hold.
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < 1200) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1200);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < 1200) GTEST_SKIP() << "the descriptor limit is too low";
+    std::vector<int> vFillers;
+    while (vFillers.empty() || vFillers.back() < 1100)
+        vFillers.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+
+    SOCKET hClient = Connect();
+    ASSERT_GT(hClient, 1023);
+    Cycles(2);
+    ASSERT_EQ(PeerCount(), 1u);
+    EXPECT_GT(Peer(0)->hPeerSocket, 1023);
+    ASSERT_TRUE(SendText(hClient, "past the set"));
+    Cycles(3);
+    LOCK(Peer(0)->cs_vRecv);
+    EXPECT_EQ(Peer(0)->vRecv.str(), "past the set");
+    for (int fd : vFillers)
+        close(fd);
+}
