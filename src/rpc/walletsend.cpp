@@ -4,14 +4,19 @@
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/walletaccounts.h"
+#include "rpc/walletentries.h"
 #include "script/base58.h"
 #include "util/time.h"
+#include "wallet/reservekey.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"
 #include "wallet/walletsettings.h"
 
 #include <atomic>
+#include <set>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -74,6 +79,86 @@ CJsonValue sendtoaddress(const CJsonArray& params, bool fHelp)
     // No fee question ever reaches the user interface from a JSON-RPC call.
     std::string strError = wallet.SendToDestination(address.GetDestination(), nAmount, wtx, false);
     if (!strError.empty()) throw MakeRPCError(RPC_WALLET_ERROR, strError);
+    return wtx.GetHash().ToHex();
+}
+
+CJsonValue sendfrom(const CJsonArray& params, bool fHelp)
+{
+    if (fHelp || params.size() < 3 || params.size() > 6)
+        throw std::runtime_error(
+            SpendingHelp("sendfrom <fromaccount> <tosolvenaraddress> <amount> [minconf=1] [comment] [comment-to]\n"
+                         "<amount> is a real and is rounded to the nearest 0.00000001"));
+    const std::string strAccount = ParseAccountName(params[0]);
+    CBase58Address address(params[1].GetStr());
+    if (!address.IsValid()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, walleterror::INVALID_ADDRESS);
+    const int64_t nAmount = ValueToAmount(params[2]);
+    int nMinDepth = 1;
+    if (params.size() > 3) nMinDepth = params[3].GetInt();
+
+    CWallet& wallet = RequireMainWallet();
+    CWalletTx wtx;
+    wtx.strSendingAccount = strAccount;
+    SetOptionalTxText(params, 4, wtx, "comment");
+    SetOptionalTxText(params, 5, wtx, "to");
+
+    RequireUnlockedWallet();
+
+    if (nAmount > SumAccountBalance(strAccount, nMinDepth))
+        throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::ACCOUNT_INSUFFICIENT_FUNDS);
+
+    std::string strError = wallet.SendToDestination(address.GetDestination(), nAmount, wtx, false);
+    if (!strError.empty()) throw MakeRPCError(RPC_WALLET_ERROR, strError);
+    return wtx.GetHash().ToHex();
+}
+
+CJsonValue sendmany(const CJsonArray& params, bool fHelp)
+{
+    if (fHelp || params.size() < 2 || params.size() > 4)
+        throw std::runtime_error(SpendingHelp("sendmany <fromaccount> {address:amount,...} [minconf=1] [comment]\n"
+                                              "amounts are double-precision floating point numbers"));
+    const std::string strAccount = ParseAccountName(params[0]);
+    const CJsonObject& sendTo = params[1].GetObj();
+    int nMinDepth = 1;
+    if (params.size() > 2) nMinDepth = params[2].GetInt();
+
+    CWallet& wallet = RequireMainWallet();
+    CWalletTx wtx;
+    wtx.strSendingAccount = strAccount;
+    SetOptionalTxText(params, 3, wtx, "comment");
+
+    // Every member in the object's own order: a name given twice is two members here, and the
+    // second one is refused as a duplicate before its amount is read.
+    std::set<CDestination> setAddress;
+    std::vector<std::pair<CScript, int64_t>> vecSend;
+    int64_t nTotalAmount = 0;
+    for (const CJsonMember& member : sendTo) {
+        CBase58Address address(member.first);
+        if (!address.IsValid())
+            throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, std::string(walleterror::INVALID_ADDRESS_PREFIX) + member.first);
+        if (!setAddress.insert(address.GetDestination()).second)
+            throw MakeRPCError(RPC_INVALID_PARAMETER, std::string(walleterror::DUPLICATED_ADDRESS_PREFIX) + member.first);
+
+        CScript scriptPubKey;
+        PayToDestination(scriptPubKey, address.GetDestination());
+        const int64_t nAmount = ValueToAmount(member.second);
+        nTotalAmount += nAmount;
+        vecSend.emplace_back(scriptPubKey, nAmount);
+    }
+
+    RequireUnlockedWallet();
+
+    if (nTotalAmount > SumAccountBalance(strAccount, nMinDepth))
+        throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::ACCOUNT_INSUFFICIENT_FUNDS);
+
+    CReserveKey keyChange(&wallet);
+    int64_t nFeeRequired = 0;
+    if (!wallet.BuildTransaction(vecSend, wtx, keyChange, nFeeRequired)) {
+        if (nTotalAmount + nFeeRequired > wallet.GetBalance())
+            throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::INSUFFICIENT_FUNDS);
+        throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_CREATION_FAILED);
+    }
+    if (!wallet.CommitTransaction(wtx, keyChange))
+        throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_COMMIT_FAILED);
     return wtx.GetHash().ToHex();
 }
 

@@ -1,7 +1,8 @@
 #ifndef SOLVENAR_RPC_WALLETSEND_H
 #define SOLVENAR_RPC_WALLETSEND_H
 
-// The commands that move value: paying an address from the wallet as a whole, moving value
+// The commands that move value: paying an address from the wallet as a whole or on behalf of an
+// account, paying several addresses in one transaction, moving value
 // between accounts inside the wallet, and the two settings every later payment uses (the fee
 // rate and the smallest output counted as a coin).
 
@@ -21,6 +22,10 @@ void SetOptionalTxText(const CJsonArray& params, size_t nIndex, CWalletTx& wtx, 
 extern bool (*pfnWriteMoveEntry)(CWalletDB& walletdb, const CAccountEntry& entry);
 
 CJsonValue sendtoaddress(const CJsonArray& params, bool fHelp);
+CJsonValue sendfrom(const CJsonArray& params, bool fHelp);
+// Duplicates are found by address (version and payload), among every member of the object,
+// repeated names included.
+CJsonValue sendmany(const CJsonArray& params, bool fHelp);
 CJsonValue movecmd(const CJsonArray& params, bool fHelp);
 CJsonValue settxfee(const CJsonArray& params, bool fHelp);
 CJsonValue setmininput(const CJsonArray& params, bool fHelp);
