@@ -4,6 +4,7 @@
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
 #include "rpc/methodtable.h"
+#include "rpc/passphraseparam.h"
 #include "rpc/server.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -49,10 +50,30 @@ void CRPCConnection::Interrupt()
 
 namespace {
 
+// Wipes the texts of the parsed request when the call is over, whichever way it ends: they may
+// carry passphrases.
+class CRequestWiper
+{
+public:
+    CRequestWiper(CJsonValue& valRequestIn, CRPCRequest& requestIn) : valRequest(valRequestIn), request(requestIn) {}
+    ~CRequestWiper()
+    {
+        WipeJsonTexts(valRequest);
+        WipeJsonTexts(request.params);
+    }
+    CRequestWiper(const CRequestWiper&) = delete;
+    CRequestWiper& operator=(const CRequestWiper&) = delete;
+
+private:
+    CJsonValue& valRequest;
+    CRPCRequest& request;
+};
+
 // The reply text of one request body; throws the error object of a failure.
 std::string ExecuteBody(const std::string& strBody, CRPCRequest& request)
 {
     CJsonValue valRequest;
+    CRequestWiper wiper(valRequest, request);
     if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
     if (valRequest.type() == JSON_OBJ) {
         request.Parse(valRequest);
@@ -105,11 +126,14 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
         CRPCRequest request;
         try {
             std::string strReply = ExecuteBody(strBody, request);
+            WipeMemory(strBody.data(), strBody.size());
             stream << BuildHttpReply(200, strReply, fKeepRunning) << std::flush;
         } catch (const CJsonValue& error) {
+            WipeMemory(strBody.data(), strBody.size());
             SendRPCErrorReply(stream, SendableError(error), request.id);
             return;
         } catch (const std::exception& e) {
+            WipeMemory(strBody.data(), strBody.size());
             SendRPCErrorReply(stream, MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
             return;
         }

@@ -1,6 +1,7 @@
 #include "rpc/mainwalletview.h"
 
 #include "wallet/wallet.h"
+#include "wallet/walletsettings.h"
 
 CRecursiveMutex& CMainWalletView::WalletLock()
 {
@@ -34,10 +35,10 @@ bool CMainWalletView::IsEncrypted()
 
 int64_t CMainWalletView::TransactionFee()
 {
-    return 0;
+    return nTransactionFee;
 }
 
 int64_t CMainWalletView::MinimumInput()
 {
-    return 1000000;
+    return nMinimumInput;
 }

@@ -19,8 +19,7 @@ public:
     int64_t KeyPoolOldestTime() override;
     int64_t KeyPoolSize() override;
     bool IsEncrypted() override;
-    // The sending code that owns the fee and the smallest counted output is not built yet: until
-    // it is, their defaults (no fee, 1,000,000 base units).
+    // The wallet settings nTransactionFee and nMinimumInput.
     int64_t TransactionFee() override;
     int64_t MinimumInput() override;
 

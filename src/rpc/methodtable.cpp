@@ -2,18 +2,24 @@
 
 #include "chain/blockindex.h"
 #include "chain/status.h"
+#include "rpc/addresscommands.h"
 #include "rpc/chaincommands.h"
 #include "rpc/listunspent.h"
 #include "rpc/messages.h"
+#include "rpc/messagesign.h"
 #include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
+#include "rpc/passphraseparam.h"
 #include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
 #include "rpc/signrawtransaction.h"
 #include "rpc/walletbalances.h"
+#include "rpc/walletencryptioncommands.h"
+#include "rpc/walletkeys.h"
 #include "rpc/walletlabels.h"
 #include "rpc/walletlistings.h"
 #include "rpc/walletreceived.h"
+#include "rpc/walletsend.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
 
@@ -46,39 +52,39 @@ const CRPCMethod vRPCMethodRows[] = {
     {"setaccount", &setaccount, true},
     {"getaccount", &getaccount, false},
     {"getaddressesbyaccount", &getaddressesbyaccount, true},
-    // {"sendtoaddress", &sendtoaddress, false},
+    {"sendtoaddress", &sendtoaddress, false},
     {"getreceivedbyaddress", &getreceivedbyaddress, false},
     {"getreceivedbyaccount", &getreceivedbyaccount, false},
     {"listreceivedbyaddress", &listreceivedbyaddress, false},
     {"listreceivedbyaccount", &listreceivedbyaccount, false},
-    // {"backupwallet", &backupwallet, true},
-    // {"keypoolrefill", &keypoolrefill, true},
-    // {"walletpassphrase", &walletpassphrase, true},
-    // {"walletpassphrasechange", &walletpassphrasechange, false},
-    // {"walletlock", &walletlock, true},
-    // {"encryptwallet", &encryptwallet, false},
-    // {"validateaddress", &validateaddress, true},
+    {"backupwallet", &backupwallet, true},
+    {"keypoolrefill", &keypoolrefill, true},
+    {"walletpassphrase", &walletpassphrase, true},
+    {"walletpassphrasechange", &walletpassphrasechange, false},
+    {"walletlock", &walletlock, true},
+    {"encryptwallet", &encryptwallet, false},
+    {"validateaddress", &validateaddress, true},
     {"getbalance", &getbalance, false},
-    // {"move", &movecmd, false},
-    // {"sendfrom", &sendfrom, false},
-    // {"sendmany", &sendmany, false},
-    // {"addmultisigaddress", &addmultisigaddress, false},
+    {"move", &movecmd, false},
+    {"sendfrom", &sendfrom, false},
+    {"sendmany", &sendmany, false},
+    {"addmultisigaddress", &addmultisigaddress, false},
     {"getrawmempool", &getrawmempool, true},
     {"getblock", &getblock, false},
     {"getblockhash", &getblockhash, false},
     {"gettransaction", &gettransaction, false},
     {"listtransactions", &listtransactions, false},
-    // {"signmessage", &signmessage, false},
-    // {"verifymessage", &verifymessage, false},
+    {"signmessage", &signmessage, false},
+    {"verifymessage", &verifymessage, false},
     {"getwork", &getwork, true},
     {"getworkex", &getworkex, true},
     {"listaccounts", &listaccounts, false},
-    // {"settxfee", &settxfee, false},
-    // {"setmininput", &setmininput, false},
+    {"settxfee", &settxfee, false},
+    {"setmininput", &setmininput, false},
     {"getblocktemplate", &getblocktemplate, true},
     {"listsinceblock", &listsinceblock, false},
-    // {"dumpprivkey", &dumpprivkey, false},
-    // {"importprivkey", &importprivkey, false},
+    {"dumpprivkey", &dumpprivkey, false},
+    {"importprivkey", &importprivkey, false},
     {"listunspent", &listunspent, false},
     {"getrawtransaction", &getrawtransaction, false},
     {"createrawtransaction", &createrawtransaction, false},
@@ -150,10 +156,15 @@ CJsonValue ExecuteOneRequest(const CJsonValue& valRequest)
     try {
         request.Parse(valRequest);
         CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
+        // The copy of the parameters may carry a passphrase (the batch's own texts are wiped by
+        // whoever parsed it).
+        WipeJsonTexts(request.params);
         return MakeRPCReply(result, CJsonValue(), request.id);
     } catch (const CJsonValue& error) {
+        WipeJsonTexts(request.params);
         return MakeRPCReply(CJsonValue(), error, request.id);
     } catch (const std::exception& e) {
+        WipeJsonTexts(request.params);
         return MakeRPCReply(CJsonValue(), MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
     }
 }

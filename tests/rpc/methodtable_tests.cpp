@@ -70,6 +70,8 @@ TEST_F(MethodTableTest, HelpListsTheUsageLinesInNameOrder)
     std::vector<std::string> vExpected;
     for (const auto& item : rpcMethodTable) {
         std::string strOne = rpcMethodTable.Help(item.first);
+        // The commands bound to the other encryption state keep out of the listing.
+        if (strOne == "help: unknown command: " + item.first) continue;
         vExpected.push_back(strOne.substr(0, strOne.find('\n')));
         EXPECT_EQ(vExpected.back().compare(0, item.first.size(), item.first), 0) << vExpected.back();
     }

@@ -1,0 +1,91 @@
+#include "rpc/walletrelock.h"
+
+#include "rpc/walletunlocktime.h"
+#include "script/cryptokeystore.h"
+#include "util/shutdown.h"
+#include "util/threadname.h"
+#include "util/time.h"
+#include "wallet/wallet.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class CSystemRelockClock : public CRelockClock
+{
+public:
+    int64_t NowMillis() override { return GetUnixTimeMillis(); }
+    void SleepMillis(int64_t nMillis) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(nMillis, 1)));
+    }
+};
+
+} // namespace
+
+CRelockClock& SystemRelockClock()
+{
+    static CSystemRelockClock clock;
+    return clock;
+}
+
+int64_t ClampUnlockSeconds(int64_t nSeconds, int64_t nNowMillis)
+{
+    if (nSeconds <= 0) return 0;
+    const int64_t nMax = (std::numeric_limits<int64_t>::max() - std::max<int64_t>(nNowMillis, 0)) / 1000;
+    return std::min(nSeconds, nMax);
+}
+
+void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& clock)
+{
+    const int64_t nNow = clock.NowMillis();
+    const int64_t nWakeTime = nNow + ClampUnlockSeconds(nSeconds, nNow) * 1000;
+
+    {
+        LOCK(cs_nWalletUnlockTime);
+        if (nWalletUnlockTime != 0) {
+            // Another thread waits: move its deadline out, never in.
+            nWalletUnlockTime = std::max(nWalletUnlockTime, nWakeTime);
+            return;
+        }
+        // This thread is the waiter. A deadline of exactly 0 would read as "none pending".
+        nWalletUnlockTime = nWakeTime == 0 ? 1 : nWakeTime;
+    }
+
+    // The lock is held except while sleeping; the deadline is read again after every wake.
+    while (true) {
+        int64_t nRemaining;
+        {
+            LOCK(cs_nWalletUnlockTime);
+            // walletlock cleared it meanwhile: the wallet is locked already.
+            if (nWalletUnlockTime == 0) return;
+            nRemaining = nWalletUnlockTime - clock.NowMillis();
+            if (nRemaining <= 0) {
+                nWalletUnlockTime = 0;
+                keystore.Lock();
+                return;
+            }
+        }
+        clock.SleepMillis(std::min(nRemaining, RELOCK_MAX_SLEEP_MILLIS));
+        if (fShuttingDown) return;
+    }
+}
+
+void ThreadKeyPoolTopUp(CWallet* pwallet)
+{
+    SetThreadName("talvern-key-top");
+    // Waits for cs_wallet, which the walletpassphrase call that started this thread holds; does
+    // nothing when the wallet was locked again meanwhile.
+    pwallet->TopUpKeyPool();
+}
+
+void ThreadWalletRelock(CRelockRequest* prequest)
+{
+    std::unique_ptr<CRelockRequest> request(prequest);
+    SetThreadName("talvern-lock-wa");
+    RunWalletRelock(*request->pwallet, request->nSeconds, SystemRelockClock());
+}

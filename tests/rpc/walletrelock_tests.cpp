@@ -1,0 +1,246 @@
+// The relock rule: one waiter per unlock period, deadlines that only move out, and walletlock's
+// cleared deadline, driven on a clock the test advances.
+
+#include "rpc/walletrelock.h"
+
+#include "rpc/walletunlocktime.h"
+#include "script/cryptokeystore.h"
+#include "util/sync.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <set>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Time stands still until the test moves it; a sleeper wakes once it has passed its wake time.
+class CDrivenClock : public CRelockClock
+{
+public:
+    int64_t NowMillis() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return nNow;
+    }
+
+    void SleepMillis(int64_t nMillis) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const int64_t nWake = nNow + nMillis;
+        auto it = setWakes.insert(nWake);
+        cond.wait(lock, [&] { return nNow >= nWake; });
+        setWakes.erase(it);
+    }
+
+    // Moves time to nTime, one second at a time, and waits after each step until every live
+    // thread (the caller counts them) sleeps again with its wake time still ahead.
+    void AdvanceTo(int64_t nTime, const std::function<int()>& fnLive)
+    {
+        while (true) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (nNow >= nTime) return;
+                nNow = std::min(nTime, nNow + RELOCK_MAX_SLEEP_MILLIS);
+                cond.notify_all();
+            }
+            WaitUntilSleeping(fnLive);
+        }
+    }
+
+    void WaitUntilSleeping(const std::function<int()>& fnLive)
+    {
+        for (int i = 0; i < 20000; i++) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                // Every live thread sleeps, and none is still due to wake.
+                const bool fNoneDue = setWakes.empty() || *setWakes.begin() > nNow;
+                if (fNoneDue && static_cast<int>(setWakes.size()) == fnLive()) return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ADD_FAILURE() << "the relock threads never settled";
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable cond;
+    int64_t nNow = 1000000;
+    std::multiset<int64_t> setWakes;
+};
+
+// An encrypted key store that counts its locks.
+class CCountingStore : public CCryptoKeyStore
+{
+public:
+    CCountingStore()
+    {
+        EXPECT_TRUE(EncryptAllKeys(CSecureBytes(32, 7)));
+        NotifyKeyStoreStatusChanged.connect([this](CCryptoKeyStore*) { nStatusChanges++; });
+    }
+    void Open() { ASSERT_TRUE(Unlock(CSecureBytes(32, 7))); }
+    std::atomic<int> nStatusChanges{0};
+};
+
+class WalletRelockTest : public ::testing::Test
+{
+protected:
+    CCountingStore store;
+    CDrivenClock clock;
+    std::vector<std::thread> vThreads;
+    std::atomic<int> nLive{0};
+
+    void SetUp() override
+    {
+        LOCK(cs_nWalletUnlockTime);
+        nWalletUnlockTime = 0;
+    }
+
+    void TearDown() override
+    {
+        for (std::thread& thread : vThreads)
+            if (thread.joinable()) thread.join();
+    }
+
+    // Starts a relock of nSeconds and waits until every live thread sleeps or has ended.
+    void StartRelock(int64_t nSeconds)
+    {
+        nLive++;
+        vThreads.emplace_back([this, nSeconds] {
+            RunWalletRelock(store, nSeconds, clock);
+            nLive--;
+        });
+        Settle();
+    }
+
+    void Settle()
+    {
+        clock.WaitUntilSleeping([this] { return nLive.load(); });
+    }
+
+    void AdvanceSeconds(int64_t nSeconds)
+    {
+        clock.AdvanceTo(clock.NowMillis() + nSeconds * 1000, [this] { return nLive.load(); });
+    }
+
+    static int64_t Deadline()
+    {
+        LOCK(cs_nWalletUnlockTime);
+        return nWalletUnlockTime;
+    }
+};
+
+} // namespace
+
+TEST_F(WalletRelockTest, TheWaiterLocksAtTheDeadlineAndClearsIt)
+{
+    store.Open();
+    const int64_t nStart = clock.NowMillis();
+    StartRelock(60);
+    EXPECT_EQ(Deadline(), nStart + 60000);
+    AdvanceSeconds(59);
+    EXPECT_FALSE(store.IsLocked());
+    AdvanceSeconds(1);
+    EXPECT_TRUE(store.IsLocked());
+    EXPECT_EQ(Deadline(), 0);
+    EXPECT_EQ(nLive, 0);
+}
+
+TEST_F(WalletRelockTest, ZeroAndNegativeTimeoutsLockAtOnce)
+{
+    for (int64_t nSeconds : {int64_t(0), int64_t(-5), std::numeric_limits<int64_t>::min()}) {
+        store.Open();
+        RunWalletRelock(store, nSeconds, clock);
+        EXPECT_TRUE(store.IsLocked()) << nSeconds;
+        EXPECT_EQ(Deadline(), 0) << nSeconds;
+    }
+}
+
+TEST_F(WalletRelockTest, AHugeTimeoutIsClampedInsteadOfOverflowing)
+{
+    const int64_t nNow = clock.NowMillis();
+    const int64_t nMax = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(ClampUnlockSeconds(60, nNow), 60);
+    EXPECT_EQ(ClampUnlockSeconds(nMax, nNow), (nMax - nNow) / 1000);
+    EXPECT_EQ(ClampUnlockSeconds(nMax / 1000 + 1, 0), nMax / 1000);
+
+    store.Open();
+    StartRelock(nMax);
+    EXPECT_GT(Deadline(), nNow) << "the deadline wrapped into the past";
+    AdvanceSeconds(5);
+    EXPECT_FALSE(store.IsLocked());
+    {
+        LOCK(cs_nWalletUnlockTime);
+        nWalletUnlockTime = 0; // as walletlock does, so that the waiter ends
+        store.Lock();
+    }
+    AdvanceSeconds(1);
+    EXPECT_EQ(nLive, 0);
+}
+
+TEST_F(WalletRelockTest, ALaterUnlockWhileAWaiterSleepsOnlyRaisesTheDeadline)
+{
+    // 600 seconds, the wallet locked by other means (not walletlock), then 60 seconds.
+    store.Open();
+    const int64_t nStart = clock.NowMillis();
+    StartRelock(600);
+    AdvanceSeconds(10);
+    store.Lock();
+    store.Open();
+    StartRelock(60);
+    EXPECT_EQ(nLive, 1) << "the second thread waits instead of extending";
+    EXPECT_EQ(Deadline(), nStart + 600000) << "the deadline was lowered";
+
+    AdvanceSeconds(70);
+    EXPECT_FALSE(store.IsLocked());
+    AdvanceSeconds(520);
+    EXPECT_TRUE(store.IsLocked());
+    EXPECT_EQ(Deadline(), 0);
+    EXPECT_EQ(nLive, 0);
+}
+
+TEST_F(WalletRelockTest, AfterWalletlockANewUnlockLocksOnceAtTheNewDeadline)
+{
+    // 60 seconds, walletlock, then 600 seconds: the old waiter wakes at 60, sees the new deadline
+    // and sleeps on; exactly one lock happens, at the new deadline.
+    store.Open();
+    StartRelock(60);
+    AdvanceSeconds(10);
+    {
+        LOCK(cs_nWalletUnlockTime);
+        store.Lock();
+        nWalletUnlockTime = 0;
+    }
+    store.Open();
+    const int nChangesBefore = store.nStatusChanges;
+    StartRelock(600);
+    EXPECT_EQ(nLive, 2) << "both waiters sleep";
+
+    AdvanceSeconds(60);
+    EXPECT_FALSE(store.IsLocked()) << "the old waiter locked at its own deadline";
+    EXPECT_EQ(nLive, 2);
+    AdvanceSeconds(540);
+    EXPECT_TRUE(store.IsLocked());
+    EXPECT_EQ(nLive, 0);
+    EXPECT_EQ(store.nStatusChanges - nChangesBefore, 1) << "locked more than once";
+}
+
+TEST_F(WalletRelockTest, AWaiterWokenToAClearedDeadlineEndsWithoutLocking)
+{
+    store.Open();
+    StartRelock(60);
+    {
+        LOCK(cs_nWalletUnlockTime);
+        nWalletUnlockTime = 0;
+    }
+    AdvanceSeconds(1);
+    EXPECT_EQ(nLive, 0);
+    EXPECT_FALSE(store.IsLocked());
+}
