@@ -62,7 +62,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_port = htons(nPort);
         inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) throw std::runtime_error("connect");
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+            throw std::runtime_error("connect");
         int nOne = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
         const std::string strBody = "{\"method\":\"getblockcount\",\"params\":[],\"id\":1}";
@@ -74,7 +75,8 @@ public:
     // One call and its whole reply.
     void Call()
     {
-        if (send(fd, strRequest.data(), strRequest.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(strRequest.size()))
+        if (send(fd, strRequest.data(), strRequest.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(strRequest.size()))
             throw std::runtime_error("send");
         strBuffer.clear();
         size_t nHeadEnd = std::string::npos, nTotal = 0;
@@ -83,7 +85,8 @@ public:
             ssize_t n = recv(fd, buf, sizeof(buf), 0);
             if (n <= 0) throw std::runtime_error("connection closed");
             strBuffer.append(buf, static_cast<size_t>(n));
-            if (nHeadEnd == std::string::npos && (nHeadEnd = strBuffer.find("\r\n\r\n")) != std::string::npos) {
+            if (nHeadEnd == std::string::npos &&
+                (nHeadEnd = strBuffer.find("\r\n\r\n")) != std::string::npos) {
                 size_t nPos = strBuffer.find("Content-Length: ");
                 nTotal = nHeadEnd + 4 + std::stoul(strBuffer.substr(nPos + 16));
             }

@@ -32,7 +32,8 @@ double GetDifficulty(const CBlockIndexEntry* pindex)
 
 std::string BitsToHex(uint32_t nBits)
 {
-    const unsigned char vch[4] = {static_cast<unsigned char>(nBits >> 24), static_cast<unsigned char>(nBits >> 16),
+    const unsigned char vch[4] = {static_cast<unsigned char>(nBits >> 24),
+                                  static_cast<unsigned char>(nBits >> 16),
                                   static_cast<unsigned char>(nBits >> 8), static_cast<unsigned char>(nBits)};
     return BytesToHex(vch, vch + 4);
 }
@@ -73,8 +74,9 @@ CJsonValue getblockcount(const CJsonArray& params, bool fHelp)
 CJsonValue getdifficulty(const CJsonArray& params, bool fHelp)
 {
     if (fHelp || !params.empty())
-        throw std::runtime_error("getdifficulty\n"
-                                 "Returns the proof-of-work difficulty as a multiple of the minimum difficulty.");
+        throw std::runtime_error(
+            "getdifficulty\n"
+            "Returns the proof-of-work difficulty as a multiple of the minimum difficulty.");
     return GetDifficulty();
 }
 

@@ -19,8 +19,7 @@
 
 namespace {
 
-enum ConvertTarget
-{
+enum ConvertTarget {
     TO_BOOL,
     TO_INT,
     TO_REAL,
@@ -76,11 +75,16 @@ const CConversion vConversions[] = {
 CJsonValue AsTarget(const CJsonValue& value, ConvertTarget target)
 {
     switch (target) {
-    case TO_BOOL: return value.GetBool();
-    case TO_INT: return value.GetInt64();
-    case TO_REAL: return value.GetReal();
-    case TO_OBJ: return value.GetObj();
-    case TO_ARRAY: return value.GetArray();
+    case TO_BOOL:
+        return value.GetBool();
+    case TO_INT:
+        return value.GetInt64();
+    case TO_REAL:
+        return value.GetReal();
+    case TO_OBJ:
+        return value.GetObj();
+    case TO_ARRAY:
+        return value.GetArray();
     }
     return value;
 }
@@ -154,7 +158,8 @@ CJsonValue CallRPCServer(const std::string& strMethod, const CJsonArray& params)
 
     CJsonValue valReply;
     if (!ParseJsonValue(strReply, valReply)) throw std::runtime_error("couldn't parse reply from server");
-    if (valReply.GetObj().empty()) throw std::runtime_error("expected reply to have result, error and id properties");
+    if (valReply.GetObj().empty())
+        throw std::runtime_error("expected reply to have result, error and id properties");
     return valReply;
 }
 

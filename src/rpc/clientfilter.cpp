@@ -13,7 +13,8 @@ boost::asio::ip::address AsIPv4WhenEmbedded(const boost::asio::ip::address& addr
     if (!address.is_v6()) return address;
     const boost::asio::ip::address_v6 address6 = address.to_v6();
     const boost::asio::ip::address_v6::bytes_type bytes = address6.to_bytes();
-    if (address6.is_v4_mapped()) return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address6);
+    if (address6.is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, address6);
     bool fZeroPrefix = std::all_of(bytes.begin(), bytes.begin() + 12, [](unsigned char c) { return c == 0; });
     bool fLowTail = bytes[12] == 0 && bytes[13] == 0 && bytes[14] == 0 && bytes[15] <= 1;
     if (fZeroPrefix && !fLowTail) {
@@ -25,7 +26,8 @@ boost::asio::ip::address AsIPv4WhenEmbedded(const boost::asio::ip::address& addr
 
 } // namespace
 
-bool IsRpcClientAllowed(const boost::asio::ip::address& addressIn, const std::vector<std::string>& vAllowPatterns)
+bool IsRpcClientAllowed(const boost::asio::ip::address& addressIn,
+                        const std::vector<std::string>& vAllowPatterns)
 {
     const boost::asio::ip::address address = AsIPv4WhenEmbedded(addressIn);
     if (address.is_v4() && address.to_v4().to_bytes()[0] == 127) return true;

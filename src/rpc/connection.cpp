@@ -73,7 +73,8 @@ CJsonValue SendableError(const CJsonValue& error)
 
 } // namespace
 
-void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options, const std::atomic<bool>& fStopping)
+void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
+                        const std::atomic<bool>& fStopping)
 {
     std::iostream& stream = conn.GetStream();
     bool fKeepRunning = true;
@@ -89,7 +90,8 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options, 
             return;
         }
         if (!CheckHttpAuthorization(mapHeaders, options.strAuthExpected)) {
-            WriteDebugLog("ThreadRPCServer incorrect password attempt from %s\n", conn.PeerAddressToText().c_str());
+            WriteDebugLog("ThreadRPCServer incorrect password attempt from %s\n",
+                          conn.PeerAddressToText().c_str());
             // Short passwords are guessable: slow the guessing down.
             if (options.strPassword.size() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(250));
             stream << BuildHttpReply(401, "", false) << std::flush;

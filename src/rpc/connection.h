@@ -47,6 +47,7 @@ private:
 
 // Serves requests on the connection until the client closes it or asks for it to be closed, an
 // error reply or a login page is sent, or fStopping is set.
-void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options, const std::atomic<bool>& fStopping);
+void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
+                        const std::atomic<bool>& fStopping);
 
 #endif // SOLVENAR_RPC_CONNECTION_H

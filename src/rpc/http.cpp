@@ -18,11 +18,16 @@ namespace {
 const char* ReasonPhrase(int nStatus)
 {
     switch (nStatus) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
     }
     return "";
 }
@@ -114,7 +119,8 @@ std::string HttpDateNow()
     struct tm tmNow;
     gmtime_r(&now, &tmNow);
     return FormatString("%s, %02d %s %04d %02d:%02d:%02d +0000", pszDays[tmNow.tm_wday], tmNow.tm_mday,
-                        pszMonths[tmNow.tm_mon], tmNow.tm_year + 1900, tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec);
+                        pszMonths[tmNow.tm_mon], tmNow.tm_year + 1900, tmNow.tm_hour, tmNow.tm_min,
+                        tmNow.tm_sec);
 }
 
 std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAlive)
@@ -136,8 +142,9 @@ std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAl
                         "Content-Type: application/json\r\n"
                         "Server: solvenar-json-rpc/%s\r\n"
                         "\r\n",
-                        nStatus, ReasonPhrase(nStatus), HttpDateNow().c_str(), fKeepAlive ? "keep-alive" : "close",
-                        strBody.size(), GetBuildVersionString().c_str()) +
+                        nStatus, ReasonPhrase(nStatus), HttpDateNow().c_str(),
+                        fKeepAlive ? "keep-alive" : "close", strBody.size(),
+                        GetBuildVersionString().c_str()) +
            strBody;
 }
 
@@ -220,8 +227,8 @@ bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& s
     // same time for every wrong guess.
     const uint256 hashGiven =
         DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strUserPass.data()), strUserPass.size());
-    const uint256 hashExpected =
-        DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strAuthExpected.data()), strAuthExpected.size());
+    const uint256 hashExpected = DoubleSha256Bytes(
+        reinterpret_cast<const unsigned char*>(strAuthExpected.data()), strAuthExpected.size());
     return CRYPTO_memcmp(hashGiven.begin(), hashExpected.begin(), uint256::BYTES) == 0;
 }
 
@@ -239,7 +246,8 @@ void SendRPCErrorReply(std::ostream& stream, const CJsonValue& error, const CJso
     stream << BuildHttpReply(HttpStatusOfRPCError(nCode), strBody, false) << std::flush;
 }
 
-std::string BuildHttpPost(const std::string& strBody, const std::map<std::string, std::string>& mapExtraHeaders)
+std::string BuildHttpPost(const std::string& strBody,
+                          const std::map<std::string, std::string>& mapExtraHeaders)
 {
     std::string str = "POST / HTTP/1.1\r\n"
                       "User-Agent: solvenar-json-rpc/" +

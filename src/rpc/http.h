@@ -61,6 +61,7 @@ void SendRPCErrorReply(std::ostream& stream, const CJsonValue& error, const CJso
 
 // The client's request: POST / with its fixed headers, then the extra ones in name order, then the
 // body.
-std::string BuildHttpPost(const std::string& strBody, const std::map<std::string, std::string>& mapExtraHeaders);
+std::string BuildHttpPost(const std::string& strBody,
+                          const std::map<std::string, std::string>& mapExtraHeaders);
 
 #endif // SOLVENAR_RPC_HTTP_H

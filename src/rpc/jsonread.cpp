@@ -87,8 +87,8 @@ bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
     rapidjson::Reader reader;
     // The text is handed over with its length, so a zero byte inside it is an error, not its end.
     rapidjson::MemoryStream is(strText.data(), strText.size());
-    constexpr unsigned nFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseFullPrecisionFlag;
+    constexpr unsigned nFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
+                                rapidjson::kParseFullPrecisionFlag;
     if (reader.Parse<nFlags>(is, builder).IsError()) return false;
     valueOut = std::move(builder.valueRoot);
     return true;

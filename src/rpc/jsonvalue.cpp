@@ -5,13 +5,20 @@
 const char* JsonTypeName(JsonValueType type)
 {
     switch (type) {
-    case JSON_OBJ: return "obj";
-    case JSON_ARRAY: return "array";
-    case JSON_STR: return "str";
-    case JSON_BOOL: return "bool";
-    case JSON_INT: return "int";
-    case JSON_REAL: return "real";
-    case JSON_NULL: return "null";
+    case JSON_OBJ:
+        return "obj";
+    case JSON_ARRAY:
+        return "array";
+    case JSON_STR:
+        return "str";
+    case JSON_BOOL:
+        return "bool";
+    case JSON_INT:
+        return "int";
+    case JSON_REAL:
+        return "real";
+    case JSON_NULL:
+        return "null";
     }
     return "null";
 }
@@ -105,13 +112,20 @@ bool operator==(const CJsonValue& a, const CJsonValue& b)
 {
     if (a.typeValue != b.typeValue) return false;
     switch (a.typeValue) {
-    case JSON_OBJ: return a.vObject == b.vObject;
-    case JSON_ARRAY: return a.vArray == b.vArray;
-    case JSON_STR: return a.strValue == b.strValue;
-    case JSON_BOOL: return a.fBool == b.fBool;
-    case JSON_INT: return a.nInt == b.nInt;
-    case JSON_REAL: return a.dReal == b.dReal;
-    case JSON_NULL: return true;
+    case JSON_OBJ:
+        return a.vObject == b.vObject;
+    case JSON_ARRAY:
+        return a.vArray == b.vArray;
+    case JSON_STR:
+        return a.strValue == b.strValue;
+    case JSON_BOOL:
+        return a.fBool == b.fBool;
+    case JSON_INT:
+        return a.nInt == b.nInt;
+    case JSON_REAL:
+        return a.dReal == b.dReal;
+    case JSON_NULL:
+        return true;
     }
     return false;
 }

@@ -11,8 +11,7 @@
 #include <vector>
 
 // The value types, numbered as the RPC messages number them.
-enum JsonValueType
-{
+enum JsonValueType {
     JSON_OBJ = 0,
     JSON_ARRAY = 1,
     JSON_STR = 2,

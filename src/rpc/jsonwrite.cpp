@@ -12,13 +12,27 @@ void AppendQuoted(std::string& strOut, const std::string& str)
     strOut.push_back('"');
     for (unsigned char c : str) {
         switch (c) {
-        case '"': strOut += "\\\""; break;
-        case '\\': strOut += "\\\\"; break;
-        case '\b': strOut += "\\b"; break;
-        case '\f': strOut += "\\f"; break;
-        case '\n': strOut += "\\n"; break;
-        case '\r': strOut += "\\r"; break;
-        case '\t': strOut += "\\t"; break;
+        case '"':
+            strOut += "\\\"";
+            break;
+        case '\\':
+            strOut += "\\\\";
+            break;
+        case '\b':
+            strOut += "\\b";
+            break;
+        case '\f':
+            strOut += "\\f";
+            break;
+        case '\n':
+            strOut += "\\n";
+            break;
+        case '\r':
+            strOut += "\\r";
+            break;
+        case '\t':
+            strOut += "\\t";
+            break;
         default:
             if (c < 0x20 || c == 0x7f) {
                 strOut += "\\u00";
@@ -80,16 +94,24 @@ void AppendValue(std::string& strOut, const CJsonValue& value, bool fIndent, int
         strOut.push_back(']');
         break;
     }
-    case JSON_STR: AppendQuoted(strOut, value.GetStr()); break;
-    case JSON_BOOL: strOut += value.GetBool() ? "true" : "false"; break;
+    case JSON_STR:
+        AppendQuoted(strOut, value.GetStr());
+        break;
+    case JSON_BOOL:
+        strOut += value.GetBool() ? "true" : "false";
+        break;
     case JSON_INT: {
         char buf[32];
         int n = std::snprintf(buf, sizeof(buf), "%" PRId64, value.GetInt64());
         strOut.append(buf, static_cast<size_t>(n));
         break;
     }
-    case JSON_REAL: AppendReal(strOut, value.GetReal()); break;
-    case JSON_NULL: strOut += "null"; break;
+    case JSON_REAL:
+        AppendReal(strOut, value.GetReal());
+        break;
+    case JSON_NULL:
+        strOut += "null";
+        break;
     }
 }
 

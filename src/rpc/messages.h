@@ -12,8 +12,7 @@
 #include <string>
 
 // Error codes of the whole JSON-RPC interface.
-enum RPCErrorCode
-{
+enum RPCErrorCode {
     RPC_PARSE_ERROR = -32700,
     RPC_METHOD_NOT_FOUND = -32601,
     RPC_INVALID_REQUEST = -32600,

@@ -12,8 +12,9 @@ void CheckParamTypes(const CJsonArray& params, const std::list<JsonValueType>& t
         if (i >= params.size()) break;
         const CJsonValue& value = params[i];
         if (value.type() != typeExpected)
-            throw MakeRPCError(RPC_TYPE_ERROR, FormatString("Expected type %s, got %s", JsonTypeName(typeExpected),
-                                                            JsonTypeName(value.type())));
+            throw MakeRPCError(RPC_TYPE_ERROR,
+                               FormatString("Expected type %s, got %s", JsonTypeName(typeExpected),
+                                            JsonTypeName(value.type())));
         i++;
     }
 }
@@ -22,7 +23,8 @@ void CheckObjectTypes(const CJsonValue& obj, const std::map<std::string, JsonVal
 {
     for (const auto& item : typesExpected) {
         const CJsonValue* pvalue = obj.FindMember(item.first);
-        if (!pvalue || pvalue->IsNull()) throw MakeRPCError(RPC_TYPE_ERROR, FormatString("Missing %s", item.first.c_str()));
+        if (!pvalue || pvalue->IsNull())
+            throw MakeRPCError(RPC_TYPE_ERROR, FormatString("Missing %s", item.first.c_str()));
         if (pvalue->type() != item.second)
             throw MakeRPCError(RPC_TYPE_ERROR,
                                FormatString("Expected type %s for %s, got %s", JsonTypeName(item.second),

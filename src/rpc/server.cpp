@@ -36,7 +36,8 @@ CRPCServer::~CRPCServer()
     CloseEverything();
 }
 
-bool CRPCServer::Listen(const tcp::endpoint& endpoint, int nV6Only, std::string& strError, bool* pfV6OnlyFailed)
+bool CRPCServer::Listen(const tcp::endpoint& endpoint, int nV6Only, std::string& strError,
+                        bool* pfV6OnlyFailed)
 {
     auto pacceptor = std::make_shared<tcp::acceptor>(io);
     boost::system::error_code ec;
@@ -80,7 +81,8 @@ bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError
                           static_cast<unsigned>(nPort), strBindError.c_str());
     } else {
         bool fV6OnlyFailed = false;
-        if (!Listen(tcp::endpoint(asio::ip::address_v6::any(), nPort), 0, strError, &fV6OnlyFailed)) return false;
+        if (!Listen(tcp::endpoint(asio::ip::address_v6::any(), nPort), 0, strError, &fV6OnlyFailed))
+            return false;
         nPort = vAcceptors.back()->local_endpoint().port();
         if (fV6OnlyFailed && !Listen(tcp::endpoint(asio::ip::address_v4::any(), nPort), -1, strError)) {
             vAcceptors.clear();
@@ -97,12 +99,14 @@ bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError
 void CRPCServer::StartAccept(const std::shared_ptr<tcp::acceptor>& pacceptor)
 {
     auto pconn = std::make_shared<CRPCConnection>(io, context, options.fUseTls);
-    pacceptor->async_accept(pconn->Socket(), pconn->peer, [this, pacceptor, pconn](const boost::system::error_code& error) {
-        HandleAccept(pacceptor, pconn, error);
-    });
+    pacceptor->async_accept(pconn->Socket(), pconn->peer,
+                            [this, pacceptor, pconn](const boost::system::error_code& error) {
+                                HandleAccept(pacceptor, pconn, error);
+                            });
 }
 
-void CRPCServer::HandleAccept(const std::shared_ptr<tcp::acceptor>& pacceptor, const std::shared_ptr<CRPCConnection>& pconn,
+void CRPCServer::HandleAccept(const std::shared_ptr<tcp::acceptor>& pacceptor,
+                              const std::shared_ptr<CRPCConnection>& pconn,
                               const boost::system::error_code& error)
 {
     // The listener counts as running while it handles a client, not while it waits for one.
@@ -112,7 +116,8 @@ void CRPCServer::HandleAccept(const std::shared_ptr<tcp::acceptor>& pacceptor, c
 }
 
 void CRPCServer::HandleAcceptCounted(const std::shared_ptr<tcp::acceptor>& pacceptor,
-                                     const std::shared_ptr<CRPCConnection>& pconn, const boost::system::error_code& error)
+                                     const std::shared_ptr<CRPCConnection>& pconn,
+                                     const boost::system::error_code& error)
 {
     // The next client can be accepted while this one is handled.
     if (error != asio::error::operation_aborted && pacceptor->is_open() && !fStopping) StartAccept(pacceptor);
@@ -253,7 +258,8 @@ CRPCServer* pRunningServer = nullptr;
 
 void ShowErrorAndShutdown(const std::string& strMessage, bool fSecret)
 {
-    coreUISignals.ShowMessageBox(strMessage, TranslateText("Error"), 0x4 | MSGBOX_MODAL | (fSecret ? MSGBOX_SECRET : 0));
+    coreUISignals.ShowMessageBox(strMessage, TranslateText("Error"),
+                                 0x4 | MSGBOX_MODAL | (fSecret ? MSGBOX_SECRET : 0));
     RequestShutdown();
 }
 
@@ -269,8 +275,9 @@ bool ReadRPCServerOptions(CRPCServerOptions& options, std::string& strMessage)
     }
     int64_t nPort = GetArgInt64("-rpcport", 33111);
     if (nPort < 1 || nPort > 65535) {
-        strMessage = FormatString(TranslateText("Invalid -rpcport: %s (the port must lie between 1 and 65535)").c_str(),
-                                  GetArgString("-rpcport", "").c_str());
+        strMessage = FormatString(
+            TranslateText("Invalid -rpcport: %s (the port must lie between 1 and 65535)").c_str(),
+            GetArgString("-rpcport", "").c_str());
         return false;
     }
     options.nPort = static_cast<uint16_t>(nPort);
@@ -281,7 +288,8 @@ bool ReadRPCServerOptions(CRPCServerOptions& options, std::string& strMessage)
     if (options.fUseTls) {
         options.strCertificateChainFile = DataFilePath("-rpcsslcertificatechainfile", "server.cert");
         options.strPrivateKeyFile = DataFilePath("-rpcsslprivatekeyfile", "server.pem");
-        options.strCiphers = GetArgString("-rpcsslciphers", "TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH");
+        options.strCiphers =
+            GetArgString("-rpcsslciphers", "TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH");
     }
     return true;
 }
@@ -308,8 +316,10 @@ void ThreadRPCServer()
         std::string strError;
         if (!server.Start(options, strError)) {
             ShowErrorAndShutdown(
-                FormatString(TranslateText("An error occured while setting up the RPC port %i for listening: %s").c_str(),
-                             static_cast<int>(options.nPort), strError.c_str()),
+                FormatString(
+                    TranslateText("An error occured while setting up the RPC port %i for listening: %s")
+                        .c_str(),
+                    static_cast<int>(options.nPort), strError.c_str()),
                 false);
             return;
         }

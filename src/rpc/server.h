@@ -77,7 +77,8 @@ private:
     void HandleAccept(const std::shared_ptr<boost::asio::ip::tcp::acceptor>& pacceptor,
                       const std::shared_ptr<CRPCConnection>& pconn, const boost::system::error_code& error);
     void HandleAcceptCounted(const std::shared_ptr<boost::asio::ip::tcp::acceptor>& pacceptor,
-                             const std::shared_ptr<CRPCConnection>& pconn, const boost::system::error_code& error);
+                             const std::shared_ptr<CRPCConnection>& pconn,
+                             const boost::system::error_code& error);
     void ArmShutdownTimer();
     void CloseEverything();
     void ServeConnection(std::shared_ptr<CRPCConnection> pconn);
@@ -107,8 +108,8 @@ bool ReadRPCServerOptions(CRPCServerOptions& options, std::string& strMessage);
 
 // Thread entry of the listener, started once by start-up with -server: reads the settings, binds
 // and serves until shutdown. Counts itself in vnRunningThreads[THREAD_RPCLISTENER] while it works
-// and each connection thread in vnRunningThreads[THREAD_RPCHANDLER]. A settings or bind failure is shown to the user and asks for
-// shutdown.
+// and each connection thread in vnRunningThreads[THREAD_RPCHANDLER]. A settings or bind failure is shown to
+// the user and asks for shutdown.
 void ThreadRPCServer();
 
 // Ends the running server of ThreadRPCServer, if any; its thread returns soon after.

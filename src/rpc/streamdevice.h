@@ -33,9 +33,9 @@ public:
     {
         boost::system::error_code ec;
         if (!Handshake(boost::asio::ssl::stream_base::server, ec)) return -1;
-        std::size_t nRead = useTls ? stream->read_some(boost::asio::buffer(s, static_cast<std::size_t>(n)), ec)
-                                   : stream->next_layer().read_some(
-                                         boost::asio::buffer(s, static_cast<std::size_t>(n)), ec);
+        std::size_t nRead =
+            useTls ? stream->read_some(boost::asio::buffer(s, static_cast<std::size_t>(n)), ec)
+                   : stream->next_layer().read_some(boost::asio::buffer(s, static_cast<std::size_t>(n)), ec);
         if (ec || nRead == 0) return -1;
         return static_cast<std::streamsize>(nRead);
     }

@@ -25,7 +25,8 @@ std::string LastTlsError()
 
 } // namespace
 
-bool ConfigureServerTls(boost::asio::ssl::context& context, const CTlsServerFiles& files, std::string& strError)
+bool ConfigureServerTls(boost::asio::ssl::context& context, const CTlsServerFiles& files,
+                        std::string& strError)
 {
     SSL_CTX* ctx = context.native_handle();
     ERR_clear_error();
@@ -42,11 +43,13 @@ bool ConfigureServerTls(boost::asio::ssl::context& context, const CTlsServerFile
         return false;
     }
     if (SSL_CTX_use_certificate_chain_file(ctx, files.strCertificateChainFile.c_str()) != 1) {
-        strError = "cannot load server certificate file " + files.strCertificateChainFile + ": " + LastTlsError();
+        strError =
+            "cannot load server certificate file " + files.strCertificateChainFile + ": " + LastTlsError();
         return false;
     }
     if (!boost::filesystem::exists(files.strPrivateKeyFile)) {
-        WriteDebugLog("ThreadRPCServer ERROR: missing server private key file %s\n", files.strPrivateKeyFile.c_str());
+        WriteDebugLog("ThreadRPCServer ERROR: missing server private key file %s\n",
+                      files.strPrivateKeyFile.c_str());
         strError = "missing server private key file " + files.strPrivateKeyFile;
         return false;
     }

@@ -19,7 +19,8 @@ struct CTlsServerFiles
 // Readies a server context. False with the reason in strError when a file is missing or cannot be
 // loaded, the key does not fit the certificate, or the cipher list is refused; a missing file also
 // logs "ThreadRPCServer ERROR: missing server certificate file %s" (or "... private key file ...").
-bool ConfigureServerTls(boost::asio::ssl::context& context, const CTlsServerFiles& files, std::string& strError);
+bool ConfigureServerTls(boost::asio::ssl::context& context, const CTlsServerFiles& files,
+                        std::string& strError);
 
 // Readies a client context: TLS 1.2 at least, any cipher the library allows.
 void ConfigureClientTls(boost::asio::ssl::context& context);

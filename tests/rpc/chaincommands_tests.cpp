@@ -66,8 +66,9 @@ TEST(DifficultyTest, CompactTargetsAsMultiplesOfTheMinimum)
         {0x1d00ffff, 1.0, "1d00ffff"},
         {0x1e0ffff0, 0.000244140625, "1e0ffff0"},
         {0x1b0404cb, 16307.420938523983, "1b0404cb"},
-        {0x00000001, 65535.0 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 *
-                         256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256,
+        {0x00000001,
+         65535.0 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 *
+             256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256 * 256,
          "00000001"},
     };
     for (const Case& c : cases) {
@@ -95,8 +96,9 @@ TEST_F(ChainCommandsTest, GenesisOnly)
     EXPECT_EQ(genesis["confirmations"], CJsonValue(1));
     EXPECT_EQ(genesis["bits"], CJsonValue("1e0ffff0"));
     EXPECT_EQ(WriteJson(genesis["difficulty"]), "0.00024414");
-    EXPECT_EQ(MemberNames(genesis), (std::vector<std::string>{"hash", "confirmations", "size", "height", "version",
-                                                             "merkleroot", "tx", "time", "nonce", "bits", "difficulty"}));
+    EXPECT_EQ(MemberNames(genesis),
+              (std::vector<std::string>{"hash", "confirmations", "size", "height", "version", "merkleroot",
+                                        "tx", "time", "nonce", "bits", "difficulty"}));
 }
 
 TEST_F(ChainCommandsTest, BlockHashesByHeight)
@@ -104,13 +106,17 @@ TEST_F(ChainCommandsTest, BlockHashesByHeight)
     StartWithMainTo(40);
     EXPECT_EQ(Call("getblockcount"), CJsonValue(40));
     for (int nHeight : {0, 1, 17, 39, 40})
-        EXPECT_EQ(Call("getblockhash", {CJsonValue(nHeight)}), CJsonValue(vMain[nHeight].block.GetHash().ToHex()));
+        EXPECT_EQ(Call("getblockhash", {CJsonValue(nHeight)}),
+                  CJsonValue(vMain[nHeight].block.GetHash().ToHex()));
     // The whole integer is checked: 2^32 is not height 0, 2^32 + 1 not height 1.
     for (int64_t nHeight : {-1LL, 41LL, 4294967296LL, 4294967297LL, -4294967295LL})
-        EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(nHeight)}), MakeRPCError(-1, "Block number out of range."))
+        EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(nHeight)}),
+                  MakeRPCError(-1, "Block number out of range."))
             << nHeight;
-    EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue("1")}), MakeRPCError(-1, "value is type str, expected int"));
-    EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(1.0)}), MakeRPCError(-1, "value is type real, expected int"));
+    EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue("1")}),
+              MakeRPCError(-1, "value is type str, expected int"));
+    EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(1.0)}),
+              MakeRPCError(-1, "value is type real, expected int"));
 }
 
 TEST_F(ChainCommandsTest, BlocksOnAndOffTheBestChain)
@@ -179,10 +185,15 @@ TEST_F(ChainCommandsTest, ParameterCountsGiveTheHelpText)
         const char* pszHelp;
     } cases[] = {
         {"getblock", {}, "getblock <hash>\nReturns details of a block with given block-hash."},
-        {"getblock", {CJsonValue(strHash), CJsonValue(strHash)}, "getblock <hash>\nReturns details of a block with given block-hash."},
+        {"getblock",
+         {CJsonValue(strHash), CJsonValue(strHash)},
+         "getblock <hash>\nReturns details of a block with given block-hash."},
         {"getblockhash", {}, "getblockhash <index>\nReturns hash of block in best-block-chain at <index>."},
-        {"getblockcount", {CJsonValue(1)}, "getblockcount\nReturns the number of blocks in the longest block chain."},
-        {"getdifficulty", {CJsonValue(1)},
+        {"getblockcount",
+         {CJsonValue(1)},
+         "getblockcount\nReturns the number of blocks in the longest block chain."},
+        {"getdifficulty",
+         {CJsonValue(1)},
          "getdifficulty\nReturns the proof-of-work difficulty as a multiple of the minimum difficulty."},
         {"getrawmempool", {CJsonValue()}, "getrawmempool\nReturns all transaction ids in memory pool."},
     };
@@ -224,15 +235,17 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     StartWithMainTo(12);
     rpctest::CTestServer server;
     rpctest::CRawClient client(server.Port());
-    client.Send(rpctest::Post("[{\"method\":\"getblockcount\",\"id\":1},"
-                              "{\"method\":\"getblockhash\",\"params\":[12],\"id\":2},"
-                              "{\"method\":\"getblockhash\",\"params\":[13],\"id\":3},"
-                              "{\"method\":\"getconnectioncount\",\"id\":4},{\"method\":\"getpeerinfo\",\"id\":5}]"));
-    EXPECT_EQ(client.ReadReply().strBody,
-              "[{\"result\":12,\"error\":null,\"id\":1},{\"result\":\"" + vMain[12].block.GetHash().ToHex() +
-                  "\",\"error\":null,\"id\":2},{\"result\":null,\"error\":{\"code\":-1,\"message\":\"Block number "
-                  "out of range.\"},\"id\":3},{\"result\":0,\"error\":null,\"id\":4},"
-                  "{\"result\":[],\"error\":null,\"id\":5}]\n");
+    client.Send(
+        rpctest::Post("[{\"method\":\"getblockcount\",\"id\":1},"
+                      "{\"method\":\"getblockhash\",\"params\":[12],\"id\":2},"
+                      "{\"method\":\"getblockhash\",\"params\":[13],\"id\":3},"
+                      "{\"method\":\"getconnectioncount\",\"id\":4},{\"method\":\"getpeerinfo\",\"id\":5}]"));
+    EXPECT_EQ(
+        client.ReadReply().strBody,
+        "[{\"result\":12,\"error\":null,\"id\":1},{\"result\":\"" + vMain[12].block.GetHash().ToHex() +
+            "\",\"error\":null,\"id\":2},{\"result\":null,\"error\":{\"code\":-1,\"message\":\"Block number "
+            "out of range.\"},\"id\":3},{\"result\":0,\"error\":null,\"id\":4},"
+            "{\"result\":[],\"error\":null,\"id\":5}]\n");
     client.Send(rpctest::Post("{\"method\":\"getinfo\",\"id\":6}"));
     CJsonValue info;
     ASSERT_TRUE(ParseJsonValue(client.ReadReply().strBody, info));
@@ -248,7 +261,8 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     client.Send(rpctest::Post("{\"method\":\"getblock\",\"params\":[\"00\"],\"id\":5}"));
     rpctest::CRawReply replyError = client.ReadReply();
     EXPECT_EQ(replyError.StatusLine(), "HTTP/1.1 500 Internal Server Error");
-    EXPECT_EQ(replyError.strBody, "{\"result\":null,\"error\":{\"code\":-5,\"message\":\"Block not found\"},\"id\":5}\n");
+    EXPECT_EQ(replyError.strBody,
+              "{\"result\":null,\"error\":{\"code\":-5,\"message\":\"Block not found\"},\"id\":5}\n");
 }
 
 TEST_F(ChainCommandsTest, AnsweredToPythonsHttpClient)
@@ -257,18 +271,19 @@ TEST_F(ChainCommandsTest, AnsweredToPythonsHttpClient)
     rpctest::CTestServer server;
     CTempDirectory dir;
     const std::string strScript = dir / "call.py";
-    WriteWholeFile(strScript,
-                   "import base64, http.client, json, sys\n"
-                   "conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
-                   "auth = 'Basic ' + base64.b64encode(b'tester:pw123456').decode()\n"
-                   "calls = [('getblockcount', []), ('getblockhash', [7]), ('getblock', [sys.argv[2]])]\n"
-                   "for i, (method, params) in enumerate(calls):\n"
-                   "    conn.request('POST', '/', json.dumps({'method': method, 'params': params, 'id': i}),\n"
-                   "                 {'Authorization': auth, 'Content-Type': 'application/json'})\n"
-                   "    r = conn.getresponse()\n"
-                   "    body = json.loads(r.read())\n"
-                   "    result = body['result']['height'] if method == 'getblock' else body['result']\n"
-                   "    print(r.status, r.getheader('Connection'), result, body['error'], body['id'])\n");
+    WriteWholeFile(
+        strScript,
+        "import base64, http.client, json, sys\n"
+        "conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
+        "auth = 'Basic ' + base64.b64encode(b'tester:pw123456').decode()\n"
+        "calls = [('getblockcount', []), ('getblockhash', [7]), ('getblock', [sys.argv[2]])]\n"
+        "for i, (method, params) in enumerate(calls):\n"
+        "    conn.request('POST', '/', json.dumps({'method': method, 'params': params, 'id': i}),\n"
+        "                 {'Authorization': auth, 'Content-Type': 'application/json'})\n"
+        "    r = conn.getresponse()\n"
+        "    body = json.loads(r.read())\n"
+        "    result = body['result']['height'] if method == 'getblock' else body['result']\n"
+        "    print(r.status, r.getheader('Connection'), result, body['error'], body['id'])\n");
     FILE* pipe = popen(("python3 " + strScript + " " + std::to_string(server.Port()) + " " +
                         vMain[5].block.GetHash().ToHex())
                            .c_str(),

@@ -1,7 +1,7 @@
 #include "rpc/client.h"
 
-#include "rpc/jsonread.h"
 #include "chain/blockindex.h"
+#include "rpc/jsonread.h"
 #include "util/args.h"
 
 #include "rpc/jsonprint.h"
@@ -125,7 +125,8 @@ private:
 
 std::string HttpReply(const std::string& strStatus, const std::string& strBody)
 {
-    return "HTTP/1.1 " + strStatus + "\r\nContent-Length: " + std::to_string(strBody.size()) + "\r\n\r\n" + strBody;
+    return "HTTP/1.1 " + strStatus + "\r\nContent-Length: " + std::to_string(strBody.size()) + "\r\n\r\n" +
+           strBody;
 }
 
 class CommandLineTest : public ::testing::Test
@@ -200,7 +201,8 @@ TEST_F(CommandLineTest, LocalFailures)
     mapArgValues.erase("-rpcuser");
     mapArgValues.erase("-rpcpassword");
     EXPECT_EQ(Run(server.Port(), {"getblockcount"}), 87);
-    EXPECT_EQ(strErr.rfind("error: You must set rpcpassword=<password> in the configuration file:\n", 0), 0u) << strErr;
+    EXPECT_EQ(strErr.rfind("error: You must set rpcpassword=<password> in the configuration file:\n", 0), 0u)
+        << strErr;
 
     mapArgValues["-rpcpassword"] = "x";
     uint16_t nClosedPort;
@@ -222,13 +224,16 @@ TEST_F(CommandLineTest, RepliesOfOtherServers)
         std::string strErr;
     } cases[] = {
         {HttpReply("403 Forbidden", ""), 87, "", "error: server returned HTTP error 403\n"},
-        {HttpReply("500 Internal Server Error", "{\"result\":null,\"error\":{\"code\":-5,\"message\":\"m\"},\"id\":1}"),
+        {HttpReply("500 Internal Server Error",
+                   "{\"result\":null,\"error\":{\"code\":-5,\"message\":\"m\"},\"id\":1}"),
          5, "", "error: {\"code\":-5,\"message\":\"m\"}\n"},
-        {HttpReply("404 Not Found", "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"x\"},\"id\":1}"), 32601,
-         "", "error: {\"code\":-32601,\"message\":\"x\"}\n"},
+        {HttpReply("404 Not Found",
+                   "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"x\"},\"id\":1}"),
+         32601, "", "error: {\"code\":-32601,\"message\":\"x\"}\n"},
         {"", 87, "", "error: no response from server\n"},
         {HttpReply("200 OK", "not json"), 87, "", "error: couldn't parse reply from server\n"},
-        {HttpReply("200 OK", "{}"), 87, "", "error: expected reply to have result, error and id properties\n"},
+        {HttpReply("200 OK", "{}"), 87, "",
+         "error: expected reply to have result, error and id properties\n"},
         {HttpReply("200 OK", "[1]"), 87, "", "error: value is type array, expected obj\n"},
         {HttpReply("200 OK", "{\"result\":null,\"error\":null,\"id\":1}"), 0, "", ""},
         {HttpReply("200 OK", "{\"result\":{\"a\":[1,2]},\"error\":null,\"id\":1}"), 0,

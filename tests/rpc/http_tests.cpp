@@ -18,7 +18,8 @@ namespace {
 // The reply with its Date value replaced by "DATE", after checking its form.
 std::string WithoutDate(const std::string& strReply)
 {
-    static const std::regex reDate("Date: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} \\+0000\r\n");
+    static const std::regex reDate(
+        "Date: [A-Z][a-z]{2}, \\d{2} [A-Z][a-z]{2} \\d{4} \\d{2}:\\d{2}:\\d{2} \\+0000\r\n");
     std::smatch match;
     EXPECT_TRUE(std::regex_search(strReply, match, reDate)) << strReply;
     return std::regex_replace(strReply, reDate, "Date: DATE\r\n");
@@ -85,10 +86,11 @@ TEST(HttpTest, TheLoginPageIsFixed)
         strPage += vLines[i] + "\r\n";
     }
     ASSERT_EQ(strPage.size(), 296u);
-    const std::string strHead = "HTTP/1.0 401 Authorization Required\r\nDate: DATE\r\nServer: solvenar-json-rpc/" +
-                                GetBuildVersionString() +
-                                "\r\nWWW-Authenticate: Basic realm=\"jsonrpc\"\r\nContent-Type: text/html\r\n"
-                                "Content-Length: 296\r\n\r\n";
+    const std::string strHead =
+        "HTTP/1.0 401 Authorization Required\r\nDate: DATE\r\nServer: solvenar-json-rpc/" +
+        GetBuildVersionString() +
+        "\r\nWWW-Authenticate: Basic realm=\"jsonrpc\"\r\nContent-Type: text/html\r\n"
+        "Content-Length: 296\r\n\r\n";
     // Body and keep-alive are not used.
     EXPECT_EQ(WithoutDate(BuildHttpReply(401, "ignored", true)), strHead + strPage);
     EXPECT_EQ(WithoutDate(BuildHttpReply(401, "", false)), strHead + strPage);
@@ -97,9 +99,10 @@ TEST(HttpTest, TheLoginPageIsFixed)
 TEST(HttpTest, HttpDateUsesEnglishNames)
 {
     std::string strDate = HttpDateNow();
-    EXPECT_TRUE(std::regex_match(strDate, std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{2} "
-                                                     "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
-                                                     "\\d{2}:\\d{2}:\\d{2} \\+0000")))
+    EXPECT_TRUE(
+        std::regex_match(strDate, std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d{2} "
+                                             "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
+                                             "\\d{2}:\\d{2}:\\d{2} \\+0000")))
         << strDate;
 }
 
@@ -123,8 +126,9 @@ TEST(HttpTest, ReadsHeadersAndSettlesTheConnection)
         EXPECT_EQ(r.mapHeaders["connection"], c.pszConnection) << c.pszMessage;
     }
 
-    CReadResult r = Read("POST / HTTP/1.1\r\nCONTENT-LENGTH:  12 \r\nno colon here\r\nX-Thing:  Mixed Case \r\n"
-                         "Authorization: Basic abc\r\n\r\n0123456789abTRAILING");
+    CReadResult r =
+        Read("POST / HTTP/1.1\r\nCONTENT-LENGTH:  12 \r\nno colon here\r\nX-Thing:  Mixed Case \r\n"
+             "Authorization: Basic abc\r\n\r\n0123456789abTRAILING");
     EXPECT_EQ(r.strBody, "0123456789ab");
     EXPECT_EQ(r.mapHeaders["content-length"], "12");
     EXPECT_EQ(r.mapHeaders["x-thing"], "Mixed Case");
@@ -158,7 +162,8 @@ TEST(HttpTest, BodyLengthBounds)
         {"abc", 0},
     };
     for (const Case& c : cases) {
-        std::istringstream stream(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength + "\r\n\r\n");
+        std::istringstream stream(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength +
+                                  "\r\n\r\n");
         CHttpHeaders mapHeaders;
         int nProto = 0;
         EXPECT_EQ(ReadHttpStatusLine(stream, nProto), 0);
@@ -168,15 +173,18 @@ TEST(HttpTest, BodyLengthBounds)
         EXPECT_EQ(ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody), c.nStatus == 0) << c.pszLength;
         if (c.nStatus == 500) {
             EXPECT_EQ(strBody, "");
-            EXPECT_EQ(Read(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength + "\r\n\r\nxyz").nStatus, 500);
+            EXPECT_EQ(Read(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength + "\r\n\r\nxyz")
+                          .nStatus,
+                      500);
         }
     }
 }
 
 TEST(HttpTest, OverlongLinesAndTooManyHeadersLeaveNoAuthorization)
 {
-    std::string strLong = "POST / HTTP/1.1\r\nAuthorization: Basic abc\r\nX: " + std::string(MAX_HTTP_LINE_SIZE, 'a') +
-                          "\r\n\r\n";
+    std::string strLong =
+        "POST / HTTP/1.1\r\nAuthorization: Basic abc\r\nX: " + std::string(MAX_HTTP_LINE_SIZE, 'a') +
+        "\r\n\r\n";
     EXPECT_EQ(Read(strLong).mapHeaders.count("authorization"), 0u);
 
     std::string strMany = "POST / HTTP/1.1\r\nAuthorization: Basic abc\r\n";
@@ -244,5 +252,6 @@ TEST(HttpTest, PostListsExtraHeadersAfterTheFixedOnes)
     EXPECT_EQ(BuildHttpPost("{}\n", {{"Authorization", "Basic eDp5"}, {"A-First", "1"}}),
               "POST / HTTP/1.1\r\nUser-Agent: solvenar-json-rpc/" + GetBuildVersionString() +
                   "\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 3\r\n"
-                  "Connection: close\r\nAccept: application/json\r\nA-First: 1\r\nAuthorization: Basic eDp5\r\n\r\n{}\n");
+                  "Connection: close\r\nAccept: application/json\r\nA-First: 1\r\nAuthorization: Basic "
+                  "eDp5\r\n\r\n{}\n");
 }

@@ -148,8 +148,10 @@ TEST(JsonValueTest, AccessorsNameBothTypesOnAMismatch)
         {CJsonValue(1.5), [](const CJsonValue& v) { v.GetInt64(); }, "value is type real, expected int"},
         {CJsonValue(1.5), [](const CJsonValue& v) { v.GetInt(); }, "value is type real, expected int"},
         {CJsonValue(), [](const CJsonValue& v) { v.GetBool(); }, "value is type null, expected bool"},
-        {CJsonValue::EmptyArray(), [](const CJsonValue& v) { v.GetObj(); }, "value is type array, expected obj"},
-        {CJsonValue::EmptyObject(), [](const CJsonValue& v) { v.GetArray(); }, "value is type obj, expected array"},
+        {CJsonValue::EmptyArray(), [](const CJsonValue& v) { v.GetObj(); },
+         "value is type array, expected obj"},
+        {CJsonValue::EmptyObject(), [](const CJsonValue& v) { v.GetArray(); },
+         "value is type obj, expected array"},
     };
     for (const Case& c : cases) {
         std::string strError;

@@ -25,7 +25,8 @@ TEST(MessagesTest, ReplyAndErrorObjectsKeepTheirMemberOrder)
     // With an error the result is null whatever was given.
     EXPECT_EQ(FormatRPCReply(5, MakeRPCError(RPC_METHOD_NOT_FOUND, "Method not found"), 1),
               "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":1}\n");
-    EXPECT_EQ(FormatRPCReply(0.1, CJsonValue(), "a"), "{\"result\":0.10000000,\"error\":null,\"id\":\"a\"}\n");
+    EXPECT_EQ(FormatRPCReply(0.1, CJsonValue(), "a"),
+              "{\"result\":0.10000000,\"error\":null,\"id\":\"a\"}\n");
 }
 
 TEST(MessagesTest, ParseReadsTheIdBeforeAnyCheck)

@@ -79,8 +79,10 @@ TEST_F(MethodTableTest, HelpListsTheUsageLinesInNameOrder)
 
 TEST_F(MethodTableTest, HelpAndStopFollowTheirRules)
 {
-    EXPECT_EQ(rpcMethodTable.Execute("help", {CJsonValue("stop")}), CJsonValue("stop\nStop Solvenar server."));
-    EXPECT_EQ(rpcMethodTable.Execute("help", {CJsonValue("nosuch")}), CJsonValue("help: unknown command: nosuch"));
+    EXPECT_EQ(rpcMethodTable.Execute("help", {CJsonValue("stop")}),
+              CJsonValue("stop\nStop Solvenar server."));
+    EXPECT_EQ(rpcMethodTable.Execute("help", {CJsonValue("nosuch")}),
+              CJsonValue("help: unknown command: nosuch"));
     EXPECT_EQ(ErrorOf("help", {CJsonValue("a"), CJsonValue("b")}),
               MakeRPCError(-1, "help [command]\nList commands, or get help for a command."));
     EXPECT_EQ(ErrorOf("help", {CJsonValue(5)}), MakeRPCError(-1, "value is type int, expected str"));
@@ -115,10 +117,22 @@ TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
 
 namespace {
 
-CJsonValue ThrowsCodedError(const CJsonArray&, bool) { throw MakeRPCError(-5, "Block not found"); }
-CJsonValue ThrowsRuntimeError(const CJsonArray&, bool) { throw std::runtime_error("plain failure"); }
-CJsonValue ThrowsLogicError(const CJsonArray&, bool) { throw std::out_of_range("a bug"); }
-CJsonValue AccessorError(const CJsonArray& params, bool) { return params.at(0).GetInt64(); }
+CJsonValue ThrowsCodedError(const CJsonArray&, bool)
+{
+    throw MakeRPCError(-5, "Block not found");
+}
+CJsonValue ThrowsRuntimeError(const CJsonArray&, bool)
+{
+    throw std::runtime_error("plain failure");
+}
+CJsonValue ThrowsLogicError(const CJsonArray&, bool)
+{
+    throw std::out_of_range("a bug");
+}
+CJsonValue AccessorError(const CJsonArray& params, bool)
+{
+    return params.at(0).GetInt64();
+}
 
 CRecursiveMutex csTestWallet;
 
@@ -140,10 +154,11 @@ std::vector<std::string> vLockObservations;
 // Whether another thread could take the mutex now.
 bool FreeForOthers(CRecursiveMutex& cs)
 {
-    return std::async(std::launch::async, [&cs] {
-               TRY_LOCK(cs, lockTry);
-               return lockTry.OwnsLock();
-           })
+    return std::async(std::launch::async,
+                      [&cs] {
+                          TRY_LOCK(cs, lockTry);
+                          return lockTry.OwnsLock();
+                      })
         .get();
 }
 
@@ -155,10 +170,8 @@ CJsonValue ObservesLocks(const CJsonArray&, bool)
 }
 
 const CRPCMethod vTestRows[] = {
-    {"coded", &ThrowsCodedError, true},
-    {"runtime", &ThrowsRuntimeError, true},
-    {"logic", &ThrowsLogicError, true},
-    {"accessor", &AccessorError, true},
+    {"coded", &ThrowsCodedError, true}, {"runtime", &ThrowsRuntimeError, true},
+    {"logic", &ThrowsLogicError, true}, {"accessor", &AccessorError, true},
     {"locks", &ObservesLocks, false},
 };
 
@@ -166,8 +179,14 @@ const CRPCMethod vTestRows[] = {
 
 namespace {
 
-CJsonValue Quiet(const CJsonArray&, bool) { return true; }
-CJsonValue Usage(const CJsonArray&, bool) { throw std::runtime_error("usage <x>\nWhat it does."); }
+CJsonValue Quiet(const CJsonArray&, bool)
+{
+    return true;
+}
+CJsonValue Usage(const CJsonArray&, bool)
+{
+    throw std::runtime_error("usage <x>\nWhat it does.");
+}
 
 const CRPCMethod vHelpRows[] = {
     {"b-usage", &Usage, true},
@@ -190,7 +209,8 @@ TEST_F(MethodTableTest, ExecuteMapsHandlerFailures)
     CRPCMethodTable table(vTestRows, std::size(vTestRows));
     EXPECT_EQ(ErrorOf(table, "coded", {}), MakeRPCError(-5, "Block not found"));
     EXPECT_EQ(ErrorOf(table, "runtime", {}), MakeRPCError(-1, "plain failure"));
-    EXPECT_EQ(ErrorOf(table, "accessor", {CJsonValue("x")}), MakeRPCError(-1, "value is type str, expected int"));
+    EXPECT_EQ(ErrorOf(table, "accessor", {CJsonValue("x")}),
+              MakeRPCError(-1, "value is type str, expected int"));
     // Not a runtime error: it passes through Execute.
     EXPECT_THROW(table.Execute("logic", {}), std::out_of_range);
 }
@@ -203,7 +223,8 @@ TEST_F(MethodTableTest, HandlersRunUnderTheMainAndWalletLocks)
     CLockOnlyWallet wallet;
     pRPCWalletView = &wallet;
     table.Execute("locks", {});
-    EXPECT_EQ(vLockObservations, (std::vector<std::string>{"main held", "wallet free", "main held", "wallet held"}));
+    EXPECT_EQ(vLockObservations,
+              (std::vector<std::string>{"main held", "wallet free", "main held", "wallet held"}));
     // Released afterwards, also after a failure.
     EXPECT_EQ(ErrorOf(table, "runtime", {})["code"], CJsonValue(-1));
     EXPECT_TRUE(FreeForOthers(cs_main));
@@ -224,12 +245,13 @@ TEST_F(MethodTableTest, BatchesAnswerEveryElementInOrder)
                   "{\"method\":\"help\",\"params\":[1,2],\"id\":3}]")
                 .GetArray());
     });
-    EXPECT_EQ(strReply, "[{\"result\":" + std::to_string(nBestHeight) +
-                            ",\"error\":null,\"id\":1},"
-                            "{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},"
-                            "\"id\":null},"
-                            "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":2},"
-                            "{\"result\":null,\"error\":{\"code\":-1,\"message\":\"help [command]\\nList commands, "
-                            "or get help for a command.\"},\"id\":3}]\n");
+    EXPECT_EQ(strReply,
+              "[{\"result\":" + std::to_string(nBestHeight) +
+                  ",\"error\":null,\"id\":1},"
+                  "{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},"
+                  "\"id\":null},"
+                  "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":2},"
+                  "{\"result\":null,\"error\":{\"code\":-1,\"message\":\"help [command]\\nList commands, "
+                  "or get help for a command.\"},\"id\":3}]\n");
     EXPECT_EQ(ExecuteRequestBatch({}), "[]\n");
 }

@@ -80,7 +80,8 @@ protected:
     CPeerNode* AddPeer(const char* pszAddress, uint16_t nPort, bool fInbound, const std::string& strName = "")
     {
         CService service(CNetAddr(pszAddress), nPort);
-        vPeers.push_back(std::make_unique<CPeerNode>(INVALID_SOCKET, CPeerAddress(service, 0), strName, fInbound));
+        vPeers.push_back(
+            std::make_unique<CPeerNode>(INVALID_SOCKET, CPeerAddress(service, 0), strName, fInbound));
         LOCK(cs_vNodes);
         vNodes.push_back(vPeers.back().get());
         return vPeers.back().get();
@@ -170,9 +171,9 @@ TEST_F(NodeCommandsTest, GetInfoWithAWallet)
 
     CJsonValue info = Call("getinfo");
     EXPECT_EQ(MemberNames(info),
-              (std::vector<std::string>{"version", "protocolversion", "walletversion", "balance", "blocks", "connections",
-                                        "proxy", "difficulty", "testnet", "keypoololdest", "keypoolsize", "paytxfee",
-                                        "mininput", "errors"}));
+              (std::vector<std::string>{"version", "protocolversion", "walletversion", "balance", "blocks",
+                                        "connections", "proxy", "difficulty", "testnet", "keypoololdest",
+                                        "keypoolsize", "paytxfee", "mininput", "errors"}));
     EXPECT_EQ(info["walletversion"], CJsonValue(60000));
     EXPECT_EQ(WriteJson(info["balance"]), "1.23456789");
     EXPECT_EQ(info["proxy"], CJsonValue("127.0.0.1:9050"));

@@ -74,8 +74,13 @@ TEST(ParamHelpersTest, CheckParamTypesStopsAtTheShorterList)
     EXPECT_EQ(ErrorOf([&] { CheckParamTypes(CJsonArray{CJsonValue("x"), CJsonValue(5)}, {JSON_STR}); }), "");
     EXPECT_EQ(ErrorOf([&] { CheckParamTypes(CJsonArray{CJsonValue(5)}, {JSON_STR}); }),
               "rpc: Expected type str, got int");
-    EXPECT_EQ(ErrorOf([&] { CheckParamTypes(CJsonArray{CJsonValue("x"), CJsonValue()}, {JSON_STR, JSON_NULL}); }), "");
-    EXPECT_EQ(ErrorOf([&] { CheckParamTypes(CJsonArray{CJsonValue("x"), CJsonValue()}, {JSON_STR, JSON_INT}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  CheckParamTypes(CJsonArray{CJsonValue("x"), CJsonValue()}, {JSON_STR, JSON_NULL});
+              }),
+              "");
+    EXPECT_EQ(ErrorOf([&] {
+                  CheckParamTypes(CJsonArray{CJsonValue("x"), CJsonValue()}, {JSON_STR, JSON_INT});
+              }),
               "rpc: Expected type int, got null");
 }
 

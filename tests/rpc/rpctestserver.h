@@ -41,7 +41,8 @@ public:
     explicit CTestServer(const CRPCServerOptions& options = TestServerOptions())
     {
         std::string strError;
-        if (!server.Start(options, strError)) throw std::runtime_error("cannot start the test server: " + strError);
+        if (!server.Start(options, strError))
+            throw std::runtime_error("cannot start the test server: " + strError);
         thread = std::thread([this] { server.Run(); });
     }
     ~CTestServer() { StopAndWait(); }

@@ -31,7 +31,8 @@ using namespace rpctest;
 
 namespace {
 
-const std::string strBlockCountReply = "{\"result\":" + std::to_string(nBestHeight) + ",\"error\":null,\"id\":";
+const std::string strBlockCountReply =
+    "{\"result\":" + std::to_string(nBestHeight) + ",\"error\":null,\"id\":";
 
 std::string ErrorReply(int nCode, const std::string& strMessage, const std::string& strId)
 {
@@ -121,10 +122,12 @@ TEST(ServerTest, ErrorRepliesCarryTheirStatusAndCloseTheConnection)
         const char* pszStatusLine;
         std::string strReply;
     } cases[] = {
-        {"{\"method\":\"nosuch\",\"id\":1}", "HTTP/1.1 404 Not Found", ErrorReply(-32601, "Method not found", "1")},
+        {"{\"method\":\"nosuch\",\"id\":1}", "HTTP/1.1 404 Not Found",
+         ErrorReply(-32601, "Method not found", "1")},
         {"{\"method\":\"getblockcount\",\"params\":{},\"id\":\"a\"}", "HTTP/1.1 400 Bad Request",
          ErrorReply(-32600, "Params must be an array", "\"a\"")},
-        {"5", "HTTP/1.1 500 Internal Server Error", ErrorReply(-32700, "Top-level object parse error", "null")},
+        {"5", "HTTP/1.1 500 Internal Server Error",
+         ErrorReply(-32700, "Top-level object parse error", "null")},
         {"{\"method\":", "HTTP/1.1 500 Internal Server Error", ErrorReply(-32700, "Parse error", "null")},
         {"", "HTTP/1.1 500 Internal Server Error", ErrorReply(-32700, "Parse error", "null")},
         {"{\"method\":\"getblockcount\",\"params\":[1],\"id\":2}", "HTTP/1.1 500 Internal Server Error",
@@ -153,9 +156,11 @@ TEST(ServerTest, BatchesDuplicatesAndTrailingData)
         {"[]", "[]\n"},
         {"[{\"method\":\"getblockcount\",\"id\":1},5,{\"method\":\"nosuch\",\"id\":2}]",
          "[" + strBlockCountReply +
-             "1},{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},\"id\":null},"
+             "1},{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request "
+             "object\"},\"id\":null},"
              "{\"result\":null,\"error\":{\"code\":-32601,\"message\":\"Method not found\"},\"id\":2}]\n"},
-        {"{\"method\":\"getblockcount\",\"id\":1,\"id\":2,\"method\":\"nosuch\"}", strBlockCountReply + "1}\n"},
+        {"{\"method\":\"getblockcount\",\"id\":1,\"id\":2,\"method\":\"nosuch\"}",
+         strBlockCountReply + "1}\n"},
         {"  {\"method\":\"getblockcount\",\"id\":3}  garbage ][", strBlockCountReply + "3}\n"},
     };
     CTestServer server;
@@ -223,15 +228,17 @@ TEST(ServerTest, PythonHttpClientWithBasicAuth)
     CTestServer server;
     CTempDirectory dir;
     const std::string strScript = dir / "call.py";
-    WriteWholeFile(strScript, "import base64, http.client, json, sys\n"
-                              "conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
-                              "auth = base64.b64encode(b'tester:pw123456').decode()\n"
-                              "for i in range(2):\n"
-                              "    conn.request('POST', '/', json.dumps({'method': 'help', 'params': ['stop'], 'id': i}),\n"
-                              "                 {'Authorization': 'Basic ' + auth, 'Content-Type': 'application/json'})\n"
-                              "    r = conn.getresponse()\n"
-                              "    body = json.loads(r.read())\n"
-                              "    print(r.status, r.getheader('Connection'), body['result'].split('\\n')[0], body['id'])\n");
+    WriteWholeFile(
+        strScript,
+        "import base64, http.client, json, sys\n"
+        "conn = http.client.HTTPConnection('127.0.0.1', int(sys.argv[1]), timeout=10)\n"
+        "auth = base64.b64encode(b'tester:pw123456').decode()\n"
+        "for i in range(2):\n"
+        "    conn.request('POST', '/', json.dumps({'method': 'help', 'params': ['stop'], 'id': i}),\n"
+        "                 {'Authorization': 'Basic ' + auth, 'Content-Type': 'application/json'})\n"
+        "    r = conn.getresponse()\n"
+        "    body = json.loads(r.read())\n"
+        "    print(r.status, r.getheader('Connection'), body['result'].split('\\n')[0], body['id'])\n");
     FILE* pipe = popen(("python3 " + strScript + " " + std::to_string(server.Port())).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string strOut;
@@ -288,9 +295,10 @@ TEST_F(ThreadRPCServerTest, AnEmptyPasswordSuggestsOneAndOpensNoPort)
     ASSERT_EQ(vMessages.size(), 1u);
     EXPECT_EQ(nQuitRequests, 1);
     const std::string& strMessage = vMessages[0];
-    EXPECT_EQ(strMessage.rfind("To use the \"-server\" option, you must set a rpcpassword in the configuration file:\n ",
-                               0),
-              0u)
+    EXPECT_EQ(
+        strMessage.rfind(
+            "To use the \"-server\" option, you must set a rpcpassword in the configuration file:\n ", 0),
+        0u)
         << strMessage;
     size_t nPos = strMessage.find("rpcpassword=");
     ASSERT_NE(nPos, std::string::npos);
@@ -325,8 +333,8 @@ TEST_F(ThreadRPCServerTest, ABindFailureNamesThePortAndAsksForShutdown)
     mapArgValues["-rpcport"] = std::to_string(serverHolding.Port());
     RunServer();
     ASSERT_EQ(vMessages.size(), 1u);
-    EXPECT_EQ(vMessages[0].rfind("An error occured while setting up the RPC port " + std::to_string(serverHolding.Port()) +
-                                     " for listening: ",
+    EXPECT_EQ(vMessages[0].rfind("An error occured while setting up the RPC port " +
+                                     std::to_string(serverHolding.Port()) + " for listening: ",
                                  0),
               0u)
         << vMessages[0];
@@ -342,8 +350,9 @@ TEST_F(ThreadRPCServerTest, TlsWithoutACertificateStopsStartUp)
     mapArgValues["-rpcsslcertificatechainfile"] = dir / "server.cert";
     std::string strLog = RunServer();
     mapArgValues.erase("-rpcsslcertificatechainfile");
-    EXPECT_NE(strLog.find("ThreadRPCServer ERROR: missing server certificate file " + (dir / "server.cert") + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        strLog.find("ThreadRPCServer ERROR: missing server certificate file " + (dir / "server.cert") + "\n"),
+        std::string::npos);
     ASSERT_EQ(vMessages.size(), 1u);
     EXPECT_EQ(nQuitRequests, 1);
 }
@@ -417,7 +426,8 @@ TEST(ServerTest, WithoutIPv6LoopbackItServesOn127001)
     std::string strLog;
     std::unique_ptr<CTestServer> pserver;
     strLog = CaptureDebugLog([&] { pserver = std::make_unique<CTestServer>(options); });
-    EXPECT_NE(strLog.find("ThreadRPCServer: cannot listen on [::1]:" + std::to_string(options.nPort)), std::string::npos)
+    EXPECT_NE(strLog.find("ThreadRPCServer: cannot listen on [::1]:" + std::to_string(options.nPort)),
+              std::string::npos)
         << strLog;
     CRawClient client(pserver->Port());
     client.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));

@@ -23,12 +23,15 @@ inline void WriteSelfSignedCertificate(const std::string& strCertificateFile, co
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, pkey);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
     X509_set_issuer_name(cert, name);
-    if (X509_sign(cert, pkey, EVP_sha256()) <= 0) throw std::runtime_error("cannot sign the test certificate");
+    if (X509_sign(cert, pkey, EVP_sha256()) <= 0)
+        throw std::runtime_error("cannot sign the test certificate");
 
     FILE* file = fopen(strCertificateFile.c_str(), "wb");
-    if (!file || PEM_write_X509(file, cert) != 1) throw std::runtime_error("cannot write " + strCertificateFile);
+    if (!file || PEM_write_X509(file, cert) != 1)
+        throw std::runtime_error("cannot write " + strCertificateFile);
     fclose(file);
     file = fopen(strKeyFile.c_str(), "wb");
     if (!file || PEM_write_PrivateKey(file, pkey, nullptr, nullptr, 0, nullptr, nullptr) != 1)

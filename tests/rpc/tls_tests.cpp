@@ -100,13 +100,19 @@ TEST_F(TlsTest, SetUpFailuresAreReported)
         std::string strCiphers;
         const char* pszErrorStart;
     } cases[] = {
-        {dir / "absent.cert", options.strPrivateKeyFile, options.strCiphers, "missing server certificate file"},
-        {options.strCertificateChainFile, dir / "absent.pem", options.strCiphers, "missing server private key file"},
-        {dir / "garbage", options.strPrivateKeyFile, options.strCiphers, "cannot load server certificate file"},
-        {options.strCertificateChainFile, dir / "garbage", options.strCiphers, "cannot load server private key file"},
+        {dir / "absent.cert", options.strPrivateKeyFile, options.strCiphers,
+         "missing server certificate file"},
+        {options.strCertificateChainFile, dir / "absent.pem", options.strCiphers,
+         "missing server private key file"},
+        {dir / "garbage", options.strPrivateKeyFile, options.strCiphers,
+         "cannot load server certificate file"},
+        {options.strCertificateChainFile, dir / "garbage", options.strCiphers,
+         "cannot load server private key file"},
         // A key of another certificate.
-        {options.strCertificateChainFile, dir / "other.pem", options.strCiphers, "cannot load server private key file"},
-        {options.strCertificateChainFile, options.strPrivateKeyFile, "NO-SUCH-CIPHER", "cannot use the cipher list"},
+        {options.strCertificateChainFile, dir / "other.pem", options.strCiphers,
+         "cannot load server private key file"},
+        {options.strCertificateChainFile, options.strPrivateKeyFile, "NO-SUCH-CIPHER",
+         "cannot use the cipher list"},
     };
     WriteWholeFile(dir / "garbage", "not a PEM file\n");
     WriteSelfSignedCertificate(dir / "other.cert", dir / "other.pem");
@@ -114,7 +120,8 @@ TEST_F(TlsTest, SetUpFailuresAreReported)
         boost::asio::ssl::context context(boost::asio::ssl::context::tls_server);
         std::string strError;
         CaptureDebugLog([&] {
-            EXPECT_FALSE(ConfigureServerTls(context, CTlsServerFiles{c.strCertificate, c.strKey, c.strCiphers}, strError));
+            EXPECT_FALSE(ConfigureServerTls(
+                context, CTlsServerFiles{c.strCertificate, c.strKey, c.strCiphers}, strError));
         });
         EXPECT_EQ(strError.rfind(c.pszErrorStart, 0), 0u) << strError;
     }
