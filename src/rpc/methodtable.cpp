@@ -4,6 +4,7 @@
 #include "chain/status.h"
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"
+#include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
 #include "rpc/servercommands.h"
 #include "rpc/walletview.h"
@@ -27,12 +28,12 @@ const CRPCMethod vRPCMethodRows[] = {
     {"getconnectioncount", &getconnectioncount, true},
     {"getpeerinfo", &getpeerinfo, true},
     {"getdifficulty", &getdifficulty, true},
-    // {"getnetworkhashps", &getnetworkhashps, true},
-    // {"getgenerate", &getgenerate, true},
-    // {"setgenerate", &setgenerate, true},
-    // {"gethashespersec", &gethashespersec, true},
+    {"getnetworkhashps", &getnetworkhashps, true},
+    {"getgenerate", &getgenerate, true},
+    {"setgenerate", &setgenerate, true},
+    {"gethashespersec", &gethashespersec, true},
     {"getinfo", &getinfo, true},
-    // {"getmininginfo", &getmininginfo, true},
+    {"getmininginfo", &getmininginfo, true},
     // {"getnewaddress", &getnewaddress, true},
     // {"getaccountaddress", &getaccountaddress, true},
     // {"setaccount", &setaccount, true},
@@ -62,12 +63,12 @@ const CRPCMethod vRPCMethodRows[] = {
     // {"listtransactions", &listtransactions, false},
     // {"signmessage", &signmessage, false},
     // {"verifymessage", &verifymessage, false},
-    // {"getwork", &getwork, true},
-    // {"getworkex", &getworkex, true},
+    {"getwork", &getwork, true},
+    {"getworkex", &getworkex, true},
     // {"listaccounts", &listaccounts, false},
     // {"settxfee", &settxfee, false},
     // {"setmininput", &setmininput, false},
-    // {"getblocktemplate", &getblocktemplate, true},
+    {"getblocktemplate", &getblocktemplate, true},
     // {"listsinceblock", &listsinceblock, false},
     // {"dumpprivkey", &dumpprivkey, false},
     // {"importprivkey", &importprivkey, false},

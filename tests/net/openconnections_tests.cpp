@@ -229,7 +229,13 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
     mapArgMultiValues["-addnode"] = {server.Address().ToText()};
     CaptureDebugLog([&] {
         std::thread thread([] { RunOpenAddedConnections(1, 60000); });
-        while (server.Accepted() < 1)
+        // The server accepts before the connecting thread has made the peer outbound: wait for
+        // that, or the shutdown below would stop the thread in between.
+        auto fPeerAdded = [] {
+            LOCK(cs_vNodes);
+            return !vNodes.empty() && vNodes[0]->fOutboundNode;
+        };
+        while (server.Accepted() < 1 || !fPeerAdded())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         fShuttingDown = true;
         WakeNodeSleepers();

@@ -1,0 +1,171 @@
+// The built-in miner: CheckMinedBlock's refusals, the thread count that SetGenerateState starts,
+// and the one test that mines: every core on the test network's minimum difficulty, with a peer
+// connected over loopback, until the chain takes a block.
+
+#include "mining/miningtestenv.h"
+
+#include "common/logcapture.h"
+
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
+#include "crypto/bignum.h"
+#include "mining/blocktemplate.h"
+#include "mining/extranonce.h"
+#include "mining/hashmeter.h"
+#include "mining/minedblock.h"
+#include "mining/miner.h"
+#include "util/args.h"
+#include "wallet/reservekey.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace miningtest;
+
+namespace {
+
+class MinerTest : public MiningTest
+{
+protected:
+    int hListen = -1;
+    int hClient = -1;
+
+    void TearDown() override
+    {
+        StopMiners();
+        mapArgValues.erase("-genproclimit");
+        SetMinerProcessorCountForTest(0);
+        MiningTest::TearDown();
+        if (hClient >= 0) close(hClient);
+        if (hListen >= 0) close(hListen);
+    }
+
+    void StopMiners()
+    {
+        SetGenerateState(false, pwallet.get());
+        for (int i = 0; i < 600 && GetMinerThreadCount() > 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(GetMinerThreadCount(), 0);
+    }
+
+    // A peer on a real loopback connection (an ephemeral port), listed in vNodes.
+    void ConnectLoopbackPeer()
+    {
+        hListen = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(hListen, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        ASSERT_EQ(bind(hListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ASSERT_EQ(listen(hListen, 1), 0);
+        socklen_t nLen = sizeof(addr);
+        ASSERT_EQ(getsockname(hListen, reinterpret_cast<sockaddr*>(&addr), &nLen), 0);
+        hClient = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(hClient, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        const int hAccepted = accept(hListen, nullptr, nullptr);
+        ASSERT_GE(hAccepted, 0);
+        CService service;
+        ppeer = std::make_unique<CPeerNode>(hAccepted, CPeerAddress(service, 1), "127.0.0.1:1", true);
+        LOCK(cs_vNodes);
+        vNodes.push_back(ppeer.get());
+    }
+};
+
+} // namespace
+
+// A hash above the target: false and no line; a block whose tip has moved on: the stale line and
+// the key stays reserved (the pool still lacks it).
+TEST_F(MinerTest, CheckMinedBlockRefusals)
+{
+    CReserveKey reservekey(pwallet.get());
+    std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
+    ASSERT_TRUE(pblock);
+    uint32_t nExtraNonce = 0;
+    AdvanceExtraNonce(*pblock, pindexTip, nExtraNonce);
+    const size_t nPoolBefore = pwallet->setKeyPool.size();
+
+    CBlock blockHard = *pblock;
+    blockHard.nBits = 0x03000001; // a target of 1: no hash meets it
+    std::string strLog =
+        CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockHard, pwallet.get(), reservekey)); });
+    EXPECT_EQ(strLog, "");
+
+    // A block on the tip's parent that meets its target: a target near 2^255, which about every
+    // second hash meets.
+    CBlock blockStale = *pblock;
+    blockStale.hashPrevBlock = pindexTip->pprev->GetBlockHash();
+    blockStale.nBits = 0x207fffff;
+    const uint256 hashTarget = CBigNum().SetCompactBits(blockStale.nBits).GetUint256();
+    while (blockStale.GetPoWHash() > hashTarget)
+        blockStale.nNonce++;
+    strLog = CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockStale, pwallet.get(), reservekey)); });
+    EXPECT_NE(strLog.find("ERROR: TalvernMiner : generated block is stale\n"), std::string::npos);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPoolBefore);
+    EXPECT_EQ(nBestHeight, 90);
+}
+
+TEST_F(MinerTest, ThreadCountFollowsTheLimit)
+{
+    // A limit of 0 switches mining off and starts nothing, whatever the processors.
+    SetMinerProcessorCountForTest(4);
+    mapArgValues["-genproclimit"] = "0";
+    std::string strLog = CaptureDebugLog([&] { SetGenerateState(true, pwallet.get()); });
+    EXPECT_FALSE(fGenerateBlocks);
+    EXPECT_NE(strLog.find("Starting 0 TalvernMiner threads\n"), std::string::npos);
+    EXPECT_EQ(GetMinerThreadCount(), 0);
+
+    // Without a peer the threads wait and build nothing; a limit of 2 on 4 processors starts 2.
+    mapArgValues["-genproclimit"] = "2";
+    strLog = CaptureDebugLog([&] { SetGenerateState(true, pwallet.get()); });
+    EXPECT_NE(strLog.find("4 processors\n"), std::string::npos);
+    EXPECT_NE(strLog.find("Starting 2 TalvernMiner threads\n"), std::string::npos);
+    for (int i = 0; i < 100 && GetMinerThreadCount() < 2; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(GetMinerThreadCount(), 2);
+    // A second call once they run starts none.
+    strLog = CaptureDebugLog([&] { SetGenerateState(true, pwallet.get()); });
+    EXPECT_NE(strLog.find("Starting 0 TalvernMiner threads\n"), std::string::npos);
+    EXPECT_EQ(nTemplateBlockSize.load(), 0u);
+}
+
+// The only test that mines: all cores, the minimum difficulty of the test network (a block more
+// than two minutes after its parent may claim it), a peer on loopback and a tip that is recent by
+// the overridden clock, so that the node is not in its initial download.
+TEST_F(MinerTest, MinesABlockTheChainAccepts)
+{
+    const uint256 hashTip = hashBestChain;
+    SetTimeOverride(vMain[90].block.GetBlockTime() + 200);
+    ConnectLoopbackPeer();
+
+    SetGenerateState(true, pwallet.get());
+    for (int i = 0; i < 3000 && nBestHeight == 90; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StopMiners();
+
+    ASSERT_GE(nBestHeight, 91);
+    const CBlockIndexEntry* pindex = pindexTip;
+    while (pindex->nHeight > 91)
+        pindex = pindex->pprev;
+    EXPECT_EQ(pindex->pprev->GetBlockHash(), hashTip);
+    CBlock block;
+    ASSERT_TRUE(ReadBlockFromDisk(block, pindex));
+    EXPECT_LE(block.GetPoWHash(), CBigNum().SetCompactBits(block.nBits).GetUint256());
+    // The coinbase pays to a key of the wallet, kept for good.
+    const CScript& scriptPubKey = block.vtx[0].vout[0].scriptPubKey;
+    ASSERT_GT(scriptPubKey.size(), 2u);
+    const CPublicKey vchPubKey(scriptPubKey.begin() + 1, scriptPubKey.end() - 1);
+    EXPECT_TRUE(pwallet->HasKey(GetKeyID(vchPubKey)));
+    // The coinbase's input script starts with a push of the block time.
+    const CScript& scriptSig = block.vtx[0].vin[0].scriptSig;
+    ASSERT_GE(scriptSig.size(), 5u);
+    EXPECT_EQ(scriptSig[0], 4);
+    uint32_t nTime;
+    std::memcpy(&nTime, &scriptSig[1], 4);
+    EXPECT_LE(nTime, block.nTime);
+}
