@@ -50,3 +50,9 @@ bool LockDataDirectory(const boost::filesystem::path& pathDataDir)
     dataDirectoryLock.fHeld = true;
     return true;
 }
+
+bool HoldsDataDirectoryLock()
+{
+    std::lock_guard<std::mutex> guard(dataDirectoryLock.mutex);
+    return dataDirectoryLock.fHeld;
+}

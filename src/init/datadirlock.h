@@ -13,4 +13,7 @@
 // std::runtime_error when the file cannot be opened or the lock call fails for another reason.
 bool LockDataDirectory(const boost::filesystem::path& pathDataDir);
 
+// Whether this process holds the lock of a data directory.
+bool HoldsDataDirectoryLock();
+
 #endif // SOLVENAR_INIT_DATADIRLOCK_H

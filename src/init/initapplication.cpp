@@ -12,6 +12,7 @@
 #include "init/nodethreads.h"
 #include "init/optionrules.h"
 #include "init/walletstartup.h"
+#include "mining/miner.h"
 #include "net/addrman.h"
 #include "net/peersfile.h"
 #include "util/args.h"
@@ -71,9 +72,8 @@ void LogNodeFigures()
 void StartThreads()
 {
     int nError = 0;
-    // The built-in miners (-gen) start with the node once the mining layer is in: its
-    // SetGenerateState for pwalletMain goes to the network's SetGenerationStarter here. Until then
-    // none is installed and -gen does nothing.
+    // The network start switches the built-in miners of the main wallet on or off from -gen.
+    InstallMinerStarter(pwalletMain);
     if (!StartNetworkThreads(nError))
         ReportInitError(TranslateText("Error: could not start node"));
     if (fRunRPCServer && !StartRPCServerThread(nError))

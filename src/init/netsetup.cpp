@@ -75,10 +75,12 @@ bool BindListenAddresses()
 {
     bool fBound = false;
     if (!IsPresent("-bind")) {
-        if (IsNetworkLimited(NET_IPV4)) return true;
-        struct in_addr inaddrAny;
-        inaddrAny.s_addr = INADDR_ANY;
-        fBound = BindAddress(CService(inaddrAny, GetListenPortNumber()), true);
+        // No IPv6 socket: the socket layer is IPv4 only.
+        if (!IsNetworkLimited(NET_IPV4)) {
+            struct in_addr inaddrAny;
+            inaddrAny.s_addr = INADDR_ANY;
+            fBound = BindAddress(CService(inaddrAny, GetListenPortNumber()), true);
+        }
     } else {
         for (const std::string& strBind : GetArgValues("-bind")) {
             CService addrBind;

@@ -9,6 +9,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,7 @@ namespace {
 std::mutex mutexRPCThread;
 std::condition_variable condRPCThreadDone;
 bool fRPCThreadRunning = false;
+std::atomic<bool> fNetworkStarted{false};
 
 void RunRPCServerThread()
 {
@@ -43,14 +45,19 @@ bool StartNetworkThreads(int& nError)
 {
     // StartNodeThread logs the system's error code itself.
     nError = 0;
-    if (StartNodeThread(ThreadStartNode)) return true;
+    if (StartNodeThread(ThreadStartNode)) {
+        fNetworkStarted = true;
+        return true;
+    }
     nError = errno;
     return false;
 }
 
 void StopNetworkThreads()
 {
-    StopNode();
+    // A node that never started its network has no threads to stop and no peers file to write
+    // (writing one would replace the file with an empty address manager).
+    if (fNetworkStarted) StopNode();
     // StopNode waits for the busy connection threads; the listener's own thread is awaited here,
     // before the wallet it serves goes away.
     StopRPCServerThread();

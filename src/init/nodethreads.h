@@ -18,7 +18,8 @@ void QueueOneShotDestination(const std::string& strDest);
 // when the thread cannot be created (the network layer has logged the system's error code).
 bool StartNetworkThreads(int& nError);
 
-// Tells the network threads to end and waits for them, then writes the peers file (StopNode).
+// Tells the network threads to end and waits for them, then writes the peers file (StopNode);
+// nothing when they were never started. Then ends the JSON-RPC server thread.
 void StopNetworkThreads();
 
 // Starts ThreadRPCServer on a detached thread; false, with the system's error code, when the

@@ -29,6 +29,20 @@ def test_loadblock_imports_the_fixture_chain_and_rescan_walks_it(env):
     check_in_order(second, ["Loading wallet...\n", "Rescanning last %d blocks (from block 0)...\n" % tip,
                             " rescan      ", "Done loading\n"])
 
+    # The inspection options print and end start-up before the wallet is loaded.
+    prefix = blocks[tip][:10]
+    for args, expected in ((["-printblock=" + prefix], "CBlock(hash=" + prefix),
+                           (["-printblock=" + prefix.upper()], "No blocks matching %s were found\n" % prefix.upper()),
+                           (["-printblocktree", "-printblock=" + prefix], "")):
+        status, err = node.run_to_end(args)
+        check(status == 1, "%s: status %d" % (args, status))
+        log = node.read_log()
+        last = log[log.rfind("Solvenar version "):]
+        check(expected in last, "%s: %r not logged" % (args, expected))
+        check("Loading wallet" not in last, "%s: the wallet was loaded" % (args,))
+        if not expected:
+            check("CBlock(hash=" not in last, "-printblocktree printed blocks too")
+
 
 def test_a_node_killed_during_an_import_restarts_and_reaches_the_same_tip(env):
     blocks = chain_manifest()["testnet-chain.dat"]

@@ -26,6 +26,13 @@ def test_second_process_on_the_same_directory_gets_the_lock_message(env):
     check(open(os.path.join(first.netdir, "solvenard.pid")).read() == pid_before, "pid file touched")
     check(first.read_log().startswith(log_before) and "Loading block index" not in first.read_log()[len(log_before):],
           "the second process went on past the lock")
+    peers = os.path.join(first.netdir, "peers.dat")
+    peers_before = open(peers, "rb").read() if os.path.exists(peers) else None
+    status, err = second.run_to_end()
+    check(status == 1 and expected in err, "a second try: status %d, %r" % (status, err))
+    check((open(peers, "rb").read() if os.path.exists(peers) else None) == peers_before,
+          "the refused process wrote the peers file")
+    check("Solvenar exited" not in first.read_log(), "the refused process ran a shutdown in the directory")
     first.rpc("getblockcount")
     first.stop()
 

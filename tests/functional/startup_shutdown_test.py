@@ -4,7 +4,9 @@ import os
 import signal
 import time
 
-from framework import check, check_in_order, run_tests
+import subprocess
+
+from framework import REPO_ROOT, check, check_in_order, run_tests, solvenard_path
 
 
 def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
@@ -83,6 +85,22 @@ def test_sighup_reopens_the_log_after_rotation(env):
     node.stop()
     with open(log_path) as f:
         check("Solvenar exited" in f.read(), "the log was not reopened under its name")
+
+
+def test_help_prints_the_option_text_and_starts_nothing(env):
+    node = env.add_node()
+    golden = open(os.path.join(REPO_ROOT, "tests", "data", "init", "helpmessage.txt")).read()
+    for flag in ("-?", "--help"):
+        result = subprocess.run([solvenard_path(), "-datadir=" + node.datadir, flag], capture_output=True, timeout=30)
+        check(result.returncode == 0, "%s: status %d" % (flag, result.returncode))
+        out = result.stdout.decode()
+        check(out.startswith("Solvenar version ") and out.endswith("\n\n" + golden), "%s: not the help text" % flag)
+    check(not os.path.exists(os.path.join(node.datadir, "debug.log")), "the help started the node")
+
+    result = subprocess.run([solvenard_path(), "-datadir=" + os.path.join(env.tmpdir, "missing")], capture_output=True,
+                            timeout=30)
+    check(result.returncode == 1 and b"Error: Specified directory does not exist" in result.stderr,
+          "a missing data directory: status %d" % result.returncode)
 
 
 if __name__ == "__main__":

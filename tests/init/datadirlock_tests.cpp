@@ -36,8 +36,12 @@ pid_t HoldInChild(const std::string& strDir)
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        char c = LockDataDirectory(strDir) ? 'y' : 'n';
-        if (write(fds[1], &c, 1) != 1) _exit(3);
+        char c = 'n';
+        try {
+            c = LockDataDirectory(strDir) ? 'y' : 'n';
+        } catch (...) {
+        }
+        if (write(fds[1], &c, 1) != 1 || c != 'y') _exit(3);
         for (;;)
             pause();
     }
@@ -45,7 +49,12 @@ pid_t HoldInChild(const std::string& strDir)
     char c = 0;
     if (read(fds[0], &c, 1) != 1 || c != 'y') c = 0;
     close(fds[0]);
-    return c ? pid : -1;
+    if (!c) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
 }
 
 } // namespace

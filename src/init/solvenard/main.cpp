@@ -1,6 +1,7 @@
 // solvenard: the node without a window. Given a command word it is instead the JSON-RPC client
 // ("solvenard getinfo", "solvenard -testnet getblockcount").
 
+#include "init/datadirlock.h"
 #include "init/helpmessage.h"
 #include "init/initapplication.h"
 #include "init/pidfile.h"
@@ -101,8 +102,9 @@ int RunNode()
         WriteOwnPidFile();
         WaitForQuit();
     }
-    // Also after a failed start-up: threads may run and databases may be open.
-    ShutdownApplication(nullptr);
+    // Also after a failed start-up, where threads may run and databases may be open; but not
+    // when the data directory was never locked: then everything in it belongs to someone else.
+    if (fStarted || HoldsDataDirectoryLock()) ShutdownApplication(nullptr);
     return fStarted ? 0 : 1;
 }
 
