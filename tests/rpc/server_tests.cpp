@@ -408,29 +408,45 @@ TEST_F(ThreadRPCServerTest, ServesFromTheSettingsUntilStopped)
 
 TEST(ServerTest, WithoutIPv6LoopbackItServesOn127001)
 {
-    // Hold [::1] at a port, so that only 127.0.0.1 can take it.
-    int fd = socket(AF_INET6, SOCK_STREAM, 0);
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &nOne, sizeof(nOne));
-    sockaddr_in6 addr{};
-    addr.sin6_family = AF_INET6;
-    addr.sin6_addr = in6addr_loopback;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 1) != 0) {
+    // Hold [::1] at a port, so that only 127.0.0.1 can take it. Another program may hold that port
+    // on 127.0.0.1: then try another one.
+    for (int nAttempt = 0; nAttempt < 20; nAttempt++) {
+        int fd = socket(AF_INET6, SOCK_STREAM, 0);
+        int nOne = 1;
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &nOne, sizeof(nOne));
+        sockaddr_in6 addr{};
+        addr.sin6_family = AF_INET6;
+        addr.sin6_addr = in6addr_loopback;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 1) != 0) {
+            close(fd);
+            GTEST_SKIP() << "no IPv6 loopback here: the fallback is what every start takes";
+        }
+        socklen_t nLen = sizeof(addr);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen);
+        CRPCServerOptions options = TestServerOptions();
+        options.nPort = ntohs(addr.sin6_port);
+        std::string strLog;
+        std::unique_ptr<CTestServer> pserver;
+        bool fPortTaken = false;
+        strLog = CaptureDebugLog([&] {
+            try {
+                pserver = std::make_unique<CTestServer>(options);
+            } catch (const std::runtime_error&) {
+                fPortTaken = true;
+            }
+        });
+        if (fPortTaken) {
+            close(fd);
+            continue;
+        }
+        EXPECT_NE(strLog.find("ThreadRPCServer: cannot listen on [::1]:" + std::to_string(options.nPort)),
+                  std::string::npos)
+            << strLog;
+        CRawClient client(pserver->Port());
+        client.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+        EXPECT_EQ(client.ReadReply().strBody, strBlockCountReply + "1}\n");
         close(fd);
-        GTEST_SKIP() << "no IPv6 loopback here: the fallback is what every start takes";
+        return;
     }
-    socklen_t nLen = sizeof(addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen);
-    CRPCServerOptions options = TestServerOptions();
-    options.nPort = ntohs(addr.sin6_port);
-    std::string strLog;
-    std::unique_ptr<CTestServer> pserver;
-    strLog = CaptureDebugLog([&] { pserver = std::make_unique<CTestServer>(options); });
-    EXPECT_NE(strLog.find("ThreadRPCServer: cannot listen on [::1]:" + std::to_string(options.nPort)),
-              std::string::npos)
-        << strLog;
-    CRawClient client(pserver->Port());
-    client.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
-    EXPECT_EQ(client.ReadReply().strBody, strBlockCountReply + "1}\n");
-    close(fd);
+    FAIL() << "127.0.0.1 was taken at every port tried";
 }
