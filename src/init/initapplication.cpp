@@ -114,6 +114,6 @@ bool InitApplication()
     ShowProgress("Done loading");
 
     if (!errors.Empty()) return ReportInitError(errors.Text());
-    ReacceptMainWalletTransactions();
+    if (pwalletMain) pwalletMain->ReacceptWalletTransactions();
     return true;
 }

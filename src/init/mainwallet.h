@@ -15,14 +15,4 @@ void InstallMainWallet(CWallet* pwallet);
 // clears it. Call only once the threads that use the wallet have ended.
 void DeleteMainWallet();
 
-// Walks the best chain from the entry on (the genesis block when null) and offers every
-// transaction to the wallet, updating known ones. The wallet's own rescan takes its place once
-// the wallet tracks transactions.
-class CBlockIndexEntry;
-int ScanChainForWallet(CWallet* pwallet, const CBlockIndexEntry* pindexStart);
-
-// Offers the wallet's unconfirmed transactions to the memory pool again once the wallet tracks
-// transactions; nothing to do before that.
-void ReacceptMainWalletTransactions();
-
 #endif // SOLVENAR_INIT_MAINWALLET_H

@@ -3,7 +3,7 @@
 #include "chain/chainparams.h"
 #include "db/dbenv.h"
 #include "init/initerror.h"
-#include "init/walletfees.h"
+#include "wallet/walletsettings.h"
 #include "net/proxy.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -67,7 +67,7 @@ bool ParseAmountOptions()
         int64_t nFee = 0;
         if (!ParseAmount(mapArgValues["-paytxfee"], nFee))
             return ReportInitErrorWith("Invalid amount for -paytxfee=<amount>: '%s'", mapArgValues["-paytxfee"]);
-        nUserTxFee = nFee;
+        nTransactionFee = nFee;
         if (nFee > HIGH_FEE_WARNING)
             coreUISignals.ShowMessageBox(TranslateText("Warning: -paytxfee is set very high. This is the "
                                                        "transaction fee you will pay if you send a transaction."),
@@ -77,7 +77,7 @@ bool ParseAmountOptions()
         int64_t nValue = 0;
         if (!ParseAmount(mapArgValues["-mininput"], nValue))
             return ReportInitErrorWith("Invalid amount for -mininput=<amount>: '%s'", mapArgValues["-mininput"]);
-        nMinInputValue = nValue;
+        nMinimumInput = nValue;
     }
     return true;
 }

@@ -117,7 +117,7 @@ void RescanWallet(CWallet& wallet)
     WriteDebugLog("Rescanning last %i blocks (from block %i)...\n", nBestHeight - pindexStart->nHeight,
                   pindexStart->nHeight);
     int64_t nStart = GetUnixTimeMillis();
-    ScanChainForWallet(&wallet, pindexStart);
+    wallet.ScanBlocksForTransactions(pindexStart, true);
     WriteDebugLog(" rescan      %15" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
 }
 

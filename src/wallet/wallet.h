@@ -187,7 +187,7 @@ public:
     // were stored or updated. A block that cannot be read is logged and counted in
     // *pnReadFailures (when given), and the scan goes on with the next one. Null start: 0.
     // Takes cs_main, then cs_wallet.
-    int ScanBlocksForTransactions(CBlockIndexEntry* pindexStart, bool fUpdate = false,
+    int ScanBlocksForTransactions(const CBlockIndexEntry* pindexStart, bool fUpdate = false,
                                   int* pnReadFailures = nullptr);
     // Checks every record against the transaction index: marks outputs that the index shows spent
     // (and then rescans from the genesis block until nothing new turns up), and submits the

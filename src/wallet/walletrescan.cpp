@@ -11,14 +11,14 @@
 
 #include <vector>
 
-int CWallet::ScanBlocksForTransactions(CBlockIndexEntry* pindexStart, bool fUpdate, int* pnReadFailures)
+int CWallet::ScanBlocksForTransactions(const CBlockIndexEntry* pindexStart, bool fUpdate, int* pnReadFailures)
 {
     int nStored = 0;
     int nFailures = 0;
     {
         // The main-chain links are read under cs_main.
         LOCK2(cs_main, cs_wallet);
-        for (CBlockIndexEntry* pindex = pindexStart; pindex; pindex = pindex->pnext) {
+        for (const CBlockIndexEntry* pindex = pindexStart; pindex; pindex = pindex->pnext) {
             CBlock block;
             if (!ReadBlockFromDisk(block, pindex, true)) {
                 // A block the scan cannot read may hold the wallet's transactions: say so.

@@ -3,7 +3,7 @@
 #include "chain/chainparams.h"
 #include "common/commandline.h"
 #include "db/dbenv.h"
-#include "init/walletfees.h"
+#include "wallet/walletsettings.h"
 #include "net/proxy.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -155,14 +155,14 @@ TEST_F(OptionRulesTest, FeeAndMinimumInputAmounts)
     };
     for (const CAmountCase& c : vCases) {
         SCOPED_TRACE(c.vArgs.empty() ? "(none)" : c.vArgs[0]);
-        nUserTxFee = 0;
-        nMinInputValue = DEFAULT_MIN_INPUT_VALUE;
+        nTransactionFee = 0;
+        nMinimumInput = DEFAULT_MINIMUM_INPUT;
         vBoxes.clear();
         vStyles.clear();
         ParseArguments(c.vArgs);
         EXPECT_EQ(ApplyOptionRules(), c.fResult);
-        EXPECT_EQ(nUserTxFee.load(), c.nFee);
-        EXPECT_EQ(nMinInputValue.load(), c.nMinInput);
+        EXPECT_EQ(nTransactionFee.load(), c.nFee);
+        EXPECT_EQ(nMinimumInput.load(), c.nMinInput);
         if (c.strBox.empty()) {
             EXPECT_TRUE(vBoxes.empty());
         } else {
