@@ -1,31 +1,12 @@
 #include "crypto/scrypt.h"
 
+#include "util/endian.h"
+
 #include <cstring>
 
 #include <openssl/crypto.h>
 
 namespace {
-
-void WriteBigEndian32(unsigned char* p, uint32_t x)
-{
-    p[0] = static_cast<unsigned char>(x >> 24);
-    p[1] = static_cast<unsigned char>(x >> 16);
-    p[2] = static_cast<unsigned char>(x >> 8);
-    p[3] = static_cast<unsigned char>(x);
-}
-
-uint32_t ReadLittleEndian32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void WriteLittleEndian32(unsigned char* p, uint32_t x)
-{
-    p[0] = static_cast<unsigned char>(x);
-    p[1] = static_cast<unsigned char>(x >> 8);
-    p[2] = static_cast<unsigned char>(x >> 16);
-    p[3] = static_cast<unsigned char>(x >> 24);
-}
 
 constexpr int SCRYPT_N = 1024;
 constexpr size_t SCRYPT_BLOCK_BYTES = 128;

@@ -2,6 +2,7 @@
 
 #include "crypto/scrypt.h"
 #include "util/check.h"
+#include "util/endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,19 +17,6 @@ namespace {
 constexpr int SCRYPT_N = 1024;
 constexpr size_t SCRYPT_BLOCK_BYTES = 128;
 constexpr size_t SCRYPT_HEADER_BYTES = 80;
-
-uint32_t ReadLittleEndian32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void WriteLittleEndian32(unsigned char* p, uint32_t x)
-{
-    p[0] = static_cast<unsigned char>(x);
-    p[1] = static_cast<unsigned char>(x >> 8);
-    p[2] = static_cast<unsigned char>(x >> 16);
-    p[3] = static_cast<unsigned char>(x >> 24);
-}
 
 unsigned char* AlignUp64(void* p)
 {

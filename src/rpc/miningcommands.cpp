@@ -21,6 +21,7 @@
 #include "rpc/messages.h"
 #include "serialize/streams.h"
 #include "util/args.h"
+#include "util/endian.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/strencodings.h"
@@ -67,11 +68,6 @@ std::string StoredTargetHex(uint32_t nBits)
 {
     const uint256 hashTarget = CBigNum().SetCompactBits(nBits).GetUint256();
     return HexOf(hashTarget.begin(), hashTarget.size());
-}
-
-uint32_t ReadLittleEndian32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // The merkle root, time and nonce of a solved "data" buffer (128 bytes, words byte-swapped).
