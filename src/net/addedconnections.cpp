@@ -85,7 +85,8 @@ std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::stri
     std::vector<std::vector<CService>> vEntries;
     for (const std::string& strValue : vValues) {
         std::vector<CService> vServices;
-        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), fHostnameLookupAllowed, 0)) continue;
+        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), fHostnameLookupAllowed, 0))
+            continue;
         vEntries.push_back(vServices);
         CAddedNodeSet& added = AddedNodes();
         LOCK(added.cs_setservAddNodeAddresses);

@@ -30,8 +30,9 @@ int RunDNSAddressSeed(const std::vector<CDnsSeedEntry>& vSeeds)
             if (LookupHostAddresses(seed.pszHost, vIPs, 0, true)) {
                 for (const CNetAddr& ip : vIPs) {
                     CPeerAddress addr(CService(ip, 33112), 1);
-                    addr.nSeenTime = static_cast<uint32_t>(GetUnixTime() - 3 * 24 * 60 * 60 -
-                                                           static_cast<int64_t>(GetRandomUint64Below(4 * 24 * 60 * 60)));
+                    addr.nSeenTime =
+                        static_cast<uint32_t>(GetUnixTime() - 3 * 24 * 60 * 60 -
+                                              static_cast<int64_t>(GetRandomUint64Below(4 * 24 * 60 * 60)));
                     vAdd.push_back(addr);
                     nFound++;
                 }

@@ -12,11 +12,12 @@
 std::string FormatEchoRequest(const CEchoServiceSetting& service)
 {
     return "GET " + service.strPath + " HTTP/1.1\r\n" + "Host: " + service.strHostName + "\r\n" +
-           "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)\r\n" + "Connection: close\r\n" + "\r\n";
+           "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)\r\n" + "Connection: close\r\n" +
+           "\r\n";
 }
 
-bool QueryEchoService(const CService& addrConnect, const std::string& strRequest, const std::string& strKeyword,
-                      CNetAddr& ipRet, int nLineTimeoutMillis)
+bool QueryEchoService(const CService& addrConnect, const std::string& strRequest,
+                      const std::string& strKeyword, CNetAddr& ipRet, int nLineTimeoutMillis)
 {
     SOCKET hSocket;
     if (!ConnectSocket(addrConnect, hSocket))
@@ -64,7 +65,8 @@ bool QueryEchoService(const CService& addrConnect, const std::string& strRequest
     return true;
 }
 
-bool GetMyExternalIP(CNetAddr& ipRet, const std::vector<CEchoServiceSetting>& vServices, int nLineTimeoutMillis)
+bool GetMyExternalIP(CNetAddr& ipRet, const std::vector<CEchoServiceSetting>& vServices,
+                     int nLineTimeoutMillis)
 {
     for (int nPass = 0; nPass < 2; nPass++) {
         for (const CEchoServiceSetting& service : vServices) {

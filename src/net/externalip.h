@@ -16,8 +16,8 @@ std::string FormatEchoRequest(const CEchoServiceSetting& service);
 // the text after it in the first body line that holds it, cut at the first '<' and stripped of
 // white space. The text is read as a numeric address (never resolved): true, with ipRet set, when
 // it is valid and publicly routable. Each line must arrive within nLineTimeoutMillis.
-bool QueryEchoService(const CService& addrConnect, const std::string& strRequest, const std::string& strKeyword,
-                      CNetAddr& ipRet, int nLineTimeoutMillis);
+bool QueryEchoService(const CService& addrConnect, const std::string& strRequest,
+                      const std::string& strKeyword, CNetAddr& ipRet, int nLineTimeoutMillis);
 
 // Two passes over the services: first each fixed address, then each host name resolved (the
 // fixed address when it does not resolve). True at the first answer that QueryEchoService takes.

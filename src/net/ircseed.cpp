@@ -56,8 +56,7 @@ std::string GetChannelName()
 
 // One connection to the server: registration, the channel and its lines. The result tells the
 // caller how it ended.
-enum class IrcSessionEnd
-{
+enum class IrcSessionEnd {
     ERROR,       // the connection or the registration failed
     NAME_IN_USE, // the server refused the nickname
     ENDED,       // registered, then the connection ended
@@ -81,7 +80,8 @@ IrcSessionEnd RunIrcSession(const CIrcSeedOptions& options, const CService& addr
     CNetAddr addrIPv4("1.2.3.4", false);
     CService addrLocal;
     std::string strMyName;
-    if (SelectLocalAddress(addrLocal, &addrIPv4)) strMyName = EncodeIrcNick(GetLocalPeerAddress(&addrConnect));
+    if (SelectLocalAddress(addrLocal, &addrIPv4))
+        strMyName = EncodeIrcNick(GetLocalPeerAddress(&addrConnect));
     if (strMyName.empty()) strMyName = FormatString("x%" PRIu64, GetRandomUint64Below(1000000000));
 
     SendIrcLine(hSocket, FormatString("NICK %s\r", strMyName.c_str()));
@@ -189,8 +189,8 @@ bool ReceiveIrcLine(SOCKET hSocket, std::string& strLine, int nTimeoutMillis)
     }
 }
 
-int ReceiveUntilMatch(SOCKET hSocket, int nTimeoutMillis, const char* psz1, const char* psz2, const char* psz3,
-                      const char* psz4)
+int ReceiveUntilMatch(SOCKET hSocket, int nTimeoutMillis, const char* psz1, const char* psz2,
+                      const char* psz3, const char* psz4)
 {
     const char* vpsz[4] = {psz1, psz2, psz3, psz4};
     std::string strLine;

@@ -28,8 +28,9 @@ bool BindListenSocket(const CService& addrBind, std::string& strError)
 
     SOCKET hListenSocket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (hListenSocket == INVALID_SOCKET) {
-        strError = FormatString("Error: Couldn't open socket for incoming connections (socket returned error %d)",
-                                GetLastSocketError());
+        strError =
+            FormatString("Error: Couldn't open socket for incoming connections (socket returned error %d)",
+                         GetLastSocketError());
         WriteDebugLog("%s\n", strError.c_str());
         return false;
     }
@@ -38,8 +39,9 @@ bool BindListenSocket(const CService& addrBind, std::string& strError)
     // SO_REUSEPORT: a second node on the same port must fail to bind.
     int nOne = 1;
     if (setsockopt(hListenSocket, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof(nOne)) == SOCKET_ERROR) {
-        strError = FormatString("Error: Couldn't set properties on socket for incoming connections (error %d)",
-                                GetLastSocketError());
+        strError =
+            FormatString("Error: Couldn't set properties on socket for incoming connections (error %d)",
+                         GetLastSocketError());
         WriteDebugLog("%s\n", strError.c_str());
         CloseSocket(hListenSocket);
         return false;
@@ -50,12 +52,13 @@ bool BindListenSocket(const CService& addrBind, std::string& strError)
         const int nError = GetLastSocketError();
         if (nError == EADDRINUSE) {
             strError = FormatString(
-                TranslateText("Unable to bind to %s on this computer. Solvenar is probably already running.").c_str(),
+                TranslateText("Unable to bind to %s on this computer. Solvenar is probably already running.")
+                    .c_str(),
                 addrBind.ToText().c_str());
         } else {
-            strError = FormatString(TranslateText("Unable to bind to %s on this computer (bind returned error %d, %s)")
-                                        .c_str(),
-                                    addrBind.ToText().c_str(), nError, std::strerror(nError));
+            strError = FormatString(
+                TranslateText("Unable to bind to %s on this computer (bind returned error %d, %s)").c_str(),
+                addrBind.ToText().c_str(), nError, std::strerror(nError));
         }
         WriteDebugLog("%s\n", strError.c_str());
         CloseSocket(hListenSocket);

@@ -73,7 +73,8 @@ void RunFixedPeerLoop(int nPauseMillis)
 
 CCountingSemaphore* MakeOutboundSlots(int64_t nMaxConnections)
 {
-    return new CCountingSemaphore(static_cast<int>(std::clamp<int64_t>(nMaxConnections, 0, MAX_OUTBOUND_SLOTS)));
+    return new CCountingSemaphore(
+        static_cast<int>(std::clamp<int64_t>(nMaxConnections, 0, MAX_OUTBOUND_SLOTS)));
 }
 
 void AddOneShotDestination(const std::string& strDest)
@@ -103,7 +104,8 @@ void OpenNextOneShot()
     if (!outboundSlots) return;
     auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots, true);
     if (!pticket->HoldsSlot()) return;
-    if (!OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true)) AddOneShotDestination(strDest);
+    if (!OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true))
+        AddOneShotDestination(strDest);
 }
 
 std::vector<CPeerAddress> GetFixedSeedAddresses(int64_t nNow)
@@ -114,7 +116,8 @@ std::vector<CPeerAddress> GetFixedSeedAddresses(int64_t nNow)
         struct in_addr ip;
         std::memcpy(&ip, FIXED_SEED_ADDRESSES[i], sizeof(ip));
         CPeerAddress addr(CService(ip, 33112), 1);
-        addr.nSeenTime = static_cast<uint32_t>(nNow - static_cast<int64_t>(GetRandomUint64Below(nOneWeek)) - nOneWeek);
+        addr.nSeenTime =
+            static_cast<uint32_t>(nNow - static_cast<int64_t>(GetRandomUint64Below(nOneWeek)) - nOneWeek);
         vAdd.push_back(addr);
     }
     return vAdd;
@@ -133,7 +136,8 @@ bool SelectOutboundAddress(int nOutbound, const std::set<std::vector<unsigned ch
     const int nBias = 10 * (std::min(nOutbound, MAX_OUTBOUND_SLOTS) + 1);
     for (int nTries = 1; nTries <= MAX_SELECTION_TRIES; nTries++) {
         const CPeerAddress addr = addrManager.SelectAddress(nBias);
-        if (!addr.IsValidAddress() || setGroups.count(addr.GetAddressGroup()) || IsOwnAddress(addr)) return false;
+        if (!addr.IsValidAddress() || setGroups.count(addr.GetAddressGroup()) || IsOwnAddress(addr))
+            return false;
         if (IsAddressLimited(addr)) continue;
         if (nNow - addr.nLastAttempt < 600 && nTries < 30) continue;
         if (addr.GetPortNumber() != GetDefaultPeerPort() && nTries < 50) continue;

@@ -11,6 +11,8 @@
 #include "util/shutdown.h"
 #include "util/time.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 
 uint16_t GetDefaultPeerPort()
@@ -54,8 +56,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
         }
     }
 
-    WriteDebugLog("trying connection %s lastseen=%.1fhrs\n",
-                  pszDest ? pszDest : addrConnect.ToText().c_str(),
+    WriteDebugLog("trying connection %s lastseen=%.1fhrs\n", pszDest ? pszDest : addrConnect.ToText().c_str(),
                   pszDest ? 0.0 : static_cast<double>(GetNetworkTime() - addrConnect.nSeenTime) / 3600.0);
 
     SOCKET hSocket;
@@ -68,7 +69,8 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
 
     const int nFlags = fcntl(hSocket, F_GETFL, 0);
     if (nFlags == -1 || fcntl(hSocket, F_SETFL, nFlags | O_NONBLOCK) == -1)
-        WriteDebugLog("ConnectSocket() : ioctlsocket nonblocking setting failed, error %d\n", GetLastSocketError());
+        WriteDebugLog("ConnectSocket() : ioctlsocket nonblocking setting failed, error %d\n",
+                      GetLastSocketError());
 
     CPeerNode* pnode = new CPeerNode(hSocket, addrConnect, pszDest ? pszDest : "", false);
     pnode->TakeReference();
@@ -91,7 +93,8 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
         if (IsOwnAddress(addrConnect)) return false;
         if (IsAddressBanned(addrConnect)) return false;
         LOCK(cs_vNodes);
-        if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) || FindPeerNode(addrConnect.ToIPPortString()))
+        if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) ||
+            FindPeerNode(addrConnect.ToIPPortString()))
             return false;
     }
 
@@ -101,7 +104,10 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
     if (fShuttingDown || pnode == nullptr) return false;
 
     LOCK(cs_vNodes);
-    if (pticket && *pticket && (*pticket)->HoldsSlot()) {
+    // A peer the socket thread has removed meanwhile would keep the slot until it is freed, 15
+    // minutes later: the slot then stays with the caller, who gives it back.
+    const bool fListed = std::find(vNodes.begin(), vNodes.end(), pnode) != vNodes.end();
+    if (fListed && pticket && *pticket && (*pticket)->HoldsSlot()) {
         // The slot moves into the peer; a slot the peer held already goes back first.
         pnode->outboundSlot.reset();
         pnode->outboundSlot = std::move(*pticket);

@@ -29,9 +29,11 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest = nullp
 
 // Opens one outbound connection unless shutdown has begun or the destination is this node's own,
 // connected already (same address bytes, same text) or banned. On success the ticket's slot (when
-// a ticket is given) moves into the peer, leaving *pticket empty, the peer is marked outbound (and
-// one-shot when asked), and the result is true; on failure the caller keeps its ticket.
-bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSemaphoreTicket>* pticket = nullptr,
+// a ticket is given) moves into the peer, leaving *pticket empty (unless the peer was removed
+// again meanwhile), the peer is marked outbound (and one-shot when asked), and the result is
+// true; on failure the caller keeps its ticket.
+bool OpenOutboundConnection(const CPeerAddress& addrConnect,
+                            std::unique_ptr<CSemaphoreTicket>* pticket = nullptr,
                             const char* pszDest = nullptr, bool fOneShot = false);
 
 #endif // SOLVENAR_NET_PEERCONNECT_H

@@ -16,10 +16,11 @@ namespace {
 
 void MapPort(CUPnPGateway& gateway, const std::string& strPort, const std::string& strLanAddr)
 {
-    const int nResult = gateway.AddPortMapping(strPort, strPort, strLanAddr, GetPortMappingDescription(), "TCP", "0");
+    const int nResult =
+        gateway.AddPortMapping(strPort, strPort, strLanAddr, GetPortMappingDescription(), "TCP", "0");
     if (nResult != 0) {
-        WriteDebugLog("AddPortMapping(%s, %s, %s) failed with code %d (%s)\n", strPort.c_str(), strPort.c_str(),
-                      strLanAddr.c_str(), nResult, gateway.DescribeError(nResult).c_str());
+        WriteDebugLog("AddPortMapping(%s, %s, %s) failed with code %d (%s)\n", strPort.c_str(),
+                      strPort.c_str(), strLanAddr.c_str(), nResult, gateway.DescribeError(nResult).c_str());
     } else {
         WriteDebugLog("UPnP Port Mapping successful.\n");
     }

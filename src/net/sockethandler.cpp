@@ -118,7 +118,8 @@ void CheckInactivity(CPeerNode* pnode)
         WriteDebugLog("socket no message in first 60 seconds, %d %d\n", pnode->nLastRecv != 0 ? 1 : 0,
                       pnode->nLastSend != 0 ? 1 : 0);
         pnode->fDisconnectRequested = true;
-    } else if (nNow - pnode->nLastSend > INACTIVITY_TIME && nNow - pnode->nSendBufferEmptyTime > INACTIVITY_TIME) {
+    } else if (nNow - pnode->nLastSend > INACTIVITY_TIME &&
+               nNow - pnode->nSendBufferEmptyTime > INACTIVITY_TIME) {
         WriteDebugLog("socket not sending\n");
         pnode->fDisconnectRequested = true;
     } else if (nNow - pnode->nLastRecv > INACTIVITY_TIME) {
@@ -190,7 +191,8 @@ void CSocketHandler::AcceptConnection(SOCKET hListenSocket)
                              SOCK_NONBLOCK | SOCK_CLOEXEC);
     const int nError = GetLastSocketError();
     CPeerAddress addr;
-    if (hSocket != INVALID_SOCKET && !addr.SetFromSockaddr(reinterpret_cast<const struct sockaddr*>(&sockaddr)))
+    if (hSocket != INVALID_SOCKET &&
+        !addr.SetFromSockaddr(reinterpret_cast<const struct sockaddr*>(&sockaddr)))
         WriteDebugLog("warning: unknown socket family\n");
 
     int64_t nInbound = 0;
@@ -201,7 +203,8 @@ void CSocketHandler::AcceptConnection(SOCKET hListenSocket)
     }
 
     if (hSocket == INVALID_SOCKET) {
-        if (nError != EWOULDBLOCK && nError != EAGAIN) WriteDebugLog("socket error accept failed: %d\n", nError);
+        if (nError != EWOULDBLOCK && nError != EAGAIN)
+            WriteDebugLog("socket error accept failed: %d\n", nError);
         return;
     }
     if (nInbound >= GetMaxInboundConnections()) {
@@ -223,7 +226,8 @@ void CSocketHandler::AcceptConnection(SOCKET hListenSocket)
     vNodes.push_back(pnode);
 }
 
-bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable, const std::vector<CPeerNode*>& vWritable)
+bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
+                                  const std::vector<CPeerNode*>& vWritable)
 {
     std::vector<CPeerNode*> vNodesCopy;
     {

@@ -66,7 +66,6 @@ void RunSocketLoop();
 // The thread entry ("talvern-net"), counted in entry 0 of vnRunningThreads; the argument is not used.
 void ThreadSocketHandler(void* parg);
 
-
 // At process exit, when no node thread runs any more: closes the peer and listening sockets. While
 // one runs they are left to the system, which closes them as the process ends.
 void NetworkCleanupAtExit();

@@ -40,7 +40,8 @@ public:
     int GetExternalIPAddress(std::string& strExternalAddr) override
     {
         char externalIPAddress[40] = {0};
-        const int nResult = UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, externalIPAddress);
+        const int nResult =
+            UPNP_GetExternalIPAddress(urls.controlURL, data.first.servicetype, externalIPAddress);
         externalIPAddress[sizeof(externalIPAddress) - 1] = '\0';
         strExternalAddr = externalIPAddress;
         return nResult;

@@ -6,6 +6,7 @@
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"
 #include "rpc/messagesign.h"
+#include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
 #include "rpc/passphraseparam.h"
 #include "rpc/servercommands.h"
@@ -37,12 +38,12 @@ const CRPCMethod vRPCMethodRows[] = {
     {"getconnectioncount", &getconnectioncount, true},
     {"getpeerinfo", &getpeerinfo, true},
     {"getdifficulty", &getdifficulty, true},
-    // {"getnetworkhashps", &getnetworkhashps, true},
-    // {"getgenerate", &getgenerate, true},
-    // {"setgenerate", &setgenerate, true},
-    // {"gethashespersec", &gethashespersec, true},
+    {"getnetworkhashps", &getnetworkhashps, true},
+    {"getgenerate", &getgenerate, true},
+    {"setgenerate", &setgenerate, true},
+    {"gethashespersec", &gethashespersec, true},
     {"getinfo", &getinfo, true},
-    // {"getmininginfo", &getmininginfo, true},
+    {"getmininginfo", &getmininginfo, true},
     {"getnewaddress", &getnewaddress, true},
     {"getaccountaddress", &getaccountaddress, true},
     {"setaccount", &setaccount, true},
@@ -72,12 +73,12 @@ const CRPCMethod vRPCMethodRows[] = {
     {"listtransactions", &listtransactions, false},
     {"signmessage", &signmessage, false},
     {"verifymessage", &verifymessage, false},
-    // {"getwork", &getwork, true},
-    // {"getworkex", &getworkex, true},
+    {"getwork", &getwork, true},
+    {"getworkex", &getworkex, true},
     {"listaccounts", &listaccounts, false},
     {"settxfee", &settxfee, false},
     {"setmininput", &setmininput, false},
-    // {"getblocktemplate", &getblocktemplate, true},
+    {"getblocktemplate", &getblocktemplate, true},
     {"listsinceblock", &listsinceblock, false},
     {"dumpprivkey", &dumpprivkey, false},
     {"importprivkey", &importprivkey, false},

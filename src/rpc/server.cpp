@@ -58,16 +58,10 @@ bool CRPCServer::Listen(const tcp::endpoint& endpoint, int nV6Only, std::string&
     return true;
 }
 
-bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError)
+// Every socket after the first takes the port that the first got, so that port 0 works too.
+bool CRPCServer::BindListeners(uint16_t nPortIn, std::string& strError)
 {
-    options = optionsIn;
-    if (options.fUseTls) {
-        CTlsServerFiles files{options.strCertificateChainFile, options.strPrivateKeyFile, options.strCiphers};
-        if (!ConfigureServerTls(context, files, strError)) return false;
-    }
-
-    // Every socket after the first takes the port that the first got, so that port 0 works too.
-    uint16_t nPort = options.nPort;
+    uint16_t nPort = nPortIn;
     std::string strBindError;
     if (options.fLoopback) {
         bool fV6 = Listen(tcp::endpoint(asio::ip::address_v6::loopback(), nPort), 1, strBindError);
@@ -89,6 +83,24 @@ bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError
             return false;
         }
     }
+    return true;
+}
+
+bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError)
+{
+    options = optionsIn;
+    if (options.fUseTls) {
+        CTlsServerFiles files{options.strCertificateChainFile, options.strPrivateKeyFile, options.strCiphers};
+        if (!ConfigureServerTls(context, files, strError)) return false;
+    }
+
+    // With port 0 the first socket picks a free port and the others must get the same one, which
+    // another program may hold on their address: pick again a few times before giving up.
+    int nAttempts = options.nPort == 0 ? 20 : 1;
+    bool fBound = false;
+    while (!fBound && nAttempts-- > 0)
+        fBound = BindListeners(options.nPort, strError);
+    if (!fBound) return false;
     nBoundPort = vAcceptors.front()->local_endpoint().port();
     for (const auto& pacceptor : vAcceptors)
         StartAccept(pacceptor);

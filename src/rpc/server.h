@@ -84,6 +84,8 @@ private:
     void ServeConnection(std::shared_ptr<CRPCConnection> pconn);
     bool Listen(const boost::asio::ip::tcp::endpoint& endpoint, int nV6Only, std::string& strError,
                 bool* pfV6OnlyFailed = nullptr);
+    // Binds the listening sockets of the options on the port; none stays bound on failure.
+    bool BindListeners(uint16_t nPort, std::string& strError);
 
     CRPCServerOptions options;
     // The context outlives the I/O service, whose pending accepts hold TLS streams made with it.

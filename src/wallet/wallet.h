@@ -158,8 +158,8 @@ public:
     int64_t GetDebit(const CTxIn& txin) const override;
     // At a random interval under 30 minutes, and only after a new best block, relays every record
     // that entered the wallet more than 300 seconds before that block arrived, oldest first (those
-    // already in a block are left out by the relay). The first call only arms the timer. Called
-    // with cs_main held (the peer message thread); takes cs_wallet.
+    // already in a block are left out by the relay). The first call only arms the timer. Runs on
+    // the peer message thread, which holds cs_main; takes cs_main and cs_wallet for the relay.
     void ResendWalletTransactions() override;
     // Whether the wallet holds the transaction, and whether this wallet created it.
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
@@ -186,13 +186,14 @@ public:
     // Offers every transaction of the main chain from pindexStart up to the tip; returns how many
     // were stored or updated. A block that cannot be read is logged and counted in
     // *pnReadFailures (when given), and the scan goes on with the next one. Null start: 0.
-    // Callers hold cs_main.
+    // Takes cs_main, then cs_wallet.
     int ScanBlocksForTransactions(CBlockIndexEntry* pindexStart, bool fUpdate = false,
                                   int* pnReadFailures = nullptr);
     // Checks every record against the transaction index: marks outputs that the index shows spent
     // (and then rescans from the genesis block until nothing new turns up), and submits the
     // unconfirmed ones that the index lacks, with their supporting transactions, to the memory
-    // pool with their inputs checked. Callers hold cs_main.
+    // pool with their inputs checked. Opens the transaction index first, then takes cs_main and
+    // cs_wallet for each pass.
     void ReacceptWalletTransactions();
     // Removes the record and its ("tx", hash) record; false without a wallet file.
     bool EraseWalletTx(const uint256& hash);
@@ -209,8 +210,8 @@ public:
 
     // The spendable coins: outputs of final records (confirmed ones only when fOnlyConfirmed),
     // not of immature coinbases, not spent, mine and worth at least nMinimumInput, with the
-    // record's depth. The list is emptied first. Takes cs_wallet; the pointers stay valid while
-    // it is held and mapWallet is unchanged.
+    // record's depth. The list is emptied first. Callers hold cs_main (the depths); takes
+    // cs_wallet. The pointers stay valid while cs_wallet is held and mapWallet is unchanged.
     void CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOnlyConfirmed = true) const;
     // Chooses coins of vCoins at least nConfMine deep (the wallet's own records) or nConfTheirs
     // deep (others') that cover nTargetValue: a coin equal to the target alone; all small coins

@@ -16,7 +16,8 @@ int CWallet::ScanBlocksForTransactions(CBlockIndexEntry* pindexStart, bool fUpda
     int nStored = 0;
     int nFailures = 0;
     {
-        LOCK(cs_wallet);
+        // The main-chain links are read under cs_main.
+        LOCK2(cs_main, cs_wallet);
         for (CBlockIndexEntry* pindex = pindexStart; pindex; pindex = pindex->pnext) {
             CBlock block;
             if (!ReadBlockFromDisk(block, pindex, true)) {
@@ -40,7 +41,7 @@ void CWallet::ReacceptWalletTransactions()
     CTxDB txdb("r");
     bool fRepeat = true;
     while (fRepeat) {
-        LOCK(cs_wallet);
+        LOCK2(cs_main, cs_wallet);
         fRepeat = false;
         std::vector<CDiskTxPos> vMissingTx;
         for (std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {

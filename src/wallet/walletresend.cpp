@@ -44,7 +44,7 @@ void CWallet::ResendWalletTransactions()
     WriteDebugLog("ResendWalletTransactions()\n");
 
     CTxDB txdb("r");
-    LOCK(cs_wallet);
+    LOCK2(cs_main, cs_wallet);
     std::vector<std::pair<uint32_t, CWalletTx*>> vSorted;
     for (std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         CWalletTx& wtx = entry.second;

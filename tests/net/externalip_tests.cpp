@@ -27,7 +27,8 @@ struct CSocketPair
     int fd[2];
     CSocketPair()
     {
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) throw std::runtime_error("socketpair");
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0)
+            throw std::runtime_error("socketpair");
     }
     ~CSocketPair()
     {
@@ -59,7 +60,8 @@ TEST(ReceiveLine, SplitsAtCarriageReturnsAndDropsLineFeeds)
     pair.Write("HTTP/1.1 200 OK\r\nA: b\r\n\r\nbo\ndy\rtail");
     pair.CloseWriter();
     std::string strLog = CaptureDebugLog([&] {
-        EXPECT_EQ(ReadAllLines(pair.fd[0]), (std::vector<std::string>{"HTTP/1.1 200 OK", "A: b", "", "body", "tail"}));
+        EXPECT_EQ(ReadAllLines(pair.fd[0]),
+                  (std::vector<std::string>{"HTTP/1.1 200 OK", "A: b", "", "body", "tail"}));
     });
     // The partial last line comes back first; only the next read reports the end.
     EXPECT_EQ(strLog, "socket closed\n");
@@ -126,8 +128,8 @@ TEST(QueryEchoService, ReadsTheAnswerAfterTheKeywordOrOnTheFirstBodyLine)
         {"1.2.3.4\r\n", "", "1.2.3.4"},
         {"   \r\n", "", nullptr},
         {"<b>1.2.3.4</b>\r\n", "", nullptr},
-        {"192.168.1.10\r\n", "", nullptr},             // private: not routable
-        {"localhost\r\n", "", nullptr},                // a name is never resolved
+        {"192.168.1.10\r\n", "", nullptr},            // private: not routable
+        {"localhost\r\n", "", nullptr},               // a name is never resolved
         {"no keyword here\r\n", "Address:", nullptr}, // the body ends before the keyword
     };
     for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST(QueryEchoService, SendsTheRequestOfTheService)
     CLoopbackServer server(AnswerWith("1.2.3.4\r\n", &strRequest));
     CEchoServiceSetting service{"127.0.0.1", "echo.example", server.Port(), "/simple/", ""};
     CNetAddr ip;
-    CaptureDebugLog([&] { EXPECT_TRUE(QueryEchoService(server.Address(), FormatEchoRequest(service), "", ip, 2000)); });
+    CaptureDebugLog(
+        [&] { EXPECT_TRUE(QueryEchoService(server.Address(), FormatEchoRequest(service), "", ip, 2000)); });
     EXPECT_EQ(strRequest, "GET /simple/ HTTP/1.1\r\n"
                           "Host: echo.example\r\n"
                           "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1)\r\n"
@@ -170,15 +173,17 @@ TEST(QueryEchoService, FailuresAreReported)
         uint16_t nPort;
         SOCKET hListen = ListenOnLoopback(nPort);
         CloseSocket(hListen);
-        std::string strLog = CaptureDebugLog(
-            [&] { EXPECT_FALSE(QueryEchoService(LoopbackService(nPort), "GET / HTTP/1.1\r\n\r\n", "", ip, 2000)); });
+        std::string strLog = CaptureDebugLog([&] {
+            EXPECT_FALSE(QueryEchoService(LoopbackService(nPort), "GET / HTTP/1.1\r\n\r\n", "", ip, 2000));
+        });
         EXPECT_THAT(strLog, HasSubstr("ERROR: GetMyExternalIP() : connection to 127.0.0.1:"));
     }
     {
         // The connection ends inside the headers.
         CLoopbackServer server([](SOCKET hSocket) { SendText(hSocket, "HTTP/1.1 200 OK\r\nA: b"); });
-        std::string strLog = CaptureDebugLog(
-            [&] { EXPECT_FALSE(QueryEchoService(server.Address(), "GET / HTTP/1.1\r\n\r\n", "", ip, 2000)); });
+        std::string strLog = CaptureDebugLog([&] {
+            EXPECT_FALSE(QueryEchoService(server.Address(), "GET / HTTP/1.1\r\n\r\n", "", ip, 2000));
+        });
         EXPECT_THAT(strLog, HasSubstr("ERROR: GetMyExternalIP() : connection closed"));
     }
     {

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -77,7 +78,8 @@ struct CIrcLink
     CIrcLink()
     {
         int fd[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) throw std::runtime_error("socketpair");
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0)
+            throw std::runtime_error("socketpair");
         hNode = fd[0];
         hServer = fd[1];
     }
@@ -266,7 +268,7 @@ TEST_F(IrcSeedTest, FailuresWaitLongerEachTime)
         std::thread thread([&] { RunIrcSeed(OptionsFor(server)); });
         while (server.Accepted() < 3)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         fShuttingDown = true;
         thread.join();
     });
@@ -282,20 +284,21 @@ TEST_F(IrcSeedTest, FailuresWaitLongerEachTime)
 
 TEST_F(IrcSeedTest, ANicknameInUseWaitsTenSeconds)
 {
-    CLoopbackServer server(
-        [](SOCKET hSocket) {
-            SendText(hSocket, "NOTICE AUTH :*** Found your hostname\r\n");
-            std::string strLine;
-            ReadClientLine(hSocket, strLine);
-            SendText(hSocket, ":srv 433 * x :Nickname is already in use\r\n");
-            ReadUntilQuiet(hSocket, 100);
-        },
-        1);
+    std::atomic<bool> fRefused{false};
+    CLoopbackServer server([&](SOCKET hSocket) {
+        SendText(hSocket, "NOTICE AUTH :*** Found your hostname\r\n");
+        std::string strLine;
+        ReadClientLine(hSocket, strLine);
+        SendText(hSocket, ":srv 433 * x :Nickname is already in use\r\n");
+        // Until the node hangs up.
+        ReadUntilQuiet(hSocket, 5000);
+        fRefused = true;
+    });
     std::string strLog = CaptureDebugLog([&] {
         std::thread thread([&] { RunIrcSeed(OptionsFor(server)); });
-        while (server.Accepted() < 1)
+        while (!fRefused)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         fShuttingDown = true;
         thread.join();
     });

@@ -9,6 +9,7 @@
 #include "net/localaddress.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
+#include "net/peernode.h"
 #include "net/portmapping.h"
 #include "net/runningthreads.h"
 #include "net/sockethandler.h"
@@ -41,6 +42,12 @@ uint16_t BoundPort(SOCKET hSocket)
     return ntohs(addr.sin_port);
 }
 
+size_t PeerCount()
+{
+    LOCK(cs_vNodes);
+    return vNodes.size();
+}
+
 void CloseListenSockets()
 {
     for (SOCKET& h : vListenSockets)
@@ -70,7 +77,8 @@ TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
     const std::string strAddr = "127.0.0.1:" + std::to_string(BoundPort(hSocket));
     std::string strLog =
         CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(CService(strAddr, 0, false), strError)); });
-    EXPECT_EQ(strError, "Unable to bind to " + strAddr + " on this computer. Solvenar is probably already running.");
+    EXPECT_EQ(strError,
+              "Unable to bind to " + strAddr + " on this computer. Solvenar is probably already running.");
     EXPECT_EQ(strLog, strError + "\n");
     EXPECT_EQ(vListenSockets.size(), 1u);
     CloseListenSockets();
@@ -83,7 +91,8 @@ TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
     CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(addrIPv6, strError)); });
     EXPECT_EQ(strError, "Error: bind address family for " + addrIPv6.ToText() + " not supported");
     CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(CService("192.0.2.1:33112", 0, false), strError)); });
-    EXPECT_THAT(strError, HasSubstr("Unable to bind to 192.0.2.1:33112 on this computer (bind returned error "));
+    EXPECT_THAT(strError,
+                HasSubstr("Unable to bind to 192.0.2.1:33112 on this computer (bind returned error "));
     EXPECT_TRUE(vListenSockets.empty());
 }
 
@@ -97,7 +106,8 @@ TEST(StopNode, BoundsTheWaitForBusyThreadsAndNamesThem)
     limits.nBusyWaitMillis = 100;
     limits.nTotalWaitMillis = 300;
     std::string strLog = CaptureDebugLog([&] { EXPECT_TRUE(StopNode(limits)); });
-    EXPECT_THAT(strLog, HasSubstr("StopNode()\nThreadSocketHandler still running\nThreadsRPCServer still running\n"));
+    EXPECT_THAT(strLog,
+                HasSubstr("StopNode()\nThreadSocketHandler still running\nThreadsRPCServer still running\n"));
     EXPECT_THAT(strLog, HasSubstr("Flushed 0 addresses to peers.dat"));
     vnRunningThreads[THREAD_RPCHANDLER]--;
     vnRunningThreads[THREAD_SOCKETHANDLER]--;
@@ -125,7 +135,9 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         SOCKET hClient;
         ASSERT_TRUE(ConnectDirect(LoopbackService(nPort), hClient, 2000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < 500 && PeerCount() == 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(PeerCount(), 1u);
 
         CStopNodeLimits limits;
         limits.nBusyWaitMillis = 1000;

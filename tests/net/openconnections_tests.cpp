@@ -229,7 +229,13 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
     mapArgMultiValues["-addnode"] = {server.Address().ToText()};
     CaptureDebugLog([&] {
         std::thread thread([] { RunOpenAddedConnections(1, 60000); });
-        while (server.Accepted() < 1)
+        // The server accepts before the connecting thread has made the peer outbound: wait for
+        // that, or the shutdown below would stop the thread in between.
+        auto fPeerAdded = [] {
+            LOCK(cs_vNodes);
+            return !vNodes.empty() && vNodes[0]->fOutboundNode;
+        };
+        while (server.Accepted() < 1 || !fPeerAdded())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         fShuttingDown = true;
         WakeNodeSleepers();
@@ -289,8 +295,9 @@ TEST_F(OutboundTest, DnsSeedsFeedTheAddressManager)
     CResolver fake = {SeedResolve, SeedFree};
     CResolver old = SetResolver(&fake);
     const int64_t nNow = GetUnixTime();
-    std::string strLog = CaptureDebugLog(
-        [] { EXPECT_EQ(RunDNSAddressSeed({{"1.2.3.4", "seed.test"}, {"5.6.7.8", "nothing.test"}}), 2); });
+    std::string strLog = CaptureDebugLog([] {
+        EXPECT_EQ(RunDNSAddressSeed({{"1.2.3.4", "seed.test"}, {"5.6.7.8", "nothing.test"}}), 2);
+    });
     SetResolver(&old);
     EXPECT_THAT(strLog, HasSubstr("2 addresses found from DNS seeds\n"));
     ASSERT_EQ(addrManager.GetCount(), 2);
@@ -305,7 +312,9 @@ TEST_F(OutboundTest, DnsSeedsFeedTheAddressManager)
 TEST_F(OutboundTest, DnsSeedsOnTheTestNetworkAndThroughAHostNameProxy)
 {
     fTestNetwork = true;
-    std::string strLog = CaptureDebugLog([] { EXPECT_EQ(RunDNSAddressSeed({{"seed.test", "seed.test"}}), 0); });
+    std::string strLog = CaptureDebugLog([] {
+        EXPECT_EQ(RunDNSAddressSeed({{"seed.test", "seed.test"}}), 0);
+    });
     EXPECT_THAT(strLog, HasSubstr("0 addresses found from DNS seeds\n"));
     fTestNetwork = false;
 

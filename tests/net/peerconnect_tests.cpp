@@ -84,7 +84,8 @@ TEST_F(PeerConnectTest, AConnectionBecomesAnOutboundPeerThatHoldsTheSlot)
 
 TEST_F(PeerConnectTest, RefusedDestinationsKeepTheTicketAndConnectNothing)
 {
-    ASSERT_TRUE(CaptureDebugLog([&] { OpenOutboundConnection(Listener()); }).find("connected") != std::string::npos);
+    ASSERT_TRUE(CaptureDebugLog([&] { OpenOutboundConnection(Listener()); }).find("connected") !=
+                std::string::npos);
     ASSERT_EQ(PeerCount(), 1u);
 
     uint16_t nOtherPort;
@@ -123,11 +124,23 @@ TEST_F(PeerConnectTest, BannedOwnAndUnreachableAddresses)
     EXPECT_EQ(PeerCount(), 0u);
 }
 
+TEST_F(PeerConnectTest, OwnAddressesAreNeverConnected)
+{
+    const CService addrOwn("8.8.8.8:33112", 0, false);
+    ASSERT_TRUE(AddLocal(addrOwn, LOCAL_SCORE_MANUAL));
+    std::string strLog = CaptureDebugLog([&] {
+        EXPECT_EQ(ConnectPeerNode(CPeerAddress(addrOwn, 1)), nullptr);
+        EXPECT_FALSE(OpenOutboundConnection(CPeerAddress(addrOwn, 1)));
+    });
+    EXPECT_EQ(strLog, "") << "no attempt is made";
+}
+
 TEST_F(PeerConnectTest, ADestinationTextIsConnectedByNameAsAOneShotPeer)
 {
     const std::string strDest = LoopbackService(nPort).ToText();
     std::unique_ptr<CSemaphoreTicket> pticket = Ticket();
-    CaptureDebugLog([&] { EXPECT_TRUE(OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true)); });
+    CaptureDebugLog(
+        [&] { EXPECT_TRUE(OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true)); });
     ASSERT_EQ(PeerCount(), 1u);
     EXPECT_TRUE(vNodes[0]->fOneShot);
     EXPECT_EQ(vNodes[0]->strAddrText, strDest);

@@ -140,12 +140,21 @@ TEST_F(PortMappingTest, MapsTheListenPortAddsTheExternalAddressAndRemovesTheMapp
 TEST_F(PortMappingTest, RenewsTheMappingEvery600Rounds)
 {
     CFakeGateway gateway(precord, 1, "203.0.114.9");
-    RunUntilSwitchedOff(gateway, 1500);
-    size_t nAdds = 0;
-    for (const std::string& str : precord->Calls())
-        if (str.compare(0, 4, "add ") == 0) nAdds++;
-    // At least one renewal after the first mapping; a 1 ms round takes a little longer than 1 ms.
-    EXPECT_GE(nAdds, 2u);
+    auto CountAdds = [this]() {
+        size_t nAdds = 0;
+        for (const std::string& str : precord->Calls())
+            if (str.compare(0, 4, "add ") == 0) nAdds++;
+        return nAdds;
+    };
+    CaptureDebugLog([&] {
+        std::thread thread([&] { RunMapPort(gateway, 1); });
+        // A hang guard, not a speed goal: 600 rounds of 1 ms take well under a second.
+        for (int i = 0; i < 3000 && CountAdds() < 2; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fPortMappingEnabled = false;
+        thread.join();
+    });
+    EXPECT_GE(CountAdds(), 2u) << "the first mapping and one renewal";
 }
 
 TEST_F(PortMappingTest, GatewayAnswersThatGiveNoAddress)
@@ -164,7 +173,9 @@ TEST_F(PortMappingTest, GatewayAnswersThatGiveNoAddress)
         CFakeGateway gateway(precord, 1, c.strExternal, c.nExternalResult, 718);
         std::string strLog = RunUntilSwitchedOff(gateway, 20);
         EXPECT_THAT(strLog, HasSubstr(c.pszLine));
-        EXPECT_THAT(strLog, HasSubstr("AddPortMapping(33112, 33112, 192.168.1.20) failed with code 718 (error 718)\n"));
+        EXPECT_THAT(
+            strLog,
+            HasSubstr("AddPortMapping(33112, 33112, 192.168.1.20) failed with code 718 (error 718)\n"));
         EXPECT_EQ(GetLocalAddressScore(CNetAddr("203.0.114.9", false)), -1);
     }
 }

@@ -1,184 +1,16 @@
-// The wallet on the fixture chain in a real block-index database, with a real wallet file and
-// in-process peers: tracking and rescanning, sending, committing, restarting and rebroadcasting.
+// Tracking and rescanning, sending, committing, restarting and rebroadcasting on the fixture chain.
 
-#include "net/peertestenv.h"
+#include "wallet/walletnodetest.h"
 
 #include "common/logcapture.h"
 
-#include "chain/blockindex.h"
-#include "chain/mempool.h"
-#include "net/relay.h"
-#include "script/keystore.h"
-#include "script/standard.h"
-#include "util/args.h"
 #include "util/time.h"
+#include "util/uisignals.h"
 #include "wallet/reservekey.h"
-#include "wallet/wallet.h"
-#include "wallet/walletdb.h"
-#include "wallet/walletsettings.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
-
-using namespace nettest;
-
-namespace {
-
-// A wallet whose transaction-record writes can be made to fail from the nth one on.
-class CFailingWallet : public CWallet
-{
-public:
-    explicit CFailingWallet(const std::string& strFile) : CWallet(strFile) {}
-    mutable int nWritesBeforeFailure = -1; // -1: never fail
-    mutable int nWrites = 0;
-
-    bool WriteWalletTxRecord(const CWalletTx& wtx) const override
-    {
-        nWrites++;
-        if (nWritesBeforeFailure >= 0 && nWrites > nWritesBeforeFailure) return false;
-        return CWallet::WriteWalletTxRecord(wtx);
-    }
-};
-
-struct CExpectedBalances
-{
-    int64_t nBalance = 0;
-    int64_t nImmature = 0;
-    int nConcerning = 0;
-};
-
-} // namespace
-
-class WalletNodeTest : public PeerTest
-{
-protected:
-    std::unique_ptr<CFailingWallet> pwallet;
-    CBasicKeyStore keysMine; // what the wallet holds, for the test's own reckoning
-
-    void SetUp() override
-    {
-        PeerTest::SetUp();
-        mapArgValues["-flushwallet"] = "0";
-        mapArgValues["-keypool"] = "3";
-        ResetWalletResendTimer();
-        ClearRelayMap();
-        for (int i : {1, 2})
-            ASSERT_TRUE(keysMine.AddKey(vKeys[i]));
-        OpenWallet();
-        for (int i : {1, 2})
-            ASSERT_TRUE(pwallet->AddKey(vKeys[i]));
-    }
-
-    void TearDown() override
-    {
-        CloseWallet();
-        mapArgValues.erase("-flushwallet");
-        mapArgValues.erase("-keypool");
-        nTransactionFee = 0;
-        PeerTest::TearDown();
-    }
-
-    void OpenWallet()
-    {
-        pwallet.reset(new CFailingWallet("wallet.dat"));
-        bool fFirstRun = false;
-        ASSERT_EQ(pwallet->LoadWalletFile(fFirstRun), LOAD_OK);
-    }
-
-    void CloseWallet()
-    {
-        if (pwallet) UnregisterWallet(pwallet.get());
-        pwallet.reset();
-    }
-
-    // Balances reckoned from the fixture blocks up to the tip: every output paying the wallet's
-    // keys that no later main-chain transaction spends; coinbases count as spendable from 50
-    // confirmations, as immature from 2.
-    CExpectedBalances Reckon() const
-    {
-        struct COut
-        {
-            int64_t nValue;
-            int nHeight;
-            bool fCoinbase;
-        };
-        std::map<COutPoint, COut> mapUnspent;
-        CExpectedBalances expected;
-        for (int h = 0; h <= nBestHeight; h++) {
-            for (const CTransaction& tx : vMain[h].block.vtx) {
-                bool fConcerns = false;
-                for (const CTxIn& txin : tx.vin)
-                    if (mapUnspent.erase(txin.prevout)) fConcerns = true;
-                for (uint32_t n = 0; n < tx.vout.size(); n++) {
-                    if (!IsMine(keysMine, tx.vout[n].scriptPubKey)) continue;
-                    mapUnspent[COutPoint(tx.GetHash(), n)] = COut{tx.vout[n].nValue, h, tx.IsCoinbase()};
-                    fConcerns = true;
-                }
-                if (fConcerns) expected.nConcerning++;
-            }
-        }
-        for (const auto& item : mapUnspent) {
-            const int nDepth = nBestHeight - item.second.nHeight + 1;
-            if (!item.second.fCoinbase || nDepth >= 50)
-                expected.nBalance += item.second.nValue;
-            else if (nDepth >= 2)
-                expected.nImmature += item.second.nValue;
-        }
-        return expected;
-    }
-
-    void ExpectBalancesAsReckoned()
-    {
-        const CExpectedBalances expected = Reckon();
-        LOCK(cs_main);
-        EXPECT_EQ(pwallet->GetBalance(), expected.nBalance);
-        EXPECT_EQ(pwallet->GetImmatureBalance(), expected.nImmature);
-        EXPECT_EQ(pwallet->GetUnconfirmedBalance(), 0);
-    }
-
-    static bool InPool(const uint256& hash)
-    {
-        LOCK(mempool.cs);
-        return mempool.HasTx(hash);
-    }
-
-    static bool Relayed(const uint256& hash)
-    {
-        CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
-        return FindRelayedMessage(CInv(INV_TYPE_TX, hash), ss);
-    }
-
-    static std::vector<CInv> Announced(const std::vector<CWireMessage>& v)
-    {
-        std::vector<CInv> vInv;
-        for (const CWireMessage& msg : v) {
-            if (msg.strCommand != "inv") continue;
-            std::vector<CInv> vPart;
-            CDataStream ss = msg.Stream();
-            ss >> vPart;
-            vInv.insert(vInv.end(), vPart.begin(), vPart.end());
-        }
-        return vInv;
-    }
-
-    // Spent flags of every record.
-    std::map<uint256, std::vector<char>> SpentFlags() const
-    {
-        LOCK(pwallet->cs_wallet);
-        std::map<uint256, std::vector<char>> map;
-        for (const auto& item : pwallet->mapWallet)
-            map[item.first] = item.second.vfOutputSpent;
-        return map;
-    }
-
-    int64_t Balance() const
-    {
-        LOCK(cs_main);
-        return pwallet->GetBalance();
-    }
-};
+using namespace wallettest;
 
 TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
 {
@@ -410,4 +242,137 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
     nTipArrivalTime = nT0 + 400 + 2 * 1800 + 1;
     resendAt(nT0 + 400 + 3 * 1800);
     EXPECT_TRUE(announcedNow());
+}
+
+// Leaves the wallet one spendable coin (every other one marked spent in memory) and returns its
+// value.
+static int64_t LeaveOneCoin(CWallet& wallet)
+{
+    LOCK2(cs_main, wallet.cs_wallet);
+    std::vector<CWalletOutput> vCoins;
+    wallet.CollectAvailableCoins(vCoins, true);
+    EXPECT_GT(vCoins.size(), 1u);
+    for (size_t i = 1; i < vCoins.size(); i++)
+        wallet.mapWallet[vCoins[i].pwtx->GetHash()].MarkSpent(vCoins[i].nIndex);
+    EXPECT_EQ(wallet.GetBalance(), vCoins[0].pwtx->vout[vCoins[0].nIndex].nValue);
+    return vCoins[0].pwtx->vout[vCoins[0].nIndex].nValue;
+}
+
+// Whether the wallet's rule lets the transaction go without the base fee.
+static bool GoesFree(CWallet& wallet, const CTransaction& tx)
+{
+    LOCK2(cs_main, wallet.cs_wallet);
+    double dPriority = 0;
+    for (const CTxIn& txin : tx.vin) {
+        const CWalletTx& prev = wallet.mapWallet[txin.prevout.hash];
+        dPriority += (double)prev.vout[txin.prevout.n].nValue * prev.GetChainDepth();
+    }
+    const unsigned int nBytes = SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    return dPriority / nBytes > 57600000000.0 && nBytes < 10000;
+}
+
+TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nCoin = LeaveOneCoin(*pwallet);
+    ASSERT_GE(nCoin, 3 * COIN_UNITS);
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const size_t nPool = pwallet->setKeyPool.size();
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+
+    // Half a coin to pay: the first attempt, without fee, makes an output below one coin, which
+    // costs a coin; the second attempt pays it.
+    {
+        CWalletTx wtx;
+        CReserveKey reservekey(pwallet.get());
+        int64_t nFee = -1;
+        ASSERT_TRUE(pwallet->BuildTransaction(script, COIN_UNITS / 2, wtx, reservekey, nFee));
+        // The fixture's coins are worth hundreds of thousands of coins: their priority makes a
+        // small transaction free of the base fee.
+        ASSERT_TRUE(GoesFree(*pwallet, wtx));
+        EXPECT_EQ(nFee, COIN_UNITS);
+        ASSERT_EQ(wtx.vout.size(), 2u);
+        EXPECT_EQ(wtx.vout[1].scriptPubKey, script);
+        EXPECT_EQ(wtx.vout[0].nValue, nCoin - COIN_UNITS / 2 - nFee);
+        EXPECT_EQ(pwallet->setKeyPool.size(), nPool - 1); // reserved for the change
+    }
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool); // given back unused
+
+    // Half a coin of change goes to the fee: no change output, the key is given back.
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = -1;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS / 2, wtx, reservekey, nFee));
+    EXPECT_EQ(nFee, COIN_UNITS / 2);
+    ASSERT_EQ(wtx.vout.size(), 1u);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+
+    // A coin of change is not small: it stays as output 0.
+    ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS, wtx, reservekey, nFee));
+    EXPECT_EQ(nFee, 0);
+    ASSERT_EQ(wtx.vout.size(), 2u);
+    EXPECT_EQ(wtx.vout[0].nValue, COIN_UNITS);
+}
+
+TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalance = Balance();
+    const size_t nRecords = pwallet->mapWallet.size();
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const size_t nPool = pwallet->setKeyPool.size();
+    CWalletTx wtx;
+
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 0, wtx), "Invalid amount");
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), -5, wtx), "Invalid amount");
+    nTransactionFee = 1000000;
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), nBalance, wtx), "Insufficient funds");
+    nTransactionFee = 0;
+
+    // The user declines the fee: nothing is recorded and the change key goes back.
+    {
+        boost::signals2::scoped_connection conn =
+            coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return false; });
+        EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
+    }
+    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(mempool.size(), 0u);
+
+    ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
+    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx),
+              "Error: Wallet locked, unable to create transaction  ");
+    EXPECT_EQ(Balance(), nBalance);
+}
+
+TEST_F(WalletNodeTest, ARecordThatCannotBeWrittenStillMarksWhatItSpends)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nBalance = Balance();
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, 6 * COIN_UNITS, wtx, reservekey, nFee));
+
+    int nNotified = 0;
+    boost::signals2::scoped_connection conn = pwallet->NotifyTransactionChanged.connect(
+        [&](CWallet*, const uint256& hash, ChangeType) { nNotified += hash == wtx.GetHash(); });
+    pwallet->nWritesBeforeFailure = 0;
+    {
+        LOCK(cs_main);
+        EXPECT_FALSE(pwallet->AddToWallet(wtx));
+    }
+    pwallet->nWritesBeforeFailure = -1;
+    EXPECT_EQ(nNotified, 0);
+    LOCK2(cs_main, pwallet->cs_wallet);
+    for (const CTxIn& txin : wtx.vin)
+        EXPECT_TRUE(pwallet->mapWallet[txin.prevout.hash].IsSpent(txin.prevout.n));
+    // The spent coin no longer counts; only the change of the transaction does.
+    EXPECT_EQ(pwallet->GetBalance(), nBalance - 6 * COIN_UNITS - nFee);
 }

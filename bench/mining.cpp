@@ -1,0 +1,138 @@
+// The miner's hash loop against OpenSSL's scrypt (EVP_PBE_scrypt, N = 1024, r = 1, p = 1) on the
+// same 80-byte headers, one thread each. BM_MinerAgainstOpenSsl runs both on the same headers in
+// one run (the miner's loop in the fastest form this processor supports) and reports hashes per
+// second of each and their ratio ("ratio": how many times as fast the miner's loop is); the other
+// benchmarks time each form alone.
+
+#include "mining/scryptlanes.h"
+
+#include "crypto/scrypt.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+namespace {
+
+// Header-like inputs whose nonce field (the last four bytes) steps from one header to the next,
+// as the miner's do.
+struct HeaderBatch
+{
+    unsigned char headers[SCRYPT_LANES][80];
+    uint32_t nNonce = 0;
+    HeaderBatch()
+    {
+        for (auto& header : headers)
+            for (int i = 0; i < 80; i++)
+                header[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    const unsigned char* Next()
+    {
+        for (auto& header : headers) {
+            std::memcpy(header + 76, &nNonce, 4);
+            nNonce++;
+        }
+        return &headers[0][0];
+    }
+};
+
+bool OpenSslScrypt(const unsigned char* pHeader, unsigned char* pOut)
+{
+    return EVP_PBE_scrypt(reinterpret_cast<const char*>(pHeader), 80, pHeader, 80, 1024, 1, 1, 0, pOut, 32) == 1;
+}
+
+// The miner's loop in each form, SCRYPT_LANES headers per iteration.
+void BM_MinerLanes(benchmark::State& state, ScryptLanesForm form)
+{
+    if (!ScryptLanesFormSupported(form)) {
+        state.SkipWithError("not supported here");
+        return;
+    }
+    HeaderBatch batch;
+    CScryptLanesScratchpad scratchpad;
+    unsigned char out[SCRYPT_LANES][32];
+    for (auto _ : state) {
+        ScryptHashLanes(batch.Next(), &out[0][0], SCRYPT_LANES, scratchpad.get(), form);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * SCRYPT_LANES);
+}
+BENCHMARK_CAPTURE(BM_MinerLanes, scalar, ScryptLanesForm::SCALAR);
+BENCHMARK_CAPTURE(BM_MinerLanes, avx2, ScryptLanesForm::AVX2);
+BENCHMARK_CAPTURE(BM_MinerLanes, avx512vl, ScryptLanesForm::AVX512VL);
+
+// A whole pass of the miner: 256 nonces against a target that none meets.
+void BM_MinerPass(benchmark::State& state)
+{
+    HeaderBatch batch;
+    CScryptLanesScratchpad scratchpad;
+    const uint256 hashTarget; // zero: never met
+    for (auto _ : state) {
+        CNonceScanResult result = ScanNonces(batch.headers[0], hashTarget, scratchpad.get());
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_MinerPass)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSslScrypt(benchmark::State& state)
+{
+    HeaderBatch batch;
+    unsigned char out[32];
+    for (auto _ : state) {
+        const unsigned char* pHeaders = batch.Next();
+        for (int l = 0; l < SCRYPT_LANES; l++)
+            if (!OpenSslScrypt(pHeaders + l * 80, out)) state.SkipWithError("EVP_PBE_scrypt failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * SCRYPT_LANES);
+}
+BENCHMARK(BM_OpenSslScrypt);
+
+// Both on the same headers in each iteration, each timed on its own clock.
+void BM_MinerAgainstOpenSsl(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    CScryptLanesScratchpad scratchpad;
+    unsigned char outMiner[SCRYPT_LANES][32];
+    unsigned char outOpenSsl[SCRYPT_LANES][32];
+    Clock::duration timeMiner{}, timeOpenSsl{};
+    int64_t nHashes = 0;
+    // Each iteration hashes four batches with the miner's loop, then the same headers with OpenSSL,
+    // so that each side runs with its own data in the caches most of the time.
+    constexpr int BATCHES = 4;
+    HeaderBatch vBatches[BATCHES];
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        for (HeaderBatch& b : vBatches)
+            ScryptHashLanes(b.Next(), &outMiner[0][0], SCRYPT_LANES, scratchpad.get());
+        Clock::time_point t1 = Clock::now();
+        for (HeaderBatch& b : vBatches)
+            for (int l = 0; l < SCRYPT_LANES; l++)
+                if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l])) state.SkipWithError("EVP_PBE_scrypt failed");
+        Clock::time_point t2 = Clock::now();
+        timeMiner += t1 - t0;
+        timeOpenSsl += t2 - t1;
+        nHashes += BATCHES * SCRYPT_LANES;
+        // The last batch of each side holds the same headers.
+        if (std::memcmp(outMiner, outOpenSsl, sizeof(outMiner)) != 0) {
+            state.SkipWithError("the two hashes differ");
+            break;
+        }
+    }
+    const double dMiner = std::chrono::duration<double>(timeMiner).count();
+    const double dOpenSsl = std::chrono::duration<double>(timeOpenSsl).count();
+    if (dMiner > 0 && dOpenSsl > 0) {
+        state.counters["miner_hps"] = static_cast<double>(nHashes) / dMiner;
+        state.counters["openssl_hps"] = static_cast<double>(nHashes) / dOpenSsl;
+        state.counters["ratio"] = dOpenSsl / dMiner;
+    }
+    state.SetLabel(ScryptLanesFormName(ScryptLanesBestForm()));
+}
+BENCHMARK(BM_MinerAgainstOpenSsl)->Unit(benchmark::kMillisecond);
+
+} // namespace

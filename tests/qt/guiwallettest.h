@@ -1,0 +1,108 @@
+// GUI model tests on a real wallet: the test network's fixture chain loaded into a node in the
+// test's data directory, and a wallet on a fresh "wallet.dat" there that holds key K1 of the
+// fixtures (whose coinbases sit at heights 1, 6, 11, ... of the main branch).
+#ifndef SOLVENAR_TESTS_QT_GUIWALLETTEST_H
+#define SOLVENAR_TESTS_QT_GUIWALLETTEST_H
+
+#include "common/nodetestenv.h"
+
+#include "chain/blockindex.h"
+#include "script/base58.h"
+#include "script/standard.h"
+#include "util/sync.h"
+#include "wallet/wallet.h"
+#include "wallet/walletdb.h"
+#include "wallet/wallettx.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace guitest {
+
+// Runs the GUI thread's event loop until the condition holds or 5 seconds have passed.
+inline bool ProcessEventsUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Delivers everything queued to the GUI thread so far.
+inline void DrainEvents()
+{
+    for (int i = 0; i < 5; i++)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs the function on a thread of its own and waits for it.
+inline void OnWorkerThread(const std::function<void()>& f)
+{
+    std::thread worker(f);
+    worker.join();
+}
+
+class GuiWalletTest : public nodetest::NodeTest
+{
+protected:
+    static constexpr int K1 = 1;
+    std::unique_ptr<CWallet> pwallet;
+
+    void SetUp() override
+    {
+        NodeTest::SetUp();
+        mapArgValues["-keypool"] = "3";
+        {
+            CWalletDB walletdb("wallet.dat", "cr+");
+            ASSERT_NE(walletdb.pDbHandle, nullptr);
+        }
+        pwallet = std::make_unique<CWallet>("wallet.dat");
+        ASSERT_TRUE(pwallet->AddKey(vKeys[K1]));
+    }
+
+    void TearDown() override
+    {
+        pwallet.reset();
+        mapArgValues.erase("-keypool");
+        NodeTest::TearDown();
+    }
+
+    // The wallet's record of the coinbase of the main branch's block at the height, linked to the
+    // block.
+    CWalletTx CoinbaseRecord(int nHeight) const
+    {
+        const CBlock& block = vMain[nHeight].block;
+        CWalletTx wtx(pwallet.get(), block.vtx[0]);
+        wtx.SetMerkleBranch(&block);
+        return wtx;
+    }
+
+    // Stores the record through the wallet's own tracking, on the calling thread, which fires
+    // the wallet's notification there.
+    void StoreAndReport(const CWalletTx& wtx) { ASSERT_TRUE(pwallet->AddToWallet(wtx)); }
+
+    static std::string AddressOf(const CKey& key)
+    {
+        return CBase58Address(GetKeyID(key.GetPubKey())).ToString();
+    }
+
+    // An address of the test network that no key here owns.
+    static std::string ForeignAddress(uint64_t nId = 0x4242)
+    {
+        return CBase58Address(CKeyID(uint160(nId))).ToString();
+    }
+};
+
+} // namespace guitest
+
+#endif // SOLVENAR_TESTS_QT_GUIWALLETTEST_H

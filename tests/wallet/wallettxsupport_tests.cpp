@@ -1,0 +1,126 @@
+// Supporting transactions and the re-check of the wallet's records against the transaction index,
+// on the fixture chain.
+
+#include "wallet/walletnodetest.h"
+
+#include "common/logcapture.h"
+
+#include "chain/txdb.h"
+#include "wallet/reservekey.h"
+
+#include <gtest/gtest.h>
+
+using namespace wallettest;
+
+class WalletSupportTest : public WalletNodeTest
+{
+protected:
+    // Block 51 holds tx 1 (coinbases 5 and 6 to K4 and K2) and tx 2 (tx 1's output 0 to K2).
+    const CTransaction& Tx51(int n) const { return vMain[51].block.vtx[n]; }
+
+    CWalletTx Spending(const std::vector<std::pair<uint256, uint32_t>>& vInputs)
+    {
+        CWalletTx wtx(pwallet.get());
+        for (const auto& in : vInputs)
+            wtx.vin.push_back(CTxIn(in.first, in.second));
+        wtx.vout.push_back(CTxOut(COIN_UNITS, CScript() << OP_1));
+        return wtx;
+    }
+
+    std::vector<uint256> Supporting(CWalletTx& wtx)
+    {
+        LOCK(cs_main);
+        CTxDB txdb("r");
+        wtx.AddSupportingTransactions(txdb);
+        std::vector<uint256> v;
+        for (const CMerkleBranchTx& tx : wtx.vtxSupporting)
+            v.push_back(tx.GetHash());
+        return v;
+    }
+};
+
+TEST_F(WalletSupportTest, TwoOutputsOfADeepWalletTransactionGiveOneSupportingTransaction)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 56))); // block 51 is 5 deep
+    ASSERT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    CWalletTx wtx = Spending({{Tx51(1).GetHash(), 0}, {Tx51(1).GetHash(), 1}});
+    EXPECT_EQ(Supporting(wtx), std::vector<uint256>{Tx51(1).GetHash()});
+    EXPECT_EQ(wtx.vtxSupporting[0].hashBlock, vMain[51].block.GetHash());
+}
+
+TEST_F(WalletSupportTest, AnUnconfirmedParentBringsItsIndexedParentFirstAndNothingOlder)
+{
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 54))); // block 51 is 3 deep; the wallet saw none of it
+    // An unconfirmed wallet transaction spending tx 2 of block 51, found only in the index.
+    CWalletTx wtxParent = Spending({{Tx51(2).GetHash(), 0}});
+    {
+        LOCK(cs_main);
+        ASSERT_TRUE(pwallet->AddToWallet(wtxParent));
+    }
+    CWalletTx wtx = Spending({{wtxParent.GetHash(), 0}});
+    EXPECT_EQ(Supporting(wtx), (std::vector<uint256>{Tx51(2).GetHash(), wtxParent.GetHash()}));
+}
+
+TEST_F(WalletSupportTest, AnInputFoundNowhereIsLoggedAndLeftOut)
+{
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 54)));
+    CWalletTx wtx = Spending({{uint256(12345), 0}});
+    std::vector<uint256> v;
+    const std::string strLog = CaptureDebugLog([&] { v = Supporting(wtx); });
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(CountOccurrences(strLog, "ERROR: AddSupportingTransactions() : unsupported transaction\n"), 1u);
+}
+
+TEST_F(WalletSupportTest, TheReacceptMarksCoinsSpentElsewhereAndRescansForTheirSpenders)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    // As in a copy of the wallet: the coinbase of height 6 looks unspent and its spender (tx 1 of
+    // block 51, which pays K2) is unknown.
+    const uint256 hashCoinbase = vMain[6].block.vtx[0].GetHash();
+    {
+        LOCK(pwallet->cs_wallet);
+        CWalletTx& wtx = pwallet->mapWallet[hashCoinbase];
+        ASSERT_TRUE(wtx.IsSpent(0));
+        wtx.vfOutputSpent.assign(1, 0);
+        wtx.InvalidateCaches();
+        ASSERT_TRUE(wtx.WriteToWalletFile());
+        ASSERT_TRUE(pwallet->EraseWalletTx(Tx51(1).GetHash()));
+    }
+
+    std::string strLog;
+    {
+        LOCK(cs_main);
+        strLog = CaptureDebugLog([&] { pwallet->ReacceptWalletTransactions(); });
+    }
+    EXPECT_EQ(CountOccurrences(strLog, "ReacceptWalletTransactions found spent coin"), 1u);
+    EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
+    EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    ExpectBalancesAsReckoned();
+
+    CloseWallet();
+    OpenWallet();
+    EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
+    EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+}
+
+TEST_F(WalletSupportTest, TheReacceptChecksTheInputsOfWhatTheWalletFileHolds)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    CScript script;
+    PayToDestination(script, ForeignKeyID());
+    CWalletTx wtx;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction(script, 4 * COIN_UNITS, wtx, reservekey, nFee));
+    // A damaged record: its signature no longer verifies.
+    wtx.vin[0].scriptSig = CScript() << std::vector<unsigned char>(71, 0x30);
+    {
+        LOCK(cs_main);
+        ASSERT_TRUE(pwallet->AddToWallet(wtx));
+        pwallet->ReacceptWalletTransactions();
+    }
+    EXPECT_FALSE(InPool(wtx.GetHash()));
+}
