@@ -114,16 +114,19 @@ CJsonValue addmultisigaddress(const CJsonArray& params, bool fHelp)
     if (params.size() > 2) strAccount = ParseAccountName(params[2]);
     if (!pwalletMain) throw MakeRPCError(RPC_WALLET_ERROR, "Error: no wallet is loaded.");
 
-    if (nRequired < 1) throw std::runtime_error("a multisignature address must require at least one key to redeem");
+    if (nRequired < 1)
+        throw std::runtime_error("a multisignature address must require at least one key to redeem");
     if (static_cast<int64_t>(keys.size()) < nRequired)
-        throw std::runtime_error(FormatString("not enough keys supplied (got %d keys, but need at least %d to redeem)",
-                                              static_cast<int>(keys.size()), static_cast<int>(nRequired)));
+        throw std::runtime_error(
+            FormatString("not enough keys supplied (got %d keys, but need at least %d to redeem)",
+                         static_cast<int>(keys.size()), static_cast<int>(nRequired)));
     // The counts are written as the single opcodes OP_1 to OP_16; refused before anything is
     // built or stored.
     if (keys.size() > static_cast<size_t>(MAX_MULTISIG_KEYS))
-        throw MakeRPCError(RPC_INVALID_PARAMETER,
-                           FormatString("Number of addresses involved in the multisignature address creation > %d",
-                                        MAX_MULTISIG_KEYS));
+        throw MakeRPCError(
+            RPC_INVALID_PARAMETER,
+            FormatString("Number of addresses involved in the multisignature address creation > %d",
+                         MAX_MULTISIG_KEYS));
 
     std::vector<CKey> vKeys;
     vKeys.reserve(keys.size());

@@ -55,7 +55,10 @@ namespace {
 class CRequestWiper
 {
 public:
-    CRequestWiper(CJsonValue& valRequestIn, CRPCRequest& requestIn) : valRequest(valRequestIn), request(requestIn) {}
+    CRequestWiper(CJsonValue& valRequestIn, CRPCRequest& requestIn)
+        : valRequest(valRequestIn), request(requestIn)
+    {
+    }
     ~CRequestWiper()
     {
         WipeJsonTexts(valRequest);

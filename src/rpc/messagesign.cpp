@@ -57,10 +57,12 @@ CJsonValue signmessage(const CJsonArray& params, bool fHelp)
     const CKeyID keyID = ParseKeyAddress(strAddress);
 
     CKey key;
-    if (!pwalletMain->LookupKey(keyID, key)) throw MakeRPCError(RPC_WALLET_ERROR, "Private key not available");
+    if (!pwalletMain->LookupKey(keyID, key))
+        throw MakeRPCError(RPC_WALLET_ERROR, "Private key not available");
 
     std::vector<unsigned char> vchSig;
-    if (!key.SignCompact(SignedMessageHash(strMessage), vchSig)) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Sign failed");
+    if (!key.SignCompact(SignedMessageHash(strMessage), vchSig))
+        throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Sign failed");
     return BytesToBase64(vchSig.data(), vchSig.size());
 }
 

@@ -123,10 +123,11 @@ CJsonValue walletlock(const CJsonArray& params, bool fHelp)
         throw MakeRPCError(RPC_WALLET_WRONG_ENC_STATE, walleterror::UNENCRYPTED_WALLETLOCK);
     }
     if (fHelp || !params.empty())
-        throw std::runtime_error("walletlock\n"
-                                 "Removes the wallet encryption key from memory, locking the wallet.\n"
-                                 "After calling this method, you will need to call walletpassphrase again\n"
-                                 "before being able to call any methods which require the wallet to be unlocked.");
+        throw std::runtime_error(
+            "walletlock\n"
+            "Removes the wallet encryption key from memory, locking the wallet.\n"
+            "After calling this method, you will need to call walletpassphrase again\n"
+            "before being able to call any methods which require the wallet to be unlocked.");
 
     LOCK(cs_nWalletUnlockTime);
     pwalletMain->Lock();
@@ -153,13 +154,15 @@ CJsonValue keypoolrefill(const CJsonArray& params, bool fHelp)
 CJsonValue backupwallet(const CJsonArray& params, bool fHelp)
 {
     if (fHelp || params.size() != 1)
-        throw std::runtime_error("backupwallet <destination>\n"
-                                 "Safely copies wallet.dat to destination, which can be a directory or a path "
-                                 "with filename.");
+        throw std::runtime_error(
+            "backupwallet <destination>\n"
+            "Safely copies wallet.dat to destination, which can be a directory or a path "
+            "with filename.");
     const std::string& strDest = params[0].GetStr();
     if (!pwalletMain) throw MakeRPCError(RPC_WALLET_ERROR, "Error: no wallet is loaded.");
     // A copy that did not happen (the destination exists, cannot be written, or shutdown began
     // while the file was in use) must not pass for a backup.
-    if (!BackupWalletFile(*pwalletMain, strDest)) throw MakeRPCError(RPC_WALLET_ERROR, "Error: Wallet backup failed!");
+    if (!BackupWalletFile(*pwalletMain, strDest))
+        throw MakeRPCError(RPC_WALLET_ERROR, "Error: Wallet backup failed!");
     return CJsonValue();
 }

@@ -25,7 +25,8 @@ CJsonValue dumpprivkey(const CJsonArray& params, bool fHelp)
                                  "Reveals the private key corresponding to <solvenaraddress>.");
     const std::string& strAddress = params[0].GetStr();
     CBase58Address address;
-    if (!address.SetString(strAddress)) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Invalid Solvenar address");
+    if (!address.SetString(strAddress))
+        throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Invalid Solvenar address");
     CDestination dest = address.GetDestination();
     const CKeyID* pkeyID = std::get_if<CKeyID>(&dest);
     if (!pkeyID) throw MakeRPCError(RPC_TYPE_ERROR, "Address does not refer to a key");
@@ -55,7 +56,8 @@ CJsonValue importprivkey(const CJsonArray& params, bool fHelp)
     CKey key;
     {
         CKeySecret vchSecret = secret.GetSecret(fCompressed);
-        if (!key.SetSecret(vchSecret, fCompressed)) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Invalid private key");
+        if (!key.SetSecret(vchSecret, fCompressed))
+            throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Invalid private key");
     }
     const CKeyID keyID = GetKeyID(key.GetPubKey());
 

@@ -15,9 +15,9 @@
 
 #include <atomic>
 #include <set>
+#include <stdexcept>
 #include <utility>
 #include <vector>
-#include <stdexcept>
 
 namespace {
 
@@ -63,8 +63,9 @@ void SetOptionalTxText(const CJsonArray& params, size_t nIndex, CWalletTx& wtx, 
 CJsonValue sendtoaddress(const CJsonArray& params, bool fHelp)
 {
     if (fHelp || params.size() < 2 || params.size() > 4)
-        throw std::runtime_error(SpendingHelp("sendtoaddress <solvenaraddress> <amount> [comment] [comment-to]\n"
-                                              "<amount> is a real and is rounded to the nearest 0.00000001"));
+        throw std::runtime_error(
+            SpendingHelp("sendtoaddress <solvenaraddress> <amount> [comment] [comment-to]\n"
+                         "<amount> is a real and is rounded to the nearest 0.00000001"));
     CBase58Address address(params[0].GetStr());
     if (!address.IsValid()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, walleterror::INVALID_ADDRESS);
     const int64_t nAmount = ValueToAmount(params[1]);
@@ -85,9 +86,9 @@ CJsonValue sendtoaddress(const CJsonArray& params, bool fHelp)
 CJsonValue sendfrom(const CJsonArray& params, bool fHelp)
 {
     if (fHelp || params.size() < 3 || params.size() > 6)
-        throw std::runtime_error(
-            SpendingHelp("sendfrom <fromaccount> <tosolvenaraddress> <amount> [minconf=1] [comment] [comment-to]\n"
-                         "<amount> is a real and is rounded to the nearest 0.00000001"));
+        throw std::runtime_error(SpendingHelp(
+            "sendfrom <fromaccount> <tosolvenaraddress> <amount> [minconf=1] [comment] [comment-to]\n"
+            "<amount> is a real and is rounded to the nearest 0.00000001"));
     const std::string strAccount = ParseAccountName(params[0]);
     CBase58Address address(params[1].GetStr());
     if (!address.IsValid()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, walleterror::INVALID_ADDRESS);
@@ -114,8 +115,9 @@ CJsonValue sendfrom(const CJsonArray& params, bool fHelp)
 CJsonValue sendmany(const CJsonArray& params, bool fHelp)
 {
     if (fHelp || params.size() < 2 || params.size() > 4)
-        throw std::runtime_error(SpendingHelp("sendmany <fromaccount> {address:amount,...} [minconf=1] [comment]\n"
-                                              "amounts are double-precision floating point numbers"));
+        throw std::runtime_error(
+            SpendingHelp("sendmany <fromaccount> {address:amount,...} [minconf=1] [comment]\n"
+                         "amounts are double-precision floating point numbers"));
     const std::string strAccount = ParseAccountName(params[0]);
     const CJsonObject& sendTo = params[1].GetObj();
     int nMinDepth = 1;
@@ -134,9 +136,11 @@ CJsonValue sendmany(const CJsonArray& params, bool fHelp)
     for (const CJsonMember& member : sendTo) {
         CBase58Address address(member.first);
         if (!address.IsValid())
-            throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, std::string(walleterror::INVALID_ADDRESS_PREFIX) + member.first);
+            throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY,
+                               std::string(walleterror::INVALID_ADDRESS_PREFIX) + member.first);
         if (!setAddress.insert(address.GetDestination()).second)
-            throw MakeRPCError(RPC_INVALID_PARAMETER, std::string(walleterror::DUPLICATED_ADDRESS_PREFIX) + member.first);
+            throw MakeRPCError(RPC_INVALID_PARAMETER,
+                               std::string(walleterror::DUPLICATED_ADDRESS_PREFIX) + member.first);
 
         CScript scriptPubKey;
         PayToDestination(scriptPubKey, address.GetDestination());

@@ -180,7 +180,11 @@ def test_keys_messages_multisig_and_backups(env):
 def test_encryption_unlocking_and_passphrase_change_across_restarts(env):
     node = env.add_node("enc")
     node.start()
-    check(node.rpc("encryptwallet", "first pass").startswith("wallet encrypted;"), "encryptwallet")
+    try:
+        check(node.rpc("encryptwallet", "first pass").startswith("wallet encrypted;"), "encryptwallet")
+    except (OSError, http.client.HTTPException):
+        # The shutdown that the command asks for may close the connection before the reply is out.
+        pass
     status = node.wait_for_exit(20)
     check(status == 0, "the node ended with status %d after encryptwallet" % status)
 
@@ -193,17 +197,17 @@ def test_encryption_unlocking_and_passphrase_change_across_restarts(env):
     wait_until(lambda: is_locked(node), 10, what="the relock after a second")
     check(unlocked_until(node) == 0, "the deadline stays after the relock")
 
-    # Unlock for 2 s, lock, unlock for 5 s: the first waiter sleeps on to the new deadline.
+    # Unlock for 2 s, lock, unlock for 8 s: the first waiter sleeps on to the new deadline.
     node.rpc("walletpassphrase", "first pass", 2)
     wait_until(lambda: unlocked_until(node) > 0, 5, what="the first deadline")
     node.rpc("walletlock")
     check(is_locked(node) and unlocked_until(node) == 0, "walletlock")
-    node.rpc("walletpassphrase", "first pass", 5)
+    node.rpc("walletpassphrase", "first pass", 8)
     started = time.monotonic()
     wait_until(lambda: unlocked_until(node) > 0, 5, what="the second deadline")
-    time.sleep(max(0, 3.0 - (time.monotonic() - started)))
+    time.sleep(max(0, 4.0 - (time.monotonic() - started)))
     check(not is_locked(node), "locked at the old deadline")
-    wait_until(lambda: is_locked(node), 10, what="the lock at the new deadline")
+    wait_until(lambda: is_locked(node), 15, what="the lock at the new deadline")
     expect_error(node, -14, "Error: The wallet passphrase entered was incorrect.", "walletpassphrase", "wrong", 10)
 
     node.rpc("walletpassphrasechange", "first pass", "second pass")

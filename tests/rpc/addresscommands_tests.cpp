@@ -44,15 +44,18 @@ TEST_F(AddressCommandsTest, ValidateaddressDescribesWhatStandsBehindAnAddress)
     EXPECT_EQ(WriteJson(Call("validateaddress", {CJsonValue(strMainNet)})), "{\"isvalid\":false}");
     EXPECT_EQ(WriteJson(Call("validateaddress", {CJsonValue("nonsense")})), "{\"isvalid\":false}");
     EXPECT_EQ(WriteJson(Call("validateaddress", {CJsonValue(" " + AddressOf(foreign) + " ")})),
-              "{\"isvalid\":true,\"address\":\"" + AddressOf(foreign) + "\",\"ismine\":false,\"account\":\"friend\"}");
+              "{\"isvalid\":true,\"address\":\"" + AddressOf(foreign) +
+                  "\",\"ismine\":false,\"account\":\"friend\"}");
     EXPECT_EQ(WriteJson(Call("validateaddress", {CJsonValue(AddressOf(FixtureKeyId(0)))})),
               "{\"isvalid\":true,\"address\":\"" + AddressOf(FixtureKeyId(0)) +
-                  "\",\"ismine\":true,\"isscript\":false,\"pubkey\":\"" + PubKeyHex(0) + "\",\"iscompressed\":false}");
+                  "\",\"ismine\":true,\"isscript\":false,\"pubkey\":\"" + PubKeyHex(0) +
+                  "\",\"iscompressed\":false}");
     const CJsonValue compressed = Call("validateaddress", {CJsonValue(AddressOf(FixtureKeyId(1)))});
     EXPECT_EQ(compressed["pubkey"].GetStr().size(), 66u);
     EXPECT_EQ(compressed["iscompressed"], CJsonValue(true));
-    EXPECT_EQ(ErrorOf("validateaddress", {}),
-              MakeRPCError(-1, "validateaddress <solvenaraddress>\nReturn information about <solvenaraddress>."));
+    EXPECT_EQ(
+        ErrorOf("validateaddress", {}),
+        MakeRPCError(-1, "validateaddress <solvenaraddress>\nReturn information about <solvenaraddress>."));
 }
 
 TEST_F(AddressCommandsTest, AMultisigAddressDescribesItsMembersInOrder)
@@ -60,12 +63,14 @@ TEST_F(AddressCommandsTest, AMultisigAddressDescribesItsMembersInOrder)
     AddFixtureKey(2);
     AddFixtureKey(3);
     // K2 by its address (the wallet knows its key), K3 by address too, K4 by its public key.
-    const CJsonValue keys = CJsonArray{CJsonValue(AddressOf(FixtureKeyId(3))), CJsonValue(AddressOf(FixtureKeyId(2))),
-                                       CJsonValue(PubKeyHex(4))};
-    const std::string strAddress = Call("addmultisigaddress", {CJsonValue(2), keys, CJsonValue("joint")}).GetStr();
+    const CJsonValue keys = CJsonArray{CJsonValue(AddressOf(FixtureKeyId(3))),
+                                       CJsonValue(AddressOf(FixtureKeyId(2))), CJsonValue(PubKeyHex(4))};
+    const std::string strAddress =
+        Call("addmultisigaddress", {CJsonValue(2), keys, CJsonValue("joint")}).GetStr();
 
     CScript expected;
-    expected << OP_2 << vKeys[3].GetPubKey() << vKeys[2].GetPubKey() << vKeys[4].GetPubKey() << OP_3 << OP_CHECKMULTISIG;
+    expected << OP_2 << vKeys[3].GetPubKey() << vKeys[2].GetPubKey() << vKeys[4].GetPubKey() << OP_3
+             << OP_CHECKMULTISIG;
     EXPECT_EQ(strAddress, AddressOf(GetScriptID(expected)));
     EXPECT_EQ(CBase58Address(strAddress).GetVersion(), CBase58Address::SCRIPT_ADDRESS_TEST);
 
@@ -77,11 +82,13 @@ TEST_F(AddressCommandsTest, AMultisigAddressDescribesItsMembersInOrder)
 
     // 1-of-1 is not the key's own address; a key given twice is written twice.
     const std::string strOne =
-        Call("addmultisigaddress", {CJsonValue(1), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4))})}).GetStr();
+        Call("addmultisigaddress", {CJsonValue(1), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4))})})
+            .GetStr();
     EXPECT_NE(strOne, AddressOf(FixtureKeyId(4)));
     EXPECT_EQ(pwallet->mapAddressBook.at(CBase58Address(strOne).GetDestination()), "");
     const std::string strTwice =
-        Call("addmultisigaddress", {CJsonValue(2), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4)), CJsonValue(PubKeyHex(4))})})
+        Call("addmultisigaddress",
+             {CJsonValue(2), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4)), CJsonValue(PubKeyHex(4))})})
             .GetStr();
     CScript twice;
     twice << OP_2 << vKeys[4].GetPubKey() << vKeys[4].GetPubKey() << OP_2 << OP_CHECKMULTISIG;
@@ -104,7 +111,8 @@ TEST_F(AddressCommandsTest, EveryRefusalComesBeforeAnythingIsStored)
             v.push_back(CJsonValue(s));
         return CJsonValue(v);
     };
-    struct {
+    struct
+    {
         CJsonArray params;
         CJsonValue error;
     } const vCases[] = {
@@ -116,14 +124,17 @@ TEST_F(AddressCommandsTest, EveryRefusalComesBeforeAnythingIsStored)
          MakeRPCError(-8, "Number of addresses involved in the multisignature address creation > 16")},
         {{CJsonValue(17), CJsonValue(vSeventeen)},
          MakeRPCError(-8, "Number of addresses involved in the multisignature address creation > 16")},
-        {{CJsonValue(1), Keys({strUnknown})}, MakeRPCError(-1, "no full public key for address " + strUnknown)},
+        {{CJsonValue(1), Keys({strUnknown})},
+         MakeRPCError(-1, "no full public key for address " + strUnknown)},
         {{CJsonValue(1), Keys({strScript})}, MakeRPCError(-1, strScript + " does not refer to a key")},
-        {{CJsonValue(1), Keys({PubKeyHex(2), strHex32})}, MakeRPCError(-1, " Invalid public key: " + strHex32)},
+        {{CJsonValue(1), Keys({PubKeyHex(2), strHex32})},
+         MakeRPCError(-1, " Invalid public key: " + strHex32)},
         {{CJsonValue(1), Keys({"02" + std::string(64, '0')})},
          MakeRPCError(-1, " Invalid public key: 02" + std::string(64, '0'))},
         {{CJsonValue(1), Keys({"zz"})}, MakeRPCError(-1, " Invalid public key: zz")},
         {{CJsonValue(1), Keys({PubKeyHex(2)}), CJsonValue("*")}, MakeRPCError(-11, "Invalid account name")},
-        {{CJsonValue(1), CJsonValue(CJsonArray{CJsonValue(5)})}, MakeRPCError(-1, "value is type int, expected str")},
+        {{CJsonValue(1), CJsonValue(CJsonArray{CJsonValue(5)})},
+         MakeRPCError(-1, "value is type int, expected str")},
         {{CJsonValue("1"), Keys({PubKeyHex(2)})}, MakeRPCError(-1, "value is type str, expected int")},
     };
     for (const auto& c : vCases)

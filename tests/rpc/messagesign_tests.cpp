@@ -20,13 +20,16 @@ class MessageSignTest : public WalletRPCTest
 protected:
     std::string Sign(int nKey, const std::string& strMessage)
     {
-        return Call("signmessage", {CJsonValue(AddressOf(FixtureKeyId(nKey))), CJsonValue(strMessage)}).GetStr();
+        return Call("signmessage", {CJsonValue(AddressOf(FixtureKeyId(nKey))), CJsonValue(strMessage)})
+            .GetStr();
     }
 
-    static CJsonValue Verify(const std::string& strAddress, const std::string& strSig, const std::string& strMessage)
+    static CJsonValue Verify(const std::string& strAddress, const std::string& strSig,
+                             const std::string& strMessage)
     {
         try {
-            return Call("verifymessage", {CJsonValue(strAddress), CJsonValue(strSig), CJsonValue(strMessage)});
+            return Call("verifymessage",
+                        {CJsonValue(strAddress), CJsonValue(strSig), CJsonValue(strMessage)});
         } catch (const CJsonValue& error) {
             return error;
         }
@@ -81,7 +84,8 @@ TEST_F(MessageSignTest, ASignatureVerifiesOnlyForItsAddressAndMessage)
     std::vector<unsigned char> vchBadHeader = vchSig;
     vchBadHeader[0] = 35;
     const std::string strAddress = AddressOf(FixtureKeyId(1));
-    struct {
+    struct
+    {
         std::string strAddress, strSig, strMessage;
         CJsonValue result;
     } const vCases[] = {
@@ -97,7 +101,8 @@ TEST_F(MessageSignTest, ASignatureVerifiesOnlyForItsAddressAndMessage)
         {strAddress, strSig.substr(0, 86) + "A", strMessage, MakeRPCError(-5, "Malformed base64 encoding")},
         {strAddress, "", strMessage, false},
         {"nonsense", strSig, strMessage, MakeRPCError(-3, "Invalid address")},
-        {AddressOf(CScriptID(uint160(9))), strSig, strMessage, MakeRPCError(-3, "Address does not refer to key")},
+        {AddressOf(CScriptID(uint160(9))), strSig, strMessage,
+         MakeRPCError(-3, "Address does not refer to key")},
     };
     for (const auto& c : vCases)
         EXPECT_EQ(Verify(c.strAddress, c.strSig, c.strMessage), c.result) << c.strAddress << " " << c.strSig;
@@ -137,7 +142,8 @@ TEST_F(MessageSignTest, SigningRefusesALockedWalletFirstThenBadAddressesAndUnkno
     fTestNetwork = false;
     const std::string strMainNet = AddressOf(FixtureKeyId(1));
     fTestNetwork = true;
-    struct {
+    struct
+    {
         std::string strAddress;
         CJsonValue error;
     } const vCases[] = {
@@ -146,7 +152,8 @@ TEST_F(MessageSignTest, SigningRefusesALockedWalletFirstThenBadAddressesAndUnkno
         {AddressOf(FixtureKeyId(4)), MakeRPCError(-4, "Private key not available")},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(ErrorOf("signmessage", {CJsonValue(c.strAddress), CJsonValue("m")}), c.error) << c.strAddress;
+        EXPECT_EQ(ErrorOf("signmessage", {CJsonValue(c.strAddress), CJsonValue("m")}), c.error)
+            << c.strAddress;
     EXPECT_EQ(ErrorOf("signmessage", {CJsonValue(AddressOf(FixtureKeyId(1))), CJsonValue(3)}),
               MakeRPCError(-1, "value is type int, expected str"));
 

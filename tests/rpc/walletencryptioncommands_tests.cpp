@@ -71,23 +71,28 @@ protected:
 
 TEST_F(WalletEncryptionCommandsTest, EachCommandRefusesTheOtherEncryptionState)
 {
-    struct {
+    struct
+    {
         const char* pszMethod;
         CJsonArray params;
         const char* pszMessage;
     } const vUnencrypted[] = {
-        {"walletpassphrase", {CJsonValue(PASS), CJsonValue(60)},
+        {"walletpassphrase",
+         {CJsonValue(PASS), CJsonValue(60)},
          "Error: running with an unencrypted wallet, but walletpassphrase was called."},
-        {"walletpassphrasechange", {CJsonValue("a"), CJsonValue("b")},
+        {"walletpassphrasechange",
+         {CJsonValue("a"), CJsonValue("b")},
          "Error: running with an unencrypted wallet, but walletpassphrasechange was called."},
-        {"walletlock", {CJsonValue(1), CJsonValue(2), CJsonValue(3)},
+        {"walletlock",
+         {CJsonValue(1), CJsonValue(2), CJsonValue(3)},
          "Error: running with an unencrypted wallet, but walletlock was called."},
     };
     for (const auto& c : vUnencrypted) {
         EXPECT_EQ(ErrorOf(c.pszMethod, c.params), MakeRPCError(-15, c.pszMessage)) << c.pszMethod;
         EXPECT_EQ(rpcMethodTable.Help(c.pszMethod), std::string("help: unknown command: ") + c.pszMethod);
     }
-    EXPECT_EQ(rpcMethodTable.Help("encryptwallet"), "encryptwallet <passphrase>\nEncrypts the wallet with <passphrase>.");
+    EXPECT_EQ(rpcMethodTable.Help("encryptwallet"),
+              "encryptwallet <passphrase>\nEncrypts the wallet with <passphrase>.");
 
     // An empty passphrase is the help text, and the wallet stays as it was.
     EXPECT_EQ(ErrorOf("encryptwallet", {CJsonValue("")}),
@@ -117,11 +122,13 @@ TEST_F(WalletEncryptionCommandsTest, WalletpassphraseTestsEverythingBeforeItUnlo
     Encrypt();
     const char* pszHelp = "walletpassphrase <passphrase> <timeout>\n"
                           "Stores the wallet decryption key in memory for <timeout> seconds.";
-    struct {
+    struct
+    {
         CJsonArray params;
         CJsonValue error;
     } const vCases[] = {
-        {{CJsonValue("wrong"), CJsonValue(60)}, MakeRPCError(-14, "Error: The wallet passphrase entered was incorrect.")},
+        {{CJsonValue("wrong"), CJsonValue(60)},
+         MakeRPCError(-14, "Error: The wallet passphrase entered was incorrect.")},
         {{CJsonValue(""), CJsonValue(60)}, MakeRPCError(-1, pszHelp)},
         {{CJsonValue(PASS), CJsonValue(60.0)}, MakeRPCError(-1, "value is type real, expected int")},
         {{CJsonValue(PASS), CJsonValue("60")}, MakeRPCError(-1, "value is type str, expected int")},
@@ -173,7 +180,8 @@ TEST_F(WalletEncryptionCommandsTest, WalletpassphrasechangeNeedsTheOldPassphrase
     Encrypt();
     const char* pszHelp = "walletpassphrasechange <oldpassphrase> <newpassphrase>\n"
                           "Changes the wallet passphrase from <oldpassphrase> to <newpassphrase>.";
-    EXPECT_EQ(ErrorOf("walletpassphrasechange", {CJsonValue(PASS), CJsonValue("")}), MakeRPCError(-1, pszHelp));
+    EXPECT_EQ(ErrorOf("walletpassphrasechange", {CJsonValue(PASS), CJsonValue("")}),
+              MakeRPCError(-1, pszHelp));
     EXPECT_EQ(ErrorOf("walletpassphrasechange", {CJsonValue("wrong"), CJsonValue("new one")}),
               MakeRPCError(-14, "Error: The wallet passphrase entered was incorrect."));
     EXPECT_EQ(ErrorOf("walletpassphrasechange", {CJsonValue(PASS), CJsonValue(std::string("new\0one", 7))}),
@@ -192,14 +200,15 @@ TEST_F(WalletEncryptionCommandsTest, KeypoolrefillFillsBeyondTheTargetOnlyWhenOp
     mapArgValues["-keypool"] = "5";
     EXPECT_EQ(Call("keypoolrefill"), CJsonValue());
     EXPECT_GE(pwallet->setKeyPool.size(), 6u);
-    EXPECT_EQ(ErrorOf("keypoolrefill", {CJsonValue(1)}), MakeRPCError(-1, "keypoolrefill\nFills the keypool."));
+    EXPECT_EQ(ErrorOf("keypoolrefill", {CJsonValue(1)}),
+              MakeRPCError(-1, "keypoolrefill\nFills the keypool."));
 
     Encrypt();
     mapArgValues["-keypool"] = "9";
     EXPECT_EQ(ErrorOf("keypoolrefill"),
               MakeRPCError(-13, "Error: Please enter the wallet passphrase with walletpassphrase first."));
-    EXPECT_EQ(rpcMethodTable.Help("keypoolrefill"),
-              "keypoolrefill\nFills the keypool.\nrequires wallet passphrase to be set with walletpassphrase first");
+    EXPECT_EQ(rpcMethodTable.Help("keypoolrefill"), "keypoolrefill\nFills the keypool.\nrequires wallet "
+                                                    "passphrase to be set with walletpassphrase first");
     mapArgValues["-keypool"] = "2";
 }
 

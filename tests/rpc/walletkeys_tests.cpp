@@ -84,7 +84,7 @@ TEST_F(KeyExportImportTest, ImportRefusesTextsThatAreNotAKeyOfThisNetwork)
 
     const CJsonValue invalid = MakeRPCError(-5, "Invalid private key");
     for (const std::string& strText : {
-             SecretText(CBase58Secret::SECRET_KEY, vch33),     // main network on the test network
+             SecretText(CBase58Secret::SECRET_KEY, vch33), // main network on the test network
              SecretText(CBase58Secret::SECRET_KEY_TEST, vch33Bad),
              SecretText(CBase58Secret::SECRET_KEY_TEST, vch34),
              SecretText(CBase58Secret::SECRET_KEY_TEST, std::vector<unsigned char>(31, 5)),
@@ -94,8 +94,10 @@ TEST_F(KeyExportImportTest, ImportRefusesTextsThatAreNotAKeyOfThisNetwork)
          })
         EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(strText)}), invalid) << strText;
     // The test network's own forms pass.
-    EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(SecretText(CBase58Secret::SECRET_KEY_TEST, vch33))}), CJsonValue());
-    EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(" " + SecretText(CBase58Secret::SECRET_KEY_TEST, vchSecret) + " ")}),
+    EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(SecretText(CBase58Secret::SECRET_KEY_TEST, vch33))}),
+              CJsonValue());
+    EXPECT_EQ(ErrorOf("importprivkey",
+                      {CJsonValue(" " + SecretText(CBase58Secret::SECRET_KEY_TEST, vchSecret) + " ")}),
               CJsonValue());
     EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(1)}), MakeRPCError(-1, "value is type int, expected str"));
     EXPECT_EQ(ErrorOf("importprivkey", {}),
@@ -114,7 +116,8 @@ TEST_F(KeyExportImportTest, DumpRefusesWhatIsNoKnownKeyAddress)
     const std::string strMainAddress = AddressOf(FixtureKeyId(2));
     fTestNetwork = true;
 
-    struct {
+    struct
+    {
         std::string strAddress;
         CJsonValue error;
     } const vCases[] = {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 

@@ -62,7 +62,8 @@ TEST_F(WalletSendTest, SendtoaddressPaysFromTheWalletIntoThePool)
 {
     FundWithK1();
     const std::string strTo = AddressOf(NewForeignDestination());
-    const CJsonValue txid = Call("sendtoaddress", {CJsonValue(strTo), CJsonValue(2.5), CJsonValue(), CJsonValue("bob")});
+    const CJsonValue txid =
+        Call("sendtoaddress", {CJsonValue(strTo), CJsonValue(2.5), CJsonValue(), CJsonValue("bob")});
     ASSERT_EQ(txid.type(), JSON_STR);
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
@@ -73,7 +74,8 @@ TEST_F(WalletSendTest, SendtoaddressPaysFromTheWalletIntoThePool)
     EXPECT_EQ(wtx.mapTxInfo.at("to"), "bob");
     bool fPaid = false;
     for (const CTxOut& txout : wtx.vout)
-        fPaid |= txout.nValue == 250000000 && txout.scriptPubKey == PayTo(CBase58Address(strTo).GetDestination());
+        fPaid |=
+            txout.nValue == 250000000 && txout.scriptPubKey == PayTo(CBase58Address(strTo).GetDestination());
     EXPECT_TRUE(fPaid);
 }
 
@@ -86,7 +88,8 @@ TEST_F(WalletSendTest, SendtoaddressChecksInItsOrder)
     fTestNetwork = true;
     const CJsonValue badAddress = MakeRPCError(-5, "Invalid Solvenar address");
     const CJsonValue badAmount = MakeRPCError(-3, "Invalid amount");
-    struct {
+    struct
+    {
         CJsonArray params;
         CJsonValue error;
     } const vCases[] = {
@@ -96,7 +99,8 @@ TEST_F(WalletSendTest, SendtoaddressChecksInItsOrder)
         {{CJsonValue(strTo), CJsonValue(-1)}, badAmount},
         {{CJsonValue(strTo), CJsonValue(500000000.1)}, badAmount},
         {{CJsonValue(strTo), CJsonValue("1")}, MakeRPCError(-1, "value is type str, expected real")},
-        {{CJsonValue(strTo), CJsonValue(1), CJsonValue(5)}, MakeRPCError(-1, "value is type int, expected str")},
+        {{CJsonValue(strTo), CJsonValue(1), CJsonValue(5)},
+         MakeRPCError(-1, "value is type int, expected str")},
         // Rounds to 0 units after the range test: the wallet's own refusal.
         {{CJsonValue(strTo), CJsonValue(0.000000004)}, MakeRPCError(-4, "Invalid amount")},
         {{CJsonValue(strTo), CJsonValue(1)}, MakeRPCError(-4, "Insufficient funds")},
@@ -142,12 +146,14 @@ TEST_F(WalletSendTest, SendmanyRefusesARepeatedAddressEvenUnderOneName)
 
     CJsonValue invalid = CJsonValue::EmptyObject();
     invalid.PushMember("nonsense", 1);
-    EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), invalid}), MakeRPCError(-5, "Invalid Solvenar address:nonsense"));
+    EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), invalid}),
+              MakeRPCError(-5, "Invalid Solvenar address:nonsense"));
     EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), CJsonValue::EmptyObject()}),
               MakeRPCError(-4, "Transaction creation failed"));
     CJsonValue tooMuch = CJsonValue::EmptyObject();
     tooMuch.PushMember(strA, 400000000);
-    EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), tooMuch}), MakeRPCError(-6, "Account has insufficient funds"));
+    EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), tooMuch}),
+              MakeRPCError(-6, "Account has insufficient funds"));
     EXPECT_EQ(ErrorOf("sendmany", {CJsonValue("*"), tooMuch}), MakeRPCError(-11, "Invalid account name"));
 
     CJsonValue two = CJsonValue::EmptyObject();
@@ -176,8 +182,9 @@ TEST_F(WalletSendTest, SendfromTestsTheAccountBalance)
 TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)
 {
     StartWithMainTo(1);
-    EXPECT_EQ(Call("move", {CJsonValue("a"), CJsonValue("b"), CJsonValue(7), CJsonValue(3), CJsonValue("rent")}),
-              CJsonValue(true));
+    EXPECT_EQ(
+        Call("move", {CJsonValue("a"), CJsonValue("b"), CJsonValue(7), CJsonValue(3), CJsonValue("rent")}),
+        CJsonValue(true));
     std::list<CAccountEntry> a = Entries("a"), b = Entries("b");
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
@@ -194,7 +201,8 @@ TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)
 
     // The credit cannot be written: the debit goes too.
     pfnWriteMoveEntry = &FailSecondMoveWrite;
-    EXPECT_EQ(ErrorOf("move", {CJsonValue("c"), CJsonValue("d"), CJsonValue(1)}), MakeRPCError(-20, "database error"));
+    EXPECT_EQ(ErrorOf("move", {CJsonValue("c"), CJsonValue("d"), CJsonValue(1)}),
+              MakeRPCError(-20, "database error"));
     EXPECT_EQ(nMoveWrites, 2);
     EXPECT_TRUE(Entries("c").empty()) << "a one-sided entry was kept";
     EXPECT_TRUE(Entries("d").empty());
@@ -203,7 +211,8 @@ TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)
 TEST_F(WalletSendTest, SettxfeeAndSetmininputTakeZeroOrAnAmount)
 {
     StartWithMainTo(1);
-    struct {
+    struct
+    {
         const char* pszMethod;
         std::atomic<int64_t>& setting;
     } const vSettings[] = {{"settxfee", nTransactionFee}, {"setmininput", nMinimumInput}};
@@ -215,7 +224,8 @@ TEST_F(WalletSendTest, SettxfeeAndSetmininputTakeZeroOrAnAmount)
         EXPECT_EQ(Call(s.pszMethod, {CJsonValue(0.000000004)}), CJsonValue(true));
         EXPECT_EQ(s.setting, 0);
         EXPECT_EQ(ErrorOf(s.pszMethod, {CJsonValue(-1)}), MakeRPCError(-3, "Invalid amount"));
-        EXPECT_EQ(ErrorOf(s.pszMethod, {CJsonValue("1")}), MakeRPCError(-1, "value is type str, expected real"));
+        EXPECT_EQ(ErrorOf(s.pszMethod, {CJsonValue("1")}),
+                  MakeRPCError(-1, "value is type str, expected real"));
         EXPECT_EQ(s.setting, 0);
     }
 }
