@@ -5,6 +5,7 @@
 #include "init/mainwallet.h"
 #include "init/nodethreads.h"
 #include "init/pidfile.h"
+#include "rpc/walletrelock.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/threadname.h"
@@ -43,6 +44,9 @@ void PerformShutdown()
     StartWatchdog();
     bitdb.Flush(false);
     StopNetworkThreads();
+    // The key-pool top-up and relock threads of walletpassphrase write to and lock the wallet:
+    // they end before its file closes and before it is deleted.
+    WaitForWalletHelperThreads();
     bitdb.Flush(true);
     RemoveOwnPidFile();
     DeleteMainWallet();

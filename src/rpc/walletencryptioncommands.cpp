@@ -24,18 +24,6 @@ bool IsMainWalletEncrypted()
     return pwalletMain && pwalletMain->IsEncrypted();
 }
 
-// Starts a detached thread; false, with the system's error logged, when it cannot be created.
-template <typename F, typename A> bool StartDetachedThread(F function, A argument)
-{
-    try {
-        std::thread(function, argument).detach();
-        return true;
-    } catch (const std::system_error& e) {
-        WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
-        return false;
-    }
-}
-
 } // namespace
 
 CJsonValue encryptwallet(const CJsonArray& params, bool fHelp)
@@ -83,10 +71,10 @@ CJsonValue walletpassphrase(const CJsonArray& params, bool fHelp)
 
     // The pool fills once this call has released cs_wallet; a missing top-up only means fewer
     // keys in the pool.
-    StartDetachedThread(&ThreadKeyPoolTopUp, pwalletMain);
+    StartWalletHelperThread([pwallet = pwalletMain] { ThreadKeyPoolTopUp(pwallet); });
 
     auto request = std::make_unique<CRelockRequest>(CRelockRequest{pwalletMain, nSeconds});
-    if (!StartDetachedThread(&ThreadWalletRelock, request.get())) {
+    if (!StartWalletHelperThread([prequest = request.get()] { ThreadWalletRelock(prequest); })) {
         // Nothing would ever lock the wallet again: refuse the unlock instead.
         LOCK(cs_nWalletUnlockTime);
         pwalletMain->Lock();

@@ -4,13 +4,17 @@
 #include "script/cryptokeystore.h"
 #include "util/shutdown.h"
 #include "util/threadname.h"
+#include "util/log.h"
 #include "util/time.h"
 #include "wallet/wallet.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -88,4 +92,49 @@ void ThreadWalletRelock(CRelockRequest* prequest)
     std::unique_ptr<CRelockRequest> request(prequest);
     SetThreadName("talvern-lock-wa");
     RunWalletRelock(*request->pwallet, request->nSeconds, SystemRelockClock());
+}
+
+namespace {
+
+// Threads StartWalletHelperThread started that have not ended yet. Never destroyed: a thread may
+// still end after the process began to exit.
+std::mutex& HelperThreadsMutex()
+{
+    static std::mutex* pmutex = new std::mutex();
+    return *pmutex;
+}
+std::condition_variable& HelperThreadsEnded()
+{
+    static std::condition_variable* pcond = new std::condition_variable();
+    return *pcond;
+}
+int nHelperThreads = 0;
+
+} // namespace
+
+bool StartWalletHelperThread(std::function<void()> function)
+{
+    {
+        std::lock_guard<std::mutex> lock(HelperThreadsMutex());
+        nHelperThreads++;
+    }
+    try {
+        std::thread([function = std::move(function)] {
+            function();
+            std::lock_guard<std::mutex> lock(HelperThreadsMutex());
+            if (--nHelperThreads == 0) HelperThreadsEnded().notify_all();
+        }).detach();
+        return true;
+    } catch (const std::system_error& e) {
+        std::lock_guard<std::mutex> lock(HelperThreadsMutex());
+        nHelperThreads--;
+        WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
+        return false;
+    }
+}
+
+void WaitForWalletHelperThreads()
+{
+    std::unique_lock<std::mutex> lock(HelperThreadsMutex());
+    HelperThreadsEnded().wait(lock, [] { return nHelperThreads == 0; });
 }

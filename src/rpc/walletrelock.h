@@ -11,6 +11,7 @@
 // A thread that finds a deadline pending only raises it (never lowers it) and ends.
 
 #include <cstdint>
+#include <functional>
 
 class CCryptoKeyStore;
 class CWallet;
@@ -51,5 +52,12 @@ struct CRelockRequest
 };
 void ThreadKeyPoolTopUp(CWallet* pwallet);
 void ThreadWalletRelock(CRelockRequest* prequest);
+
+// Starts the function on a detached thread that is counted until it ends; false, with the
+// system's error logged, when the thread cannot be created.
+bool StartWalletHelperThread(std::function<void()> function);
+// Waits until every thread that StartWalletHelperThread started has ended. Shutdown calls it
+// before it deletes the wallet: once shutdown has begun they end within a second.
+void WaitForWalletHelperThreads();
 
 #endif // SOLVENAR_RPC_WALLETRELOCK_H

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -243,4 +244,21 @@ TEST_F(WalletRelockTest, AWaiterWokenToAClearedDeadlineEndsWithoutLocking)
     AdvanceSeconds(1);
     EXPECT_EQ(nLive, 0);
     EXPECT_FALSE(store.IsLocked());
+}
+
+// Shutdown deletes the wallet once the helper threads have ended: the wait must cover a thread
+// that is still working, and one that was started but has not run yet.
+TEST(WalletHelperThreadsTest, TheWaitEndsOnlyAfterEveryStartedThread)
+{
+    std::atomic<int> nFinished{0};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(StartWalletHelperThread([&nFinished, i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * (i + 1)));
+            nFinished++;
+        }));
+    }
+    WaitForWalletHelperThreads();
+    EXPECT_EQ(nFinished.load(), 3);
+    // With none running it returns at once.
+    WaitForWalletHelperThreads();
 }
