@@ -250,4 +250,27 @@ TEST_F(SendCoinsDialogTest, AKnownAddressFillsTheLabelAndAnUnknownOneKeepsIt)
     EXPECT_TRUE(Label(&entry)->text().isEmpty());
 }
 
+TEST_F(SendCoinsDialogTest, RemovingARowAndCancellingThePickerKeepTheRestAsItWas)
+{
+    SendCoinsDialog page;
+    page.setModel(walletModel.get());
+    page.show();
+    page.addEntry();
+    auto rows = Rows(page);
+    ASSERT_EQ(rows.size(), 2u);
+    Fill(rows[0], ForeignAddress(1), "kept", "1");
+    rows[1]->findChild<QToolButton*>("deleteButton")->click();
+    DrainEvents();
+    rows = Rows(page);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0]->findChild<QToolButton*>("deleteButton")->isEnabled());
+
+    ModalDialogDriver driver;
+    driver.expectDialog("Address Book", [](QDialog* d) { d->reject(); });
+    rows[0]->findChild<QToolButton*>("addressBookButton")->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(rows[0]->recipient().address.toStdString(), ForeignAddress(1));
+    EXPECT_EQ(rows[0]->recipient().label, "kept");
+}
+
 } // namespace
