@@ -13,6 +13,22 @@ void WriteValue(QTextStream& out, const QString& value)
     out << "\"" << escaped << "\"";
 }
 
+// A text cell that a spreadsheet would take for a formula (it may come from outside, as labels do)
+// is written with a leading single quote, so that it opens as the text it is. Numbers, also signed
+// ones such as the amounts, stay as they are.
+QString GuardFormula(const QVariant& data)
+{
+    QString text = data.toString();
+    if (data.metaType().id() != QMetaType::QString || text.isEmpty()) return text;
+    const QChar first = text.at(0);
+    if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') &&
+        first != QLatin1Char('@'))
+        return text;
+    bool fNumber = false;
+    text.toDouble(&fNumber);
+    return fNumber ? text : QLatin1Char('\'') + text;
+}
+
 void WriteSeparator(QTextStream& out)
 {
     out << ",";
@@ -58,7 +74,7 @@ bool CSVModelWriter::write()
         for (int i = 0; i < columns.size(); ++i) {
             if (i != 0) WriteSeparator(out);
             QVariant data = model->index(j, columns[i].column).data(columns[i].role);
-            WriteValue(out, data.toString());
+            WriteValue(out, GuardFormula(data));
         }
         WriteNewline(out);
     }

@@ -107,3 +107,36 @@ TEST_F(CsvFixture, UnwritablePlacesFail)
         EXPECT_FALSE(full.write());
     }
 }
+
+TEST(CsvFormulaTest, TextThatStartsLikeAFormulaIsQuotedAsTextButNumbersStay)
+{
+    struct Case
+    {
+        QVariant value;
+        QString written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("'=HYPERLINK(\"\"x\"\")")},
+        {QStringLiteral("+1+1"), QStringLiteral("'+1+1")},
+        {QStringLiteral("-cmd"), QStringLiteral("'-cmd")},
+        {QStringLiteral("@SUM(A1)"), QStringLiteral("'@SUM(A1)")},
+        {QStringLiteral("-1.50"), QStringLiteral("-1.50")},
+        {QStringLiteral("+0.00000001"), QStringLiteral("+0.00000001")},
+        {QStringLiteral("a=b"), QStringLiteral("a=b")},
+        {qlonglong(-150), QStringLiteral("-150")},
+    };
+    QStandardItemModel model(0, 1);
+    for (const Case& c : cases) {
+        auto* item = new QStandardItem;
+        item->setData(c.value, Qt::EditRole);
+        model.appendRow(item);
+    }
+    const QString path = GuiTestDirectory() + "/formula.csv";
+    CSVModelWriter writer(path);
+    writer.setModel(&model);
+    writer.addColumn(QStringLiteral("=Title"), 0);
+    ASSERT_TRUE(writer.write());
+    QString expected = "\"=Title\"\n";
+    for (const Case& c : cases) expected += "\"" + c.written + "\"\n";
+    EXPECT_EQ(QString::fromUtf8(ReadFile(path)), expected);
+}
