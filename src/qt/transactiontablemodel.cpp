@@ -199,14 +199,15 @@ void TransactionTableModel::updateDisplayUnit()
     emit dataChanged(index(0, Amount), index(priv->size() - 1, Amount));
 }
 
-int TransactionTableModel::rowCount(const QModelIndex& /*parent*/) const
+// A flat table: an item has no children, or views would see every row nested under every row.
+int TransactionTableModel::rowCount(const QModelIndex& parent) const
 {
-    return priv->size();
+    return parent.isValid() ? 0 : priv->size();
 }
 
-int TransactionTableModel::columnCount(const QModelIndex& /*parent*/) const
+int TransactionTableModel::columnCount(const QModelIndex& parent) const
 {
-    return columns.size();
+    return parent.isValid() ? 0 : columns.size();
 }
 
 QModelIndex TransactionTableModel::index(int row, int column, const QModelIndex& parent) const

@@ -87,7 +87,7 @@ TEST_F(TransactionTableModelTest, RowsFollowNotificationsInHashOrder)
     StoreAndReport(CoinbaseRecord(6));
     WalletModel walletModel(pwallet.get(), optionsModel.get());
     TransactionTableModel& model = *walletModel.getTransactionTableModel();
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 5);
     EXPECT_FALSE(model.index(2, 0).isValid());
@@ -137,7 +137,7 @@ TEST_F(TransactionTableModelTest, CoinbaseRowsComeWithTheSecondConfirmation)
 {
     WalletModel walletModel(pwallet.get(), optionsModel.get());
     TransactionTableModel& model = *walletModel.getTransactionTableModel();
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     // The coinbase of height 11 at depth 2 is shown; stored as the tip's at depth 1 it is not.
     CWalletTx wtx = CoinbaseRecord(11);
     wtx.hashBlock = uint256(0x5555); // in no known block: depth 0
