@@ -206,3 +206,41 @@ TEST_F(TransactionTablePresentationTest, Header)
 }
 
 } // namespace
+
+namespace {
+
+// The block at height 31 spends the coinbase of height 1 (K1) to outsiders: once confirmed its
+// rows lose the grey and the brackets, and their negative amounts turn red.
+class ConfirmedSendPresentationTest : public guitest::GuiWalletTest
+{
+};
+
+TEST_F(ConfirmedSendPresentationTest, NegativeConfirmedAmountIsRed)
+{
+    StartWithMainTo(40);
+    StoreAndReport(CoinbaseRecord(1));
+    const CBlock& block = vMain[31].block;
+    ASSERT_GE(block.vtx.size(), 2u);
+    CWalletTx wtx(pwallet.get(), block.vtx[1]);
+    wtx.SetMerkleBranch(&block);
+    StoreAndReport(wtx);
+    OptionsModel options;
+    WalletModel walletModel(pwallet.get(), &options);
+    M& model = *walletModel.getTransactionTableModel();
+    int nChecked = 0;
+    for (int i = 0; i < model.rowCount(); i++) {
+        QModelIndex idx = model.index(i, M::Amount);
+        if (idx.data(M::TypeRole).toInt() != TransactionRecord::SentToAddress) continue;
+        nChecked++;
+        EXPECT_TRUE(idx.data(M::ConfirmedRole).toBool());
+        EXPECT_LT(idx.data(M::AmountRole).toLongLong(), 0);
+        EXPECT_EQ(idx.data(Qt::ForegroundRole), QColor(255, 0, 0));
+        EXPECT_FALSE(idx.data(Qt::DisplayRole).toString().startsWith("["));
+        EXPECT_FALSE(model.index(i, M::Date).data(Qt::ForegroundRole).isValid());
+        EXPECT_EQ(IconImage(model.index(i, M::Status).data(Qt::DecorationRole)),
+                  Resource(":/icons/transaction_confirmed"));
+    }
+    EXPECT_EQ(nChecked, 2);
+}
+
+} // namespace
