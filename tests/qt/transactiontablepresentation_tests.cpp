@@ -190,6 +190,40 @@ TEST_F(TransactionTablePresentationTest, EveryRoleAndColumn)
     EXPECT_EQ(Model().index(rReceive, 0).data(M::AmountRole), qint64(2 * COIN));
 }
 
+TEST_F(TransactionTablePresentationTest, OpenTransactionsShowBlueAndTheirLimit)
+{
+    const CKeyID id1 = GetKeyID(vKeys[K1].GetPubKey());
+    CScript script1;
+    PayToDestination(script1, id1);
+    struct Case
+    {
+        uint32_t nLockTime;
+        QString status;
+    };
+    const int64_t nDate = 4000000000LL;
+    const Case vCases[] = {
+        {1000, "Open for 988 block(s)"},
+        {uint32_t(nDate), "Open until " + GUIUtil::dateTimeStr(nDate)},
+    };
+    uint64_t nSalt = 100;
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.status.toStdString());
+        CTransaction tx;
+        tx.vin.resize(1);
+        tx.vin[0].prevout = COutPoint(uint256(nSalt++), 0);
+        tx.vin[0].nSequence = 0;
+        tx.vout.push_back(CTxOut(COIN, script1));
+        tx.nLockTime = c.nLockTime;
+        StoreAndReport(CWalletTx(pwallet.get(), tx));
+        guitest::DrainEvents();
+        const int row = RowOf(tx.GetHash());
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(Model().index(row, M::Status).data(Qt::DecorationRole), QColor(64, 64, 255));
+        EXPECT_EQ(Model().index(row, M::Status).data(Qt::ToolTipRole).toString(),
+                  c.status + "\nReceived with Alice (" + QString::fromStdString(AddressOf(vKeys[K1])) + ")");
+    }
+}
+
 TEST_F(TransactionTablePresentationTest, Header)
 {
     const char* vTitles[] = {"", "Date", "Type", "Address", "Amount"};
