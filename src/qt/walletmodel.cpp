@@ -1,6 +1,7 @@
 #include "qt/walletmodel.h"
 
 #include "qt/addresstablemodel.h"
+#include "qt/transactiontablemodel.h"
 
 #include "chain/blockindex.h"
 #include "script/base58.h"
@@ -54,6 +55,7 @@ WalletModel::WalletModel(CWallet* walletIn, OptionsModel* optionsModelIn, QObjec
       cachedNumTransactions(0), cachedEncryptionStatus(Unencrypted), cachedNumBlocks(0)
 {
     addressTableModel = new AddressTableModel(wallet, this);
+    transactionTableModel = new TransactionTableModel(wallet, this);
 
     pollTimer = new QTimer(this);
     connect(pollTimer, &QTimer::timeout, this, &WalletModel::pollBalanceChanged);
@@ -137,9 +139,7 @@ void WalletModel::checkBalanceChanged()
 
 void WalletModel::updateTransaction(const QString& hash, int status)
 {
-    if (transactionTableModel)
-        QMetaObject::invokeMethod(reinterpret_cast<QObject*>(transactionTableModel), "updateTransaction",
-                                  Qt::DirectConnection, Q_ARG(QString, hash), Q_ARG(int, status));
+    if (transactionTableModel) transactionTableModel->updateTransaction(hash, status);
 
     checkBalanceChanged();
 

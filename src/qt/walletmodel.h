@@ -4,7 +4,7 @@
 // The one object through which the graphical side reads and changes the wallet: the balances and
 // the transaction count (re-read when the best height changes or a wallet transaction is
 // reported), the encryption status, locking, unlocking and passphrase changes, backup, address
-// validation and sending. It owns the address table model over the wallet.
+// validation and sending. It owns the address and transaction table models over the wallet.
 //
 // Every slot and every cache update runs on the GUI thread. The wallet's and the key store's
 // signals fire on whatever thread changed the wallet; their handlers only log and queue a call to
@@ -97,7 +97,7 @@ public:
 
     OptionsModel* getOptionsModel() const { return optionsModel; }
     AddressTableModel* getAddressTableModel() const { return addressTableModel; }
-    // The transaction table over the wallet; none until that model exists.
+    // The transaction table over the wallet, made with the model.
     TransactionTableModel* getTransactionTableModel() const { return transactionTableModel; }
     CWallet* getWallet() const { return wallet; }
 
