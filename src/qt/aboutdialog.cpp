@@ -1,10 +1,10 @@
 #include "qt/aboutdialog.h"
 
 #include "qt/clientmodel.h"
-#include "qt/guitoolsresources.h"
+#include "qt/guiresources.h"
 #include "ui_aboutdialog.h"
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui((InitGuiToolsResources(), new Ui::AboutDialog))
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui((InitGuiResources(), new Ui::AboutDialog))
 {
     ui->setupUi(this);
 }

@@ -5,6 +5,7 @@
 #include "qt/addresstablemodel.h"
 #include "qt/csvmodelwriter.h"
 #include "qt/editaddressdialog.h"
+#include "qt/guiresources.h"
 #include "qt/guiutil.h"
 #include "qt/optionsmodel.h"
 #include "qt/qrcodedialog.h"
@@ -16,20 +17,10 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-// The icons live in a resource of this static library: registered once, before the first form.
-static void InitWalletPagesResources()
-{
-    static const bool fDone = [] {
-        Q_INIT_RESOURCE(walletpages);
-        return true;
-    }();
-    (void)fDone;
-}
-
 AddressBookPage::AddressBookPage(Mode modeIn, Tabs tabIn, QWidget* parent)
     : QDialog(parent), ui(new Ui::AddressBookPage), mode(modeIn), tab(tabIn)
 {
-    InitWalletPagesResources();
+    InitGuiResources();
     ui->setupUi(this);
 
     switch (mode) {

@@ -2,7 +2,7 @@
 
 #include "init/helpmessage.h"
 #include "qt/clientmodel.h"
-#include "qt/guitoolsresources.h"
+#include "qt/guiresources.h"
 #include "qt/guiutil.h"
 #include "qt/helpmessagebox.h"
 #include "qt/rpcexecutor.h"
@@ -37,7 +37,7 @@ const struct
 
 } // namespace
 
-RPCConsole::RPCConsole(QWidget* parent) : QDialog(parent), ui((InitGuiToolsResources(), new Ui::RPCConsole))
+RPCConsole::RPCConsole(QWidget* parent) : QDialog(parent), ui((InitGuiResources(), new Ui::RPCConsole))
 {
     ui->setupUi(this);
     ui->openDebugLogfileButton->setIcon(QIcon(QStringLiteral(":/icons/export")));

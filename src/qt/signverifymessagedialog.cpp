@@ -3,9 +3,10 @@
 #include "chain/chainparams.h"
 #include "crypto/hash.h"
 #include "key/key.h"
-#include "qt/guitoolsresources.h"
+#include "qt/guiresources.h"
 #include "qt/guiutil.h"
 #include "qt/walletmodel.h"
+#include "rpc/messagesign.h"
 #include "script/base58.h"
 #include "script/standard.h"
 #include "serialize/serialize.h"
@@ -26,16 +27,6 @@ namespace {
 
 const char* const kRed = "QLabel { color: red; }";
 const char* const kGreen = "QLabel { color: green; }";
-
-// The double SHA-256 of the prefix and the message, each written with its compact-size length;
-// the message is the plain text of the box as UTF-8, lines separated by one line feed.
-uint256 SignedMessageDigest(const QString& message)
-{
-    CHashStream ss(SERIAL_HASH, 0);
-    WriteString(ss, strSignedMessageMagic);
-    WriteString(ss, message.toUtf8().toStdString());
-    return ss.GetHash();
-}
 
 // An address of the current network that belongs to nobody we know: the hash of a fixed text.
 // Shown as the example in the address fields, so it is valid wherever the dialog runs.
@@ -89,7 +80,7 @@ QString AddressFailure(AddressCheck check)
 } // namespace
 
 SignVerifyMessageDialog::SignVerifyMessageDialog(QWidget* parent)
-    : QDialog(parent), ui((InitGuiToolsResources(), new Ui::SignVerifyMessageDialog))
+    : QDialog(parent), ui((InitGuiResources(), new Ui::SignVerifyMessageDialog))
 {
     ui->setupUi(this);
 
@@ -204,7 +195,7 @@ void SignVerifyMessageDialog::on_signMessageButton_SM_clicked()
     }
 
     std::vector<unsigned char> vchSig;
-    if (!key.SignCompact(SignedMessageDigest(ui->messageIn_SM->document()->toPlainText()), vchSig)) {
+    if (!key.SignCompact(SignedMessageHash(ui->messageIn_SM->document()->toPlainText().toUtf8().toStdString()), vchSig)) {
         SetStatus(ui->statusLabel_SM, false, Framed(tr("Message signing failed.")));
         return;
     }
@@ -250,7 +241,7 @@ void SignVerifyMessageDialog::on_verifyMessageButton_VM_clicked()
     }
 
     CKey key;
-    if (!key.RecoverCompact(SignedMessageDigest(ui->messageIn_VM->document()->toPlainText()), vchSig)) {
+    if (!key.RecoverCompact(SignedMessageHash(ui->messageIn_VM->document()->toPlainText().toUtf8().toStdString()), vchSig)) {
         ui->signatureIn_VM->setValid(false);
         SetStatus(ui->statusLabel_VM, false,
                   TwoPart(tr("The signature did not match the message digest."),

@@ -1,6 +1,7 @@
 #include "qt/transactiontablemodel.h"
 
 #include "qt/addresstablemodel.h"
+#include "qt/guiresources.h"
 #include "qt/guiutil.h"
 #include "qt/optionsmodel.h"
 #include "qt/talvernunits.h"
@@ -21,12 +22,6 @@
 #include <QTimer>
 
 #include <algorithm>
-
-// The icons live in a resource file of this library; a static library must register it itself.
-static void InitTransactionResources()
-{
-    Q_INIT_RESOURCE(transactionicons);
-}
 
 namespace {
 
@@ -159,7 +154,7 @@ TransactionTableModel::TransactionTableModel(CWallet* walletIn, WalletModel* par
     : QAbstractTableModel(parent), wallet(walletIn), walletModel(parent), priv(new TransactionTablePriv(walletIn, this)),
       cachedNumBlocks(0)
 {
-    InitTransactionResources();
+    InitGuiResources();
     columns << QString() << tr("Date") << tr("Type") << tr("Address") << tr("Amount");
     priv->refreshWallet();
 

@@ -1,0 +1,15 @@
+#include "qt/guiresources.h"
+
+#include <QtGlobal>
+
+#include <mutex>
+
+void InitGuiResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Q_INIT_RESOURCE(walletpages);
+        Q_INIT_RESOURCE(transactionicons);
+        Q_INIT_RESOURCE(guitools);
+    });
+}
