@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1) FixChecksums(vch);
     fuzz::CFuzzPeer peer(data[0] >> 1, (data[0] & 2) != 0);
     CPeerNode* pnode = peer.Get();
-    // In two pieces, as two reads of the socket can split it.
+    // In two reads, as the socket thread may receive it.
     const size_t nSplit = vch.empty() ? 0 : (data[0] * 7919u) % (vch.size() + 1);
     for (const auto& range : {std::make_pair(size_t(0), nSplit), std::make_pair(nSplit, vch.size())}) {
         LOCK(pnode->cs_vRecv);
