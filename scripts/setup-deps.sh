@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
+# (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   libminiupnpc-dev libqrencode-dev rapidjson-dev
   qt6-base-dev qt6-tools-dev xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. Exits with ctest's code.
+#   --sanitize  builds in build-sanitize/ (or $BUILD_DIR) with AddressSanitizer and
+#               UndefinedBehaviorSanitizer and runs the tests there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build}
+sanitize=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  esac
+done
+if [[ $sanitize -eq 1 ]]; then
+  build=${BUILD_DIR:-$root/build-sanitize}
+  export CMAKE_EXTRA_ARGS="-DSOLVENAR_SANITIZE=ON -DSOLVENAR_BUILD_BENCH=OFF"
+  # Leaks are reported too; a failed check or undefined behaviour stops the test at once.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+else
+  build=${BUILD_DIR:-$root/build}
+fi
 bash "$root/scripts/setup-deps.sh"
 BUILD_DIR=$build bash "$root/scripts/build.sh"
 cd "$build"

@@ -3,8 +3,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,23 @@ public:
         return Add(CJsonValue(static_cast<int64_t>(n)));
     }
     bool Double(double d) { return Add(CJsonValue(d)); }
+    // Numbers come as their checked text: the reader's own conversion of a real with a zero
+    // significand ("0e308") is undefined behaviour, so the C library converts them instead
+    // (correctly rounded, as full precision was). An integer that fits 64 signed bits is an int;
+    // any other number a real, refused when it is too big for a double, as before.
+    bool RawNumber(const char* psz, rapidjson::SizeType nLength, bool)
+    {
+        const std::string str(psz, nLength);
+        if (str.find_first_of(".eE") == std::string::npos) {
+            int64_t n = 0;
+            const auto result = std::from_chars(str.data(), str.data() + str.size(), n);
+            if (result.ec == std::errc() && result.ptr == str.data() + str.size()) return Add(CJsonValue(n));
+        }
+        errno = 0;
+        const double d = std::strtod(str.c_str(), nullptr);
+        if (errno == ERANGE && std::isinf(d)) return false;
+        return Add(CJsonValue(d));
+    }
     bool String(const char* psz, rapidjson::SizeType nLength, bool)
     {
         return Add(CJsonValue(std::string(psz, nLength)));
@@ -88,7 +110,7 @@ bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
     // The text is handed over with its length, so a zero byte inside it is an error, not its end.
     rapidjson::MemoryStream is(strText.data(), strText.size());
     constexpr unsigned nFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                                rapidjson::kParseFullPrecisionFlag;
+                                rapidjson::kParseNumbersAsStringsFlag;
     if (reader.Parse<nFlags>(is, builder).IsError()) return false;
     valueOut = std::move(builder.valueRoot);
     return true;

@@ -94,14 +94,16 @@ TEST_F(PeerConnectTest, RefusedDestinationsKeepTheTicketAndConnectNothing)
     {
         const char* pszWhat;
         CPeerAddress addr;
-        const char* pszDest;
+        // Empty: no destination text.
+        std::string strDest;
     } cases[] = {
-        {"same address, another port", CPeerAddress(LoopbackService(nOtherPort), 1), nullptr},
-        {"same address text", CPeerAddress(), LoopbackService(nPort).ToText().c_str()},
+        {"same address, another port", CPeerAddress(LoopbackService(nOtherPort), 1), ""},
+        {"same address text", CPeerAddress(), LoopbackService(nPort).ToText()},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CSemaphoreTicket> pticket = Ticket();
-        EXPECT_FALSE(OpenOutboundConnection(c.addr, &pticket, c.pszDest)) << c.pszWhat;
+        EXPECT_FALSE(OpenOutboundConnection(c.addr, &pticket, c.strDest.empty() ? nullptr : c.strDest.c_str()))
+            << c.pszWhat;
         ASSERT_NE(pticket, nullptr);
         EXPECT_TRUE(pticket->HoldsSlot()) << c.pszWhat;
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -120,6 +122,37 @@ TEST(JsonReadTest, NumbersAndTexts)
     EXPECT_EQ(Parse("\"\\u00e9\\n\"").GetStr(), "\xc3\xa9\n");
     EXPECT_EQ(Parse("\"\xc3\xa9\"").GetStr(), "\xc3\xa9");
     EXPECT_EQ(Parse("\"a\\u0000b\"").GetStr(), std::string("a\0b", 3));
+}
+
+// Reals convert correctly rounded, including those whose digits are all zero (the reader's own
+// conversion was undefined for them); integers past 64 bits become reals; too big a real is refused.
+TEST(JsonReadTest, RealsConvertExactly)
+{
+    struct Case
+    {
+        const char* pszText;
+        double d;
+    } cases[] = {
+        {"0e308", 0.0},
+        {"-0.000e-5", -0.0},
+        {"0.1e-5", 0.1e-5},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"-9223372036854775809", -9223372036854775809.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"123456789012345678901234567890", 123456789012345678901234567890.0},
+    };
+    for (const Case& c : cases) {
+        CJsonValue value = Parse(c.pszText);
+        ASSERT_EQ(value.type(), JSON_REAL) << c.pszText;
+        EXPECT_EQ(value.GetReal(), c.d) << c.pszText;
+        EXPECT_EQ(std::signbit(value.GetReal()), std::signbit(c.d)) << c.pszText;
+    }
+    EXPECT_EQ(Parse("-0").type(), JSON_INT);
+    EXPECT_EQ(Parse("[1,-2]"), CJsonValue(CJsonArray{CJsonValue(1), CJsonValue(static_cast<int64_t>(-2))}));
+    CJsonValue value;
+    EXPECT_FALSE(ParseJsonValue("1e400", value));
+    EXPECT_FALSE(ParseJsonValue("[01]", value));
 }
 
 TEST(JsonReadTest, RefusesNestingBeyondTheBound)
