@@ -42,10 +42,32 @@ void CRPCConnection::CloseStream()
     tlsStream.lowest_layer().close(ec);
 }
 
-void CRPCConnection::Interrupt()
+void CRPCConnection::ShutdownSocket()
 {
     int fd = tlsStream.lowest_layer().native_handle();
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void CRPCConnection::Interrupt()
+{
+    std::lock_guard<std::mutex> lock(mutexRequest);
+    fInterruptPending = true;
+    if (!fAnswering) ShutdownSocket();
+}
+
+bool CRPCConnection::BeginRequest()
+{
+    std::lock_guard<std::mutex> lock(mutexRequest);
+    if (fInterruptPending) return false;
+    fAnswering = true;
+    return true;
+}
+
+void CRPCConnection::EndRequest()
+{
+    std::lock_guard<std::mutex> lock(mutexRequest);
+    fAnswering = false;
+    if (fInterruptPending) ShutdownSocket();
 }
 
 namespace {
@@ -126,6 +148,12 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
         ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody);
         fKeepRunning = mapHeaders["connection"] != "close";
 
+        // The reply of a request that stops the server still reaches its client.
+        if (!conn.BeginRequest()) return;
+        struct CAnswering {
+            CRPCConnection& conn;
+            ~CAnswering() { conn.EndRequest(); }
+        } answering{conn};
         CRPCRequest request;
         try {
             std::string strReply = ExecuteBody(strBody, request);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 struct CRPCServerOptions;
@@ -37,12 +38,24 @@ public:
     void CloseStream();
 
     // Shuts the socket down both ways, so that a read or write in progress on the owning thread
-    // ends; the socket itself stays open until its owner closes it.
+    // ends; the socket itself stays open until its owner closes it. While a request is being
+    // answered the shutdown waits until its reply is written (a command such as "stop" or
+    // "encryptwallet" ends the server it is answered by).
     void Interrupt();
 
+    // Called by the owning thread around the execution of a request and the writing of its
+    // reply. BeginRequest is false, and nothing is to be executed, once Interrupt was called.
+    bool BeginRequest();
+    void EndRequest();
+
 private:
+    void ShutdownSocket();
+
     CTlsSocketStream tlsStream;
     CRPCIOStream stream;
+    std::mutex mutexRequest;
+    bool fAnswering = false;        // guarded by mutexRequest
+    bool fInterruptPending = false; // guarded by mutexRequest
 };
 
 // Serves requests on the connection until the client closes it or asks for it to be closed, an
