@@ -11,6 +11,7 @@
 #include "common/nodetestenv.h"
 #include "common/tempdir.h"
 #include "rpc/jsonprint.h"
+#include "rpc/rpccalls.h"
 #include "rpc/rpctestserver.h"
 
 #include <gtest/gtest.h>
@@ -20,33 +21,13 @@
 #include <string>
 #include <vector>
 
+using rpctest::Call;
+using rpctest::ErrorOf;
+using rpctest::MemberNames;
+
 using nodetest::NodeTest;
 
 namespace {
-
-CJsonValue Call(const std::string& strMethod, const CJsonArray& params = {})
-{
-    return rpcMethodTable.Execute(strMethod, params);
-}
-
-CJsonValue ErrorOf(const std::string& strMethod, const CJsonArray& params = {})
-{
-    try {
-        Call(strMethod, params);
-    } catch (const CJsonValue& error) {
-        return error;
-    }
-    return CJsonValue();
-}
-
-// The names of an object's members, in order.
-std::vector<std::string> MemberNames(const CJsonValue& obj)
-{
-    std::vector<std::string> v;
-    for (const CJsonMember& member : obj.GetObj())
-        v.push_back(member.first);
-    return v;
-}
 
 class ChainCommandsTest : public NodeTest
 {

@@ -16,6 +16,7 @@
 #include "util/version.h"
 
 #include "rpc/jsonprint.h"
+#include "rpc/rpccalls.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,11 @@
 #include <string>
 #include <vector>
 
+using rpctest::Call;
+using rpctest::ErrorOf;
+using rpctest::MemberNames;
+
 namespace {
-
-CJsonValue Call(const std::string& strMethod, const CJsonArray& params = {})
-{
-    return rpcMethodTable.Execute(strMethod, params);
-}
-
-CJsonValue ErrorOf(const std::string& strMethod, const CJsonArray& params)
-{
-    try {
-        Call(strMethod, params);
-    } catch (const CJsonValue& error) {
-        return error;
-    }
-    return CJsonValue();
-}
-
-std::vector<std::string> MemberNames(const CJsonValue& obj)
-{
-    std::vector<std::string> v;
-    for (const CJsonMember& member : obj.GetObj())
-        v.push_back(member.first);
-    return v;
-}
 
 // A wallet of fixed figures; the key pool grows to its target when the oldest key is looked up
 // while the wallet is unlocked.

@@ -11,6 +11,7 @@
 
 #include "common/nodetestenv.h"
 #include "rpc/jsonprint.h"
+#include "rpc/rpccalls.h"
 
 #include "chain/policy.h"
 #include "script/base58.h"
@@ -25,30 +26,9 @@
 
 namespace rawtxtest {
 
-inline CJsonValue Call(const std::string& strMethod, const CJsonArray& params = {})
-{
-    return rpcMethodTable.Execute(strMethod, params);
-}
-
-// The error object the call throws; null when it returns.
-inline CJsonValue ErrorOf(const std::string& strMethod, const CJsonArray& params = {})
-{
-    try {
-        Call(strMethod, params);
-    } catch (const CJsonValue& error) {
-        return error;
-    }
-    return CJsonValue();
-}
-
-// The names of an object's members, in order.
-inline std::vector<std::string> MemberNames(const CJsonValue& obj)
-{
-    std::vector<std::string> v;
-    for (const CJsonMember& member : obj.GetObj())
-        v.push_back(member.first);
-    return v;
-}
+using rpctest::Call;
+using rpctest::ErrorOf;
+using rpctest::MemberNames;
 
 inline std::string AddressOf(const CKey& key)
 {

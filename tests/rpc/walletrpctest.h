@@ -6,6 +6,7 @@
 
 #include "common/nodetestenv.h"
 #include "rpc/jsonprint.h"
+#include "rpc/rpccalls.h"
 
 #include "chain/block.h"
 #include "chain/blockindex.h"
@@ -27,6 +28,9 @@
 
 namespace walletrpctest {
 
+using rpctest::Call;
+using rpctest::ErrorOf;
+
 // The view the dispatcher takes the wallet lock through; the figures are not asked for here.
 class CTestWalletView : public CRPCWalletView
 {
@@ -41,22 +45,6 @@ public:
     int64_t TransactionFee() override { return 0; }
     int64_t MinimumInput() override { return 0; }
 };
-
-inline CJsonValue Call(const std::string& strMethod, const CJsonArray& params = {})
-{
-    return rpcMethodTable.Execute(strMethod, params);
-}
-
-// The error object the call throws; null when it returns.
-inline CJsonValue ErrorOf(const std::string& strMethod, const CJsonArray& params = {})
-{
-    try {
-        Call(strMethod, params);
-    } catch (const CJsonValue& error) {
-        return error;
-    }
-    return CJsonValue();
-}
 
 inline CScript PayTo(const CDestination& dest)
 {
