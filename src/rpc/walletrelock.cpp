@@ -3,6 +3,7 @@
 #include "rpc/walletunlocktime.h"
 #include "script/cryptokeystore.h"
 #include "util/shutdown.h"
+#include "util/sync.h"
 #include "util/threadname.h"
 #include "util/log.h"
 #include "util/time.h"
@@ -44,7 +45,7 @@ int64_t ClampUnlockSeconds(int64_t nSeconds, int64_t nNowMillis)
     return std::min(nSeconds, nMax);
 }
 
-void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& clock)
+void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& clock, CRecursiveMutex* pcsWallet)
 {
     const int64_t nNow = clock.NowMillis();
     const int64_t nWakeTime = nNow + ClampUnlockSeconds(nSeconds, nNow) * 1000;
@@ -64,6 +65,9 @@ void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& 
     while (true) {
         int64_t nRemaining;
         {
+            // A command that found the wallet unlocked finishes before it is locked again.
+            std::unique_ptr<CScopedLock> plockWallet;
+            if (pcsWallet) plockWallet = std::make_unique<CScopedLock>(*pcsWallet, "pwallet->cs_wallet", __FILE__, __LINE__);
             LOCK(cs_nWalletUnlockTime);
             // walletlock cleared it meanwhile: the wallet is locked already.
             if (nWalletUnlockTime == 0) return;
@@ -91,7 +95,7 @@ void ThreadWalletRelock(CRelockRequest* prequest)
 {
     std::unique_ptr<CRelockRequest> request(prequest);
     SetThreadName("talvern-lock-wa");
-    RunWalletRelock(*request->pwallet, request->nSeconds, SystemRelockClock());
+    RunWalletRelock(*request->pwallet, request->nSeconds, SystemRelockClock(), &request->pwallet->cs_wallet);
 }
 
 namespace {

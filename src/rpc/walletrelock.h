@@ -14,6 +14,7 @@
 #include <functional>
 
 class CCryptoKeyStore;
+class CRecursiveMutex;
 class CWallet;
 
 // The clock the waiter reads and sleeps on; tests replace it.
@@ -38,10 +39,12 @@ inline constexpr int64_t RELOCK_MAX_SLEEP_MILLIS = 1000;
 int64_t ClampUnlockSeconds(int64_t nSeconds, int64_t nNowMillis);
 
 // The relock rule for nSeconds (clamped) from now, run on the calling thread: takes
-// cs_nWalletUnlockTime (and cs_KeyStore inside Lock), never cs_main or cs_wallet. A waiter that
-// wakes after shutdown has begun ends without touching the store, which shutdown is about to
-// delete.
-void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& clock);
+// cs_nWalletUnlockTime (and cs_KeyStore inside Lock), never cs_main; when pcsWallet is given
+// (the wallet's cs_wallet) it is taken first for each look at the deadline, so that a command
+// running under it never sees the wallet locked halfway. A waiter that wakes after shutdown has
+// begun ends without touching the store, which shutdown is about to delete.
+void RunWalletRelock(CCryptoKeyStore& keystore, int64_t nSeconds, CRelockClock& clock,
+                     CRecursiveMutex* pcsWallet = nullptr);
 
 // Thread entries, both run detached. ThreadWalletRelock owns its argument (a heap-allocated
 // relock request) and frees it when it ends.

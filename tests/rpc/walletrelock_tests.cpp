@@ -262,3 +262,31 @@ TEST(WalletHelperThreadsTest, TheWaitEndsOnlyAfterEveryStartedThread)
     // With none running it returns at once.
     WaitForWalletHelperThreads();
 }
+
+// A command runs under the wallet's lock after it found the wallet unlocked: the relock waits for
+// it instead of locking the keys halfway through (it would fail with "Private key not
+// available").
+TEST(WalletRelockWalletLockTest, TheRelockWaitsForACommandHoldingTheWalletLock)
+{
+    {
+        LOCK(cs_nWalletUnlockTime);
+        nWalletUnlockTime = 0;
+    }
+    CCountingStore store;
+    store.Open();
+    CRecursiveMutex cs_wallet;
+    std::atomic<bool> fDone{false};
+    std::thread relock;
+    {
+        LOCK(cs_wallet);
+        relock = std::thread([&] {
+            RunWalletRelock(store, 0, SystemRelockClock(), &cs_wallet);
+            fDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(store.IsLocked());
+        EXPECT_FALSE(fDone.load());
+    }
+    relock.join();
+    EXPECT_TRUE(store.IsLocked());
+}
