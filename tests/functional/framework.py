@@ -12,6 +12,7 @@ The path of solvenard comes from the SOLVENARD environment variable (CTest sets 
 """
 
 import base64
+import hashlib
 import http.client
 import json
 import os
@@ -231,6 +232,47 @@ class TestEnv:
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
+
+BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+
+
+def base58check(payload):
+    """Base58 text of the payload followed by its 4-byte double SHA-256 checksum."""
+    data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
+    n = int.from_bytes(data, "big")
+    text = ""
+    while n:
+        n, r = divmod(n, 58)
+        text = BASE58_ALPHABET[r] + text
+    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
+
+
+def fixture_secret_texts():
+    """The manifest's keys as secret-key texts of the test network (version 241): {name: text}."""
+    keys = {}
+    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
+        for line in f:
+            m = re.match(r"key name=(\S+) secret=([0-9a-f]{64}) compressed=([01])", line)
+            if m:
+                payload = bytes([241]) + bytes.fromhex(m.group(2)) + (b"\x01" if m.group(3) == "1" else b"")
+                keys[m.group(1)] = base58check(payload)
+    return keys
+
+
+def secret_text(name):
+    """The secret-key text of one manifest key on the test network."""
+    return fixture_secret_texts()[name]
+
+
+def expect_error(node, code, message, method, *params):
+    """The call fails with exactly this error object."""
+    try:
+        node.rpc(method, *params)
+    except RPCError as e:
+        check(e.error == {"code": code, "message": message}, "%s %r: error %r" % (method, params, e.error))
+        return
+    raise TestFailure("%s %r did not fail" % (method, params))
+
 
 
 def check_in_order(text, needles):

@@ -3,51 +3,14 @@ spend of a fixture output and see it reach the other node's pool; the descriptio
 transactions against their golden texts; the lookups and refusals of the raw-transaction commands;
 listunspent's depth bounds; and the merge of two partial signatures of a multisig spend."""
 
-import hashlib
 import json
 import os
-import re
 
-from framework import CHAIN_DIR, RPCError, chain_manifest, check, run_tests, wait_until
+from framework import (CHAIN_DIR, RPCError, chain_manifest, check, expect_error, fixture_secret_texts, run_tests,
+                       wait_until)
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 GOLDEN_DIR = os.path.join(os.path.dirname(CHAIN_DIR), "rawtx")
-BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
-# Version byte of a secret-key text on the test network.
-SECRET_KEY_TEST = 241
-
-
-def base58_check(payload):
-    data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
-    n = int.from_bytes(data, "big")
-    text = ""
-    while n:
-        n, r = divmod(n, 58)
-        text = BASE58_ALPHABET[r] + text
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
-
-
-def fixture_keys():
-    """The manifest's keys as secret-key texts of the test network: {name: text}."""
-    keys = {}
-    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
-        for line in f:
-            m = re.match(r"key name=(\S+) secret=([0-9a-f]{64}) compressed=([01])", line)
-            if m:
-                payload = bytes([SECRET_KEY_TEST]) + bytes.fromhex(m.group(2))
-                if m.group(3) == "1":
-                    payload += b"\x01"
-                keys[m.group(1)] = base58_check(payload)
-    return keys
-
-
-def expect_error(node, code, message, method, *params):
-    try:
-        node.rpc(method, *params)
-    except RPCError as e:
-        check(e.error == {"code": code, "message": message}, "%s: error %r" % (method, e.error))
-        return
-    raise AssertionError("%s did not fail" % method)
 
 
 def coinbase_of(node, height):
@@ -79,7 +42,7 @@ def start_pair(env):
 def test_a_signed_spend_reaches_the_other_nodes_pool(env):
     node0, node1 = start_pair(env)
     tip = max(chain_manifest()["testnet-chain.dat"])
-    keys = fixture_keys()
+    keys = fixture_secret_texts()
     # Height 25 pays K0; the coinbase of height 4 shows K4's address.
     address_k4 = coinbase_of(node0, 4)["vout"][0]["scriptPubKey"]["addresses"][0]
     signed = spend_of(node0, 25, address_k4, [keys["K0"]])
@@ -144,7 +107,7 @@ def test_listunspent_keeps_to_its_depth_bounds(env):
         print("SKIP listunspent: this node has no getnewaddress to pay its wallet")
         node.stop()
         return
-    keys = fixture_keys()
+    keys = fixture_secret_texts()
     check(node.rpc("listunspent") == [], "a new wallet lists outputs")
     txid = node.rpc("sendrawtransaction", spend_of(node, 30, address, [keys["K0"]]))
     # In the pool: depth 0, listed only when the minimum allows it.

@@ -5,26 +5,15 @@ import os
 import re
 import struct
 
-from framework import CHAIN_DIR, RPCError, TestFailure, chain_manifest, check, run_tests
+from framework import CHAIN_DIR, RPCError, TestFailure, base58check, chain_manifest, check, expect_error, run_tests
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
-ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 COIN = 100000000
 MATURITY_DEPTH = 50
 
 
 def sha256d(data):
     return hashlib.sha256(hashlib.sha256(data).digest()).digest()
-
-
-def base58check(payload):
-    data = payload + sha256d(payload)[:4]
-    n = int.from_bytes(data, "big")
-    text = ""
-    while n:
-        n, r = divmod(n, 58)
-        text = ALPHABET[r] + text
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
 
 
 def manifest_key(name):
@@ -108,15 +97,6 @@ def expected_figures(key_name):
     mature = sum(1 for value, coinbase, height in owned.values() if coinbase and tip + 1 - height >= MATURITY_DEPTH)
     immature = sum(1 for value, coinbase, height in owned.values() if coinbase and tip + 1 - height < MATURITY_DEPTH)
     return balance, received, mature, immature
-
-
-def expect_error(node, code, message, method, *params):
-    try:
-        node.rpc(method, *params)
-    except RPCError as e:
-        check(e.error == {"code": code, "message": message}, "%s %r: error %r" % (method, params, e.error))
-        return
-    raise TestFailure("%s %r did not fail" % (method, params))
 
 
 def test_addresses_labels_balances_and_listings_over_the_fixture_chain(env):

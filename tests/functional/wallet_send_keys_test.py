@@ -3,7 +3,6 @@ import, signed messages, multisignature addresses and wallet backups, on nodes o
 chain with keys from its manifest."""
 
 import base64
-import hashlib
 import http.client
 import json
 import os
@@ -11,45 +10,9 @@ import re
 import stat
 import time
 
-from framework import CHAIN_DIR, RPCError, TestFailure, check, run_tests, wait_until
+from framework import CHAIN_DIR, RPCError, TestFailure, check, expect_error, run_tests, secret_text, wait_until
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
-ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
-
-
-def manifest_keys():
-    keys = {}
-    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
-        for line in f:
-            m = re.match(r"key name=(\S+) secret=([0-9a-f]{64}) compressed=([01])", line)
-            if m:
-                keys[m.group(1)] = (bytes.fromhex(m.group(2)), m.group(3) == "1")
-    return keys
-
-
-def base58check(payload):
-    data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
-    n = int.from_bytes(data, "big")
-    text = ""
-    while n:
-        n, r = divmod(n, 58)
-        text = ALPHABET[r] + text
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
-
-
-def secret_text(name):
-    """The secret-key text of a manifest key on the test network."""
-    secret, compressed = manifest_keys()[name]
-    return base58check(bytes([241]) + secret + (b"\x01" if compressed else b""))
-
-
-def expect_error(node, code, message, method, *params):
-    try:
-        node.rpc(method, *params)
-    except RPCError as e:
-        check(e.error == {"code": code, "message": message}, "%s: error %r" % (method, e.error))
-        return
-    raise TestFailure("%s %r did not fail" % (method, params))
 
 
 def raw_rpc(node, body):
