@@ -249,7 +249,7 @@ void TransactionView::exportClicked()
 {
     const QString filename = GUIUtil::getSaveFileName(this, tr("Export Transaction Data"), QString(),
                                                       tr("Comma separated file (*.csv)"));
-    if (filename.isNull()) return;
+    if (filename.isEmpty()) return;
 
     CSVModelWriter writer(filename);
     // The proxy, so that the filters and the order of the table apply.
