@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using guitest::ProcessEventsUntil;
 
 namespace {
@@ -505,6 +507,101 @@ TEST_F(TransactionViewTest, FocusAndDoubleClickSpeakOfTheRightRows)
     const QModelIndex index = doubleClicked.at(0).at(0).value<QModelIndex>();
     EXPECT_EQ(index.model(), table->model());
     EXPECT_EQ(index.row(), 1);
+}
+
+// The periods at the turn of a year, with today fixed on Sunday, January 3: seven payments to K1
+// received around the edges of the periods (local time is UTC here).
+class TransactionViewCalendarTest : public guitest::GuiWalletModelTest
+{
+protected:
+    struct Received
+    {
+        const char* name;
+        int64_t nTime;
+    };
+    static constexpr Received RECEIVED[] = {
+        {"Nov30-23:59:59", 1796083199}, {"Dec01-00:00:00", 1796083200}, {"Dec27-23:59:59", 1798415999},
+        {"Dec28-00:00:00", 1798416000}, {"Dec31-23:59:59", 1798761599}, {"Jan01-00:00:01", 1798761601},
+        {"Jan03-12:00:00", 1798977600},
+    };
+    std::map<uint256, std::string> mapNames;
+
+    void SetUp() override
+    {
+        GuiWalletTest::SetUp();
+        ASSERT_TRUE(StartNode());
+        CScript script;
+        PayToDestination(script, GetKeyID(vKeys[K1].GetPubKey()));
+        uint64_t nSalt = 100;
+        for (const Received& r : RECEIVED) {
+            CTransaction tx;
+            tx.vin.resize(1);
+            tx.vin[0].prevout = COutPoint(uint256(nSalt++), 0);
+            tx.vout.push_back(CTxOut(COIN, script));
+            CWalletTx wtx(pwallet.get(), tx);
+            mapNames[wtx.GetHash()] = r.name;
+            SetTimeOverride(r.nTime);
+            StoreAndReport(wtx);
+        }
+        SetTimeOverride(0);
+        MakeModels();
+        TransactionView::setToday(QDate(2027, 1, 3));
+    }
+
+    void TearDown() override
+    {
+        TransactionView::setToday(QDate());
+        SetTimeOverride(0);
+        GuiWalletModelTest::TearDown();
+    }
+
+    // The names of the rows shown, top to bottom.
+    std::vector<std::string> Shown(TransactionView& view)
+    {
+        std::vector<std::string> v;
+        QAbstractItemModel* model = view.findChild<QTableView*>()->model();
+        for (int row = 0; row < model->rowCount(); row++) {
+            uint256 hash;
+            hash.SetFromHex(
+                model->index(row, 0).data(TransactionTableModel::TxIDRole).toString().left(64).toStdString());
+            v.push_back(mapNames[hash]);
+        }
+        return v;
+    }
+};
+
+TEST_F(TransactionViewCalendarTest, PeriodsStartOnMondayAndLastMonthIsDecember)
+{
+    TransactionView view;
+    view.setModel(walletModel.get());
+    QComboBox* dates = view.findChildren<QComboBox*>().at(0);
+
+    using V = std::vector<std::string>;
+    struct Case
+    {
+        const char* period;
+        V shown;
+    };
+    const Case cases[] = {
+        {"All", {"Jan03-12:00:00", "Jan01-00:00:01", "Dec31-23:59:59", "Dec28-00:00:00", "Dec27-23:59:59",
+                 "Dec01-00:00:00", "Nov30-23:59:59"}},
+        {"Today", {"Jan03-12:00:00"}},
+        // A Sunday's week began six days before, on Monday.
+        {"This week", {"Jan03-12:00:00", "Jan01-00:00:01", "Dec31-23:59:59", "Dec28-00:00:00"}},
+        {"This month", {"Jan03-12:00:00", "Jan01-00:00:01"}},
+        // In January the last month is December of the year before.
+        {"Last month", {"Dec31-23:59:59", "Dec28-00:00:00", "Dec27-23:59:59", "Dec01-00:00:00"}},
+        {"This year", {"Jan03-12:00:00", "Jan01-00:00:01"}},
+        // From seven days back, December 27, to the whole of today.
+        {"Range...", {"Jan03-12:00:00", "Jan01-00:00:01", "Dec31-23:59:59", "Dec28-00:00:00", "Dec27-23:59:59"}},
+    };
+    for (const Case& c : cases) {
+        const int idx = dates->findText(c.period);
+        ASSERT_GE(idx, 0) << c.period;
+        dates->setCurrentIndex(idx);
+        emit dates->activated(idx);
+        EXPECT_EQ(Shown(view), c.shown) << c.period;
+    }
 }
 
 } // namespace
