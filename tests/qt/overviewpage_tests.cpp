@@ -203,6 +203,7 @@ TEST_F(OverviewPageTest, BalancesCountAndUnitFollowTheModels)
     ASSERT_TRUE(optionsModel->setData(optionsModel->index(OptionsModel::DisplayUnit), TalvernUnits::mKOLT));
     EXPECT_EQ(Label(page, "labelBalance")->text(), TalvernUnits::formatWithUnit(TalvernUnits::mKOLT, nBalance));
     EXPECT_TRUE(Label(page, "labelImmature")->text().endsWith(" mKOLT"));
+    EXPECT_EQ(page.findChild<TxViewDelegate*>()->unit, TalvernUnits::mKOLT);
 
     // A zero immature balance hides both of its labels; any other, negative too, shows them.
     page.setBalance(nBalance, 0, 0);
