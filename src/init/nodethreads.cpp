@@ -1,6 +1,7 @@
 #include "init/nodethreads.h"
 
 #include "net/listen.h"
+#include "net/netpeerhooks.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
@@ -45,11 +46,15 @@ bool StartNetworkThreads(int& nError)
 {
     // StartNodeThread logs the system's error code itself.
     nError = 0;
+    // Without the hooks a block this node accepts would reach no peer: no tip announcement, no
+    // request for an orphan's missing parents, no score for the peer that sent a bad block.
+    InstallPeerHooks();
     if (StartNodeThread(ThreadStartNode)) {
         fNetworkStarted = true;
         return true;
     }
     nError = errno;
+    UninstallPeerHooks();
     return false;
 }
 
@@ -58,6 +63,7 @@ void StopNetworkThreads()
     // A node that never started its network has no threads to stop and no peers file to write
     // (writing one would replace the file with an empty address manager).
     if (fNetworkStarted) StopNode();
+    UninstallPeerHooks();
     // StopNode waits for the busy connection threads; the listener's own thread is awaited here,
     // before the wallet it serves goes away.
     StopRPCServerThread();
