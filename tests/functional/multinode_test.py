@@ -88,6 +88,27 @@ def tell_addresses(node, addresses, seen):
                    what="the addresses in the address table")
 
 
+def check_reorganised(nodes, main, side):
+    """Every node is on the side branch, with the old branch's transactions back in its pool except
+    those the side branch holds too."""
+    main_tip, side_tip = max(main), max(side)
+    fork = min(side) - 1
+    for node in nodes:
+        check(node.rpc("getblockhash", fork) == main[fork], "%s: the fork block changed" % node.name)
+        check([node.rpc("getblockhash", h) for h in range(fork + 1, side_tip + 1)]
+              == [side[h] for h in range(fork + 1, side_tip + 1)], "%s: not the side branch" % node.name)
+        old = node.rpc("getblock", main[main_tip])
+        check(old.get("nextblockhash") is None and old["confirmations"] <= 0, "%s: the old tip %r" % (node.name, old))
+        # The old branch's spend at its tip is offered to the pool again; the one at height 88 is in
+        # the side branch as well, so it stays out.
+        resurrected = node.rpc("getblock", main[main_tip])["tx"][1]
+        in_both = node.rpc("getblock", main[fork + 2])["tx"][1]
+        check(node.rpc("getblock", side[fork + 2])["tx"][1] == in_both, "the fixture's shared spend moved")
+        pool = node.rpc("getrawmempool")
+        check(resurrected in pool and in_both not in pool, "%s: the pool after the reorganisation %r"
+              % (node.name, pool))
+
+
 def test_three_nodes_sync_the_imported_chain_and_reorganise_to_a_heavier_branch(env):
     main = chain_manifest()["testnet-chain.dat"]
     side = chain_manifest()["testnet-side.dat"]
@@ -112,12 +133,7 @@ def test_three_nodes_sync_the_imported_chain_and_reorganise_to_a_heavier_branch(
     check(best_block(hub) == (side_tip, side[side_tip]), "the hub did not take the side branch: %r"
           % (best_block(hub),))
     wait_for_tip([left, right], side_tip, side[side_tip])
-    for node in (left, hub, right):
-        check(node.rpc("getblockhash", fork) == main[fork], "%s: the fork block changed" % node.name)
-        check([node.rpc("getblockhash", h) for h in range(fork + 1, side_tip + 1)]
-              == [side[h] for h in range(fork + 1, side_tip + 1)], "%s: not the side branch" % node.name)
-        old = node.rpc("getblock", main[main_tip])
-        check(old.get("nextblockhash") is None and old["confirmations"] <= 0, "%s: the old tip %r" % (node.name, old))
+    check_reorganised([left, hub, right], main, side)
     for node in (left, hub, right):
         node.stop()
 
@@ -139,6 +155,7 @@ def test_a_heavier_branch_sent_to_one_running_node_is_relayed_to_the_others(env)
             sock.sendall(message("block", block))
         wait_for_tip([left], side_tip, side[side_tip], 30)
     wait_for_tip([hub, right], side_tip, side[side_tip], 30)
+    check_reorganised([left, hub, right], main, side)
     for node in (left, hub, right):
         node.stop()
 
