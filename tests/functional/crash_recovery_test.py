@@ -16,6 +16,7 @@ from framework import (CHAIN_DIR, RPCError, TestFailure, base58check, chain_mani
                        secret_text)
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
+SIDE_FILE = os.path.join(CHAIN_DIR, "testnet-side.dat")
 ROUNDS = max(2, int(os.environ.get("CRASH_RECOVERY_ROUNDS", "20")))
 SEED = int(os.environ.get("CRASH_RECOVERY_SEED", str(random.randrange(1 << 32))))
 TEST_NETWORK_KEY_HASH_VERSION = 113
@@ -43,22 +44,41 @@ def kill_hard(node):
     check(status == -signal.SIGKILL, "%s ended with status %d before the kill" % (node.name, status))
 
 
-def check_prefix(node, blocks):
-    """The node's chain is the fixture chain up to its tip; returns the tip's height."""
+def check_prefix(node, chains):
+    """The node's chain is one of the given chains (lists of block hashes from the genesis block)
+    up to its tip; returns the index of the first chain it fits and the tip's height."""
     height = node.rpc("getblockcount")
-    check(0 <= height <= max(blocks), "height %d beyond the fixture" % height)
-    chain = [node.rpc("getblockhash", h) for h in range(height + 1)]
-    check(chain == [blocks[h] for h in range(height + 1)], "the chain at height %d is not the fixture's" % height)
-    tip = node.rpc("getblock", chain[-1])
+    check(0 <= height < max(len(c) for c in chains), "height %d beyond the fixture" % height)
+    have = [node.rpc("getblockhash", h) for h in range(height + 1)]
+    which = [i for i, chain in enumerate(chains) if chain[:height + 1] == have]
+    check(which, "the chain up to height %d is none of the fixture's" % height)
+    tip = node.rpc("getblock", have[-1])
     check(tip["height"] == height and "nextblockhash" not in tip, "the tip block %r" % tip)
-    return height
+    return which[0], height
+
+
+def known_blocks(node, hashes):
+    """Which of the blocks the node has stored (getblock finds any indexed block, on any branch)."""
+    known = set()
+    for block_hash in hashes:
+        try:
+            node.rpc("getblock", block_hash)
+            known.add(block_hash)
+        except RPCError:
+            pass
+    return known
 
 
 def test_kills_during_an_import_leave_a_prefix_of_the_fixture_chain(env):
     rng = random.Random(SEED)
     print("seed %d" % SEED)
-    blocks = chain_manifest()["testnet-chain.dat"]
-    tip = max(blocks)
+    main = chain_manifest()["testnet-chain.dat"]
+    side = chain_manifest()["testnet-side.dat"]
+    main_chain = [main[h] for h in range(max(main) + 1)]
+    # The heavier chain: the main chain up to the fork, then the side branch.
+    side_chain = main_chain[:min(side)] + [side[h] for h in range(min(side), max(side) + 1)]
+    chains = [main_chain, side_chain]
+    MAIN, SIDE = 0, 1
 
     # A first, whole import measures how long the import itself takes here: it begins once the
     # wallet is loaded and ends with the count of blocks loaded.
@@ -67,36 +87,48 @@ def test_kills_during_an_import_leave_a_prefix_of_the_fixture_chain(env):
     begun = wait_for_log(node, IMPORT_BEGINS, 0)
     span = wait_for_log(node, IMPORT_ENDS, 0) - begun
     node.wait_for_rpc()
-    check(check_prefix(node, blocks) == tip, "the first import did not finish")
+    check(check_prefix(node, chains) == (MAIN, len(main_chain) - 1), "the first import did not finish")
     node.stop()
     print("the import takes %.3f s" % span)
 
+    # Each directory imports the main chain, kill after kill, and then the side branch, whose last
+    # block moves the tip across the fork in one reorganisation.
     fresh = 0
-    height = -1
+    state = None
     for round_no in range(ROUNDS // 2):
-        if height in (-1, tip):
-            # Whole chain there (or the first round): start again from an empty directory.
+        if state in (None, (SIDE, len(side_chain) - 1)):
             node = env.add_node("import%d" % fresh)
             fresh += 1
-            height = 0
-        delay = rng.uniform(0, span)
+            state = (MAIN, 0)
+        chain_file = SIDE_FILE if state == (MAIN, len(main_chain) - 1) else CHAIN_FILE
+        # The side branch is five blocks: its import is over in a fraction of the time.
+        delay = rng.uniform(0, span if chain_file == CHAIN_FILE else span / 4)
         since = len(node.read_log())
-        node.start(["-loadblock=" + CHAIN_FILE], wait=False)
+        node.start(["-loadblock=" + chain_file], wait=False)
         wait_for_log(node, IMPORT_BEGINS, since)
         time.sleep(delay)
         check(node.running(), "%s ended on its own: %s" % (node.name, node.read_stderr()[-2000:]))
         kill_hard(node)
         node.start()
-        reached = check_prefix(node, blocks)
-        # What the previous start had committed is still there.
-        check(reached >= height, "round %d: the tip went back from %d to %d" % (round_no, height, reached))
-        print("round %d: killed %.3f s into the import, tip %d" % (round_no, delay, reached))
-        height = reached
+        reached = check_prefix(node, chains)
+        # What the previous start had committed is still there: the tip never goes back, nor
+        # back across the fork.
+        check(reached[1] >= state[1] and reached[0] >= state[0],
+              "round %d: the tip went back from %r to %r" % (round_no, state, reached))
+        # And the tip is the stored block with the most work, even when the kill came between
+        # storing a block and moving the tip onto it.
+        known = known_blocks(node, set(main_chain) | set(side_chain))
+        heaviest = (SIDE, len(side_chain) - 1) if side_chain[-1] in known else \
+            (MAIN, max(h for h, block_hash in enumerate(main_chain) if block_hash in known))
+        check(reached == heaviest, "round %d: the tip %r, while %r is stored" % (round_no, reached, heaviest))
+        print("round %d: killed %.3f s into the import of %s, tip %d on the %s chain"
+              % (round_no, delay, os.path.basename(chain_file), reached[1], "side" if reached[0] else "main"))
+        state = reached
         node.stop()
 
-    # The last directory imports the rest of the chain as if nothing had happened.
-    node.start(["-loadblock=" + CHAIN_FILE])
-    check(check_prefix(node, blocks) == tip, "the import did not complete after the kills")
+    # The last directory imports the rest as if nothing had happened.
+    node.start(["-loadblock=" + CHAIN_FILE, "-loadblock=" + SIDE_FILE])
+    check(check_prefix(node, chains) == (SIDE, len(side_chain) - 1), "the import did not complete after the kills")
     node.stop()
 
 
@@ -135,8 +167,9 @@ class Sender(threading.Thread):
 def test_kills_during_wallet_sends_lose_no_committed_transaction(env):
     rng = random.Random(SEED ^ 0x5eed)
     print("seed %d" % SEED)
-    blocks = chain_manifest()["testnet-chain.dat"]
-    tip = max(blocks)
+    main = chain_manifest()["testnet-chain.dat"]
+    tip = max(main)
+    blocks = [main[h] for h in range(tip + 1)]
     node = env.add_node("wallet")
     node.start(["-loadblock=" + CHAIN_FILE])
     node.rpc("importprivkey", secret_text("K1"), "mined")
@@ -167,7 +200,7 @@ def test_kills_during_wallet_sends_lose_no_committed_transaction(env):
         print("round %d: killed after %.3f s and %d sends (balance %s)" % (round_no, delay, len(sender.txids), balance))
 
         node.start()
-        check(check_prefix(node, blocks) == tip, "round %d: the chain changed" % round_no)
+        check(check_prefix(node, [blocks]) == (0, tip), "round %d: the chain changed" % round_no)
         known = {e["txid"] for e in node.rpc("listtransactions", "*", 100000)}
         lost = [txid for txid in committed if txid not in known]
         check(not lost, "round %d: %d committed transactions lost, first %s" % (round_no, len(lost), lost[:1]))
