@@ -46,15 +46,14 @@ bool StartNetworkThreads(int& nError)
 {
     // StartNodeThread logs the system's error code itself.
     nError = 0;
-    // Without the hooks a block this node accepts would reach no peer: no tip announcement, no
-    // request for an orphan's missing parents, no score for the peer that sent a bad block.
+    // Block processing reaches the peers through these: new tips are announced, the sender of
+    // an orphan is asked for its parents, and bad blocks are charged to their sender.
     InstallPeerHooks();
     if (StartNodeThread(ThreadStartNode)) {
         fNetworkStarted = true;
         return true;
     }
     nError = errno;
-    UninstallPeerHooks();
     return false;
 }
 

@@ -14,13 +14,12 @@ bool OpenListenSocket(const CService& addrBind, std::string& strError);
 // Queues an address text for one connection to ask for addresses (AddOneShotDestination).
 void QueueOneShotDestination(const std::string& strDest);
 
-// Installs the network's peer hooks into the chain and starts the node's network threads and the
-// miners (ThreadStartNode, on a detached thread). False when the thread cannot be created (the
-// network layer has logged the system's error code); the hooks are then removed again.
+// Starts the node's network threads and the miners (ThreadStartNode, on a detached thread). False
+// when the thread cannot be created (the network layer has logged the system's error code).
 bool StartNetworkThreads(int& nError);
 
 // Tells the network threads to end and waits for them, then writes the peers file (StopNode);
-// nothing when they were never started. Removes the peer hooks and ends the JSON-RPC server thread.
+// nothing when they were never started. Then ends the JSON-RPC server thread.
 void StopNetworkThreads();
 
 // Starts ThreadRPCServer on a detached thread; false, with the system's error code, when the
