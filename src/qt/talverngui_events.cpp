@@ -199,7 +199,7 @@ void TalvernGUI::askFee(qint64 nFeeRequired, bool* payFee)
             .arg(TalvernUnits::formatWithUnit(TalvernUnits::KOLT, nFeeRequired));
     QMessageBox::StandardButton retval = QMessageBox::question(this, tr("Confirm transaction fee"), strMessage,
                                                                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
-    *payFee = (retval == QMessageBox::Yes);
+    if (payFee) *payFee = (retval == QMessageBox::Yes);
 }
 
 void TalvernGUI::incomingTransaction(const QModelIndex& parent, int start, int /*end*/)
@@ -242,6 +242,7 @@ void TalvernGUI::encryptWallet(bool status)
 
 void TalvernGUI::changePassphrase()
 {
+    if (!boundWalletModel) return;
     AskPassphraseDialog dlg(AskPassphraseDialog::ChangePass, this);
     dlg.setModel(boundWalletModel);
     dlg.exec();

@@ -14,7 +14,9 @@
 #include "qt/optionsmodel.h"
 #include "qt/sendcoinsdialog.h"
 #include "qt/talverngui.h"
+#include "qt/transactiontablemodel.h"
 #include "qt/walletmodel.h"
+#include "util/log.h"
 #include "util/time.h"
 
 #include <QAction>
@@ -28,8 +30,11 @@
 #include <QMimeData>
 #include <QMovie>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -101,6 +106,7 @@ protected:
         }
         ppeer.reset();
         SetTimeOverride(0);
+        SetWarningText("");
         GuiWalletTest::TearDown();
     }
 
@@ -333,6 +339,86 @@ TEST_F(TalvernGUITest, PageActionsSwitchPagesAndOnlyTheMiningActionLeavesAHidden
     }
 }
 
+TEST_F(TalvernGUITest, AltDigitKeysSwitchPagesAndAClickedTransactionOpensTheHistory)
+{
+    BindModels();
+    window->setGeometry(20, 40, 700, 500);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct
+    {
+        Qt::Key key;
+        const char* page;
+    } cases[] = {{Qt::Key_2, "pageSend"},    {Qt::Key_3, "pageReceive"},     {Qt::Key_4, "pageHistory"},
+                 {Qt::Key_5, "pageAddressBook"}, {Qt::Key_1, "pageOverview"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        QTest::keyClick(window.get(), c.key, Qt::AltModifier);
+        EXPECT_EQ(CurrentPage(), Child(c.page));
+    }
+
+    StoreAndReport(CoinbaseRecord(1));
+    ASSERT_TRUE(guitest::ProcessEventsUntil(
+        [&] { return walletModel->getTransactionTableModel()->rowCount(QModelIndex()) == 1; }));
+    QModelIndex index = walletModel->getTransactionTableModel()->index(0, 0);
+    ASSERT_TRUE(index.isValid());
+    QMetaObject::invokeMethod(Child("pageOverview"), "transactionClicked", Q_ARG(QModelIndex, index));
+    EXPECT_EQ(CurrentPage(), Child("pageHistory"));
+    EXPECT_TRUE(Action("actShowHistory")->isChecked());
+    EXPECT_TRUE(Action("actExport")->isEnabled());
+}
+
+TEST_F(TalvernGUITest, DialogsAndTheMessageTabs)
+{
+    // Without a client model there are no options to show.
+    Action("actOptions")->trigger();
+
+    BindModels();
+    {
+        ModalDialogDriver driver;
+        driver.expectDialog("Options", [](QDialog* dialog) { dialog->reject(); });
+        driver.expectDialog("About Solvenar", [](QDialog* dialog) { dialog->reject(); });
+        Action("actOptions")->trigger();
+        Action("actAbout")->trigger();
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+
+    QDialog* messages = Child<QDialog>("messageSigningWindow");
+    QTabWidget* tabs = messages->findChild<QTabWidget*>("tabWidget");
+    Action("actVerifyMessage")->trigger();
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    Action("actSignMessage")->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    // The address pages hand their selected address over.
+    const QString own = QString::fromStdString(AddressOf(vKeys[K1]));
+    const QString foreign = QString::fromStdString(ForeignAddress());
+    QMetaObject::invokeMethod(Child("pageAddressBook"), "verifyMessage", Q_ARG(QString, foreign));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_VM")->text(), foreign);
+    QMetaObject::invokeMethod(Child("pageReceive"), "signMessage", Q_ARG(QString, own));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_SM")->text(), own);
+
+    // The dialog's address-book button opens the address book as a picker of the wallet's own.
+    // (The dialog is modal; hidden, so that only the picker is met.)
+    messages->hide();
+    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
+    guitest::DrainEvents();
+    messages->findChild<QLineEdit*>("addressIn_SM")->clear();
+    ModalDialogDriver driver;
+    driver.expectDialog("Address Book", [](QDialog* picker) {
+        QTableView* table = picker->findChild<QTableView*>("tableView");
+        ASSERT_EQ(table->model()->rowCount(), 1);
+        table->selectRow(0);
+        picker->accept();
+    });
+    messages->findChild<QPushButton*>("addressBookButton_SM")->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_SM")->text(), own);
+}
+
 TEST_F(TalvernGUITest, ExportFollowsTheCurrentPage)
 {
     BindModels();
@@ -495,6 +581,19 @@ TEST_F(TalvernGUITest, BehindThePeersTheBarCountsTheRemainingBlocks)
     window->setNumBlocks(60, 60);
     EXPECT_FALSE(label->isVisibleTo(window.get()));
     EXPECT_FALSE(bar->isVisibleTo(window.get()));
+
+    // A warning takes the label's place and the bar's; the tool tip still has the figures.
+    SetWarningText("Disk space is low!");
+    window->setNumBlocks(20, 60);
+    EXPECT_TRUE(label->isVisibleTo(window.get()));
+    EXPECT_EQ(label->text(), "Disk space is low!");
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+    EXPECT_TRUE(chain->toolTip().contains("(33.33% done)."));
+    window->setNumBlocks(60, 60);
+    EXPECT_TRUE(label->isVisibleTo(window.get()));
+    EXPECT_EQ(label->text(), "Disk space is low!");
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+    SetWarningText("");
 
     // Losing the last peer hides them and keeps the tool tip.
     window->setNumBlocks(20, 60);
@@ -711,6 +810,7 @@ TEST_F(TalvernGUITest, OneNoticePerInsertionAndNoneDuringTheInitialDownload)
 {
     BindModels();
     // The initial download: the tip is far older than the clock.
+    ASSERT_TRUE(clientModel->isInitialSync());
     StoreAndReport(CoinbaseRecord(1));
     ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return walletModel->getNumTransactions() == 1; }));
     guitest::DrainEvents();
