@@ -72,23 +72,20 @@ private:
 const QString URI_WARNING =
     "URI can not be parsed! This can be caused by an invalid Solvenar address or malformed URI parameters.";
 
-class TalvernGUITest : public guitest::GuiWalletTest
+class TalvernGUITest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
     std::unique_ptr<ClientModel> clientModel;
-    std::unique_ptr<WalletModel> walletModel;
     std::unique_ptr<TalvernGUI> window;
     std::vector<RecordingTray::Notice> notices;
     std::unique_ptr<CPeerNode> ppeer;
 
     void SetUp() override
     {
-        GuiWalletTest::SetUp();
+        GuiWalletModelTest::SetUp();
         StartWithMainTo(20);
-        optionsModel = std::make_unique<OptionsModel>();
+        MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
         window = std::make_unique<TalvernGUI>();
         window->setNotificator(
             std::make_unique<Notificator>(std::make_unique<RecordingTray>(&notices), nullptr));
@@ -97,9 +94,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        walletModel.reset();
         clientModel.reset();
-        optionsModel.reset();
         {
             LOCK(cs_vNodes);
             vNodes.clear();
@@ -107,7 +102,7 @@ protected:
         ppeer.reset();
         SetTimeOverride(0);
         SetWarningText("");
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     void BindModels()
