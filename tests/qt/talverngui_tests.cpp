@@ -884,13 +884,17 @@ TEST_F(TalvernGUITest, TrayClicksAndClosingFollowTheSettings)
     EXPECT_EQ(closeInEventLoop(), 0);
     EXPECT_FALSE(window->isVisible());
 
-    // With either minimise setting on, closing only hides the window and the program runs on.
-    for (OptionsModel::OptionID option : {OptionsModel::MinimizeOnClose, OptionsModel::MinimizeToTray}) {
-        SCOPED_TRACE(option);
-        optionsModel->setData(optionsModel->index(option), true);
-        EXPECT_EQ(closeInEventLoop(), 7);
-        EXPECT_FALSE(window->isVisible());
-        optionsModel->setData(optionsModel->index(option), false);
+    // With either minimise setting on and the icon in the tray, closing only hides the window and
+    // the program runs on; with no tray to come back from, closing quits all the same.
+    for (bool fTray : {true, false}) {
+        tray->setVisible(fTray);
+        for (OptionsModel::OptionID option : {OptionsModel::MinimizeOnClose, OptionsModel::MinimizeToTray}) {
+            SCOPED_TRACE(testing::Message() << "tray " << fTray << ", option " << option);
+            optionsModel->setData(optionsModel->index(option), true);
+            EXPECT_EQ(closeInEventLoop(), fTray ? 7 : 0);
+            EXPECT_FALSE(window->isVisible());
+            optionsModel->setData(optionsModel->index(option), false);
+        }
     }
     QApplication::setQuitOnLastWindowClosed(true);
 }
@@ -900,12 +904,25 @@ TEST_F(TalvernGUITest, MinimiseToTrayHidesTheWindowAfterTheEvent)
     BindModels();
     optionsModel->setData(optionsModel->index(OptionsModel::MinimizeToTray), true);
     ASSERT_TRUE(optionsModel->getMinimizeToTray());
+    QSystemTrayIcon* tray = Child<QSystemTrayIcon>("systemTrayIcon");
+
+    // No icon in the tray: minimising only minimises.
+    tray->setVisible(false);
     window->show();
+    window->setWindowState(Qt::WindowMinimized);
+    guitest::DrainEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+
+    tray->setVisible(true);
+    window->setWindowState(Qt::WindowNoState);
+    guitest::DrainEvents();
+    ASSERT_FALSE(window->isMinimized());
     window->setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return !window->isVisible(); }));
 
     // The tray brings it back.
-    emit Child<QSystemTrayIcon>("systemTrayIcon")->activated(QSystemTrayIcon::Trigger);
+    emit tray->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window->isVisible());
 }
 
