@@ -835,6 +835,17 @@ TEST_F(TalvernGUITest, OneNoticePerInsertionAndNoneDuringTheInitialDownload)
     EXPECT_TRUE(notices[0].text.endsWith("\n"));
     EXPECT_EQ(notices[0].icon, QSystemTrayIcon::Information);
     EXPECT_EQ(notices[0].millisTimeout, 10000);
+
+    // A notice describes the row it is given; an insertion of several rows announces only its first.
+    TransactionTableModel* table = walletModel->getTransactionTableModel();
+    ASSERT_EQ(table->rowCount(QModelIndex()), 2);
+    for (int nStart : {1, 0}) {
+        QMetaObject::invokeMethod(window.get(), "incomingTransaction", Q_ARG(QModelIndex, QModelIndex()),
+                                  Q_ARG(int, nStart), Q_ARG(int, 1));
+        const QString date = table->index(nStart, TransactionTableModel::Date).data().toString();
+        EXPECT_TRUE(notices.back().text.startsWith("Date: " + date + "\n")) << nStart;
+    }
+    EXPECT_EQ(notices.size(), 3u);
 }
 
 TEST_F(TalvernGUITest, BackupCopiesTheWalletOrSaysItFailed)
