@@ -113,9 +113,10 @@ void SendDueRequests(CPeerNode* pto)
                 pto->SendMessage("getdata", vGetData);
                 vGetData.clear();
             }
-            mapInvAskTime[inv] = nNow;
+            mapInvAskTime.Set(inv, nNow);
         }
         pto->mapInvRequestTimes.erase(pto->mapInvRequestTimes.begin());
+        pto->setInvScheduled.erase(inv);
     }
     if (!vGetData.empty()) pto->SendMessage("getdata", vGetData);
 }

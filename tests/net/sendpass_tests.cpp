@@ -162,6 +162,25 @@ TEST_F(SendPassTest, AnItemIsRequestedOnceAndNotAgainAfterItArrived)
     EXPECT_TRUE(pb->mapInvRequestTimes.empty());
 }
 
+TEST_F(SendPassTest, AnItemAnnouncedAgainAfterItsRequestIsScheduledAgain)
+{
+    CPeerNode* pnode = AddConnectedPeer("198.51.100.1");
+    const CInv inv(INV_TYPE_BLOCK, vMain[1].block.GetHash());
+    pnode->RequestItem(inv);
+    pnode->RequestItem(inv);
+    SendPass(pnode, false);
+    EXPECT_EQ(Commands(TakeSent(pnode)), std::vector<std::string>{"getdata"});
+    EXPECT_TRUE(pnode->setInvScheduled.empty());
+    // The peer did not answer; it announces the item again and is asked again two minutes after.
+    pnode->RequestItem(inv);
+    ASSERT_EQ(pnode->mapInvRequestTimes.size(), 1u);
+    SendPass(pnode, false);
+    EXPECT_TRUE(TakeSent(pnode).empty());
+    SetTimeOverride(NOW + 121);
+    SendPass(pnode, false);
+    EXPECT_EQ(Commands(TakeSent(pnode)), std::vector<std::string>{"getdata"});
+}
+
 TEST_F(SendPassTest, TheRelayMapKeepsTheFirstBytesForFifteenMinutes)
 {
     CPeerNode* pa = AddConnectedPeer("198.51.100.1");
