@@ -11,6 +11,7 @@ charged, and keeps the connection.
 
 import hashlib
 import os
+import random
 import re
 import socket
 import struct
@@ -413,6 +414,40 @@ def test_inv_floods_of_fresh_and_repeated_hashes(env):
     repeats = len(seen) - sum(seen)
     check(MAX_INV <= len(entries) <= MAX_INV * sum(seen) + repeats, "%d items requested" % len(entries))
     check(1 <= entries.count(repeated) <= repeats, "the repeated hash was requested %d times" % entries.count(repeated))
+    node.stop()
+
+
+def test_random_payloads_for_every_command(env):
+    node, watch = start_node(env)
+    blocks = [b for _, b in fixture_blocks()]
+    peer = HostilePeer(node)
+    peer.handshake()
+    commands = ["version", "verack", "addr", "inv", "getdata", "getblocks", "getheaders", "tx", "block", "getaddr",
+                "checkorder", "reply", "ping", "pong", "headers", "alert", ""]
+    counts = [0, 1, 252, 253, 0xFFFF, 0x10000, MAX_SIZE, MAX_SIZE + 1, 2 ** 32, 2 ** 64 - 1]
+    rnd = random.Random(25)
+
+    def damaged_block():
+        block = bytearray(rnd.choice(blocks))
+        for _ in range(rnd.randrange(1, 5)):
+            block[rnd.randrange(len(block))] = rnd.randrange(256)
+        return bytes(block)
+
+    def block_tail():
+        block = rnd.choice(blocks)
+        return block[rnd.randrange(len(block)):]
+
+    payloads = [
+        lambda: rnd.randbytes(rnd.randrange(200)),
+        damaged_block,
+        block_tail,
+        lambda: compact_size(rnd.choice(counts)) + rnd.randbytes(rnd.randrange(64)),
+    ]
+    for round_ in range(20):
+        peer.send_raw(b"".join(message(command, rnd.choice(payloads)()) for command in commands for _ in range(20)))
+        peer.ping(timeout=30)
+        watch.healthy("random payloads, round %d" % round_)
+    check("*****" not in node.read_log(), "an exception reached the thread's report")
     node.stop()
 
 
