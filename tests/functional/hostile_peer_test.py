@@ -15,6 +15,7 @@ import random
 import re
 import socket
 import struct
+import threading
 import time
 
 from framework import CHAIN_DIR, TestFailure, chain_manifest, check, free_port, run_tests, wait_until
@@ -224,6 +225,27 @@ class Watch:
         self.peak_kb = max(self.peak_kb, rss)
         check(rss < self.bound_kb, "%s: resident memory %d kB, bound %d kB" % (what, rss, self.bound_kb))
 
+    def peak_growth_kb(self, action):
+        """Runs the action while sampling the resident memory every 2 ms; the peak over the memory
+        before it, in kB."""
+        before = resident_kb(self.node)
+        peak = [before]
+        done = threading.Event()
+
+        def sample():
+            while not done.is_set():
+                peak[0] = max(peak[0], resident_kb(self.node))
+                time.sleep(0.002)
+
+        sampler = threading.Thread(target=sample)
+        sampler.start()
+        try:
+            action()
+        finally:
+            done.set()
+            sampler.join()
+        return peak[0] - before
+
     def log_count(self, text):
         return self.node.read_log().count(text)
 
@@ -372,7 +394,7 @@ def test_getdata_of_50000_entries_for_the_largest_block(env):
     node.stop()
 
 
-def test_inv_floods_of_fresh_and_repeated_hashes(env):
+def test_inv_and_getblocks_floods(env):
     node, watch = start_node(env)
     peer = HostilePeer(node)
     peer.handshake()
@@ -414,6 +436,26 @@ def test_inv_floods_of_fresh_and_repeated_hashes(env):
     repeats = len(seen) - sum(seen)
     check(MAX_INV <= len(entries) <= MAX_INV * sum(seen) + repeats, "%d items requested" % len(entries))
     check(1 <= entries.count(repeated) <= repeats, "the repeated hash was requested %d times" % entries.count(repeated))
+
+    # 20,000 "getblocks" in one burst, each answered with the whole chain: the node announces the
+    # chain once and does not pile up 20,000 copies of the answer first.
+    getblocks = message("getblocks", struct.pack("<i", PROTOCOL_VERSION) + compact_size(0) + bytes(32))
+    chain_inv = inv_list([(2, h) for h, _ in fixture_blocks()[1:]])
+    for attempt in range(2):
+        asker = HostilePeer(node)
+        asker.handshake()
+        replies = []
+
+        def burst():
+            asker.send_raw(getblocks * 20000)
+            asker.ping(timeout=60, skipped=replies)
+
+        grown_kb = watch.peak_growth_kb(burst)
+        check(grown_kb < 16 * 1024, "a burst of getblocks took %d kB" % grown_kb)
+        invs = [payload for command, payload in replies if command == "inv"]
+        check(invs == [chain_inv], "the chain announced as %r" % [len(p) for p in invs])
+        asker.close()
+    watch.healthy("getblocks burst")
     node.stop()
 
 
