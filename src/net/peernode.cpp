@@ -145,7 +145,7 @@ void CPeerNode::QueueAddress(const CPeerAddress& addr)
 {
     if (!addr.IsValidAddress()) return;
     LOCK(cs_addrQueue);
-    if (!setAddrSeen.count(addr)) vAddrQueued.push_back(addr);
+    if (!setAddrSeen.contains(addr)) vAddrQueued.push_back(addr);
 }
 
 void CPeerNode::AddKnownAddress(const CPeerAddress& addr)

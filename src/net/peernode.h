@@ -13,6 +13,7 @@
 #include "net/invasktimes.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
+#include "util/boundedset.h"
 #include "util/sync.h"
 #include "util/uint256.h"
 
@@ -28,6 +29,10 @@
 
 class CBlock;
 class CBlockIndexEntry;
+
+// Most addresses remembered as known to one peer; a peer sending ever new addresses makes the
+// oldest ones be forgotten (at worst they are sent to it again).
+inline constexpr size_t MAX_KNOWN_ADDRESSES = 5000;
 
 // Most items waiting in one peer's request schedule (as many as one "inv" may announce).
 inline constexpr size_t MAX_SCHEDULED_REQUESTS = 50000;
@@ -109,7 +114,7 @@ public:
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
     std::vector<CPeerAddress> vAddrQueued;
-    std::set<CPeerAddress> setAddrSeen;
+    CBoundedSet<CPeerAddress> setAddrSeen{MAX_KNOWN_ADDRESSES};
     CRecursiveMutex cs_addrQueue;
     std::atomic<bool> fAskedForAddrs{false};
     // Inventory the peer is known to have and inventory waiting to be announced; cs_inventory.

@@ -64,7 +64,7 @@ void SendQueuedAddresses(CPeerNode* pto)
         LOCK(pto->cs_addrQueue);
         vAddr.reserve(pto->vAddrQueued.size());
         for (const CPeerAddress& addr : pto->vAddrQueued) {
-            if (pto->setAddrSeen.insert(addr).second) vAddr.push_back(addr);
+            if (pto->setAddrSeen.insert(addr)) vAddr.push_back(addr);
         }
         pto->vAddrQueued.clear();
     }

@@ -230,7 +230,7 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     for (CPeerNode* p : {pa, pb}) {
         ASSERT_EQ(p->vAddrQueued.size(), 1u);
         EXPECT_EQ(p->vAddrQueued[0].ToText(), "203.0.113.10:32112");
-        EXPECT_TRUE(p->setAddrSeen.count(addrSeen));
+        EXPECT_TRUE(p->setAddrSeen.contains(addrSeen));
         p->vAddrQueued.clear();
     }
     SetTimeOverride(NOW + 200 + 86400);
@@ -239,7 +239,7 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     SetTimeOverride(NOW + 200 + 86401);
     SendPass(pa, false);
     for (CPeerNode* p : {pa, pb}) {
-        EXPECT_FALSE(p->setAddrSeen.count(addrSeen));
+        EXPECT_FALSE(p->setAddrSeen.contains(addrSeen));
         EXPECT_EQ(p->vAddrQueued.size(), 1u);
     }
 }
