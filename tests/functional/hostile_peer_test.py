@@ -587,13 +587,13 @@ def test_addr_messages_of_1000_entries_and_more(env):
     peer.handshake()
     now = int(time.time())
 
-    def routable(n):
-        # Distinct public IPv4 addresses spread over many /16 groups (first byte 11 to 99).
-        return "%d.%d.%d.7" % (11 + n % 89, n // 89 % 256, n // (89 * 256) % 256)
+    prefix = address_record("0.0.0.0", 32112, seen=now - 60)[:24]
 
     def addr_payload(count, base):
-        return compact_size(count) + b"".join(address_record(routable(base + i), 32112, seen=now - 60)
-                                              for i in range(count))
+        # Distinct public IPv4 addresses spread over many /16 groups (first byte 11 to 99).
+        return compact_size(count) + b"".join(
+            prefix + bytes((11 + n % 89, n // 89 % 256, n // (89 * 256) % 256, 7)) + b"\x7d\x70"
+            for n in range(base, base + count))
 
     # 1000 entries are taken.
     peer.send("addr", addr_payload(MAX_ADDR, 0))
@@ -609,12 +609,21 @@ def test_addr_messages_of_1000_entries_and_more(env):
     peer.ping()
     watch.wait_log("ProcessMessages(addr, 5 bytes) : Exception 'ReadCompactSize() : size too large")
 
-    # Many full messages of fresh addresses: the address table and the memory stay bounded.
-    for round_ in range(30):
-        peer.send("addr", addr_payload(MAX_ADDR, 10000 + round_ * MAX_ADDR))
-        if round_ % 10 == 9:
+    # Many full messages of fresh addresses: the address table, what the node remembers the peer
+    # knows, and so the memory stay bounded.
+    def flood(first, rounds):
+        for round_ in range(first, first + rounds, 25):
+            peer.send_raw(b"".join(message("addr", addr_payload(MAX_ADDR, 10000 + n * MAX_ADDR))
+                                   for n in range(round_, round_ + 25)))
             peer.ping(timeout=30)
-            watch.healthy("addr flood, round %d" % round_)
+
+    flood(0, 25)
+    watch.healthy("addr flood")
+    filled_kb = resident_kb(node)
+    flood(25, 200)
+    watch.healthy("addr flood")
+    grown_kb = resident_kb(node) - filled_kb
+    check(grown_kb < 8 * 1024, "200,000 more addresses grew the node by %d kB" % grown_kb)
 
     # Another peer that asks for addresses gets a sample of them (those this peer sent are never
     # sent back to it) in messages of at most 1000 entries. One source fills only a part of the
