@@ -441,7 +441,7 @@ def test_inv_and_getblocks_floods(env):
     # chain once and does not pile up 20,000 copies of the answer first.
     getblocks = message("getblocks", struct.pack("<i", PROTOCOL_VERSION) + compact_size(0) + bytes(32))
     chain_inv = inv_list([(2, h) for h, _ in fixture_blocks()[1:]])
-    for attempt in range(2):
+    for _ in range(2):
         asker = HostilePeer(node)
         asker.handshake()
         replies = []
