@@ -248,6 +248,12 @@ def check(condition, message):
 BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 
 
+def best_block(node):
+    """The node's chain height and the hash of its tip."""
+    height = node.rpc("getblockcount")
+    return height, node.rpc("getblockhash", height)
+
+
 def base58check(payload):
     """Base58 text of the payload followed by its 4-byte double SHA-256 checksum."""
     data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]

@@ -1,28 +1,24 @@
 """A hostile peer: malformed framing, oversized claims and floods against one node.
 
-The peer below speaks the peer-to-peer protocol over a raw socket: 24-byte headers (network magic,
-12-byte command, payload size, first 4 bytes of the payload's double SHA-256), the version
-handshake, and the inventory, block and address messages. After every attack the node must still
-run, answer RPC, keep its resident memory under a bound set here, and treat the peer the way the
-protocol says. The peer always connects from a loopback address, and a local peer is never scored
+The peer (rawpeer.py) speaks the peer-to-peer protocol over a raw socket. After every attack the
+node must still run, answer RPC, keep its resident memory under a bound set here, and treat the
+peer the way the protocol says. The peer always connects from a loopback address, and a local peer is never scored
 or banned: the node logs "Warning: local node <peer> misbehaving" where a remote peer would be
 charged, and keeps the connection.
 """
 
-import hashlib
 import os
 import random
 import re
-import socket
 import struct
 import threading
 import time
 
 from framework import CHAIN_DIR, TestFailure, chain_manifest, check, free_port, run_tests, wait_until
+from rawpeer import (MAGIC, PROTOCOL_VERSION, RawPeer, address_record, compact_size, fixture_blocks, header,
+                     inv_list, message, text_hash)
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
-MAGIC = bytes.fromhex("fcc1b7dc")
-PROTOCOL_VERSION = 60003
 MAX_SIZE = 0x2000000
 MAX_INV = 50000
 MAX_ADDR = 1000
@@ -32,174 +28,6 @@ RECEIVE_LIMIT = 5000 * 1000
 MEMORY_GROWTH_BOUND_KB = 96 * 1024
 INT32_MAX = 2 ** 31 - 1
 INT32_MIN = -2 ** 31
-
-
-def sha256d(data):
-    return hashlib.sha256(hashlib.sha256(data).digest()).digest()
-
-
-def compact_size(n):
-    if n < 253:
-        return bytes([n])
-    if n <= 0xFFFF:
-        return b"\xfd" + struct.pack("<H", n)
-    if n <= 0xFFFFFFFF:
-        return b"\xfe" + struct.pack("<I", n)
-    return b"\xff" + struct.pack("<Q", n)
-
-
-def header(command, payload, size=None, checksum=None):
-    """The 24-byte header of a message; size and checksum can be forged."""
-    name = command if isinstance(command, bytes) else command.encode()
-    return (MAGIC + name.ljust(12, b"\0")[:12] + struct.pack("<I", len(payload) if size is None else size)
-            + (sha256d(payload)[:4] if checksum is None else checksum))
-
-
-def message(command, payload=b""):
-    return header(command, payload) + payload
-
-
-def address_record(ip, port, services=1, seen=None):
-    """An address record: with a seen time it is the 30-byte form of "addr", without it the 26 bytes of "version"."""
-    data = struct.pack("<Q", services) + b"\0" * 10 + b"\xff\xff" + socket.inet_aton(ip) + struct.pack(">H", port)
-    return data if seen is None else struct.pack("<I", seen) + data
-
-
-def inv_list(entries):
-    return compact_size(len(entries)) + b"".join(struct.pack("<i", kind) + h for kind, h in entries)
-
-
-def fixture_blocks(name="testnet-chain.dat"):
-    """The blocks of a fixture file in file order, as (hash bytes, block bytes)."""
-    with open(os.path.join(CHAIN_DIR, name), "rb") as f:
-        data = f.read()
-    blocks, pos = [], 0
-    while pos < len(data):
-        check(data[pos:pos + 4] == MAGIC, "fixture record without the test network magic")
-        size = struct.unpack_from("<I", data, pos + 4)[0]
-        block = data[pos + 8:pos + 8 + size]
-        blocks.append((sha256d(block[:80]), block))
-        pos += 8 + size
-    return blocks
-
-
-def text_hash(h):
-    return h[::-1].hex()
-
-
-class ConnectionClosed(Exception):
-    pass
-
-
-class HostilePeer:
-    """One raw connection to a node."""
-
-    def __init__(self, node):
-        self.node = node
-        self.sock = socket.create_connection((node.host, node.p2p_port), timeout=10)
-        host, port = self.sock.getsockname()[:2]
-        self.name = "%s:%d" % (host, port)
-        self.buffer = bytearray()
-        self.pos = 0
-        self.closed = False
-
-    def send_raw(self, data):
-        self.sock.sendall(data)
-
-    def send(self, command, payload=b""):
-        self.send_raw(message(command, payload))
-
-    def read_message(self, timeout):
-        """The next whole message as (command, payload), or None when none arrives in time."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if len(self.buffer) - self.pos >= 24:
-                start = self.pos
-                check(self.buffer[start:start + 4] == MAGIC, "the node sent bytes that are not a message start")
-                size = struct.unpack_from("<I", self.buffer, start + 16)[0]
-                if len(self.buffer) - start >= 24 + size:
-                    command = bytes(self.buffer[start + 4:start + 16]).rstrip(b"\0").decode()
-                    payload = bytes(self.buffer[start + 24:start + 24 + size])
-                    check(self.buffer[start + 20:start + 24] == sha256d(payload)[:4],
-                          "bad checksum on %r from the node" % command)
-                    self.pos = start + 24 + size
-                    return command, payload
-            if self.pos > (1 << 20):
-                del self.buffer[:self.pos]
-                self.pos = 0
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return None
-            self.sock.settimeout(left)
-            try:
-                data = self.sock.recv(1 << 20)
-            except socket.timeout:
-                return None
-            except ConnectionResetError:
-                data = b""
-            if not data:
-                self.closed = True
-                raise ConnectionClosed(self.name)
-            self.buffer += data
-
-    def wait_for(self, command, timeout=10.0, match=None, skipped=None):
-        """The payload of the next message with this command (for which match holds). The messages
-        before it are dropped, or appended to the list skipped."""
-        deadline = time.monotonic() + timeout
-        while True:
-            got = self.read_message(max(0.0, deadline - time.monotonic()))
-            if got is None:
-                raise TestFailure("%s: no %r from the node within %.0f s" % (self.name, command, timeout))
-            if got[0] == command and (match is None or match(got[1])):
-                return got[1]
-            if skipped is not None:
-                skipped.append(got)
-
-    def drain(self, seconds):
-        """Every message that arrives within the time, as a list of (command, payload)."""
-        got, deadline = [], time.monotonic() + seconds
-        while True:
-            m = self.read_message(max(0.0, deadline - time.monotonic()))
-            if m is None:
-                return got
-            got.append(m)
-
-    def wait_closed(self, timeout=10.0):
-        """True when the node closes the connection within the time."""
-        deadline = time.monotonic() + timeout
-        try:
-            while time.monotonic() < deadline:
-                self.read_message(max(0.0, deadline - time.monotonic()))
-        except ConnectionClosed:
-            return True
-        return False
-
-    def version_payload(self, version=PROTOCOL_VERSION, start_height=0, full=True, subver=b"/hostile:0.1/"):
-        payload = struct.pack("<iQq", version, 1, int(time.time()))
-        payload += address_record(self.node.host, self.node.p2p_port)
-        if full:
-            payload += address_record("0.0.0.0", 0) + os.urandom(8)
-            payload += compact_size(len(subver)) + subver + struct.pack("<i", start_height)
-        return payload
-
-    def handshake(self, **kwargs):
-        """Sends "version", reads the node's "version" and "verack", answers with "verack"."""
-        self.send("version", self.version_payload(**kwargs))
-        theirs = self.wait_for("version")
-        check(struct.unpack_from("<i", theirs)[0] == PROTOCOL_VERSION, "the node's version %r" % theirs[:4])
-        self.wait_for("verack")
-        self.send("verack")
-        return theirs
-
-    def ping(self, timeout=10.0, skipped=None):
-        """A ping the node must answer: proves the connection is up and the messages before it are
-        handled."""
-        nonce = os.urandom(8)
-        self.send("ping", nonce)
-        self.wait_for("pong", timeout, match=lambda payload: payload == nonce, skipped=skipped)
-
-    def close(self):
-        self.sock.close()
 
 
 def resident_kb(node):
@@ -272,7 +100,7 @@ def start_node(env, chain=True):
 
 def test_garbage_bad_headers_and_a_32_mb_claim(env):
     node, watch = start_node(env)
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
 
     # Before "version" every other command is refused: a local peer is only warned about.
     peer.send("ping", os.urandom(8))
@@ -326,7 +154,7 @@ def test_garbage_bad_headers_and_a_32_mb_claim(env):
 
     # A header claiming 32 MB is valid; the node waits for its payload, but it holds no more than
     # its receive limit of it: past that the flooding peer is dropped.
-    flooder = HostilePeer(node)
+    flooder = RawPeer(node)
     flooder.handshake()
     flooder.send_raw(header("block", b"", size=MAX_SIZE, checksum=b"\0\0\0\0"))
     chunk = b"\x55" * 65536
@@ -353,7 +181,7 @@ def test_garbage_bad_headers_and_a_32_mb_claim(env):
 def test_getdata_of_50000_entries_for_the_largest_block(env):
     node, watch = start_node(env)
     block_hash, block = max(fixture_blocks(), key=lambda b: len(b[1]))
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
     peer.handshake()
 
     # One more than the limit is refused whole, and nothing is sent for it.
@@ -384,7 +212,7 @@ def test_getdata_of_50000_entries_for_the_largest_block(env):
     # The peer goes away with most of its requests unserved; the next peer is served at once.
     peer.close()
     wait_until(lambda: peer_info(node, peer) is None, what="the peer to be removed")
-    other = HostilePeer(node)
+    other = RawPeer(node)
     other.handshake()
     other.send("getdata", inv_list([(2, h) for h, _ in fixture_blocks()[:3]]))
     for h, b in fixture_blocks()[:3]:
@@ -396,7 +224,7 @@ def test_getdata_of_50000_entries_for_the_largest_block(env):
 
 def test_inv_and_getblocks_floods(env):
     node, watch = start_node(env)
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
     peer.handshake()
 
     # Too long a list is refused before any entry is looked at.
@@ -442,7 +270,7 @@ def test_inv_and_getblocks_floods(env):
     getblocks = message("getblocks", struct.pack("<i", PROTOCOL_VERSION) + compact_size(0) + bytes(32))
     chain_inv = inv_list([(2, h) for h, _ in fixture_blocks()[1:]])
     for _ in range(2):
-        asker = HostilePeer(node)
+        asker = RawPeer(node)
         asker.handshake()
         replies = []
 
@@ -462,7 +290,7 @@ def test_inv_and_getblocks_floods(env):
 def test_random_payloads_for_every_command(env):
     node, watch = start_node(env)
     blocks = [b for _, b in fixture_blocks()]
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
     peer.handshake()
     commands = ["version", "verack", "addr", "inv", "getdata", "getblocks", "getheaders", "tx", "block", "getaddr",
                 "checkorder", "reply", "ping", "pong", "headers", "alert", ""]
@@ -497,7 +325,7 @@ def test_a_flood_of_orphan_blocks(env):
     node, watch = start_node(env, chain=False)
     blocks = fixture_blocks()
     tip = chain_manifest()["testnet-chain.dat"]
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
     peer.handshake()
 
     # Without block 1 every later block is an orphan; each arrives many times.
@@ -529,7 +357,7 @@ def test_versions_with_extreme_start_heights_and_versions(env):
     node, watch = start_node(env, chain=False)
     blocks = fixture_blocks()
 
-    high, low, none = HostilePeer(node), HostilePeer(node), HostilePeer(node)
+    high, low, none = RawPeer(node), RawPeer(node), RawPeer(node)
     high.handshake(start_height=INT32_MAX)
     low.handshake(start_height=INT32_MIN)
     none.handshake(full=False)
@@ -542,7 +370,7 @@ def test_versions_with_extreme_start_heights_and_versions(env):
 
     # A new tip is announced to peers whose claimed height is not 2000 or more above it, and
     # never to the one that claims the largest height there is.
-    feeder = HostilePeer(node)
+    feeder = RawPeer(node)
     feeder.handshake()
     feeder.send("block", blocks[1][1])
     new_tip = [(2, blocks[1][0])]
@@ -553,9 +381,9 @@ def test_versions_with_extreme_start_heights_and_versions(env):
     check(node.rpc("getblockcount") == 1, "block 1 not accepted")
 
     # Sub-versions of every byte value, and a long one: getpeerinfo still answers in valid JSON.
-    odd = HostilePeer(node)
+    odd = RawPeer(node)
     odd.handshake(subver=bytes(range(256)) * 4 + b'"\\\u0000')
-    long_ = HostilePeer(node)
+    long_ = RawPeer(node)
     long_.handshake(subver=b"/x" * 500000)
     shown = peer_info(node, odd)["subver"]
     check(isinstance(shown, str) and len(shown) > 0, "sub-version shown as %r" % shown[:40])
@@ -568,7 +396,7 @@ def test_versions_with_extreme_start_heights_and_versions(env):
     high.ping()
 
     # A peer below version 209 is dropped.
-    old = HostilePeer(node)
+    old = RawPeer(node)
     old.send("version", old.version_payload(version=208))
     check(old.wait_closed(), "a peer of version 208 was kept")
     watch.wait_log("partner %s using obsolete version 208; disconnecting\n" % old.name)
@@ -583,7 +411,7 @@ def test_addr_messages_of_1000_entries_and_more(env):
     node.start(["-loadblock=" + CHAIN_FILE, "-listen=1", "-externalip=11.0.0.1",
                 "-connect=%s:%d" % (node.host, free_port(node.host))])
     watch = Watch(node)
-    peer = HostilePeer(node)
+    peer = RawPeer(node)
     peer.handshake()
     now = int(time.time())
 
@@ -628,7 +456,7 @@ def test_addr_messages_of_1000_entries_and_more(env):
     # Another peer that asks for addresses gets a sample of them (those this peer sent are never
     # sent back to it) in messages of at most 1000 entries. One source fills only a part of the
     # address table, so the sample stays small however many addresses it sent.
-    other = HostilePeer(node)
+    other = RawPeer(node)
     other.handshake()
     other.send("getaddr")
     counts = [struct.unpack_from("<H", payload, 1)[0] if payload[0] == 253 else payload[0]

@@ -4,16 +4,11 @@ at the test network's lowest difficulty a block takes about a million scrypt has
 
 import os
 
-from framework import CHAIN_DIR, chain_manifest, check, run_tests, secret_text, wait_until
+from framework import CHAIN_DIR, best_block, chain_manifest, check, run_tests, secret_text, wait_until
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 # Generous: the search is a lottery, and other tests share the processors.
 MINING_TIMEOUT = float(os.environ.get("MINING_TIMEOUT", "1080"))
-
-
-def best_block(node):
-    height = node.rpc("getblockcount")
-    return height, node.rpc("getblockhash", height)
 
 
 def test_a_payment_reaches_every_pool_and_a_mined_block_confirms_it(env):

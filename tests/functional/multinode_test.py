@@ -2,23 +2,14 @@
 a heavier branch brought in later reorganises them all, and a node restarted keeps its chain, its
 wallet and the peer addresses it had learned."""
 
-import hashlib
 import os
-import socket
-import struct
 import time
 
-from framework import CHAIN_DIR, chain_manifest, check, run_tests, secret_text, wait_until
+from framework import CHAIN_DIR, best_block, chain_manifest, check, run_tests, secret_text, wait_until
+from rawpeer import RawPeer, address_record, compact_size, fixture_blocks
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 SIDE_FILE = os.path.join(CHAIN_DIR, "testnet-side.dat")
-TEST_NETWORK_MAGIC = bytes.fromhex("fcc1b7dc")
-PROTOCOL_VERSION = 60003
-
-
-def best_block(node):
-    height = node.rpc("getblockcount")
-    return height, node.rpc("getblockhash", height)
 
 
 def wait_for_tip(nodes, height, block_hash, timeout=60):
@@ -26,66 +17,16 @@ def wait_for_tip(nodes, height, block_hash, timeout=60):
                what="the tip %d %s on %s" % (height, block_hash[:16], ", ".join(n.name for n in nodes)))
 
 
-def message(command, payload):
-    checksum = hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
-    return (TEST_NETWORK_MAGIC + command.encode().ljust(12, b"\0") + struct.pack("<I", len(payload)) + checksum
-            + payload)
-
-
-def net_address(ip, port):
-    """Services, an IPv4-mapped address and the port in network order (a "version" address)."""
-    return struct.pack("<Q", 1) + b"\0" * 10 + b"\xff\xff" + socket.inet_aton(ip) + struct.pack(">H", port)
-
-
-def read_message(sock):
-    def read(n):
-        data = b""
-        while len(data) < n:
-            chunk = sock.recv(n - len(data))
-            if not chunk:
-                raise ConnectionError("the node closed the connection")
-            data += chunk
-        return data
-
-    header = read(24)
-    check(header[:4] == TEST_NETWORK_MAGIC, "a message without the test network's start: %r" % header)
-    size = struct.unpack("<I", header[16:20])[0]
-    return header[4:16].rstrip(b"\0").decode(), read(size)
-
-
-def connect_as_peer(node):
-    """A socket to the node's peer port after the version handshake (a peer with no blocks)."""
-    sock = socket.create_connection((node.host, node.p2p_port), timeout=20)
-    version = (struct.pack("<iQq", PROTOCOL_VERSION, 1, int(time.time())) + net_address(node.host, node.p2p_port)
-               + net_address("127.0.0.1", 0) + os.urandom(8) + b"\0" + struct.pack("<i", 0))
-    sock.sendall(message("version", version))
-    while read_message(sock)[0] != "verack":
-        pass
-    sock.sendall(message("verack", b""))
-    return sock
-
-
-def fixture_blocks(path):
-    """The blocks of a fixture file, in disk form: records of magic, size and block."""
-    with open(path, "rb") as f:
-        data = f.read()
-    blocks = []
-    while data:
-        size = struct.unpack("<I", data[4:8])[0]
-        blocks.append(data[8:8 + size])
-        data = data[8 + size:]
-    return blocks
-
-
 def tell_addresses(node, addresses, seen):
     """Connects to the node as a peer and sends one "addr" message with the addresses, each last
     seen at the given time."""
-    with connect_as_peer(node) as sock:
-        payload = bytes([len(addresses)]) + b"".join(struct.pack("<I", seen) + net_address(ip, port)
-                                                     for ip, port in addresses)
-        sock.sendall(message("addr", payload))
-        wait_until(lambda: "Added %d addresses from 127.0.0.1" % len(addresses) in node.read_log(), 20,
-                   what="the addresses in the address table")
+    peer = RawPeer(node)
+    peer.handshake()
+    peer.send("addr", compact_size(len(addresses)) + b"".join(address_record(ip, port, seen=seen)
+                                                            for ip, port in addresses))
+    wait_until(lambda: "Added %d addresses from 127.0.0.1" % len(addresses) in node.read_log(), 20,
+               what="the addresses in the address table")
+    peer.close()
 
 
 def check_reorganised(nodes, main, side):
@@ -150,10 +91,12 @@ def test_a_heavier_branch_sent_to_one_running_node_is_relayed_to_the_others(env)
 
     # An outside peer hands the side branch to one end while every node runs: the end reorganises
     # and announces its new tip, the hub fetches it and announces it in turn.
-    with connect_as_peer(left) as sock:
-        for block in fixture_blocks(SIDE_FILE):
-            sock.sendall(message("block", block))
-        wait_for_tip([left], side_tip, side[side_tip], 30)
+    peer = RawPeer(left)
+    peer.handshake()
+    for _, block in fixture_blocks("testnet-side.dat"):
+        peer.send("block", block)
+    wait_for_tip([left], side_tip, side[side_tip], 30)
+    peer.close()
     wait_for_tip([hub, right], side_tip, side[side_tip], 30)
     check_reorganised([left, hub, right], main, side)
     for node in (left, hub, right):
