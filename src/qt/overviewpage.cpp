@@ -101,7 +101,8 @@ void OverviewPage::handleTransactionClicked(const QModelIndex& index)
 
 void OverviewPage::setBalance(qint64 balance, qint64 unconfirmedBalance, qint64 immatureBalance)
 {
-    const int unit = model->getOptionsModel()->getDisplayUnit();
+    const int unit = model && model->getOptionsModel() ? model->getOptionsModel()->getDisplayUnit()
+                                                       : TalvernUnits::KOLT;
     currentBalance = balance;
     currentUnconfirmedBalance = unconfirmedBalance;
     currentImmatureBalance = immatureBalance;

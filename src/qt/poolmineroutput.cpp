@@ -85,9 +85,9 @@ QStringList PoolMinerLineBuffer::feed(QByteArray bytes)
     QStringList lines;
     qsizetype lastFeed = pending.lastIndexOf('\n');
     if (lastFeed >= 0) {
-        const QList<QByteArray> pieces = pending.left(lastFeed).split('\n');
-        for (const QByteArray& piece : pieces) {
-            if (!piece.isEmpty()) lines << QString::fromUtf8(piece);
+        const QList<QByteArray> lineBytes = pending.left(lastFeed).split('\n');
+        for (const QByteArray& bytesOfLine : lineBytes) {
+            if (!bytesOfLine.isEmpty()) lines << QString::fromUtf8(bytesOfLine);
         }
         pending.remove(0, lastFeed + 1);
     }

@@ -126,6 +126,8 @@ private:
     void showPage(QAction* action, QWidget* page, QObject* exporter);
     // The age text of a block age in seconds ("%n minute(s) ago" ...); empty at 0 or below.
     QString blockAgeText(qint64 secs) const;
+    // Whether the tray icon is in the tray: the only way back to a window hidden to it.
+    bool trayIconShown() const;
     // A 16 by 16 pixmap of the icon at the resource path.
     static QPixmap statusIcon(const QString& path);
 

@@ -126,12 +126,18 @@ void TalvernGUI::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
     if (reason == QSystemTrayIcon::Trigger) actShowHide->trigger();
 }
 
+bool TalvernGUI::trayIconShown() const
+{
+    return systemTrayIcon && systemTrayIcon->isVisible();
+}
+
 void TalvernGUI::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange) return;
     if (!boundClientModel || !boundClientModel->getOptionsModel()) return;
-    if (!boundClientModel->getOptionsModel()->getMinimizeToTray()) return;
+    // Without a tray icon a hidden window could never be brought back.
+    if (!boundClientModel->getOptionsModel()->getMinimizeToTray() || !trayIconShown()) return;
     QWindowStateChangeEvent* stateEvent = static_cast<QWindowStateChangeEvent*>(e);
     if (!(stateEvent->oldState() & Qt::WindowMinimized) && isMinimized()) {
         // Hiding inside the state change would leave the window half minimised.
@@ -144,7 +150,9 @@ void TalvernGUI::closeEvent(QCloseEvent* event)
 {
     if (boundClientModel && boundClientModel->getOptionsModel()) {
         OptionsModel* options = boundClientModel->getOptionsModel();
-        if (!options->getMinimizeToTray() && !options->getMinimizeOnClose()) QApplication::quit();
+        // Without a tray icon, closing only to hide would leave a program nobody can reach.
+        const bool fKeepRunning = trayIconShown() && (options->getMinimizeToTray() || options->getMinimizeOnClose());
+        if (!fKeepRunning) QApplication::quit();
     }
     QMainWindow::closeEvent(event);
 }
@@ -199,7 +207,7 @@ void TalvernGUI::askFee(qint64 nFeeRequired, bool* payFee)
             .arg(TalvernUnits::formatWithUnit(TalvernUnits::KOLT, nFeeRequired));
     QMessageBox::StandardButton retval = QMessageBox::question(this, tr("Confirm transaction fee"), strMessage,
                                                                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
-    *payFee = (retval == QMessageBox::Yes);
+    if (payFee) *payFee = (retval == QMessageBox::Yes);
 }
 
 void TalvernGUI::incomingTransaction(const QModelIndex& parent, int start, int /*end*/)
@@ -242,6 +250,7 @@ void TalvernGUI::encryptWallet(bool status)
 
 void TalvernGUI::changePassphrase()
 {
+    if (!boundWalletModel) return;
     AskPassphraseDialog dlg(AskPassphraseDialog::ChangePass, this);
     dlg.setModel(boundWalletModel);
     dlg.exec();

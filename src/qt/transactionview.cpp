@@ -29,6 +29,22 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+QDate fixedToday;
+
+} // namespace
+
+void TransactionView::setToday(const QDate& date)
+{
+    fixedToday = date;
+}
+
+QDate TransactionView::today()
+{
+    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+}
+
 TransactionView::TransactionView(QWidget* parent) : QWidget(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -130,7 +146,7 @@ QWidget* TransactionView::createDateRangeWidget()
     rangeFromEdit->setDisplayFormat(QStringLiteral("dd/MM/yy"));
     rangeFromEdit->setCalendarPopup(true);
     rangeFromEdit->setMinimumWidth(100);
-    rangeFromEdit->setDate(QDate::currentDate().addDays(-7));
+    rangeFromEdit->setDate(today().addDays(-7));
     layout->addWidget(rangeFromEdit);
     layout->addWidget(new QLabel(tr("to"), rangeFrame));
 
@@ -138,7 +154,7 @@ QWidget* TransactionView::createDateRangeWidget()
     rangeToEdit->setDisplayFormat(QStringLiteral("dd/MM/yy"));
     rangeToEdit->setCalendarPopup(true);
     rangeToEdit->setMinimumWidth(100);
-    rangeToEdit->setDate(QDate::currentDate());
+    rangeToEdit->setDate(today());
     layout->addWidget(rangeToEdit);
     layout->addStretch();
 
@@ -180,7 +196,7 @@ void TransactionView::setModel(WalletModel* model)
 void TransactionView::chooseDate(int idx)
 {
     if (!filterProxy) return;
-    const QDate current = QDate::currentDate();
+    const QDate current = today();
     rangeFrame->setVisible(false);
     switch (dateCombo->itemData(idx).toInt()) {
     case AllDates:
@@ -249,7 +265,7 @@ void TransactionView::exportClicked()
 {
     const QString filename = GUIUtil::getSaveFileName(this, tr("Export Transaction Data"), QString(),
                                                       tr("Comma separated file (*.csv)"));
-    if (filename.isNull()) return;
+    if (filename.isEmpty()) return;
 
     CSVModelWriter writer(filename);
     // The proxy, so that the filters and the order of the table apply.

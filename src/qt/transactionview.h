@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QDate;
 class QDateTimeEdit;
 class QFrame;
 class QLineEdit;
@@ -28,6 +29,10 @@ public:
     // Builds the proxy over the wallet's transaction table and shows it, newest first. A null
     // model is stored and nothing else happens; the filter slots do nothing until a model is set.
     void setModel(WalletModel* model);
+
+    // The local date the periods count from: the clock's, unless a test has fixed one (an
+    // invalid date gives the clock back). Read when a period is chosen and when a page is built.
+    static void setToday(const QDate& date);
 
     // Item data of the period combo box.
     enum DateFilter {
@@ -65,6 +70,7 @@ private slots:
 
 private:
     QWidget* createDateRangeWidget();
+    static QDate today();
 
     WalletModel* walletModel = nullptr;
     TransactionFilterProxy* filterProxy = nullptr;

@@ -318,21 +318,35 @@ TEST_F(MiningPageTest, ALineSplitAcrossReadsIsReadWhole)
         << SpeedText().toStdString();
 }
 
+// The miner ends by itself; the next start begins with zero counters, no speeds and none of the
+// last run's unfinished line, while the log keeps the rows of the last run.
 TEST_F(MiningPageTest, AMinerThatExitsByItselfReturnsThePageToIdle)
 {
     SetUpPool(2);
-    WriteScenario({QString("print %1Supported options:").arg(kStamp), "exit 3"});
+    const QString s(kStamp);
+    WriteScenario({"print " + s + "accepted: 1/1 (100.00%), 0.00 khash/s (yay!!!)", "print " + s + "Supported options:",
+                   "write " + s + "thread 0: 4096 hashes, 9.", "exit 3"});
 
     PressStart();
     ASSERT_TRUE(WaitForMessage("Dig exit"));
-    EXPECT_EQ(Messages(), (QStringList{"Dig start", "Miner didn't start properly. Try checking your settings.",
-                                       "Dig exit", ""}));
+    const QStringList firstRun{"Dig start", "Share accepted", "Miner didn't start properly. Try checking your settings.",
+                               "Dig exit", ""};
+    EXPECT_EQ(Messages(), firstRun);
+    EXPECT_EQ(Process()->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Process()->exitCode(), 3);
     EXPECT_EQ(Child<QPushButton>("startButton")->text(), "Start Dig");
     ExpectControlsEnabled(true);
     EXPECT_FALSE(clientModel->isMining());
     // The labels keep what they showed.
+    EXPECT_EQ(ShareText(), "Accepted: 1 (1) - Rejected: 0 (0)");
+
+    WriteScenario({"print 00 khash/s", "print " + s + "accepted: 1/1 (100.00%), 0.00 khash/s (yay!!!)", "wait"});
+    PressStart();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Messages().count("Share accepted") == 2; }));
+    EXPECT_EQ(Messages().mid(0, firstRun.size()), firstRun);
+    EXPECT_EQ(ShareText(), "Accepted: 1 (1) - Rejected: 0 (0)");
     EXPECT_EQ(SpeedText(), "Speed: N/A");
+    EXPECT_TRUE(clientModel->isMining());
 }
 
 // No minerd in the application's folder or on PATH: the start fails, also when the working

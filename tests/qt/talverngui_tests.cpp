@@ -14,7 +14,9 @@
 #include "qt/optionsmodel.h"
 #include "qt/sendcoinsdialog.h"
 #include "qt/talverngui.h"
+#include "qt/transactiontablemodel.h"
 #include "qt/walletmodel.h"
+#include "util/log.h"
 #include "util/time.h"
 
 #include <QAction>
@@ -28,8 +30,11 @@
 #include <QMimeData>
 #include <QMovie>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -67,23 +72,20 @@ private:
 const QString URI_WARNING =
     "URI can not be parsed! This can be caused by an invalid Solvenar address or malformed URI parameters.";
 
-class TalvernGUITest : public guitest::GuiWalletTest
+class TalvernGUITest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
     std::unique_ptr<ClientModel> clientModel;
-    std::unique_ptr<WalletModel> walletModel;
     std::unique_ptr<TalvernGUI> window;
     std::vector<RecordingTray::Notice> notices;
     std::unique_ptr<CPeerNode> ppeer;
 
     void SetUp() override
     {
-        GuiWalletTest::SetUp();
+        GuiWalletModelTest::SetUp();
         StartWithMainTo(20);
-        optionsModel = std::make_unique<OptionsModel>();
+        MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
         window = std::make_unique<TalvernGUI>();
         window->setNotificator(
             std::make_unique<Notificator>(std::make_unique<RecordingTray>(&notices), nullptr));
@@ -92,16 +94,15 @@ protected:
     void TearDown() override
     {
         window.reset();
-        walletModel.reset();
         clientModel.reset();
-        optionsModel.reset();
         {
             LOCK(cs_vNodes);
             vNodes.clear();
         }
         ppeer.reset();
         SetTimeOverride(0);
-        GuiWalletTest::TearDown();
+        SetWarningText("");
+        GuiWalletModelTest::TearDown();
     }
 
     void BindModels()
@@ -333,6 +334,86 @@ TEST_F(TalvernGUITest, PageActionsSwitchPagesAndOnlyTheMiningActionLeavesAHidden
     }
 }
 
+TEST_F(TalvernGUITest, AltDigitKeysSwitchPagesAndAClickedTransactionOpensTheHistory)
+{
+    BindModels();
+    window->setGeometry(20, 40, 700, 500);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct
+    {
+        Qt::Key key;
+        const char* page;
+    } cases[] = {{Qt::Key_2, "pageSend"},    {Qt::Key_3, "pageReceive"},     {Qt::Key_4, "pageHistory"},
+                 {Qt::Key_5, "pageAddressBook"}, {Qt::Key_1, "pageOverview"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        QTest::keyClick(window.get(), c.key, Qt::AltModifier);
+        EXPECT_EQ(CurrentPage(), Child(c.page));
+    }
+
+    StoreAndReport(CoinbaseRecord(1));
+    ASSERT_TRUE(guitest::ProcessEventsUntil(
+        [&] { return walletModel->getTransactionTableModel()->rowCount(QModelIndex()) == 1; }));
+    QModelIndex index = walletModel->getTransactionTableModel()->index(0, 0);
+    ASSERT_TRUE(index.isValid());
+    QMetaObject::invokeMethod(Child("pageOverview"), "transactionClicked", Q_ARG(QModelIndex, index));
+    EXPECT_EQ(CurrentPage(), Child("pageHistory"));
+    EXPECT_TRUE(Action("actShowHistory")->isChecked());
+    EXPECT_TRUE(Action("actExport")->isEnabled());
+}
+
+TEST_F(TalvernGUITest, DialogsAndTheMessageTabs)
+{
+    // Without a client model there are no options to show.
+    Action("actOptions")->trigger();
+
+    BindModels();
+    {
+        ModalDialogDriver driver;
+        driver.expectDialog("Options", [](QDialog* dialog) { dialog->reject(); });
+        driver.expectDialog("About Solvenar", [](QDialog* dialog) { dialog->reject(); });
+        Action("actOptions")->trigger();
+        Action("actAbout")->trigger();
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+
+    QDialog* messages = Child<QDialog>("messageSigningWindow");
+    QTabWidget* tabs = messages->findChild<QTabWidget*>("tabWidget");
+    Action("actVerifyMessage")->trigger();
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    Action("actSignMessage")->trigger();
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    // The address pages hand their selected address over.
+    const QString own = QString::fromStdString(AddressOf(vKeys[K1]));
+    const QString foreign = QString::fromStdString(ForeignAddress());
+    QMetaObject::invokeMethod(Child("pageAddressBook"), "verifyMessage", Q_ARG(QString, foreign));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_VM")->text(), foreign);
+    QMetaObject::invokeMethod(Child("pageReceive"), "signMessage", Q_ARG(QString, own));
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_SM")->text(), own);
+
+    // The dialog's address-book button opens the address book as a picker of the wallet's own.
+    // (The dialog is modal; hidden, so that only the picker is met.)
+    messages->hide();
+    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
+    guitest::DrainEvents();
+    messages->findChild<QLineEdit*>("addressIn_SM")->clear();
+    ModalDialogDriver driver;
+    driver.expectDialog("Address Book", [](QDialog* picker) {
+        QTableView* table = picker->findChild<QTableView*>("tableView");
+        ASSERT_EQ(table->model()->rowCount(), 1);
+        table->selectRow(0);
+        picker->accept();
+    });
+    messages->findChild<QPushButton*>("addressBookButton_SM")->click();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(messages->findChild<QLineEdit*>("addressIn_SM")->text(), own);
+}
+
 TEST_F(TalvernGUITest, ExportFollowsTheCurrentPage)
 {
     BindModels();
@@ -495,6 +576,19 @@ TEST_F(TalvernGUITest, BehindThePeersTheBarCountsTheRemainingBlocks)
     window->setNumBlocks(60, 60);
     EXPECT_FALSE(label->isVisibleTo(window.get()));
     EXPECT_FALSE(bar->isVisibleTo(window.get()));
+
+    // A warning takes the label's place and the bar's; the tool tip still has the figures.
+    SetWarningText("Disk space is low!");
+    window->setNumBlocks(20, 60);
+    EXPECT_TRUE(label->isVisibleTo(window.get()));
+    EXPECT_EQ(label->text(), "Disk space is low!");
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+    EXPECT_TRUE(chain->toolTip().contains("(33.33% done)."));
+    window->setNumBlocks(60, 60);
+    EXPECT_TRUE(label->isVisibleTo(window.get()));
+    EXPECT_EQ(label->text(), "Disk space is low!");
+    EXPECT_FALSE(bar->isVisibleTo(window.get()));
+    SetWarningText("");
 
     // Losing the last peer hides them and keeps the tool tip.
     window->setNumBlocks(20, 60);
@@ -711,6 +805,7 @@ TEST_F(TalvernGUITest, OneNoticePerInsertionAndNoneDuringTheInitialDownload)
 {
     BindModels();
     // The initial download: the tip is far older than the clock.
+    ASSERT_TRUE(clientModel->isInitialSync());
     StoreAndReport(CoinbaseRecord(1));
     ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return walletModel->getNumTransactions() == 1; }));
     guitest::DrainEvents();
@@ -789,13 +884,17 @@ TEST_F(TalvernGUITest, TrayClicksAndClosingFollowTheSettings)
     EXPECT_EQ(closeInEventLoop(), 0);
     EXPECT_FALSE(window->isVisible());
 
-    // With either minimise setting on, closing only hides the window and the program runs on.
-    for (OptionsModel::OptionID option : {OptionsModel::MinimizeOnClose, OptionsModel::MinimizeToTray}) {
-        SCOPED_TRACE(option);
-        optionsModel->setData(optionsModel->index(option), true);
-        EXPECT_EQ(closeInEventLoop(), 7);
-        EXPECT_FALSE(window->isVisible());
-        optionsModel->setData(optionsModel->index(option), false);
+    // With either minimise setting on and the icon in the tray, closing only hides the window and
+    // the program runs on; with no tray to come back from, closing quits all the same.
+    for (bool fTray : {true, false}) {
+        tray->setVisible(fTray);
+        for (OptionsModel::OptionID option : {OptionsModel::MinimizeOnClose, OptionsModel::MinimizeToTray}) {
+            SCOPED_TRACE(testing::Message() << "tray " << fTray << ", option " << option);
+            optionsModel->setData(optionsModel->index(option), true);
+            EXPECT_EQ(closeInEventLoop(), fTray ? 7 : 0);
+            EXPECT_FALSE(window->isVisible());
+            optionsModel->setData(optionsModel->index(option), false);
+        }
     }
     QApplication::setQuitOnLastWindowClosed(true);
 }
@@ -805,12 +904,25 @@ TEST_F(TalvernGUITest, MinimiseToTrayHidesTheWindowAfterTheEvent)
     BindModels();
     optionsModel->setData(optionsModel->index(OptionsModel::MinimizeToTray), true);
     ASSERT_TRUE(optionsModel->getMinimizeToTray());
+    QSystemTrayIcon* tray = Child<QSystemTrayIcon>("systemTrayIcon");
+
+    // No icon in the tray: minimising only minimises.
+    tray->setVisible(false);
     window->show();
+    window->setWindowState(Qt::WindowMinimized);
+    guitest::DrainEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+
+    tray->setVisible(true);
+    window->setWindowState(Qt::WindowNoState);
+    guitest::DrainEvents();
+    ASSERT_FALSE(window->isMinimized());
     window->setWindowState(Qt::WindowMinimized);
     ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return !window->isVisible(); }));
 
     // The tray brings it back.
-    emit Child<QSystemTrayIcon>("systemTrayIcon")->activated(QSystemTrayIcon::Trigger);
+    emit tray->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window->isVisible());
 }
 
