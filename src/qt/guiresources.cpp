@@ -11,5 +11,6 @@ void InitGuiResources()
         Q_INIT_RESOURCE(walletpages);
         Q_INIT_RESOURCE(transactionicons);
         Q_INIT_RESOURCE(guitools);
+        Q_INIT_RESOURCE(translations);
     });
 }
