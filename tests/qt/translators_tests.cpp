@@ -53,6 +53,8 @@ TEST(Translators, GermanSpeaksGermanWithItsPluralForms)
               QString::fromUtf8("Die eingegebene Adresse \xe2\x80\x9e%1\xe2\x80\x9c ist bereits im Adressbuch."));
     EXPECT_EQ(Translate("TransactionDesc", "Open for %n block(s)", 1), QStringLiteral("Offen für 1 Block"));
     EXPECT_EQ(Translate("TransactionDesc", "Open for %n block(s)", 5), QString::fromUtf8("Offen f\xc3\xbcr 5 Bl\xc3\xb6" "cke"));
+    // The node's own texts, in the context the interface translates them in.
+    EXPECT_EQ(Translate("talvern-core", "Loading wallet..."), QStringLiteral("Wallet wird geladen..."));
     // A text no translation knows stays as it is.
     EXPECT_EQ(Translate("OptionsDialog", "no such text"), QStringLiteral("no such text"));
 }

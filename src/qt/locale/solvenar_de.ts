@@ -1178,4 +1178,431 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
         <translation>Wird überwiesen...</translation>
     </message>
 </context>
+<context>
+    <name>talvern-core</name>
+    <message>
+        <source>Warning: Disk space is low</source>
+        <translation>Warnung: Der Speicherplatz auf dem Datenträger wird knapp</translation>
+    </message>
+    <message>
+        <source>Loading block index...</source>
+        <translation>Blockindex wird geladen...</translation>
+    </message>
+    <message>
+        <source>Error loading blkindex.dat</source>
+        <translation>Fehler beim Laden von blkindex.dat</translation>
+    </message>
+    <message>
+        <source>Specify configuration file (default: solvenar.conf)</source>
+        <translation>Konfigurationsdatei festlegen (Standard: solvenar.conf)</translation>
+    </message>
+    <message>
+        <source>Specify pid file (default: solvenard.pid)</source>
+        <translation>PID-Datei festlegen (Standard: solvenard.pid)</translation>
+    </message>
+    <message>
+        <source>Generate coins</source>
+        <translation>Münzen erzeugen</translation>
+    </message>
+    <message>
+        <source>Don&apos;t generate coins</source>
+        <translation>Keine Münzen erzeugen</translation>
+    </message>
+    <message>
+        <source>Specify data directory</source>
+        <translation>Datenverzeichnis festlegen</translation>
+    </message>
+    <message>
+        <source>Set database cache size in megabytes (default: 25)</source>
+        <translation>Größe des Datenbank-Caches in Megabyte festlegen (Standard: 25)</translation>
+    </message>
+    <message>
+        <source>Set database disk log size in megabytes (default: 100)</source>
+        <translation>Größe des Datenbankprotokolls auf der Festplatte in Megabyte festlegen (Standard: 100)</translation>
+    </message>
+    <message>
+        <source>Specify connection timeout (in milliseconds)</source>
+        <translation>Zeitlimit für Verbindungen festlegen (in Millisekunden)</translation>
+    </message>
+    <message>
+        <source>Connect through socks proxy</source>
+        <translation>Über einen SOCKS-Proxy verbinden</translation>
+    </message>
+    <message>
+        <source>Select the version of socks proxy to use (4-5, default: 5)</source>
+        <translation>Version des SOCKS-Proxys wählen (4-5, Standard: 5)</translation>
+    </message>
+    <message>
+        <source>Use proxy to reach tor hidden services (default: same as -proxy)</source>
+        <translation>Proxy für versteckte Tor-Dienste verwenden (Standard: wie -proxy)</translation>
+    </message>
+    <message>
+        <source>Allow DNS lookups for -addnode, -seednode and -connect</source>
+        <translation>Namensauflösung (DNS) für -addnode, -seednode und -connect erlauben</translation>
+    </message>
+    <message>
+        <source>Listen for connections on &lt;port&gt; (default: 33112 or testnet: 32112)</source>
+        <translation>Auf Verbindungen an &lt;port&gt; warten (Standard: 33112, Testnetz: 32112)</translation>
+    </message>
+    <message>
+        <source>Maintain at most &lt;n&gt; connections to peers (default: 125)</source>
+        <translation>Höchstens &lt;n&gt; Verbindungen zu Gegenstellen halten (Standard: 125)</translation>
+    </message>
+    <message>
+        <source>Add a node to connect to and attempt to keep the connection open</source>
+        <translation>Einen Knoten hinzufügen, mit dem verbunden und die Verbindung offen gehalten werden soll</translation>
+    </message>
+    <message>
+        <source>Connect only to the specified node(s)</source>
+        <translation>Nur mit den angegebenen Knoten verbinden</translation>
+    </message>
+    <message>
+        <source>Connect to a node to retrieve peer addresses, and disconnect</source>
+        <translation>Mit einem Knoten verbinden, um Adressen von Gegenstellen abzurufen, und wieder trennen</translation>
+    </message>
+    <message>
+        <source>Specify your own public address</source>
+        <translation>Die eigene öffentliche Adresse angeben</translation>
+    </message>
+    <message>
+        <source>Only connect to nodes in network &lt;net&gt; (IPv4, IPv6 or Tor)</source>
+        <translation>Nur mit Knoten im Netz &lt;net&gt; verbinden (IPv4, IPv6 oder Tor)</translation>
+    </message>
+    <message>
+        <source>Discover own IP address (default: 1 when listening and no -externalip)</source>
+        <translation>Eigene IP-Adresse ermitteln (Standard: 1, wenn auf Verbindungen gewartet wird und -externalip fehlt)</translation>
+    </message>
+    <message>
+        <source>Find peers using internet relay chat (default: 0)</source>
+        <translation>Gegenstellen über Internet Relay Chat finden (Standard: 0)</translation>
+    </message>
+    <message>
+        <source>Accept connections from outside (default: 1 if no -proxy or -connect)</source>
+        <translation>Verbindungen von außen annehmen (Standard: 1 ohne -proxy oder -connect)</translation>
+    </message>
+    <message>
+        <source>Bind to given address. Use [host]:port notation for IPv6</source>
+        <translation>An die angegebene Adresse binden. Für IPv6 die Schreibweise [host]:port verwenden</translation>
+    </message>
+    <message>
+        <source>Find peers using DNS lookup (default: 1 unless -connect)</source>
+        <translation>Gegenstellen über DNS finden (Standard: 1, außer mit -connect)</translation>
+    </message>
+    <message>
+        <source>Threshold for disconnecting misbehaving peers (default: 100)</source>
+        <translation>Schwelle zum Trennen sich fehlverhaltender Gegenstellen (Standard: 100)</translation>
+    </message>
+    <message>
+        <source>Number of seconds to keep misbehaving peers from reconnecting (default: 86400)</source>
+        <translation>Anzahl Sekunden, für die sich fehlverhaltende Gegenstellen nicht wieder verbinden dürfen (Standard: 86400)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection receive buffer, &lt;n&gt;*1000 bytes (default: 5000)</source>
+        <translation>Höchster Empfangspuffer je Verbindung, &lt;n&gt;*1000 Byte (Standard: 5000)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection send buffer, &lt;n&gt;*1000 bytes (default: 1000)</source>
+        <translation>Höchster Sendepuffer je Verbindung, &lt;n&gt;*1000 Byte (Standard: 1000)</translation>
+    </message>
+    <message>
+        <source>Use UPnP to map the listening port (default: 1 when listening)</source>
+        <translation>Den Port, an dem auf Verbindungen gewartet wird, über UPnP weiterleiten (Standard: 1, wenn auf Verbindungen gewartet wird)</translation>
+    </message>
+    <message>
+        <source>Detach block and address databases. Increases shutdown time (default: 0)</source>
+        <translation>Block- und Adressdatenbanken abkoppeln. Verlängert das Beenden (Standard: 0)</translation>
+    </message>
+    <message>
+        <source>Fee per KB to add to transactions you send</source>
+        <translation>Gebühr pro KB, die Ihren gesendeten Transaktionen hinzugefügt wird</translation>
+    </message>
+    <message>
+        <source>When creating transactions, ignore inputs with value less than this (default: 0.0001)</source>
+        <translation>Beim Erstellen von Transaktionen Eingaben mit kleinerem Wert als diesem übergehen (Standard: 0.0001)</translation>
+    </message>
+    <message>
+        <source>Accept command line and JSON-RPC commands</source>
+        <translation>Befehle über die Kommandozeile und JSON-RPC annehmen</translation>
+    </message>
+    <message>
+        <source>Use the test network</source>
+        <translation>Das Testnetz verwenden</translation>
+    </message>
+    <message>
+        <source>Output extra debugging information. Implies all other -debug* options</source>
+        <translation>Zusätzliche Debug-Informationen ausgeben. Schließt alle anderen -debug*-Optionen ein</translation>
+    </message>
+    <message>
+        <source>Output extra network debugging information</source>
+        <translation>Zusätzliche Debug-Informationen zum Netzwerk ausgeben</translation>
+    </message>
+    <message>
+        <source>Prepend debug output with timestamp</source>
+        <translation>Debug-Ausgaben einen Zeitstempel voranstellen</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to console instead of debug.log file</source>
+        <translation>Ablauf- und Debug-Informationen auf die Konsole statt in die Datei debug.log schreiben</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to debugger</source>
+        <translation>Ablauf- und Debug-Informationen an den Debugger senden</translation>
+    </message>
+    <message>
+        <source>Username for JSON-RPC connections</source>
+        <translation>Benutzername für JSON-RPC-Verbindungen</translation>
+    </message>
+    <message>
+        <source>Password for JSON-RPC connections</source>
+        <translation>Passwort für JSON-RPC-Verbindungen</translation>
+    </message>
+    <message>
+        <source>Listen for JSON-RPC connections on &lt;port&gt; (default: 33111)</source>
+        <translation>Auf JSON-RPC-Verbindungen an &lt;port&gt; warten (Standard: 33111)</translation>
+    </message>
+    <message>
+        <source>Allow JSON-RPC connections from specified IP address</source>
+        <translation>JSON-RPC-Verbindungen von der angegebenen IP-Adresse erlauben</translation>
+    </message>
+    <message>
+        <source>Send commands to node running on &lt;ip&gt; (default: 127.0.0.1)</source>
+        <translation>Befehle an den Knoten unter &lt;ip&gt; senden (Standard: 127.0.0.1)</translation>
+    </message>
+    <message>
+        <source>Execute command when the best block changes (%s in cmd is replaced by block hash)</source>
+        <translation>Befehl ausführen, wenn sich der beste Block ändert (%s in cmd wird durch den Hashwert des Blocks ersetzt)</translation>
+    </message>
+    <message>
+        <source>Upgrade wallet to latest format</source>
+        <translation>Wallet auf das neueste Format aktualisieren</translation>
+    </message>
+    <message>
+        <source>Set key pool size to &lt;n&gt; (default: 100)</source>
+        <translation>Größe des Schlüsselvorrats auf &lt;n&gt; setzen (Standard: 100)</translation>
+    </message>
+    <message>
+        <source>Rescan the block chain for missing wallet transactions</source>
+        <translation>Die Blockkette erneut nach fehlenden Transaktionen der Wallet durchsuchen</translation>
+    </message>
+    <message>
+        <source>How many blocks to check at startup (default: 2500, 0 = all)</source>
+        <translation>Wie viele Blöcke beim Start geprüft werden (Standard: 2500, 0 = alle)</translation>
+    </message>
+    <message>
+        <source>How thorough the block verification is (0-6, default: 1)</source>
+        <translation>Wie gründlich Blöcke geprüft werden (0-6, Standard: 1)</translation>
+    </message>
+    <message>
+        <source>Imports blocks from external blk000?.dat file</source>
+        <translation>Blöcke aus einer externen Datei blk000?.dat importieren</translation>
+    </message>
+    <message>
+        <source>This help message</source>
+        <translation>Diese Hilfe</translation>
+    </message>
+    <message>
+        <source>Use OpenSSL (https) for JSON-RPC connections</source>
+        <translation>OpenSSL (https) für JSON-RPC-Verbindungen verwenden</translation>
+    </message>
+    <message>
+        <source>Server certificate file (default: server.cert)</source>
+        <translation>Zertifikatsdatei des Servers (Standard: server.cert)</translation>
+    </message>
+    <message>
+        <source>Server private key (default: server.pem)</source>
+        <translation>Privater Schlüssel des Servers (Standard: server.pem)</translation>
+    </message>
+    <message>
+        <source>Acceptable ciphers (default: TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</source>
+        <translation>Zulässige Verschlüsselungsverfahren (Standard: TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Optionen:</translation>
+    </message>
+    <message>
+        <source>
+SSL options: (see the Talvern Wiki for SSL setup instructions)</source>
+        <translation>
+SSL-Optionen: (Anleitungen zur Einrichtung von SSL im Talvern-Wiki)</translation>
+    </message>
+    <message>
+        <source>Loading addresses...</source>
+        <translation>Adressen werden geladen...</translation>
+    </message>
+    <message>
+        <source>Error: could not start node</source>
+        <translation>Fehler: Der Knoten konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Cannot obtain a lock on data directory %s.  Solvenar is probably already running.</source>
+        <translation>Das Datenverzeichnis %s kann nicht gesperrt werden.  Solvenar läuft wahrscheinlich bereits.</translation>
+    </message>
+    <message>
+        <source>Done loading</source>
+        <translation>Laden abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Unknown network specified in -onlynet: &apos;%s&apos;</source>
+        <translation>Unbekanntes Netz in -onlynet angegeben: „%s“</translation>
+    </message>
+    <message>
+        <source>Invalid -proxy address: &apos;%s&apos;</source>
+        <translation>Ungültige Adresse in -proxy: „%s“</translation>
+    </message>
+    <message>
+        <source>Invalid -tor address: &apos;%s&apos;</source>
+        <translation>Ungültige Adresse in -tor: „%s“</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -bind address: &apos;%s&apos;</source>
+        <translation>Die Adresse in -bind kann nicht aufgelöst werden: „%s“</translation>
+    </message>
+    <message>
+        <source>Failed to listen on any port. Use -listen=0 if you want this.</source>
+        <translation>An keinem Port konnte auf Verbindungen gewartet werden. Verwenden Sie -listen=0, wenn Sie das so wollen.</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -externalip address: &apos;%s&apos;</source>
+        <translation>Die Adresse in -externalip kann nicht aufgelöst werden: „%s“</translation>
+    </message>
+    <message>
+        <source>Unknown -socks proxy version requested: %i</source>
+        <translation>Unbekannte SOCKS-Version in -socks verlangt: %i</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -paytxfee=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Ungültiger Betrag für -paytxfee=&lt;Betrag&gt;: „%s“</translation>
+    </message>
+    <message>
+        <source>Warning: -paytxfee is set very high. This is the transaction fee you will pay if you send a transaction.</source>
+        <translation>Warnung: -paytxfee ist sehr hoch eingestellt. Diese Transaktionsgebühr zahlen Sie bei jeder Überweisung.</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -mininput=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Ungültiger Betrag für -mininput=&lt;Betrag&gt;: „%s“</translation>
+    </message>
+    <message>
+        <source>Cannot downgrade wallet</source>
+        <translation>Die Wallet kann nicht auf eine ältere Version zurückgestuft werden</translation>
+    </message>
+    <message>
+        <source>Cannot initialize keypool</source>
+        <translation>Der Schlüsselvorrat kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot write default address</source>
+        <translation>Die Standardadresse kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Rescanning...</source>
+        <translation>Erneute Durchsuchung...</translation>
+    </message>
+    <message>
+        <source>Loading wallet...</source>
+        <translation>Wallet wird geladen...</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet corrupted</source>
+        <translation>Fehler beim Laden von wallet.dat: Die Wallet ist beschädigt</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet requires newer version of Solvenar</source>
+        <translation>Fehler beim Laden von wallet.dat: Die Wallet benötigt eine neuere Version von Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet needed to be rewritten: restart Solvenar to complete</source>
+        <translation>Die Wallet musste neu geschrieben werden: Starten Sie Solvenar neu, um den Vorgang abzuschließen</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat</source>
+        <translation>Fehler beim Laden von wallet.dat</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer. Solvenar is probably already running.</source>
+        <translation>Auf diesem Computer kann nicht an %s gebunden werden. Solvenar läuft wahrscheinlich bereits.</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer (bind returned error %d, %s)</source>
+        <translation>Auf diesem Computer kann nicht an %s gebunden werden (bind meldete Fehler %d, %s)</translation>
+    </message>
+    <message>
+        <source>Warning: Please check that your computer&apos;s date and time are correct.  If your clock is wrong Solvenar will not work properly.</source>
+        <translation>Warnung: Bitte prüfen Sie, ob Datum und Uhrzeit Ihres Computers stimmen.  Geht Ihre Uhr falsch, arbeitet Solvenar nicht richtig.</translation>
+    </message>
+    <message>
+        <source>You must set rpcpassword=&lt;password&gt; in the configuration file:
+%s
+If the file does not exist, create it with owner-readable-only file permissions.</source>
+        <translation>Sie müssen rpcpassword=&lt;Passwort&gt; in der Konfigurationsdatei setzen:
+%s
+Falls die Datei nicht existiert, legen Sie sie mit Leserechten nur für den Eigentümer an.</translation>
+    </message>
+    <message>
+        <source>To use the %s option</source>
+        <translation>Um die Option %s zu verwenden</translation>
+    </message>
+    <message>
+        <source>%s, you must set a rpcpassword in the configuration file:
+ %s
+It is recommended you use the following random password:
+rpcuser=solvenarrpc
+rpcpassword=%s
+(you do not need to remember this password)
+If the file does not exist, create it with owner-readable-only file permissions.
+</source>
+        <translation>%s, müssen Sie in der Konfigurationsdatei ein rpcpassword setzen:
+ %s
+Empfohlen wird das folgende zufällige Passwort:
+rpcuser=solvenarrpc
+rpcpassword=%s
+(Sie müssen sich dieses Passwort nicht merken)
+Falls die Datei nicht existiert, legen Sie sie mit Leserechten nur für den Eigentümer an.
+</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Invalid -rpcport: %s (the port must lie between 1 and 65535)</source>
+        <translation>Ungültiger -rpcport: %s (der Port muss zwischen 1 und 65535 liegen)</translation>
+    </message>
+    <message>
+        <source>An error occured while setting up the RPC port %i for listening: %s</source>
+        <translation>Beim Einrichten des RPC-Ports %i zum Warten auf Verbindungen ist ein Fehler aufgetreten: %s</translation>
+    </message>
+    <message>
+        <source>Error: Wallet locked, unable to create transaction  </source>
+        <translation>Fehler: Die Wallet ist gesperrt, die Transaktion kann nicht erstellt werden  </translation>
+    </message>
+    <message>
+        <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
+        <translation>Fehler: Diese Transaktion erfordert wegen ihres Betrags, ihrer Komplexität oder der Verwendung kürzlich erhaltener Beträge eine Transaktionsgebühr von mindestens %s  </translation>
+    </message>
+    <message>
+        <source>Error: Transaction creation failed  </source>
+        <translation>Fehler: Die Transaktion konnte nicht erstellt werden  </translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Wird überwiesen...</translation>
+    </message>
+    <message>
+        <source>Error: The transaction was rejected.  This might happen if some of the coins in your wallet were already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not marked as spent here.</source>
+        <translation>Fehler: Die Transaktion wurde abgelehnt.  Das kann passieren, wenn einige Münzen Ihrer Wallet bereits ausgegeben wurden, etwa wenn Sie eine Kopie von wallet.dat verwendet haben und die Münzen in der Kopie ausgegeben, hier aber nicht als ausgegeben vermerkt wurden.</translation>
+    </message>
+    <message>
+        <source>Invalid amount</source>
+        <translation>Ungültiger Betrag</translation>
+    </message>
+    <message>
+        <source>Insufficient funds</source>
+        <translation>Guthaben reicht nicht aus</translation>
+    </message>
+</context>
 </TS>

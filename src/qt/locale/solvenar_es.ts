@@ -1178,4 +1178,431 @@ Are you sure you wish to encrypt your wallet?</source>
         <translation>Enviando...</translation>
     </message>
 </context>
+<context>
+    <name>talvern-core</name>
+    <message>
+        <source>Warning: Disk space is low</source>
+        <translation>Aviso: queda poco espacio en el disco</translation>
+    </message>
+    <message>
+        <source>Loading block index...</source>
+        <translation>Cargando el índice de bloques...</translation>
+    </message>
+    <message>
+        <source>Error loading blkindex.dat</source>
+        <translation>Error al cargar blkindex.dat</translation>
+    </message>
+    <message>
+        <source>Specify configuration file (default: solvenar.conf)</source>
+        <translation>Indicar el archivo de configuración (por defecto: solvenar.conf)</translation>
+    </message>
+    <message>
+        <source>Specify pid file (default: solvenard.pid)</source>
+        <translation>Indicar el archivo pid (por defecto: solvenard.pid)</translation>
+    </message>
+    <message>
+        <source>Generate coins</source>
+        <translation>Generar monedas</translation>
+    </message>
+    <message>
+        <source>Don&apos;t generate coins</source>
+        <translation>No generar monedas</translation>
+    </message>
+    <message>
+        <source>Specify data directory</source>
+        <translation>Indicar el directorio de datos</translation>
+    </message>
+    <message>
+        <source>Set database cache size in megabytes (default: 25)</source>
+        <translation>Tamaño de la caché de la base de datos en megabytes (por defecto: 25)</translation>
+    </message>
+    <message>
+        <source>Set database disk log size in megabytes (default: 100)</source>
+        <translation>Tamaño del registro en disco de la base de datos en megabytes (por defecto: 100)</translation>
+    </message>
+    <message>
+        <source>Specify connection timeout (in milliseconds)</source>
+        <translation>Tiempo de espera de las conexiones (en milisegundos)</translation>
+    </message>
+    <message>
+        <source>Connect through socks proxy</source>
+        <translation>Conectarse a través de un proxy SOCKS</translation>
+    </message>
+    <message>
+        <source>Select the version of socks proxy to use (4-5, default: 5)</source>
+        <translation>Versión del proxy SOCKS que se usará (4-5, por defecto: 5)</translation>
+    </message>
+    <message>
+        <source>Use proxy to reach tor hidden services (default: same as -proxy)</source>
+        <translation>Usar un proxy para llegar a los servicios ocultos de Tor (por defecto: el de -proxy)</translation>
+    </message>
+    <message>
+        <source>Allow DNS lookups for -addnode, -seednode and -connect</source>
+        <translation>Permitir búsquedas DNS para -addnode, -seednode y -connect</translation>
+    </message>
+    <message>
+        <source>Listen for connections on &lt;port&gt; (default: 33112 or testnet: 32112)</source>
+        <translation>Escuchar conexiones en &lt;puerto&gt; (por defecto: 33112, red de pruebas: 32112)</translation>
+    </message>
+    <message>
+        <source>Maintain at most &lt;n&gt; connections to peers (default: 125)</source>
+        <translation>Mantener como máximo &lt;n&gt; conexiones con pares (por defecto: 125)</translation>
+    </message>
+    <message>
+        <source>Add a node to connect to and attempt to keep the connection open</source>
+        <translation>Añadir un nodo al que conectarse e intentar mantener la conexión abierta</translation>
+    </message>
+    <message>
+        <source>Connect only to the specified node(s)</source>
+        <translation>Conectarse solo a los nodos indicados</translation>
+    </message>
+    <message>
+        <source>Connect to a node to retrieve peer addresses, and disconnect</source>
+        <translation>Conectarse a un nodo para obtener direcciones de pares y desconectarse</translation>
+    </message>
+    <message>
+        <source>Specify your own public address</source>
+        <translation>Indicar su propia dirección pública</translation>
+    </message>
+    <message>
+        <source>Only connect to nodes in network &lt;net&gt; (IPv4, IPv6 or Tor)</source>
+        <translation>Conectarse solo a nodos de la red &lt;net&gt; (IPv4, IPv6 o Tor)</translation>
+    </message>
+    <message>
+        <source>Discover own IP address (default: 1 when listening and no -externalip)</source>
+        <translation>Descubrir la dirección IP propia (por defecto: 1 si se escucha y no hay -externalip)</translation>
+    </message>
+    <message>
+        <source>Find peers using internet relay chat (default: 0)</source>
+        <translation>Buscar pares mediante Internet Relay Chat (por defecto: 0)</translation>
+    </message>
+    <message>
+        <source>Accept connections from outside (default: 1 if no -proxy or -connect)</source>
+        <translation>Aceptar conexiones desde fuera (por defecto: 1 sin -proxy ni -connect)</translation>
+    </message>
+    <message>
+        <source>Bind to given address. Use [host]:port notation for IPv6</source>
+        <translation>Vincular a la dirección indicada. Use la notación [host]:puerto para IPv6</translation>
+    </message>
+    <message>
+        <source>Find peers using DNS lookup (default: 1 unless -connect)</source>
+        <translation>Buscar pares mediante DNS (por defecto: 1 salvo con -connect)</translation>
+    </message>
+    <message>
+        <source>Threshold for disconnecting misbehaving peers (default: 100)</source>
+        <translation>Umbral para desconectar pares que se comportan mal (por defecto: 100)</translation>
+    </message>
+    <message>
+        <source>Number of seconds to keep misbehaving peers from reconnecting (default: 86400)</source>
+        <translation>Segundos durante los que los pares que se comportan mal no pueden volver a conectarse (por defecto: 86400)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection receive buffer, &lt;n&gt;*1000 bytes (default: 5000)</source>
+        <translation>Búfer de recepción máximo por conexión, &lt;n&gt;*1000 bytes (por defecto: 5000)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection send buffer, &lt;n&gt;*1000 bytes (default: 1000)</source>
+        <translation>Búfer de envío máximo por conexión, &lt;n&gt;*1000 bytes (por defecto: 1000)</translation>
+    </message>
+    <message>
+        <source>Use UPnP to map the listening port (default: 1 when listening)</source>
+        <translation>Redirigir el puerto de escucha con UPnP (por defecto: 1 si se escucha)</translation>
+    </message>
+    <message>
+        <source>Detach block and address databases. Increases shutdown time (default: 0)</source>
+        <translation>Desacoplar las bases de datos de bloques y de direcciones. Alarga el cierre (por defecto: 0)</translation>
+    </message>
+    <message>
+        <source>Fee per KB to add to transactions you send</source>
+        <translation>Comisión por KB que se añade a las transacciones que envía</translation>
+    </message>
+    <message>
+        <source>When creating transactions, ignore inputs with value less than this (default: 0.0001)</source>
+        <translation>Al crear transacciones, ignorar las entradas de valor inferior a este (por defecto: 0.0001)</translation>
+    </message>
+    <message>
+        <source>Accept command line and JSON-RPC commands</source>
+        <translation>Aceptar órdenes de la línea de órdenes y de JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Use the test network</source>
+        <translation>Usar la red de pruebas</translation>
+    </message>
+    <message>
+        <source>Output extra debugging information. Implies all other -debug* options</source>
+        <translation>Mostrar información de depuración adicional. Implica todas las demás opciones -debug*</translation>
+    </message>
+    <message>
+        <source>Output extra network debugging information</source>
+        <translation>Mostrar información adicional de depuración de la red</translation>
+    </message>
+    <message>
+        <source>Prepend debug output with timestamp</source>
+        <translation>Anteponer una marca de tiempo a la salida de depuración</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to console instead of debug.log file</source>
+        <translation>Enviar la información de traza y depuración a la consola en vez de al archivo debug.log</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to debugger</source>
+        <translation>Enviar la información de traza y depuración al depurador</translation>
+    </message>
+    <message>
+        <source>Username for JSON-RPC connections</source>
+        <translation>Nombre de usuario para las conexiones JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Password for JSON-RPC connections</source>
+        <translation>Contraseña para las conexiones JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Listen for JSON-RPC connections on &lt;port&gt; (default: 33111)</source>
+        <translation>Escuchar conexiones JSON-RPC en &lt;puerto&gt; (por defecto: 33111)</translation>
+    </message>
+    <message>
+        <source>Allow JSON-RPC connections from specified IP address</source>
+        <translation>Permitir conexiones JSON-RPC desde la dirección IP indicada</translation>
+    </message>
+    <message>
+        <source>Send commands to node running on &lt;ip&gt; (default: 127.0.0.1)</source>
+        <translation>Enviar órdenes al nodo que se ejecuta en &lt;ip&gt; (por defecto: 127.0.0.1)</translation>
+    </message>
+    <message>
+        <source>Execute command when the best block changes (%s in cmd is replaced by block hash)</source>
+        <translation>Ejecutar una orden cuando cambie el mejor bloque (%s en cmd se sustituye por el hash del bloque)</translation>
+    </message>
+    <message>
+        <source>Upgrade wallet to latest format</source>
+        <translation>Actualizar el monedero al formato más reciente</translation>
+    </message>
+    <message>
+        <source>Set key pool size to &lt;n&gt; (default: 100)</source>
+        <translation>Tamaño de la reserva de claves: &lt;n&gt; (por defecto: 100)</translation>
+    </message>
+    <message>
+        <source>Rescan the block chain for missing wallet transactions</source>
+        <translation>Volver a examinar la cadena de bloques en busca de transacciones del monedero que falten</translation>
+    </message>
+    <message>
+        <source>How many blocks to check at startup (default: 2500, 0 = all)</source>
+        <translation>Cuántos bloques comprobar al arrancar (por defecto: 2500, 0 = todos)</translation>
+    </message>
+    <message>
+        <source>How thorough the block verification is (0-6, default: 1)</source>
+        <translation>Rigor de la verificación de bloques (0-6, por defecto: 1)</translation>
+    </message>
+    <message>
+        <source>Imports blocks from external blk000?.dat file</source>
+        <translation>Importa bloques de un archivo externo blk000?.dat</translation>
+    </message>
+    <message>
+        <source>This help message</source>
+        <translation>Este mensaje de ayuda</translation>
+    </message>
+    <message>
+        <source>Use OpenSSL (https) for JSON-RPC connections</source>
+        <translation>Usar OpenSSL (https) para las conexiones JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Server certificate file (default: server.cert)</source>
+        <translation>Archivo de certificado del servidor (por defecto: server.cert)</translation>
+    </message>
+    <message>
+        <source>Server private key (default: server.pem)</source>
+        <translation>Clave privada del servidor (por defecto: server.pem)</translation>
+    </message>
+    <message>
+        <source>Acceptable ciphers (default: TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</source>
+        <translation>Cifrados aceptados (por defecto: TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Opciones:</translation>
+    </message>
+    <message>
+        <source>
+SSL options: (see the Talvern Wiki for SSL setup instructions)</source>
+        <translation>
+Opciones de SSL: (consulte el wiki de Talvern para configurar SSL)</translation>
+    </message>
+    <message>
+        <source>Loading addresses...</source>
+        <translation>Cargando direcciones...</translation>
+    </message>
+    <message>
+        <source>Error: could not start node</source>
+        <translation>Error: no se pudo arrancar el nodo</translation>
+    </message>
+    <message>
+        <source>Cannot obtain a lock on data directory %s.  Solvenar is probably already running.</source>
+        <translation>No se puede bloquear el directorio de datos %s.  Probablemente Solvenar ya se está ejecutando.</translation>
+    </message>
+    <message>
+        <source>Done loading</source>
+        <translation>Carga terminada</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Unknown network specified in -onlynet: &apos;%s&apos;</source>
+        <translation>Red desconocida indicada en -onlynet: «%s»</translation>
+    </message>
+    <message>
+        <source>Invalid -proxy address: &apos;%s&apos;</source>
+        <translation>Dirección -proxy no válida: «%s»</translation>
+    </message>
+    <message>
+        <source>Invalid -tor address: &apos;%s&apos;</source>
+        <translation>Dirección -tor no válida: «%s»</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -bind address: &apos;%s&apos;</source>
+        <translation>No se puede resolver la dirección -bind: «%s»</translation>
+    </message>
+    <message>
+        <source>Failed to listen on any port. Use -listen=0 if you want this.</source>
+        <translation>No se pudo escuchar en ningún puerto. Use -listen=0 si es lo que desea.</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -externalip address: &apos;%s&apos;</source>
+        <translation>No se puede resolver la dirección -externalip: «%s»</translation>
+    </message>
+    <message>
+        <source>Unknown -socks proxy version requested: %i</source>
+        <translation>Versión de proxy -socks solicitada desconocida: %i</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -paytxfee=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Importe no válido para -paytxfee=&lt;importe&gt;: «%s»</translation>
+    </message>
+    <message>
+        <source>Warning: -paytxfee is set very high. This is the transaction fee you will pay if you send a transaction.</source>
+        <translation>Aviso: -paytxfee tiene un valor muy alto. Es la comisión que pagará por cada transacción que envíe.</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -mininput=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Importe no válido para -mininput=&lt;importe&gt;: «%s»</translation>
+    </message>
+    <message>
+        <source>Cannot downgrade wallet</source>
+        <translation>No se puede volver a una versión anterior del monedero</translation>
+    </message>
+    <message>
+        <source>Cannot initialize keypool</source>
+        <translation>No se puede inicializar la reserva de claves</translation>
+    </message>
+    <message>
+        <source>Cannot write default address</source>
+        <translation>No se puede escribir la dirección por defecto</translation>
+    </message>
+    <message>
+        <source>Rescanning...</source>
+        <translation>Volviendo a examinar...</translation>
+    </message>
+    <message>
+        <source>Loading wallet...</source>
+        <translation>Cargando el monedero...</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet corrupted</source>
+        <translation>Error al cargar wallet.dat: el monedero está dañado</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet requires newer version of Solvenar</source>
+        <translation>Error al cargar wallet.dat: el monedero necesita una versión más reciente de Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet needed to be rewritten: restart Solvenar to complete</source>
+        <translation>Hubo que reescribir el monedero: reinicie Solvenar para terminar</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat</source>
+        <translation>Error al cargar wallet.dat</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer. Solvenar is probably already running.</source>
+        <translation>No se puede vincular a %s en este ordenador. Probablemente Solvenar ya se está ejecutando.</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer (bind returned error %d, %s)</source>
+        <translation>No se puede vincular a %s en este ordenador (bind devolvió el error %d, %s)</translation>
+    </message>
+    <message>
+        <source>Warning: Please check that your computer&apos;s date and time are correct.  If your clock is wrong Solvenar will not work properly.</source>
+        <translation>Aviso: compruebe que la fecha y la hora de su ordenador son correctas.  Si su reloj va mal, Solvenar no funcionará correctamente.</translation>
+    </message>
+    <message>
+        <source>You must set rpcpassword=&lt;password&gt; in the configuration file:
+%s
+If the file does not exist, create it with owner-readable-only file permissions.</source>
+        <translation>Debe fijar rpcpassword=&lt;contraseña&gt; en el archivo de configuración:
+%s
+Si el archivo no existe, créelo con permisos de lectura solo para su propietario.</translation>
+    </message>
+    <message>
+        <source>To use the %s option</source>
+        <translation>Para usar la opción %s</translation>
+    </message>
+    <message>
+        <source>%s, you must set a rpcpassword in the configuration file:
+ %s
+It is recommended you use the following random password:
+rpcuser=solvenarrpc
+rpcpassword=%s
+(you do not need to remember this password)
+If the file does not exist, create it with owner-readable-only file permissions.
+</source>
+        <translation>%s, debe fijar un rpcpassword en el archivo de configuración:
+ %s
+Se recomienda usar la siguiente contraseña aleatoria:
+rpcuser=solvenarrpc
+rpcpassword=%s
+(no necesita recordar esta contraseña)
+Si el archivo no existe, créelo con permisos de lectura solo para su propietario.
+</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Invalid -rpcport: %s (the port must lie between 1 and 65535)</source>
+        <translation>-rpcport no válido: %s (el puerto debe estar entre 1 y 65535)</translation>
+    </message>
+    <message>
+        <source>An error occured while setting up the RPC port %i for listening: %s</source>
+        <translation>Se produjo un error al preparar el puerto RPC %i para escuchar: %s</translation>
+    </message>
+    <message>
+        <source>Error: Wallet locked, unable to create transaction  </source>
+        <translation>Error: el monedero está bloqueado, no se puede crear la transacción  </translation>
+    </message>
+    <message>
+        <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
+        <translation>Error: esta transacción requiere una comisión de al menos %s por su importe, su complejidad o el uso de fondos recibidos hace poco  </translation>
+    </message>
+    <message>
+        <source>Error: Transaction creation failed  </source>
+        <translation>Error: no se pudo crear la transacción  </translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Enviando...</translation>
+    </message>
+    <message>
+        <source>Error: The transaction was rejected.  This might happen if some of the coins in your wallet were already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not marked as spent here.</source>
+        <translation>Error: la transacción ha sido rechazada.  Esto puede ocurrir si algunas monedas de su monedero ya se gastaron, por ejemplo si usó una copia de wallet.dat y las monedas se gastaron en la copia pero aquí no constan como gastadas.</translation>
+    </message>
+    <message>
+        <source>Invalid amount</source>
+        <translation>Importe no válido</translation>
+    </message>
+    <message>
+        <source>Insufficient funds</source>
+        <translation>Fondos insuficientes</translation>
+    </message>
+</context>
 </TS>

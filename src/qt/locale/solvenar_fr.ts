@@ -1178,4 +1178,431 @@ Are you sure you wish to encrypt your wallet?</source>
         <translation>Envoi en cours...</translation>
     </message>
 </context>
+<context>
+    <name>talvern-core</name>
+    <message>
+        <source>Warning: Disk space is low</source>
+        <translation>Attention : l&apos;espace disque est faible</translation>
+    </message>
+    <message>
+        <source>Loading block index...</source>
+        <translation>Chargement de l&apos;index des blocs...</translation>
+    </message>
+    <message>
+        <source>Error loading blkindex.dat</source>
+        <translation>Erreur lors du chargement de blkindex.dat</translation>
+    </message>
+    <message>
+        <source>Specify configuration file (default: solvenar.conf)</source>
+        <translation>Indiquer le fichier de configuration (par défaut : solvenar.conf)</translation>
+    </message>
+    <message>
+        <source>Specify pid file (default: solvenard.pid)</source>
+        <translation>Indiquer le fichier pid (par défaut : solvenard.pid)</translation>
+    </message>
+    <message>
+        <source>Generate coins</source>
+        <translation>Générer des pièces</translation>
+    </message>
+    <message>
+        <source>Don&apos;t generate coins</source>
+        <translation>Ne pas générer de pièces</translation>
+    </message>
+    <message>
+        <source>Specify data directory</source>
+        <translation>Indiquer le répertoire de données</translation>
+    </message>
+    <message>
+        <source>Set database cache size in megabytes (default: 25)</source>
+        <translation>Taille du cache de la base de données en mégaoctets (par défaut : 25)</translation>
+    </message>
+    <message>
+        <source>Set database disk log size in megabytes (default: 100)</source>
+        <translation>Taille du journal disque de la base de données en mégaoctets (par défaut : 100)</translation>
+    </message>
+    <message>
+        <source>Specify connection timeout (in milliseconds)</source>
+        <translation>Délai d&apos;attente des connexions (en millisecondes)</translation>
+    </message>
+    <message>
+        <source>Connect through socks proxy</source>
+        <translation>Se connecter par un proxy SOCKS</translation>
+    </message>
+    <message>
+        <source>Select the version of socks proxy to use (4-5, default: 5)</source>
+        <translation>Version du proxy SOCKS à utiliser (4-5, par défaut : 5)</translation>
+    </message>
+    <message>
+        <source>Use proxy to reach tor hidden services (default: same as -proxy)</source>
+        <translation>Utiliser un proxy pour joindre les services cachés Tor (par défaut : celui de -proxy)</translation>
+    </message>
+    <message>
+        <source>Allow DNS lookups for -addnode, -seednode and -connect</source>
+        <translation>Autoriser les résolutions DNS pour -addnode, -seednode et -connect</translation>
+    </message>
+    <message>
+        <source>Listen for connections on &lt;port&gt; (default: 33112 or testnet: 32112)</source>
+        <translation>Écouter les connexions sur &lt;port&gt; (par défaut : 33112, réseau de test : 32112)</translation>
+    </message>
+    <message>
+        <source>Maintain at most &lt;n&gt; connections to peers (default: 125)</source>
+        <translation>Garder au plus &lt;n&gt; connexions avec les pairs (par défaut : 125)</translation>
+    </message>
+    <message>
+        <source>Add a node to connect to and attempt to keep the connection open</source>
+        <translation>Ajouter un nœud auquel se connecter en essayant de garder la connexion ouverte</translation>
+    </message>
+    <message>
+        <source>Connect only to the specified node(s)</source>
+        <translation>Se connecter uniquement aux nœuds indiqués</translation>
+    </message>
+    <message>
+        <source>Connect to a node to retrieve peer addresses, and disconnect</source>
+        <translation>Se connecter à un nœud pour obtenir des adresses de pairs, puis se déconnecter</translation>
+    </message>
+    <message>
+        <source>Specify your own public address</source>
+        <translation>Indiquer votre propre adresse publique</translation>
+    </message>
+    <message>
+        <source>Only connect to nodes in network &lt;net&gt; (IPv4, IPv6 or Tor)</source>
+        <translation>Se connecter uniquement aux nœuds du réseau &lt;net&gt; (IPv4, IPv6 ou Tor)</translation>
+    </message>
+    <message>
+        <source>Discover own IP address (default: 1 when listening and no -externalip)</source>
+        <translation>Découvrir sa propre adresse IP (par défaut : 1 en écoute et sans -externalip)</translation>
+    </message>
+    <message>
+        <source>Find peers using internet relay chat (default: 0)</source>
+        <translation>Trouver des pairs par Internet Relay Chat (par défaut : 0)</translation>
+    </message>
+    <message>
+        <source>Accept connections from outside (default: 1 if no -proxy or -connect)</source>
+        <translation>Accepter les connexions venant de l&apos;extérieur (par défaut : 1 sans -proxy ni -connect)</translation>
+    </message>
+    <message>
+        <source>Bind to given address. Use [host]:port notation for IPv6</source>
+        <translation>Se lier à l&apos;adresse indiquée. Utiliser la notation [hôte]:port pour IPv6</translation>
+    </message>
+    <message>
+        <source>Find peers using DNS lookup (default: 1 unless -connect)</source>
+        <translation>Trouver des pairs par le DNS (par défaut : 1 sauf avec -connect)</translation>
+    </message>
+    <message>
+        <source>Threshold for disconnecting misbehaving peers (default: 100)</source>
+        <translation>Seuil de déconnexion des pairs qui se comportent mal (par défaut : 100)</translation>
+    </message>
+    <message>
+        <source>Number of seconds to keep misbehaving peers from reconnecting (default: 86400)</source>
+        <translation>Nombre de secondes pendant lesquelles les pairs qui se comportent mal ne peuvent pas se reconnecter (par défaut : 86400)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection receive buffer, &lt;n&gt;*1000 bytes (default: 5000)</source>
+        <translation>Tampon de réception maximal par connexion, &lt;n&gt;*1000 octets (par défaut : 5000)</translation>
+    </message>
+    <message>
+        <source>Maximum per-connection send buffer, &lt;n&gt;*1000 bytes (default: 1000)</source>
+        <translation>Tampon d&apos;envoi maximal par connexion, &lt;n&gt;*1000 octets (par défaut : 1000)</translation>
+    </message>
+    <message>
+        <source>Use UPnP to map the listening port (default: 1 when listening)</source>
+        <translation>Rediriger le port d&apos;écoute avec UPnP (par défaut : 1 en écoute)</translation>
+    </message>
+    <message>
+        <source>Detach block and address databases. Increases shutdown time (default: 0)</source>
+        <translation>Détacher les bases de données des blocs et des adresses. Allonge la fermeture (par défaut : 0)</translation>
+    </message>
+    <message>
+        <source>Fee per KB to add to transactions you send</source>
+        <translation>Frais par Ko à ajouter aux transactions que vous envoyez</translation>
+    </message>
+    <message>
+        <source>When creating transactions, ignore inputs with value less than this (default: 0.0001)</source>
+        <translation>Lors de la création de transactions, ignorer les entrées de valeur inférieure (par défaut : 0.0001)</translation>
+    </message>
+    <message>
+        <source>Accept command line and JSON-RPC commands</source>
+        <translation>Accepter les commandes de la ligne de commande et JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Use the test network</source>
+        <translation>Utiliser le réseau de test</translation>
+    </message>
+    <message>
+        <source>Output extra debugging information. Implies all other -debug* options</source>
+        <translation>Afficher des informations de débogage supplémentaires. Implique toutes les autres options -debug*</translation>
+    </message>
+    <message>
+        <source>Output extra network debugging information</source>
+        <translation>Afficher des informations de débogage supplémentaires sur le réseau</translation>
+    </message>
+    <message>
+        <source>Prepend debug output with timestamp</source>
+        <translation>Faire précéder la sortie de débogage d&apos;un horodatage</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to console instead of debug.log file</source>
+        <translation>Envoyer les informations de trace et de débogage à la console au lieu du fichier debug.log</translation>
+    </message>
+    <message>
+        <source>Send trace/debug info to debugger</source>
+        <translation>Envoyer les informations de trace et de débogage au débogueur</translation>
+    </message>
+    <message>
+        <source>Username for JSON-RPC connections</source>
+        <translation>Nom d&apos;utilisateur des connexions JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Password for JSON-RPC connections</source>
+        <translation>Mot de passe des connexions JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Listen for JSON-RPC connections on &lt;port&gt; (default: 33111)</source>
+        <translation>Écouter les connexions JSON-RPC sur &lt;port&gt; (par défaut : 33111)</translation>
+    </message>
+    <message>
+        <source>Allow JSON-RPC connections from specified IP address</source>
+        <translation>Autoriser les connexions JSON-RPC depuis l&apos;adresse IP indiquée</translation>
+    </message>
+    <message>
+        <source>Send commands to node running on &lt;ip&gt; (default: 127.0.0.1)</source>
+        <translation>Envoyer des commandes au nœud qui tourne sur &lt;ip&gt; (par défaut : 127.0.0.1)</translation>
+    </message>
+    <message>
+        <source>Execute command when the best block changes (%s in cmd is replaced by block hash)</source>
+        <translation>Exécuter une commande quand le meilleur bloc change (%s dans cmd est remplacé par le hachage du bloc)</translation>
+    </message>
+    <message>
+        <source>Upgrade wallet to latest format</source>
+        <translation>Mettre le porte-monnaie au format le plus récent</translation>
+    </message>
+    <message>
+        <source>Set key pool size to &lt;n&gt; (default: 100)</source>
+        <translation>Taille de la réserve de clés : &lt;n&gt; (par défaut : 100)</translation>
+    </message>
+    <message>
+        <source>Rescan the block chain for missing wallet transactions</source>
+        <translation>Parcourir à nouveau la chaîne de blocs à la recherche des transactions manquantes du porte-monnaie</translation>
+    </message>
+    <message>
+        <source>How many blocks to check at startup (default: 2500, 0 = all)</source>
+        <translation>Nombre de blocs à vérifier au démarrage (par défaut : 2500, 0 = tous)</translation>
+    </message>
+    <message>
+        <source>How thorough the block verification is (0-6, default: 1)</source>
+        <translation>Rigueur de la vérification des blocs (0-6, par défaut : 1)</translation>
+    </message>
+    <message>
+        <source>Imports blocks from external blk000?.dat file</source>
+        <translation>Importe des blocs depuis un fichier externe blk000?.dat</translation>
+    </message>
+    <message>
+        <source>This help message</source>
+        <translation>Ce message d&apos;aide</translation>
+    </message>
+    <message>
+        <source>Use OpenSSL (https) for JSON-RPC connections</source>
+        <translation>Utiliser OpenSSL (https) pour les connexions JSON-RPC</translation>
+    </message>
+    <message>
+        <source>Server certificate file (default: server.cert)</source>
+        <translation>Fichier de certificat du serveur (par défaut : server.cert)</translation>
+    </message>
+    <message>
+        <source>Server private key (default: server.pem)</source>
+        <translation>Clé privée du serveur (par défaut : server.pem)</translation>
+    </message>
+    <message>
+        <source>Acceptable ciphers (default: TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</source>
+        <translation>Chiffrements acceptés (par défaut : TLSv1+HIGH:!SSLv2:!aNULL:!eNULL:!AH:!3DES:@STRENGTH)</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>Options :</translation>
+    </message>
+    <message>
+        <source>
+SSL options: (see the Talvern Wiki for SSL setup instructions)</source>
+        <translation>
+Options SSL : (voir le wiki Talvern pour les instructions de configuration de SSL)</translation>
+    </message>
+    <message>
+        <source>Loading addresses...</source>
+        <translation>Chargement des adresses...</translation>
+    </message>
+    <message>
+        <source>Error: could not start node</source>
+        <translation>Erreur : impossible de démarrer le nœud</translation>
+    </message>
+    <message>
+        <source>Cannot obtain a lock on data directory %s.  Solvenar is probably already running.</source>
+        <translation>Impossible de verrouiller le répertoire de données %s.  Solvenar est probablement déjà en cours d&apos;exécution.</translation>
+    </message>
+    <message>
+        <source>Done loading</source>
+        <translation>Chargement terminé</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Unknown network specified in -onlynet: &apos;%s&apos;</source>
+        <translation>Réseau inconnu indiqué dans -onlynet : « %s »</translation>
+    </message>
+    <message>
+        <source>Invalid -proxy address: &apos;%s&apos;</source>
+        <translation>Adresse -proxy non valide : « %s »</translation>
+    </message>
+    <message>
+        <source>Invalid -tor address: &apos;%s&apos;</source>
+        <translation>Adresse -tor non valide : « %s »</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -bind address: &apos;%s&apos;</source>
+        <translation>Impossible de résoudre l&apos;adresse -bind : « %s »</translation>
+    </message>
+    <message>
+        <source>Failed to listen on any port. Use -listen=0 if you want this.</source>
+        <translation>Impossible d&apos;écouter sur un port. Utilisez -listen=0 si c&apos;est ce que vous voulez.</translation>
+    </message>
+    <message>
+        <source>Cannot resolve -externalip address: &apos;%s&apos;</source>
+        <translation>Impossible de résoudre l&apos;adresse -externalip : « %s »</translation>
+    </message>
+    <message>
+        <source>Unknown -socks proxy version requested: %i</source>
+        <translation>Version de proxy -socks demandée inconnue : %i</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -paytxfee=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Montant non valide pour -paytxfee=&lt;montant&gt; : « %s »</translation>
+    </message>
+    <message>
+        <source>Warning: -paytxfee is set very high. This is the transaction fee you will pay if you send a transaction.</source>
+        <translation>Attention : -paytxfee est réglé très haut. Ce sont les frais que vous paierez pour chaque transaction envoyée.</translation>
+    </message>
+    <message>
+        <source>Invalid amount for -mininput=&lt;amount&gt;: &apos;%s&apos;</source>
+        <translation>Montant non valide pour -mininput=&lt;montant&gt; : « %s »</translation>
+    </message>
+    <message>
+        <source>Cannot downgrade wallet</source>
+        <translation>Impossible de revenir à une version antérieure du porte-monnaie</translation>
+    </message>
+    <message>
+        <source>Cannot initialize keypool</source>
+        <translation>Impossible d&apos;initialiser la réserve de clés</translation>
+    </message>
+    <message>
+        <source>Cannot write default address</source>
+        <translation>Impossible d&apos;écrire l&apos;adresse par défaut</translation>
+    </message>
+    <message>
+        <source>Rescanning...</source>
+        <translation>Nouvelle analyse...</translation>
+    </message>
+    <message>
+        <source>Loading wallet...</source>
+        <translation>Chargement du porte-monnaie...</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet corrupted</source>
+        <translation>Erreur lors du chargement de wallet.dat : porte-monnaie corrompu</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat: Wallet requires newer version of Solvenar</source>
+        <translation>Erreur lors du chargement de wallet.dat : le porte-monnaie nécessite une version plus récente de Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet needed to be rewritten: restart Solvenar to complete</source>
+        <translation>Le porte-monnaie a dû être réécrit : redémarrez Solvenar pour terminer</translation>
+    </message>
+    <message>
+        <source>Error loading wallet.dat</source>
+        <translation>Erreur lors du chargement de wallet.dat</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer. Solvenar is probably already running.</source>
+        <translation>Impossible de se lier à %s sur cet ordinateur. Solvenar est probablement déjà en cours d&apos;exécution.</translation>
+    </message>
+    <message>
+        <source>Unable to bind to %s on this computer (bind returned error %d, %s)</source>
+        <translation>Impossible de se lier à %s sur cet ordinateur (bind a renvoyé l&apos;erreur %d, %s)</translation>
+    </message>
+    <message>
+        <source>Warning: Please check that your computer&apos;s date and time are correct.  If your clock is wrong Solvenar will not work properly.</source>
+        <translation>Attention : vérifiez que la date et l&apos;heure de votre ordinateur sont correctes.  Si votre horloge est fausse, Solvenar ne fonctionnera pas correctement.</translation>
+    </message>
+    <message>
+        <source>You must set rpcpassword=&lt;password&gt; in the configuration file:
+%s
+If the file does not exist, create it with owner-readable-only file permissions.</source>
+        <translation>Vous devez définir rpcpassword=&lt;mot de passe&gt; dans le fichier de configuration :
+%s
+Si le fichier n&apos;existe pas, créez-le lisible par son seul propriétaire.</translation>
+    </message>
+    <message>
+        <source>To use the %s option</source>
+        <translation>Pour utiliser l&apos;option %s</translation>
+    </message>
+    <message>
+        <source>%s, you must set a rpcpassword in the configuration file:
+ %s
+It is recommended you use the following random password:
+rpcuser=solvenarrpc
+rpcpassword=%s
+(you do not need to remember this password)
+If the file does not exist, create it with owner-readable-only file permissions.
+</source>
+        <translation>%s, vous devez définir un rpcpassword dans le fichier de configuration :
+ %s
+Il est conseillé d&apos;utiliser le mot de passe aléatoire suivant :
+rpcuser=solvenarrpc
+rpcpassword=%s
+(vous n&apos;avez pas besoin de retenir ce mot de passe)
+Si le fichier n&apos;existe pas, créez-le lisible par son seul propriétaire.
+</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Invalid -rpcport: %s (the port must lie between 1 and 65535)</source>
+        <translation>-rpcport non valide : %s (le port doit être compris entre 1 et 65535)</translation>
+    </message>
+    <message>
+        <source>An error occured while setting up the RPC port %i for listening: %s</source>
+        <translation>Une erreur est survenue lors de la mise en écoute du port RPC %i : %s</translation>
+    </message>
+    <message>
+        <source>Error: Wallet locked, unable to create transaction  </source>
+        <translation>Erreur : porte-monnaie verrouillé, impossible de créer la transaction  </translation>
+    </message>
+    <message>
+        <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
+        <translation>Erreur : cette transaction nécessite des frais d&apos;au moins %s en raison de son montant, de sa complexité ou de l&apos;utilisation de fonds reçus récemment  </translation>
+    </message>
+    <message>
+        <source>Error: Transaction creation failed  </source>
+        <translation>Erreur : la création de la transaction a échoué  </translation>
+    </message>
+    <message>
+        <source>Sending...</source>
+        <translation>Envoi en cours...</translation>
+    </message>
+    <message>
+        <source>Error: The transaction was rejected.  This might happen if some of the coins in your wallet were already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not marked as spent here.</source>
+        <translation>Erreur : la transaction a été rejetée.  Cela peut arriver si certaines pièces de votre porte-monnaie ont déjà été dépensées, par exemple si vous avez utilisé une copie de wallet.dat et que des pièces ont été dépensées dans la copie sans être marquées comme dépensées ici.</translation>
+    </message>
+    <message>
+        <source>Invalid amount</source>
+        <translation>Montant non valide</translation>
+    </message>
+    <message>
+        <source>Insufficient funds</source>
+        <translation>Fonds insuffisants</translation>
+    </message>
+</context>
 </TS>
