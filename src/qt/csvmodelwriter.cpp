@@ -1,6 +1,7 @@
 #include "qt/csvmodelwriter.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
@@ -27,6 +28,14 @@ QString GuardFormula(const QVariant& data)
     bool fNumber = false;
     text.toDouble(&fNumber);
     return fNumber ? text : QLatin1Char('\'') + text;
+}
+
+// The text of a cell. Date-times are written to the second, as 2012-05-31T14:03:09 (the
+// variant's own text would add milliseconds).
+QString CellText(const QVariant& data)
+{
+    if (data.metaType().id() == QMetaType::QDateTime) return data.toDateTime().toString(Qt::ISODate);
+    return GuardFormula(data);
 }
 
 void WriteSeparator(QTextStream& out)
@@ -74,7 +83,7 @@ bool CSVModelWriter::write()
         for (int i = 0; i < columns.size(); ++i) {
             if (i != 0) WriteSeparator(out);
             QVariant data = model->index(j, columns[i].column).data(columns[i].role);
-            WriteValue(out, GuardFormula(data));
+            WriteValue(out, CellText(data));
         }
         WriteNewline(out);
     }

@@ -11,6 +11,7 @@ void InitGuiResources()
         Q_INIT_RESOURCE(walletpages);
         Q_INIT_RESOURCE(transactionicons);
         Q_INIT_RESOURCE(guitools);
+        Q_INIT_RESOURCE(overviewimages);
         Q_INIT_RESOURCE(translations);
     });
 }

@@ -29,11 +29,9 @@ using guitest::DrainEvents;
 
 namespace {
 
-class AddressBookPageTest : public guitest::GuiWalletTest
+class AddressBookPageTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     AddressTableModel* table = nullptr;
     QString mine, shop, bare;
 
@@ -47,16 +45,8 @@ protected:
         SetEntry(mine, "mine");
         SetEntry(shop, "=cmd|' /C calc'!A0");
         SetEntry(bare, "");
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         table = walletModel->getAddressTableModel();
-    }
-
-    void TearDown() override
-    {
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
     }
 
     void SetEntry(const QString& address, const std::string& label)

@@ -23,30 +23,20 @@ using guitest::ProcessEventsUntil;
 
 namespace {
 
-class AddressTableModelTest : public guitest::GuiWalletTest
+class AddressTableModelTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     AddressTableModel* table = nullptr;
 
     void SetUp() override
     {
         GuiWalletTest::SetUp();
         ASSERT_TRUE(StartNode());
-        optionsModel = std::make_unique<OptionsModel>();
-    }
-
-    void TearDown() override
-    {
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
     }
 
     void MakeModel()
     {
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         table = walletModel->getAddressTableModel();
     }
 

@@ -22,25 +22,15 @@ namespace {
 const char* PASS = "correct horse";
 const QString CAPS_WARNING = "Warning: The Caps Lock key is on.";
 
-class AskPassphraseDialogTest : public guitest::GuiWalletTest
+class AskPassphraseDialogTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
 
     void SetUp() override
     {
         GuiWalletTest::SetUp();
         ASSERT_TRUE(StartNode());
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
-    }
-
-    void TearDown() override
-    {
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
+        MakeModels();
     }
 
     void EncryptDirectly() { ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString(PASS))); }

@@ -2,6 +2,7 @@
 
 #include "guitestenv.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QStandardItemModel>
 
@@ -139,4 +140,21 @@ TEST(CsvFormulaTest, TextThatStartsLikeAFormulaIsQuotedAsTextButNumbersStay)
     QString expected = "\"=Title\"\n";
     for (const Case& c : cases) expected += "\"" + c.written + "\"\n";
     EXPECT_EQ(QString::fromUtf8(ReadFile(path)), expected);
+}
+
+TEST(CsvValueTest, DatesToTheSecondAndFlagsAsWords)
+{
+    QStandardItemModel model(0, 2);
+    auto* date = new QStandardItem;
+    date->setData(QDateTime::fromSecsSinceEpoch(1388322292), Qt::EditRole); // local time is UTC here
+    auto* flag = new QStandardItem;
+    flag->setData(false, Qt::EditRole);
+    model.appendRow({date, flag});
+    const QString path = GuiTestDirectory() + "/values.csv";
+    CSVModelWriter writer(path);
+    writer.setModel(&model);
+    writer.addColumn(QStringLiteral("Date"), 0);
+    writer.addColumn(QStringLiteral("Confirmed"), 1);
+    ASSERT_TRUE(writer.write());
+    EXPECT_EQ(ReadFile(path), QByteArray("\"Date\",\"Confirmed\"\n\"2013-12-29T13:04:52\",\"false\"\n"));
 }

@@ -18,27 +18,17 @@ using guitest::DrainEvents;
 
 namespace {
 
-class EditAddressDialogTest : public guitest::GuiWalletTest
+class EditAddressDialogTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     AddressTableModel* table = nullptr;
 
     void SetUp() override
     {
         GuiWalletTest::SetUp();
         ASSERT_TRUE(StartNode());
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         table = walletModel->getAddressTableModel();
-    }
-
-    void TearDown() override
-    {
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
     }
 
     static QLineEdit* LabelEdit(QDialog& d) { return d.findChild<QLineEdit*>("labelEdit"); }

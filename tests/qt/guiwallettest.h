@@ -1,10 +1,14 @@
 // GUI model tests on a real wallet: the test network's fixture chain loaded into a node in the
 // test's data directory, and a wallet on a fresh "wallet.dat" there that holds key K1 of the
-// fixtures (whose coinbases sit at heights 1, 6, 11, ... of the main branch).
+// fixtures (whose coinbases sit at heights 1, 6, 11, ... of the main branch). GuiWalletModelTest
+// adds the options and wallet models over that wallet, as the window has them.
 #ifndef SOLVENAR_TESTS_QT_GUIWALLETTEST_H
 #define SOLVENAR_TESTS_QT_GUIWALLETTEST_H
 
 #include "common/nodetestenv.h"
+
+#include "qt/optionsmodel.h"
+#include "qt/walletmodel.h"
 
 #include "chain/blockindex.h"
 #include "script/base58.h"
@@ -100,6 +104,31 @@ protected:
     static std::string ForeignAddress(uint64_t nId = 0x4242)
     {
         return CBase58Address(CKeyID(uint160(nId))).ToString();
+    }
+};
+
+// The wallet's models as the window has them: the options model, and the wallet model over the
+// wallet with the options model. MakeModels makes both once the test has put into the node and the
+// wallet what the models should find when they start; TearDown drops them, wallet model first,
+// before the wallet goes.
+class GuiWalletModelTest : public GuiWalletTest
+{
+protected:
+    std::unique_ptr<OptionsModel> optionsModel;
+    std::unique_ptr<WalletModel> walletModel;
+
+    void TearDown() override
+    {
+        walletModel.reset();
+        optionsModel.reset();
+        GuiWalletTest::TearDown();
+    }
+
+    // The options model, unless there is one already, then the wallet model.
+    void MakeModels()
+    {
+        if (!optionsModel) optionsModel = std::make_unique<OptionsModel>();
+        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
     }
 };
 

@@ -30,12 +30,10 @@ namespace {
 
 const char* PASS = "pass phrase";
 
-class SendCoinsDialogTest : public guitest::GuiWalletTest
+class SendCoinsDialogTest : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 60;
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     boost::signals2::scoped_connection feeHandler;
 
     void SetUp() override
@@ -45,18 +43,15 @@ protected:
         feeHandler = coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return true; });
         StoreAndReport(CoinbaseRecord(6));
         StoreAndReport(CoinbaseRecord(11));
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         ASSERT_GT(walletModel->getBalance(), 0);
     }
 
     void TearDown() override
     {
-        walletModel.reset();
-        optionsModel.reset();
         feeHandler.disconnect();
         nTransactionFee = 0;
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     static std::vector<SendCoinsEntry*> Rows(SendCoinsDialog& page)

@@ -60,18 +60,15 @@ uint256 HandMadeDigest(const std::string& message)
     return DoubleSha256(bytes);
 }
 
-class SignVerifyMessageDialogTest : public guitest::GuiWalletTest
+class SignVerifyMessageDialogTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     std::unique_ptr<SignVerifyMessageDialog> dialog;
 
     void SetUp() override
     {
         GuiWalletTest::SetUp();
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         dialog = std::make_unique<SignVerifyMessageDialog>();
         dialog->setModel(walletModel.get());
     }
@@ -79,9 +76,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     template <typename T> T* Child(const char* name) { return dialog->findChild<T*>(QString::fromLatin1(name)); }

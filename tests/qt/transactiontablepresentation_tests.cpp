@@ -34,12 +34,10 @@ QImage Resource(const char* psz)
     return QIcon(psz).pixmap(16, 16).toImage();
 }
 
-class TransactionTablePresentationTest : public guitest::GuiWalletTest
+class TransactionTablePresentationTest : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 12;
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     CKeyID idForeign{uint160(0x77)};
     uint256 hashMined, hashReceive, hashSend;
     int64_t V1 = 0;
@@ -48,7 +46,6 @@ protected:
     {
         GuiWalletTest::SetUp();
         StartWithMainTo(HEIGHT);
-        optionsModel = std::make_unique<OptionsModel>();
         const CKeyID id1 = GetKeyID(vKeys[K1].GetPubKey());
         {
             LOCK(pwallet->cs_wallet);
@@ -79,13 +76,7 @@ protected:
         hashSend = wtxSend.GetHash();
         StoreAndReport(wtxSend);
 
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
-    }
-    void TearDown() override
-    {
-        walletModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
+        MakeModels();
     }
 
     M& Model() { return *walletModel->getTransactionTableModel(); }

@@ -16,12 +16,10 @@
 
 namespace {
 
-class WalletModelSendTest : public guitest::GuiWalletTest
+class WalletModelSendTest : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 60;
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> model;
     int64_t nBalance = 0;
     // The fee question's answer and what it was asked.
     bool fApproveFee = true;
@@ -37,22 +35,19 @@ protected:
                 vFeeQuestions.emplace_back(nFee, strCaption);
                 return fApproveFee;
             });
-        optionsModel = std::make_unique<OptionsModel>();
         // Two mature coinbases of K1.
         StoreAndReport(CoinbaseRecord(6));
         StoreAndReport(CoinbaseRecord(11));
-        model = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
-        nBalance = model->getBalance();
+        MakeModels();
+        nBalance = walletModel->getBalance();
         ASSERT_GT(nBalance, 0);
     }
 
     void TearDown() override
     {
-        model.reset();
-        optionsModel.reset();
         feeHandler.disconnect();
         nTransactionFee = 0;
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     static SendCoinsRecipient To(const std::string& strAddress, qint64 nAmount,
@@ -95,7 +90,7 @@ TEST_F(WalletModelSendTest, ChecksBeforeTheBuildInTheirOrder)
     };
     for (const Case& c : cases) {
         nTransactionFee = c.nFeeSetting;
-        const WalletModel::SendCoinsReturn ret = model->sendCoins(c.recipients);
+        const WalletModel::SendCoinsReturn ret = walletModel->sendCoins(c.recipients);
         EXPECT_EQ(ret.status, c.status) << c.pszName;
         EXPECT_EQ(ret.fee, c.nFeeReturned) << c.pszName;
         EXPECT_TRUE(ret.hex.isEmpty()) << c.pszName;
@@ -114,7 +109,7 @@ TEST_F(WalletModelSendTest, ASendIsBuiltCommittedAndLabelled)
         pwallet->SetAddressBookEntry(CBase58Address(b).GetDestination(), "old label");
     }
     const WalletModel::SendCoinsReturn ret =
-        model->sendCoins({To(a, 150000000, "alice"), To(b, 250000000, "")});
+        walletModel->sendCoins({To(a, 150000000, "alice"), To(b, 250000000, "")});
     ASSERT_EQ(ret.status, WalletModel::OK);
     EXPECT_EQ(ret.fee, 0);
     ASSERT_EQ(ret.hex.size(), 64);
@@ -154,7 +149,7 @@ TEST_F(WalletModelSendTest, AFeeTheBuildNeedsCanStillExceedTheBalance)
     nTransactionFee = 1;
     const qint64 nSmall = 1000;
     const WalletModel::SendCoinsReturn ret =
-        model->sendCoins({To(ForeignAddress(1), nBalance - 1 - nSmall), To(ForeignAddress(2), nSmall)});
+        walletModel->sendCoins({To(ForeignAddress(1), nBalance - 1 - nSmall), To(ForeignAddress(2), nSmall)});
     EXPECT_EQ(ret.status, WalletModel::AmountWithFeeExceedsBalance);
     EXPECT_GE(ret.fee, 100000000);
     EXPECT_TRUE(vFeeQuestions.empty());
@@ -171,7 +166,7 @@ TEST_F(WalletModelSendTest, ADeclinedFeeCommitsNothingAndGivesTheChangeKeyBack)
         ASSERT_TRUE(pwallet->TopUpKeyPool());
         nPool = pwallet->setKeyPool.size();
     }
-    const WalletModel::SendCoinsReturn ret = model->sendCoins({To(ForeignAddress(1), 100000000, "x")});
+    const WalletModel::SendCoinsReturn ret = walletModel->sendCoins({To(ForeignAddress(1), 100000000, "x")});
     EXPECT_EQ(ret.status, WalletModel::Aborted);
     EXPECT_TRUE(ret.hex.isEmpty());
     LOCK(pwallet->cs_wallet);
@@ -184,7 +179,7 @@ TEST_F(WalletModelSendTest, AWalletThatCannotSignFailsTheCreation)
 {
     // Locked: the inputs cannot be signed, and the fee is not what stopped the build.
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("pass")));
-    const WalletModel::SendCoinsReturn ret = model->sendCoins({To(ForeignAddress(1), 100000000)});
+    const WalletModel::SendCoinsReturn ret = walletModel->sendCoins({To(ForeignAddress(1), 100000000)});
     EXPECT_EQ(ret.status, WalletModel::TransactionCreationFailed);
     EXPECT_EQ(ret.fee, 0);
     EXPECT_TRUE(vFeeQuestions.empty());
@@ -194,14 +189,14 @@ TEST_F(WalletModelSendTest, ACoinSpentInTheChainFailsTheCommit)
 {
     // The coinbase of height 1 was spent by block 31, which this wallet never saw: the build
     // takes it, the memory pool refuses the spend.
-    model.reset();
+    walletModel.reset();
     {
         LOCK2(cs_main, pwallet->cs_wallet);
         pwallet->mapWallet.clear();
     }
     StoreAndReport(CoinbaseRecord(1));
-    model = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
-    const WalletModel::SendCoinsReturn ret = model->sendCoins({To(ForeignAddress(1), 100000000)});
+    MakeModels();
+    const WalletModel::SendCoinsReturn ret = walletModel->sendCoins({To(ForeignAddress(1), 100000000)});
     EXPECT_EQ(ret.status, WalletModel::TransactionCommitFailed);
     LOCK(pwallet->cs_wallet);
     EXPECT_EQ(pwallet->mapWallet.size(), 1u);
