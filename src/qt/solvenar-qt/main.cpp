@@ -17,12 +17,12 @@
 #include "qt/talvernapplication.h"
 #include "qt/talverngui.h"
 #include "qt/tooltiptorichtextfilter.h"
+#include "qt/translators.h"
 #include "qt/walletmodel.h"
 #include "util/args.h"
 #include "util/datadir.h"
 
 #include "sendpagereport.h"
-#include "translators.h"
 
 #include <QPixmap>
 #include <QSplashScreen>
@@ -130,8 +130,8 @@ int main(int argc, char* argv[])
     // Loads the saved settings and soft-sets core options from them, -lang among them.
     OptionsModel optionsModel;
 
-    GuiTranslators translators;
-    translators.install(QString::fromStdString(GetArgString("-lang", QLocale::system().name().toStdString())));
+    // The language of -lang, else of the system locale; the most specific translation wins.
+    const InstalledTranslators translators = InstallTranslators();
 
     ConnectCoreSignalHandlers();
 
