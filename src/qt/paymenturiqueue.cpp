@@ -18,8 +18,10 @@
 #include <boost/thread/thread.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <strings.h>
@@ -58,6 +60,18 @@ void LogQueueError(const char* pszWhere, const bip::interprocess_exception& e)
 {
     WriteDebugLog("%s - boost interprocess exception #%d: %s\n", pszWhere, static_cast<int>(e.get_error_code()),
                   e.what());
+}
+
+// Whether a listener runs; ipcWaitForListener waits for it to end.
+std::mutex mutexListener;
+std::condition_variable condListenerEnded;
+bool fListenerRunning = false;
+
+void SetListenerRunning(bool fRunning)
+{
+    std::lock_guard<std::mutex> guard(mutexListener);
+    fListenerRunning = fRunning;
+    condListenerEnded.notify_all();
 }
 
 std::unique_ptr<bip::message_queue> CreateQueue(const std::string& strName, bool fCreateOnly)
@@ -192,13 +206,24 @@ void ipcInit()
     }
 
     bip::message_queue* pmq = mq.release();
+    SetListenerRunning(true);
     try {
-        boost::thread listener([pmq, strQueueName] { ipcThread(pmq, strQueueName); });
+        boost::thread listener([pmq, strQueueName] {
+            ipcThread(pmq, strQueueName);
+            SetListenerRunning(false);
+        });
         listener.detach();
     } catch (const boost::thread_resource_error& e) {
         WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
+        SetListenerRunning(false);
         delete pmq;
     }
+}
+
+bool ipcWaitForListener(int nMillis)
+{
+    std::unique_lock<std::mutex> lock(mutexListener);
+    return condListenerEnded.wait_for(lock, std::chrono::milliseconds(nMillis), [] { return !fListenerRunning; });
 }
 
 void ipcThread(bip::message_queue* mq, const std::string& strQueueName)

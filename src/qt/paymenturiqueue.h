@@ -67,6 +67,11 @@ void SendOwnPaymentURIs(const std::vector<std::string>& vArgs);
 // Errors are logged; the program then runs without receiving URIs.
 void ipcInit();
 
+// After the shutdown has set fShuttingDown: waits up to nMillis for the listener to end (it then
+// has removed the queue), so that no queue outlives a copy that ended normally. True when no
+// listener runs any more.
+bool ipcWaitForListener(int nMillis);
+
 // Thread entry of the listener on the queue mq named strQueueName: hands every URI that arrives to
 // HandlePaymentURI and pauses 1 s after each; ends within about 100 ms of fShuttingDown, then
 // removes the queue and deletes mq.

@@ -258,8 +258,10 @@ TEST(PaymentURIQueueTest, OwnerDeliversLeftOverURIsThenListensUntilShutdown)
     EXPECT_FALSE(recorder.onGuiThread()[2]);
 
     // At shutdown the listener ends and removes the queue, so the next sender starts normally.
+    EXPECT_FALSE(ipcWaitForListener(0));
     fShuttingDown = true;
-    EXPECT_TRUE(WaitFor([&] { return !QueueExists(strName); }));
+    EXPECT_TRUE(ipcWaitForListener(5000));
+    EXPECT_FALSE(QueueExists(strName));
     EXPECT_EQ(SendPaymentURI(strName, "solvenar:late", &dir).kind, PaymentURISendResult::NoQueue);
     fShuttingDown = false;
 }
@@ -272,4 +274,10 @@ TEST(PaymentURIQueueTest, OwnURIsGoThroughTheOwnQueue)
     // Refusals of the full queue are ignored: the third URI is lost, the option is skipped.
     SendOwnPaymentURIs({"-testnet", "solvenar:1", "solvenar:2", "solvenar:3"});
     EXPECT_EQ(Drain(*mq), (std::vector<std::string>{"solvenar:1", "solvenar:2"}));
+
+    // One too long for the queue is logged and ends the sending: it is never opened.
+    const std::string strLog = CaptureDebugLog(
+        [] { SendOwnPaymentURIs({"solvenar:" + std::string(256, 'a'), "solvenar:after"}); });
+    EXPECT_NE(strLog.find("main() - boost interprocess exception #"), std::string::npos) << strLog;
+    EXPECT_TRUE(Drain(*mq).empty());
 }

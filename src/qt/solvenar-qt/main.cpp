@@ -90,6 +90,9 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     walletModel.reset();
     clientModel.reset();
     ShutdownApplication(nullptr);
+    // The listener ends within a second of the shutdown's start and removes the queue; the
+    // process must not end before, or the queue would outlive it.
+    ipcWaitForListener(2000);
     window.reset();
     return 0;
 }
