@@ -4,6 +4,7 @@
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
+#include "util/strencodings.h"
 #include "util/shutdown.h"
 #include "util/threadname.h"
 #include "util/uisignals.h"
@@ -108,8 +109,6 @@ PaymentURISendResult SendPaymentURI(const std::string& strQueueName, const std::
         if (pathOwnerDataDir && !IsDataDirectoryLocked(*pathOwnerDataDir)) {
             // Its owner ended without removing it: nobody would ever read the URI.
             bip::message_queue::remove(strQueueName.c_str());
-            WriteDebugLog("Removed the payment-URI queue %s: no copy runs on %s\n", strQueueName.c_str(),
-                          pathOwnerDataDir->string().c_str());
             result.kind = PaymentURISendResult::Stale;
             return result;
         }
@@ -127,7 +126,7 @@ PaymentURISendResult SendPaymentURI(const std::string& strQueueName, const std::
     return result;
 }
 
-bool HandOffPaymentURIToRunningCopy(const std::vector<std::string>& vArgs)
+bool HandOffPaymentURIToRunningCopy(const std::vector<std::string>& vArgs, std::string& strLogRet)
 {
     bool fAnyURI = false;
     for (const std::string& strArg : vArgs)
@@ -158,11 +157,14 @@ bool HandOffPaymentURIToRunningCopy(const std::vector<std::string>& vArgs)
         case PaymentURISendResult::NoQueue:
             continue;
         case PaymentURISendResult::Error:
-            WriteDebugLog("main() - boost interprocess exception #%d: %s\n", result.nErrorCode,
-                          result.strError.c_str());
+            strLogRet += FormatString("main() - boost interprocess exception #%d: %s\n", result.nErrorCode,
+                                      result.strError.c_str());
+            return false;
+        case PaymentURISendResult::Stale:
+            strLogRet += FormatString("Removed the payment-URI queue %s: no copy runs on %s\n", strQueueName.c_str(),
+                                      pathNetDataDir.string().c_str());
             return false;
         case PaymentURISendResult::QueueFull:
-        case PaymentURISendResult::Stale:
             return false;
         }
     }

@@ -54,9 +54,11 @@ PaymentURISendResult SendPaymentURI(const std::string& strQueueName, const std::
 // configuration file for -testnet) to find the queue of a copy running on the same data
 // directory, and hands it the first payment URI among vArgs (argv[1..]). True when a URI was
 // handed off, and the process should end with status 0. A full queue or a queue error ends the
-// search (the error is logged as "main() - boost interprocess exception #%d: %s\n"); a missing
+// search (the error is reported as "main() - boost interprocess exception #%d: %s\n"); a missing
 // queue sends the next URI argument on. Leaves the option maps filled: start-up parses again.
-bool HandOffPaymentURIToRunningCopy(const std::vector<std::string>& vArgs);
+// Writes nothing to the debug log, whose place is not settled yet: the lines for it are appended
+// to strLogRet, for the caller to write once start-up has read its arguments.
+bool HandOffPaymentURIToRunningCopy(const std::vector<std::string>& vArgs, std::string& strLogRet);
 
 // After ipcInit: sends every payment URI among vArgs to this copy's own queue, ignoring refusals,
 // so that they reach the window through the listener. A queue error is logged as above and ends it.

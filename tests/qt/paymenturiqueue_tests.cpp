@@ -164,12 +164,8 @@ TEST(PaymentURIQueueTest, SenderHandsOffOnlyWhileTheOwnerHoldsTheDataDirectoryLo
 
     // Left behind by a copy that no longer runs: removed, and the URI not sent.
     MakeQueue(strName);
-    std::string strLog;
-    strLog = CaptureDebugLog([&] {
-        EXPECT_EQ(SendPaymentURI(strName, "solvenar:a", &dir).kind, PaymentURISendResult::Stale);
-    });
+    EXPECT_EQ(SendPaymentURI(strName, "solvenar:a", &dir).kind, PaymentURISendResult::Stale);
     EXPECT_FALSE(QueueExists(strName));
-    EXPECT_NE(strLog.find("Removed the payment-URI queue " + strName), std::string::npos) << strLog;
 
     // A running copy holds the lock (here this process does).
     auto mq = MakeQueue(strName);
@@ -186,6 +182,21 @@ TEST(PaymentURIQueueTest, SenderHandsOffOnlyWhileTheOwnerHoldsTheDataDirectoryLo
     EXPECT_TRUE(Drain(*mq).empty());
 }
 
+namespace {
+
+// The hand-off; fails the test when it wrote to the debug log itself.
+std::string strHandOffLog;
+bool HandOff(const std::vector<std::string>& vArgs)
+{
+    strHandOffLog.clear();
+    bool fSent = false;
+    const std::string strLog = CaptureDebugLog([&] { fSent = HandOffPaymentURIToRunningCopy(vArgs, strHandOffLog); });
+    EXPECT_EQ(strLog, "");
+    return fSent;
+}
+
+} // namespace
+
 TEST(PaymentURIQueueTest, HandOffReadsTheDataDirectoryAndNetworkFromTheArguments)
 {
     const fs::path dir = DataDir();
@@ -198,34 +209,43 @@ TEST(PaymentURIQueueTest, HandOffReadsTheDataDirectoryAndNetworkFromTheArguments
     auto mq = MakeQueue(strTestName);
 
     // No URI: nothing is looked at.
-    EXPECT_FALSE(HandOffPaymentURIToRunningCopy({strDataDir, "-testnet"}));
+    EXPECT_FALSE(HandOff({strDataDir, "-testnet"}));
     // -testnet on the command line, then from the configuration file.
-    EXPECT_TRUE(HandOffPaymentURIToRunningCopy({strDataDir, "-testnet", "solvenar:one"}));
+    EXPECT_TRUE(HandOff({strDataDir, "-testnet", "solvenar:one"}));
     {
         std::ofstream conf((dir / "solvenar.conf").string());
         conf << "testnet=1\n";
     }
-    EXPECT_TRUE(HandOffPaymentURIToRunningCopy({strDataDir, "SOLVENAR:two"}));
+    EXPECT_TRUE(HandOff({strDataDir, "SOLVENAR:two"}));
     EXPECT_EQ(Drain(*mq), (std::vector<std::string>{"solvenar:one", "SOLVENAR:two"}));
 
     // Options after a URI are not read: this -datadir is not seen, so no queue is found.
-    EXPECT_FALSE(HandOffPaymentURIToRunningCopy({"solvenar:three", strDataDir}));
+    EXPECT_FALSE(HandOff({"solvenar:three", strDataDir}));
     EXPECT_TRUE(Drain(*mq).empty());
 
     // A full queue ends the search: the second URI is not tried.
     ASSERT_TRUE(mq->try_send("a", 1, 0));
     ASSERT_TRUE(mq->try_send("b", 1, 0));
-    EXPECT_FALSE(HandOffPaymentURIToRunningCopy({strDataDir, "solvenar:four", "solvenar:five"}));
+    EXPECT_FALSE(HandOff({strDataDir, "solvenar:four", "solvenar:five"}));
     EXPECT_EQ(Drain(*mq), (std::vector<std::string>{"a", "b"}));
 
-    // A URI too long for the queue is logged and ends the search; the copy then starts itself.
-    const std::string strLog = CaptureDebugLog([&] {
-        EXPECT_FALSE(HandOffPaymentURIToRunningCopy({strDataDir, "solvenar:" + std::string(300, 'z'), "solvenar:six"}));
-    });
-    EXPECT_NE(strLog.find("main() - boost interprocess exception #" + std::to_string(bip::size_error) + ": "),
-              std::string::npos)
-        << strLog;
+    // A URI too long for the queue is reported and ends the search; the copy then starts itself.
+    EXPECT_FALSE(HandOff({strDataDir, "solvenar:" + std::string(300, 'z'), "solvenar:six"}));
+    EXPECT_EQ(strHandOffLog.rfind("main() - boost interprocess exception #" + std::to_string(bip::size_error) + ": ", 0),
+              0u)
+        << strHandOffLog;
     EXPECT_TRUE(Drain(*mq).empty());
+
+    // A queue whose owner is gone is removed and reported; the copy starts itself.
+    const fs::path otherDir = dir / "other";
+    fs::create_directories(otherDir);
+    const std::string strOtherName = PaymentURIQueueName(otherDir);
+    QueueNameCleanup otherCleanup(strOtherName);
+    MakeQueue(strOtherName);
+    EXPECT_FALSE(HandOff({"-datadir=" + otherDir.string(), "solvenar:seven"}));
+    EXPECT_FALSE(QueueExists(strOtherName));
+    EXPECT_EQ(strHandOffLog, "Removed the payment-URI queue " + strOtherName + ": no copy runs on " +
+                                 fs::system_complete(otherDir).string() + "\n");
 }
 
 TEST(PaymentURIQueueTest, OwnerDeliversLeftOverURIsThenListensUntilShutdown)

@@ -21,6 +21,7 @@
 #include "qt/walletmodel.h"
 #include "util/args.h"
 #include "util/datadir.h"
+#include "util/log.h"
 
 #include "sendpagereport.h"
 
@@ -105,7 +106,8 @@ int main(int argc, char* argv[])
     signal(SIGPIPE, SIG_IGN);
 
     // Before any toolkit object exists: a running copy takes the URI and this one ends.
-    if (HandOffPaymentURIToRunningCopy(ArgumentsAfterProgramName(argc, argv))) std::exit(0);
+    std::string strHandOffLog;
+    if (HandOffPaymentURIToRunningCopy(ArgumentsAfterProgramName(argc, argv), strHandOffLog)) std::exit(0);
 
     // The toolkit's strings and the core's 8-bit strings are UTF-8 on both sides: Qt 6 converts
     // std::string and char* through UTF-8, and the translations are read as UTF-8.
@@ -125,6 +127,7 @@ int main(int argc, char* argv[])
         fprintf(stderr, "Error reading configuration file: %s\n", e.what());
         return 1;
     }
+    if (!strHandOffLog.empty()) WriteDebugLog("%s", strHandOffLog.c_str());
 
     QApplication::setOrganizationName("Solvenar");
     QApplication::setOrganizationDomain("solvenar.invalid");
