@@ -94,7 +94,8 @@ TalvernGUI::TalvernGUI(QWidget* parent) : QMainWindow(parent)
     setUpStatusBar();
 
     connect(pageOverview, SIGNAL(transactionClicked(QModelIndex)), this, SLOT(gotoHistoryPage()));
-    connect(pageOverview, SIGNAL(transactionClicked(QModelIndex)), historyView, SLOT(focusTransaction(QModelIndex)));
+    connect(pageOverview, SIGNAL(transactionClicked(QModelIndex)), historyView,
+            SLOT(focusTransaction(QModelIndex)));
     connect(historyView, SIGNAL(doubleClicked(QModelIndex)), historyView, SLOT(showDetails()));
 
     debugWindow = new RPCConsole(this);
@@ -133,26 +134,28 @@ void TalvernGUI::setUpActions()
         return action;
     };
 
-    actShowOverview = makePage("actShowOverview", tr("&Tolemar"), ":/icons/overview",
-                               tr("Show general overview of wallet"), QKeySequence(Qt::ALT | Qt::Key_1), true);
-    actShowMining = makePage("actShowMining", tr("&Mining"), ":/icons/mining", tr("Mining config"),
-                             QKeySequence(), true);
+    actShowOverview =
+        makePage("actShowOverview", tr("&Tolemar"), ":/icons/overview", tr("Show general overview of wallet"),
+                 QKeySequence(Qt::ALT | Qt::Key_1), true);
+    actShowMining =
+        makePage("actShowMining", tr("&Mining"), ":/icons/mining", tr("Mining config"), QKeySequence(), true);
     actShowHistory = makePage("actShowHistory", tr("&Transactions"), ":/icons/history",
                               tr("Browse transaction history"), QKeySequence(Qt::ALT | Qt::Key_4), true);
-    actShowAddressBook = makePage("actShowAddressBook", tr("&Kolt Book"), ":/icons/address-book",
-                                  tr("Edit the list of stored addresses and labels"),
-                                  QKeySequence(Qt::ALT | Qt::Key_5), true);
+    actShowAddressBook =
+        makePage("actShowAddressBook", tr("&Kolt Book"), ":/icons/address-book",
+                 tr("Edit the list of stored addresses and labels"), QKeySequence(Qt::ALT | Qt::Key_5), true);
     actShowReceive = makePage("actShowReceive", tr("&Your Addresses"), ":/icons/receiving_addresses",
                               tr("Show the list of addresses for receiving payments"),
                               QKeySequence(Qt::ALT | Qt::Key_3), true);
-    actShowSend = makePage("actShowSend", tr("&Send KOLT"), ":/icons/send", tr("Send coins to a Solvenar address"),
-                           QKeySequence(Qt::ALT | Qt::Key_2), true);
+    actShowSend = makePage("actShowSend", tr("&Send KOLT"), ":/icons/send",
+                           tr("Send coins to a Solvenar address"), QKeySequence(Qt::ALT | Qt::Key_2), true);
     // In the group although they are not checkable.
     actSignMessage = makePage("actSignMessage", tr("Sign &message..."), ":/icons/edit",
                               tr("Sign a message to prove you own a Talvern address"), QKeySequence(), false);
-    actVerifyMessage = makePage("actVerifyMessage", tr("&Verify message..."), ":/icons/transaction_0",
-                                tr("Verify a message to ensure it was signed with a specified Solvenar address"),
-                                QKeySequence(), false);
+    actVerifyMessage =
+        makePage("actVerifyMessage", tr("&Verify message..."), ":/icons/transaction_0",
+                 tr("Verify a message to ensure it was signed with a specified Solvenar address"),
+                 QKeySequence(), false);
 
     // A page action first restores the window, then switches; the mining action only switches.
     connect(actShowOverview, SIGNAL(triggered()), this, SLOT(showNormalIfMinimized()));
@@ -174,14 +177,18 @@ void TalvernGUI::setUpActions()
     actQuit = make("actQuit", tr("E&xit"), ":/icons/quit", tr("Quit application"));
     actQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actQuit->setMenuRole(QAction::QuitRole);
-    actAbout = make("actAbout", tr("&About Solvenar"), ":/icons/talvern", tr("Show information about Solvenar"));
+    actAbout =
+        make("actAbout", tr("&About Solvenar"), ":/icons/talvern", tr("Show information about Solvenar"));
     actAbout->setMenuRole(QAction::AboutRole);
     actAboutToolkit = make("actAboutToolkit", tr("About &Qt"), nullptr, tr("Show information about Qt"));
     actAboutToolkit->setMenuRole(QAction::AboutQtRole);
-    actOptions = make("actOptions", tr("&Options..."), ":/icons/options", tr("Modify configuration options for Solvenar"));
+    actOptions = make("actOptions", tr("&Options..."), ":/icons/options",
+                      tr("Modify configuration options for Solvenar"));
     actOptions->setMenuRole(QAction::PreferencesRole);
-    actShowHide = make("actShowHide", tr("Show/Hide &Solvenar"), ":/icons/talvern", tr("Show or hide the Solvenar window"));
-    actExport = make("actExport", tr("&Export..."), ":/icons/export", tr("Export the data in the current tab to a file"));
+    actShowHide = make("actShowHide", tr("Show/Hide &Solvenar"), ":/icons/talvern",
+                       tr("Show or hide the Solvenar window"));
+    actExport = make("actExport", tr("&Export..."), ":/icons/export",
+                     tr("Export the data in the current tab to a file"));
     actEncryptWallet = make("actEncryptWallet", tr("&Encrypt Wallet..."), ":/icons/lock_closed",
                             tr("Encrypt or decrypt wallet"));
     actEncryptWallet->setCheckable(true);
@@ -305,10 +312,10 @@ void TalvernGUI::setClientModel(ClientModel* clientModel)
     setNumConnections(clientModel->getNumConnections());
     connect(clientModel, SIGNAL(numConnectionsChanged(int)), this, SLOT(setNumConnections(int)));
     setNumBlocks(clientModel->getNumBlocks(), clientModel->getNumBlocksOfPeers());
-    connect(clientModel, SIGNAL(numBlocksChanged(int,int)), this, SLOT(setNumBlocks(int,int)));
+    connect(clientModel, SIGNAL(numBlocksChanged(int, int)), this, SLOT(setNumBlocks(int, int)));
     setMining(false, 0);
-    connect(clientModel, SIGNAL(miningChanged(bool,int)), this, SLOT(setMining(bool,int)));
-    connect(clientModel, SIGNAL(error(QString,QString,bool)), this, SLOT(error(QString,QString,bool)));
+    connect(clientModel, SIGNAL(miningChanged(bool, int)), this, SLOT(setMining(bool, int)));
+    connect(clientModel, SIGNAL(error(QString, QString, bool)), this, SLOT(error(QString, QString, bool)));
 
     debugWindow->setClientModel(clientModel);
     pageAddressBook->setOptionsModel(clientModel->getOptionsModel());
@@ -320,7 +327,7 @@ void TalvernGUI::setWalletModel(WalletModel* walletModel)
     boundWalletModel = walletModel;
     if (!walletModel) return;
 
-    connect(walletModel, SIGNAL(error(QString,QString,bool)), this, SLOT(error(QString,QString,bool)));
+    connect(walletModel, SIGNAL(error(QString, QString, bool)), this, SLOT(error(QString, QString, bool)));
 
     historyView->setModel(walletModel);
     pageOverview->setModel(walletModel);
@@ -333,8 +340,8 @@ void TalvernGUI::setWalletModel(WalletModel* walletModel)
     setEncryptionStatus(walletModel->getEncryptionStatus());
     connect(walletModel, SIGNAL(encryptionStatusChanged(int)), this, SLOT(setEncryptionStatus(int)));
 
-    connect(walletModel->getTransactionTableModel(), SIGNAL(rowsInserted(QModelIndex,int,int)), this,
-            SLOT(incomingTransaction(QModelIndex,int,int)));
+    connect(walletModel->getTransactionTableModel(), SIGNAL(rowsInserted(QModelIndex, int, int)), this,
+            SLOT(incomingTransaction(QModelIndex, int, int)));
     // Direct: the operation that asks waits while the dialog is open.
     connect(walletModel, SIGNAL(requireUnlock()), this, SLOT(unlockWallet()), Qt::DirectConnection);
 }

@@ -151,7 +151,8 @@ void TalvernGUI::closeEvent(QCloseEvent* event)
     if (boundClientModel && boundClientModel->getOptionsModel()) {
         OptionsModel* options = boundClientModel->getOptionsModel();
         // Without a tray icon, closing only to hide would leave a program nobody can reach.
-        const bool fKeepRunning = trayIconShown() && (options->getMinimizeToTray() || options->getMinimizeOnClose());
+        const bool fKeepRunning =
+            trayIconShown() && (options->getMinimizeToTray() || options->getMinimizeOnClose());
         if (!fKeepRunning) QApplication::quit();
     }
     QMainWindow::closeEvent(event);
@@ -172,9 +173,10 @@ void TalvernGUI::dropEvent(QDropEvent* event)
         if (nValidUrisFound)
             gotoSendCoinsPage();
         else
-            noticeSender->notify(Notificator::Warning, tr("URI handling"),
-                                 tr("URI can not be parsed! This can be caused by an invalid Solvenar address or "
-                                    "malformed URI parameters."));
+            noticeSender->notify(
+                Notificator::Warning, tr("URI handling"),
+                tr("URI can not be parsed! This can be caused by an invalid Solvenar address or "
+                   "malformed URI parameters."));
     }
     event->acceptProposedAction();
 }
@@ -202,11 +204,13 @@ void TalvernGUI::error(const QString& title, const QString& message, bool modal)
 void TalvernGUI::askFee(qint64 nFeeRequired, bool* payFee)
 {
     const QString strMessage =
-        tr("This transaction is over the size limit.  You can still send it for a fee of %1, which goes to the nodes "
+        tr("This transaction is over the size limit.  You can still send it for a fee of %1, which goes to "
+           "the nodes "
            "that process your transaction and helps to support the network.  Do you want to pay the fee?")
             .arg(TalvernUnits::formatWithUnit(TalvernUnits::KOLT, nFeeRequired));
-    QMessageBox::StandardButton retval = QMessageBox::question(this, tr("Confirm transaction fee"), strMessage,
-                                                               QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+    QMessageBox::StandardButton retval =
+        QMessageBox::question(this, tr("Confirm transaction fee"), strMessage,
+                              QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
     if (payFee) *payFee = (retval == QMessageBox::Yes);
 }
 

@@ -119,8 +119,7 @@ protected:
         vNodes.push_back(ppeer.get());
     }
 
-    template <typename T = QWidget>
-    T* Child(const char* name) const
+    template <typename T = QWidget> T* Child(const char* name) const
     {
         T* child = window->findChild<T*>(name);
         EXPECT_NE(child, nullptr) << name;
@@ -164,43 +163,45 @@ TEST_F(TalvernGUITest, TheActionTable)
     };
     const QKeySequence none;
     const Row rows[] = {
-        {"actShowOverview", "&Tolemar", ":/icons/overview", "Show general overview of wallet", QKeySequence("Alt+1"),
-         true, true, QAction::TextHeuristicRole},
-        {"actShowMining", "&Mining", ":/icons/mining", "Mining config", none, true, true, QAction::TextHeuristicRole},
-        {"actShowHistory", "&Transactions", ":/icons/history", "Browse transaction history", QKeySequence("Alt+4"),
-         true, true, QAction::TextHeuristicRole},
-        {"actShowAddressBook", "&Kolt Book", ":/icons/address-book", "Edit the list of stored addresses and labels",
-         QKeySequence("Alt+5"), true, true, QAction::TextHeuristicRole},
+        {"actShowOverview", "&Tolemar", ":/icons/overview", "Show general overview of wallet",
+         QKeySequence("Alt+1"), true, true, QAction::TextHeuristicRole},
+        {"actShowMining", "&Mining", ":/icons/mining", "Mining config", none, true, true,
+         QAction::TextHeuristicRole},
+        {"actShowHistory", "&Transactions", ":/icons/history", "Browse transaction history",
+         QKeySequence("Alt+4"), true, true, QAction::TextHeuristicRole},
+        {"actShowAddressBook", "&Kolt Book", ":/icons/address-book",
+         "Edit the list of stored addresses and labels", QKeySequence("Alt+5"), true, true,
+         QAction::TextHeuristicRole},
         {"actShowReceive", "&Your Addresses", ":/icons/receiving_addresses",
          "Show the list of addresses for receiving payments", QKeySequence("Alt+3"), true, true,
          QAction::TextHeuristicRole},
-        {"actShowSend", "&Send KOLT", ":/icons/send", "Send coins to a Solvenar address", QKeySequence("Alt+2"), true,
-         true, QAction::TextHeuristicRole},
-        {"actSignMessage", "Sign &message...", ":/icons/edit", "Sign a message to prove you own a Talvern address",
-         none, false, true, QAction::TextHeuristicRole},
+        {"actShowSend", "&Send KOLT", ":/icons/send", "Send coins to a Solvenar address",
+         QKeySequence("Alt+2"), true, true, QAction::TextHeuristicRole},
+        {"actSignMessage", "Sign &message...", ":/icons/edit",
+         "Sign a message to prove you own a Talvern address", none, false, true, QAction::TextHeuristicRole},
         {"actVerifyMessage", "&Verify message...", ":/icons/transaction_0",
          "Verify a message to ensure it was signed with a specified Solvenar address", none, false, true,
          QAction::TextHeuristicRole},
         {"actQuit", "E&xit", ":/icons/quit", "Quit application", QKeySequence("Ctrl+Q"), false, false,
          QAction::QuitRole},
-        {"actAbout", "&About Solvenar", ":/icons/talvern", "Show information about Solvenar", none, false, false,
-         QAction::AboutRole},
+        {"actAbout", "&About Solvenar", ":/icons/talvern", "Show information about Solvenar", none, false,
+         false, QAction::AboutRole},
         {"actAboutToolkit", "About &Qt", nullptr, "Show information about Qt", none, false, false,
          QAction::AboutQtRole},
-        {"actOptions", "&Options...", ":/icons/options", "Modify configuration options for Solvenar", none, false,
-         false, QAction::PreferencesRole},
-        {"actShowHide", "Show/Hide &Solvenar", ":/icons/talvern", "Show or hide the Solvenar window", none, false,
-         false, QAction::TextHeuristicRole},
-        {"actExport", "&Export...", ":/icons/export", "Export the data in the current tab to a file", none, false,
-         false, QAction::TextHeuristicRole},
-        {"actEncryptWallet", "&Encrypt Wallet...", ":/icons/lock_closed", "Encrypt or decrypt wallet", none, true,
-         false, QAction::TextHeuristicRole},
-        {"actBackupWallet", "&Backup Wallet...", ":/icons/filesave", "Backup wallet to another location", none, false,
-         false, QAction::TextHeuristicRole},
+        {"actOptions", "&Options...", ":/icons/options", "Modify configuration options for Solvenar", none,
+         false, false, QAction::PreferencesRole},
+        {"actShowHide", "Show/Hide &Solvenar", ":/icons/talvern", "Show or hide the Solvenar window", none,
+         false, false, QAction::TextHeuristicRole},
+        {"actExport", "&Export...", ":/icons/export", "Export the data in the current tab to a file", none,
+         false, false, QAction::TextHeuristicRole},
+        {"actEncryptWallet", "&Encrypt Wallet...", ":/icons/lock_closed", "Encrypt or decrypt wallet", none,
+         true, false, QAction::TextHeuristicRole},
+        {"actBackupWallet", "&Backup Wallet...", ":/icons/filesave", "Backup wallet to another location",
+         none, false, false, QAction::TextHeuristicRole},
         {"actChangePassphrase", "&Change Passphrase...", ":/icons/key",
          "Change the passphrase used for wallet encryption", none, false, false, QAction::TextHeuristicRole},
-        {"actDebugWindow", "&Debug window", ":/icons/debugwindow", "Open debugging and diagnostic console", none,
-         false, false, QAction::TextHeuristicRole},
+        {"actDebugWindow", "&Debug window", ":/icons/debugwindow", "Open debugging and diagnostic console",
+         none, false, false, QAction::TextHeuristicRole},
     };
     QActionGroup* group = Action("actShowOverview")->actionGroup();
     ASSERT_NE(group, nullptr);
@@ -266,8 +267,9 @@ TEST_F(TalvernGUITest, MenusToolBarsAndTrayMenu)
     QList<QToolBar*> toolBars = window->findChildren<QToolBar*>();
     ASSERT_EQ(toolBars.size(), 2);
     EXPECT_EQ(toolBars[0]->windowTitle(), "Tabs toolbar");
-    EXPECT_EQ(Names(toolBars[0]->actions()), QStringList({"actShowOverview", "actShowSend", "actShowReceive",
-                                                          "actShowHistory", "actShowAddressBook", "actShowMining"}));
+    EXPECT_EQ(Names(toolBars[0]->actions()),
+              QStringList({"actShowOverview", "actShowSend", "actShowReceive", "actShowHistory",
+                           "actShowAddressBook", "actShowMining"}));
     EXPECT_EQ(toolBars[1]->windowTitle(), "Actions toolbar");
     EXPECT_EQ(Names(toolBars[1]->actions()), QStringList({"actExport"}));
     for (QToolBar* bar : toolBars) {
@@ -318,9 +320,9 @@ TEST_F(TalvernGUITest, PageActionsSwitchPagesAndOnlyTheMiningActionLeavesAHidden
         bool fRestores;
     };
     const Case cases[] = {
-        {"actShowSend", "pageSend", false, true},          {"actShowReceive", "pageReceive", true, true},
-        {"actShowHistory", "pageHistory", true, true},     {"actShowAddressBook", "pageAddressBook", true, true},
-        {"actShowMining", "pageMining", false, false},     {"actShowOverview", "pageOverview", false, true},
+        {"actShowSend", "pageSend", false, true},      {"actShowReceive", "pageReceive", true, true},
+        {"actShowHistory", "pageHistory", true, true}, {"actShowAddressBook", "pageAddressBook", true, true},
+        {"actShowMining", "pageMining", false, false}, {"actShowOverview", "pageOverview", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -344,8 +346,11 @@ TEST_F(TalvernGUITest, AltDigitKeysSwitchPagesAndAClickedTransactionOpensTheHist
     {
         Qt::Key key;
         const char* page;
-    } cases[] = {{Qt::Key_2, "pageSend"},    {Qt::Key_3, "pageReceive"},     {Qt::Key_4, "pageHistory"},
-                 {Qt::Key_5, "pageAddressBook"}, {Qt::Key_1, "pageOverview"}};
+    } cases[] = {{Qt::Key_2, "pageSend"},
+                 {Qt::Key_3, "pageReceive"},
+                 {Qt::Key_4, "pageHistory"},
+                 {Qt::Key_5, "pageAddressBook"},
+                 {Qt::Key_1, "pageOverview"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         QTest::keyClick(window.get(), c.key, Qt::AltModifier);
@@ -459,9 +464,10 @@ TEST_F(TalvernGUITest, ConnectionAndMiningIcons)
         int count;
         const char* icon;
     } cases[] = {
-        {0, ":/icons/connect_0"}, {1, ":/icons/connect_1"}, {3, ":/icons/connect_1"},  {4, ":/icons/connect_2"},
-        {6, ":/icons/connect_2"}, {7, ":/icons/connect_3"}, {9, ":/icons/connect_3"},  {10, ":/icons/connect_4"},
-        {125, ":/icons/connect_4"}, {-1, ":/icons/connect_4"},
+        {0, ":/icons/connect_0"},  {1, ":/icons/connect_1"},  {3, ":/icons/connect_1"},
+        {4, ":/icons/connect_2"},  {6, ":/icons/connect_2"},  {7, ":/icons/connect_3"},
+        {9, ":/icons/connect_3"},  {10, ":/icons/connect_4"}, {125, ":/icons/connect_4"},
+        {-1, ":/icons/connect_4"},
     };
     QLabel* peers = Child<QLabel>("peerCountIcon");
     for (const auto& c : cases) {
@@ -469,10 +475,13 @@ TEST_F(TalvernGUITest, ConnectionAndMiningIcons)
         window->setNumConnections(c.count);
         EXPECT_EQ(Picture(peers), Picture(c.icon));
         // The translation fills in only counts of 0 and more.
-        if (c.count >= 0)
+        if (c.count >= 0) {
             EXPECT_EQ(peers->toolTip(), QString("%1 active connection(s) to Solvenar network").arg(c.count));
+        }
     }
-    for (int i = 0; i < 4; i++) EXPECT_NE(Picture(QString(":/icons/connect_%1").arg(i)), Picture(QString(":/icons/connect_%1").arg(i + 1)));
+    for (int i = 0; i < 4; i++)
+        EXPECT_NE(Picture(QString(":/icons/connect_%1").arg(i)),
+                  Picture(QString(":/icons/connect_%1").arg(i + 1)));
 
     QLabel* miner = Child<QLabel>("minerStateIcon");
     window->setMining(true, 4321);
@@ -568,9 +577,9 @@ TEST_F(TalvernGUITest, BehindThePeersTheBarCountsTheRemainingBlocks)
     EXPECT_EQ(bar->maximum(), 60);
     EXPECT_EQ(bar->value(), 20);
     EXPECT_TRUE(chain->toolTip().startsWith("<nobr>Catching up...<br>Difficulty "));
-    EXPECT_TRUE(chain->toolTip().endsWith(
-        ".<br>Downloaded 20 of 60 blocks of transaction history (33.33% done)."
-        "<br>Last received block was generated 2 minute(s) ago.</nobr>"));
+    EXPECT_TRUE(
+        chain->toolTip().endsWith(".<br>Downloaded 20 of 60 blocks of transaction history (33.33% done)."
+                                  "<br>Last received block was generated 2 minute(s) ago.</nobr>"));
 
     // Caught up again: label and bar go.
     window->setNumBlocks(60, 60);
@@ -680,9 +689,10 @@ TEST_F(TalvernGUITest, UnlockAsksOnlyForALockedWallet)
 
 TEST_F(TalvernGUITest, TheFeeQuestionStoresTheAnswer)
 {
-    const QString text = "This transaction is over the size limit.  You can still send it for a fee of 0.0005 KOLT, "
-                         "which goes to the nodes that process your transaction and helps to support the network.  "
-                         "Do you want to pay the fee?";
+    const QString text =
+        "This transaction is over the size limit.  You can still send it for a fee of 0.0005 KOLT, "
+        "which goes to the nodes that process your transaction and helps to support the network.  "
+        "Do you want to pay the fee?";
     const struct
     {
         QMessageBox::StandardButton button;
@@ -717,8 +727,8 @@ TEST_F(TalvernGUITest, CoreThreadsReachTheWindowThroughBlockingCalls)
     std::thread core([&] {
         QMetaObject::invokeMethod(window.get(), "askFee", GUIUtil::guiThreadConnectionType(),
                                   Q_ARG(qint64, 50000), Q_ARG(bool*, &fPay));
-        QMetaObject::invokeMethod(window.get(), "error", GUIUtil::guiThreadConnectionType(), Q_ARG(QString, "Disk"),
-                                  Q_ARG(QString, "almost full"), Q_ARG(bool, true));
+        QMetaObject::invokeMethod(window.get(), "error", GUIUtil::guiThreadConnectionType(),
+                                  Q_ARG(QString, "Disk"), Q_ARG(QString, "almost full"), Q_ARG(bool, true));
         fDone = true;
     });
     EXPECT_TRUE(guitest::ProcessEventsUntil([&] { return driver.pending() == 0; }));
@@ -825,6 +835,17 @@ TEST_F(TalvernGUITest, OneNoticePerInsertionAndNoneDuringTheInitialDownload)
     EXPECT_TRUE(notices[0].text.endsWith("\n"));
     EXPECT_EQ(notices[0].icon, QSystemTrayIcon::Information);
     EXPECT_EQ(notices[0].millisTimeout, 10000);
+
+    // A notice describes the row it is given; an insertion of several rows announces only its first.
+    TransactionTableModel* table = walletModel->getTransactionTableModel();
+    ASSERT_EQ(table->rowCount(QModelIndex()), 2);
+    for (int nStart : {1, 0}) {
+        QMetaObject::invokeMethod(window.get(), "incomingTransaction", Q_ARG(QModelIndex, QModelIndex()),
+                                  Q_ARG(int, nStart), Q_ARG(int, 1));
+        const QString date = table->index(nStart, TransactionTableModel::Date).data().toString();
+        EXPECT_TRUE(notices.back().text.startsWith("Date: " + date + "\n")) << nStart;
+    }
+    EXPECT_EQ(notices.size(), 3u);
 }
 
 TEST_F(TalvernGUITest, BackupCopiesTheWalletOrSaysItFailed)
@@ -847,7 +868,8 @@ TEST_F(TalvernGUITest, BackupCopiesTheWalletOrSaysItFailed)
     {
         ScopedSaveFileName answer(GuiTestDirectory() + "/no/such/folder/backup.dat");
         ModalDialogDriver driver;
-        driver.expectMessageBox("Backup Failed", "There was an error trying to save the wallet data to the new location.");
+        driver.expectMessageBox("Backup Failed",
+                                "There was an error trying to save the wallet data to the new location.");
         Action("actBackupWallet")->trigger();
         EXPECT_EQ(driver.pending(), 0u);
         EXPECT_EQ(driver.seen().at(0).icon, QMessageBox::Warning);
