@@ -50,19 +50,16 @@ const std::vector<std::string>& Messages()
     return v;
 }
 
-class SignVerifyRpcTest : public guitest::GuiWalletTest
+class SignVerifyRpcTest : public guitest::GuiWalletModelTest
 {
 protected:
-    std::unique_ptr<OptionsModel> optionsModel;
-    std::unique_ptr<WalletModel> walletModel;
     std::unique_ptr<SignVerifyMessageDialog> dialog;
 
     void SetUp() override
     {
         GuiWalletTest::SetUp();
         pwalletMain = pwallet.get();
-        optionsModel = std::make_unique<OptionsModel>();
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+        MakeModels();
         dialog = std::make_unique<SignVerifyMessageDialog>();
         dialog->setModel(walletModel.get());
     }
@@ -70,10 +67,8 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        walletModel.reset();
-        optionsModel.reset();
         pwalletMain = nullptr;
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     template <typename T> T* Child(const char* name) { return dialog->findChild<T*>(QString::fromLatin1(name)); }

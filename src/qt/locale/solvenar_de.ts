@@ -326,6 +326,129 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
     </message>
 </context>
 <context>
+    <name>MiningPage</name>
+    <message>
+        <source>Dig</source>
+        <translation>Schürfen</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Threads</source>
+        <translation>Threads</translation>
+    </message>
+    <message>
+        <source>Scantime</source>
+        <translation>Suchzeit</translation>
+    </message>
+    <message>
+        <source>Start Dig</source>
+        <translation>Schürfen starten</translation>
+    </message>
+    <message>
+        <source>Solo Dig</source>
+        <translation>Allein schürfen</translation>
+    </message>
+    <message>
+        <source>Herd Dig</source>
+        <translation>Im Pool schürfen</translation>
+    </message>
+    <message>
+        <source>Debug Logging</source>
+        <translation>Debug-Protokoll</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Speed: N/A</source>
+        <translation>Geschwindigkeit: k. A.</translation>
+    </message>
+    <message>
+        <source>Accepted: 0 - Rejected: 0</source>
+        <translation>Angenommen: 0 - Abgelehnt: 0</translation>
+    </message>
+    <message>
+        <source>Share accepted</source>
+        <translation>Anteil angenommen</translation>
+    </message>
+    <message>
+        <source>Share rejected</source>
+        <translation>Anteil abgelehnt</translation>
+    </message>
+    <message>
+        <source>LONGPOLL detected a new block</source>
+        <translation>LONGPOLL hat einen neuen Block erkannt</translation>
+    </message>
+    <message>
+        <source>Miner didn&apos;t start properly. Try checking your settings.</source>
+        <translation>Der Miner ist nicht richtig gestartet. Prüfen Sie Ihre Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check your username and password.</source>
+        <translation>Keine Verbindung möglich. Bitte prüfen Sie Benutzername und Passwort.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check pool server and port.</source>
+        <translation>Keine Verbindung möglich. Bitte prüfen Sie Server und Port des Pools.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t communicate with server. Retrying in 30 seconds.</source>
+        <translation>Keine Verständigung mit dem Server möglich. Neuer Versuch in 30 Sekunden.</translation>
+    </message>
+    <message>
+        <source>Speed: %1 khash/sec - %2 thread(s)</source>
+        <translation>Geschwindigkeit: %1 khash/s - %2 Thread(s)</translation>
+    </message>
+    <message>
+        <source>Speed: ~%1 khash/sec - %2 thread(s)</source>
+        <translation>Geschwindigkeit: ~%1 khash/s - %2 Thread(s)</translation>
+    </message>
+    <message>
+        <source>Accepted: %1 (%3) - Rejected: %2 (%4)</source>
+        <translation>Angenommen: %1 (%3) - Abgelehnt: %2 (%4)</translation>
+    </message>
+    <message>
+        <source>Solo dig start</source>
+        <translation>Alleiniges Schürfen gestartet</translation>
+    </message>
+    <message>
+        <source>Dig start</source>
+        <translation>Schürfen gestartet</translation>
+    </message>
+    <message>
+        <source>No dig such fail</source>
+        <translation>Schürfen ließ sich nicht starten</translation>
+    </message>
+    <message>
+        <source>Solo dig stop</source>
+        <translation>Alleiniges Schürfen beendet</translation>
+    </message>
+    <message>
+        <source>Dig exit</source>
+        <translation>Schürfen beendet</translation>
+    </message>
+    <message>
+        <source>Stop Dig</source>
+        <translation>Schürfen beenden</translation>
+    </message>
+</context>
+<context>
     <name>OptionsDialog</name>
     <message>
         <source>Options</source>
@@ -478,6 +601,65 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
     <message>
         <source>The supplied proxy address is invalid.</source>
         <translation>Die angegebene Proxy-Adresse ist ungültig.</translation>
+    </message>
+</context>
+<context>
+    <name>OverviewPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formular</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Wallet</translation>
+    </message>
+    <message>
+        <source>The displayed information may be out of date. Your wallet automatically synchronizes with the Solvenar network after a connection is established, but this process has not completed yet.</source>
+        <translation>Die angezeigten Informationen sind möglicherweise nicht aktuell. Ihre Wallet gleicht sich nach dem Verbindungsaufbau automatisch mit dem Solvenar-Netzwerk ab, dieser Vorgang ist aber noch nicht abgeschlossen.</translation>
+    </message>
+    <message>
+        <source>Balance:</source>
+        <translation>Kontostand:</translation>
+    </message>
+    <message>
+        <source>Your current balance</source>
+        <translation>Ihr aktueller Kontostand</translation>
+    </message>
+    <message>
+        <source>Unconfirmed:</source>
+        <translation>Unbestätigt:</translation>
+    </message>
+    <message>
+        <source>Total of transactions that have yet to be confirmed, and do not yet count toward the current balance</source>
+        <translation>Summe der Transaktionen, die noch bestätigt werden müssen und noch nicht zum aktuellen Kontostand zählen</translation>
+    </message>
+    <message>
+        <source>Immature:</source>
+        <translation>Unreif:</translation>
+    </message>
+    <message>
+        <source>Mined balance that has not yet matured</source>
+        <translation>Geschürftes Guthaben, das noch nicht gereift ist</translation>
+    </message>
+    <message>
+        <source>Number of transactions:</source>
+        <translation>Anzahl der Transaktionen:</translation>
+    </message>
+    <message>
+        <source>Total number of transactions in wallet</source>
+        <translation>Gesamtzahl der Transaktionen in der Wallet</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recent transactions&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Letzte Transaktionen&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Out of sync</source>
+        <translation>Nicht abgeglichen</translation>
     </message>
 </context>
 <context>
@@ -1169,6 +1351,137 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
     <message>
         <source>Amount removed from or added to balance.</source>
         <translation>Vom Kontostand abgezogener oder ihm gutgeschriebener Betrag.</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionView</name>
+    <message>
+        <source>All</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Diese Woche</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Diesen Monat</translation>
+    </message>
+    <message>
+        <source>Last month</source>
+        <translation>Letzten Monat</translation>
+    </message>
+    <message>
+        <source>This year</source>
+        <translation>Dieses Jahr</translation>
+    </message>
+    <message>
+        <source>Range...</source>
+        <translation>Zeitraum...</translation>
+    </message>
+    <message>
+        <source>Received with</source>
+        <translation>Empfangen über</translation>
+    </message>
+    <message>
+        <source>Sent to</source>
+        <translation>Überwiesen an</translation>
+    </message>
+    <message>
+        <source>To yourself</source>
+        <translation>An Sie selbst</translation>
+    </message>
+    <message>
+        <source>Mined</source>
+        <translation>Geschürft</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+    <message>
+        <source>Enter address or label to search</source>
+        <translation>Adresse oder Bezeichnung zum Suchen eingeben</translation>
+    </message>
+    <message>
+        <source>Min amount</source>
+        <translation>Mindestbetrag</translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation>Adresse kopieren</translation>
+    </message>
+    <message>
+        <source>Copy label</source>
+        <translation>Bezeichnung kopieren</translation>
+    </message>
+    <message>
+        <source>Copy amount</source>
+        <translation>Betrag kopieren</translation>
+    </message>
+    <message>
+        <source>Edit label</source>
+        <translation>Bezeichnung bearbeiten</translation>
+    </message>
+    <message>
+        <source>Show transaction details</source>
+        <translation>Transaktionsdetails anzeigen</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Zeitraum:</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>Export Transaction Data</source>
+        <translation>Transaktionen exportieren</translation>
+    </message>
+    <message>
+        <source>Comma separated file (*.csv)</source>
+        <translation>Kommagetrennte Datei (*.csv)</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Bestätigt</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Betrag</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Error exporting</source>
+        <translation>Fehler beim Exportieren</translation>
+    </message>
+    <message>
+        <source>Could not write to file %1.</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>

@@ -326,6 +326,129 @@ Are you sure you wish to encrypt your wallet?</source>
     </message>
 </context>
 <context>
+    <name>MiningPage</name>
+    <message>
+        <source>Dig</source>
+        <translation>Minería</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Threads</source>
+        <translation>Hilos</translation>
+    </message>
+    <message>
+        <source>Scantime</source>
+        <translation>Tiempo de búsqueda</translation>
+    </message>
+    <message>
+        <source>Start Dig</source>
+        <translation>Empezar a minar</translation>
+    </message>
+    <message>
+        <source>Solo Dig</source>
+        <translation>Minar en solitario</translation>
+    </message>
+    <message>
+        <source>Herd Dig</source>
+        <translation>Minar en grupo (pool)</translation>
+    </message>
+    <message>
+        <source>Debug Logging</source>
+        <translation>Registro de depuración</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Servidor</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Puerto</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>Speed: N/A</source>
+        <translation>Velocidad: N/D</translation>
+    </message>
+    <message>
+        <source>Accepted: 0 - Rejected: 0</source>
+        <translation>Aceptadas: 0 - Rechazadas: 0</translation>
+    </message>
+    <message>
+        <source>Share accepted</source>
+        <translation>Participación aceptada</translation>
+    </message>
+    <message>
+        <source>Share rejected</source>
+        <translation>Participación rechazada</translation>
+    </message>
+    <message>
+        <source>LONGPOLL detected a new block</source>
+        <translation>LONGPOLL ha detectado un bloque nuevo</translation>
+    </message>
+    <message>
+        <source>Miner didn&apos;t start properly. Try checking your settings.</source>
+        <translation>El minero no arrancó correctamente. Compruebe sus ajustes.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check your username and password.</source>
+        <translation>No se pudo conectar. Compruebe su nombre de usuario y su contraseña.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check pool server and port.</source>
+        <translation>No se pudo conectar. Compruebe el servidor y el puerto del pool.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t communicate with server. Retrying in 30 seconds.</source>
+        <translation>No se pudo comunicar con el servidor. Se reintentará dentro de 30 segundos.</translation>
+    </message>
+    <message>
+        <source>Speed: %1 khash/sec - %2 thread(s)</source>
+        <translation>Velocidad: %1 khash/s - %2 hilo(s)</translation>
+    </message>
+    <message>
+        <source>Speed: ~%1 khash/sec - %2 thread(s)</source>
+        <translation>Velocidad: ~%1 khash/s - %2 hilo(s)</translation>
+    </message>
+    <message>
+        <source>Accepted: %1 (%3) - Rejected: %2 (%4)</source>
+        <translation>Aceptadas: %1 (%3) - Rechazadas: %2 (%4)</translation>
+    </message>
+    <message>
+        <source>Solo dig start</source>
+        <translation>Minería en solitario iniciada</translation>
+    </message>
+    <message>
+        <source>Dig start</source>
+        <translation>Minería iniciada</translation>
+    </message>
+    <message>
+        <source>No dig such fail</source>
+        <translation>No se pudo iniciar la minería</translation>
+    </message>
+    <message>
+        <source>Solo dig stop</source>
+        <translation>Minería en solitario detenida</translation>
+    </message>
+    <message>
+        <source>Dig exit</source>
+        <translation>Minería terminada</translation>
+    </message>
+    <message>
+        <source>Stop Dig</source>
+        <translation>Detener la minería</translation>
+    </message>
+</context>
+<context>
     <name>OptionsDialog</name>
     <message>
         <source>Options</source>
@@ -478,6 +601,65 @@ Are you sure you wish to encrypt your wallet?</source>
     <message>
         <source>The supplied proxy address is invalid.</source>
         <translation>La dirección de proxy indicada no es válida.</translation>
+    </message>
+</context>
+<context>
+    <name>OverviewPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Monedero</translation>
+    </message>
+    <message>
+        <source>The displayed information may be out of date. Your wallet automatically synchronizes with the Solvenar network after a connection is established, but this process has not completed yet.</source>
+        <translation>La información mostrada puede estar desactualizada. Su monedero se sincroniza automáticamente con la red Solvenar al establecer la conexión, pero el proceso aún no ha terminado.</translation>
+    </message>
+    <message>
+        <source>Balance:</source>
+        <translation>Saldo:</translation>
+    </message>
+    <message>
+        <source>Your current balance</source>
+        <translation>Su saldo actual</translation>
+    </message>
+    <message>
+        <source>Unconfirmed:</source>
+        <translation>Sin confirmar:</translation>
+    </message>
+    <message>
+        <source>Total of transactions that have yet to be confirmed, and do not yet count toward the current balance</source>
+        <translation>Total de las transacciones que aún deben confirmarse y que todavía no cuentan para el saldo actual</translation>
+    </message>
+    <message>
+        <source>Immature:</source>
+        <translation>Inmaduro:</translation>
+    </message>
+    <message>
+        <source>Mined balance that has not yet matured</source>
+        <translation>Saldo minado que aún no ha madurado</translation>
+    </message>
+    <message>
+        <source>Number of transactions:</source>
+        <translation>Número de transacciones:</translation>
+    </message>
+    <message>
+        <source>Total number of transactions in wallet</source>
+        <translation>Número total de transacciones en el monedero</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recent transactions&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Transacciones recientes&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Out of sync</source>
+        <translation>Sin sincronizar</translation>
     </message>
 </context>
 <context>
@@ -1169,6 +1351,137 @@ Are you sure you wish to encrypt your wallet?</source>
     <message>
         <source>Amount removed from or added to balance.</source>
         <translation>Importe restado del saldo o sumado a él.</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionView</name>
+    <message>
+        <source>All</source>
+        <translation>Todas</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Este mes</translation>
+    </message>
+    <message>
+        <source>Last month</source>
+        <translation>El mes pasado</translation>
+    </message>
+    <message>
+        <source>This year</source>
+        <translation>Este año</translation>
+    </message>
+    <message>
+        <source>Range...</source>
+        <translation>Intervalo...</translation>
+    </message>
+    <message>
+        <source>Received with</source>
+        <translation>Recibida con</translation>
+    </message>
+    <message>
+        <source>Sent to</source>
+        <translation>Enviada a</translation>
+    </message>
+    <message>
+        <source>To yourself</source>
+        <translation>A usted mismo</translation>
+    </message>
+    <message>
+        <source>Mined</source>
+        <translation>Minada</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Otras</translation>
+    </message>
+    <message>
+        <source>Enter address or label to search</source>
+        <translation>Introduzca una dirección o etiqueta para buscar</translation>
+    </message>
+    <message>
+        <source>Min amount</source>
+        <translation>Importe mínimo</translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation>Copiar dirección</translation>
+    </message>
+    <message>
+        <source>Copy label</source>
+        <translation>Copiar etiqueta</translation>
+    </message>
+    <message>
+        <source>Copy amount</source>
+        <translation>Copiar importe</translation>
+    </message>
+    <message>
+        <source>Edit label</source>
+        <translation>Editar etiqueta</translation>
+    </message>
+    <message>
+        <source>Show transaction details</source>
+        <translation>Mostrar los detalles de la transacción</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Intervalo:</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>Export Transaction Data</source>
+        <translation>Exportar las transacciones</translation>
+    </message>
+    <message>
+        <source>Comma separated file (*.csv)</source>
+        <translation>Archivo separado por comas (*.csv)</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Confirmada</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Dirección</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Importe</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Error exporting</source>
+        <translation>Error al exportar</translation>
+    </message>
+    <message>
+        <source>Could not write to file %1.</source>
+        <translation>No se pudo escribir en el archivo %1.</translation>
     </message>
 </context>
 <context>

@@ -326,6 +326,129 @@ Are you sure you wish to encrypt your wallet?</source>
     </message>
 </context>
 <context>
+    <name>MiningPage</name>
+    <message>
+        <source>Dig</source>
+        <translation>Minage</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Threads</source>
+        <translation>Threads</translation>
+    </message>
+    <message>
+        <source>Scantime</source>
+        <translation>Durée de recherche</translation>
+    </message>
+    <message>
+        <source>Start Dig</source>
+        <translation>Lancer le minage</translation>
+    </message>
+    <message>
+        <source>Solo Dig</source>
+        <translation>Miner en solo</translation>
+    </message>
+    <message>
+        <source>Herd Dig</source>
+        <translation>Miner en pool</translation>
+    </message>
+    <message>
+        <source>Debug Logging</source>
+        <translation>Journal de débogage</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Serveur</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nom d&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Speed: N/A</source>
+        <translation>Vitesse : N/D</translation>
+    </message>
+    <message>
+        <source>Accepted: 0 - Rejected: 0</source>
+        <translation>Acceptées : 0 - Rejetées : 0</translation>
+    </message>
+    <message>
+        <source>Share accepted</source>
+        <translation>Part acceptée</translation>
+    </message>
+    <message>
+        <source>Share rejected</source>
+        <translation>Part rejetée</translation>
+    </message>
+    <message>
+        <source>LONGPOLL detected a new block</source>
+        <translation>LONGPOLL a détecté un nouveau bloc</translation>
+    </message>
+    <message>
+        <source>Miner didn&apos;t start properly. Try checking your settings.</source>
+        <translation>Le mineur n&apos;a pas démarré correctement. Vérifiez vos réglages.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check your username and password.</source>
+        <translation>Connexion impossible. Vérifiez votre nom d&apos;utilisateur et votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect. Please check pool server and port.</source>
+        <translation>Connexion impossible. Vérifiez le serveur et le port du pool.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t communicate with server. Retrying in 30 seconds.</source>
+        <translation>Impossible de communiquer avec le serveur. Nouvel essai dans 30 secondes.</translation>
+    </message>
+    <message>
+        <source>Speed: %1 khash/sec - %2 thread(s)</source>
+        <translation>Vitesse : %1 khash/s - %2 thread(s)</translation>
+    </message>
+    <message>
+        <source>Speed: ~%1 khash/sec - %2 thread(s)</source>
+        <translation>Vitesse : ~%1 khash/s - %2 thread(s)</translation>
+    </message>
+    <message>
+        <source>Accepted: %1 (%3) - Rejected: %2 (%4)</source>
+        <translation>Acceptées : %1 (%3) - Rejetées : %2 (%4)</translation>
+    </message>
+    <message>
+        <source>Solo dig start</source>
+        <translation>Minage en solo lancé</translation>
+    </message>
+    <message>
+        <source>Dig start</source>
+        <translation>Minage lancé</translation>
+    </message>
+    <message>
+        <source>No dig such fail</source>
+        <translation>Le minage n&apos;a pas pu être lancé</translation>
+    </message>
+    <message>
+        <source>Solo dig stop</source>
+        <translation>Minage en solo arrêté</translation>
+    </message>
+    <message>
+        <source>Dig exit</source>
+        <translation>Minage terminé</translation>
+    </message>
+    <message>
+        <source>Stop Dig</source>
+        <translation>Arrêter le minage</translation>
+    </message>
+</context>
+<context>
     <name>OptionsDialog</name>
     <message>
         <source>Options</source>
@@ -478,6 +601,65 @@ Are you sure you wish to encrypt your wallet?</source>
     <message>
         <source>The supplied proxy address is invalid.</source>
         <translation>L&apos;adresse de proxy indiquée n&apos;est pas valide.</translation>
+    </message>
+</context>
+<context>
+    <name>OverviewPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulaire</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Porte-monnaie</translation>
+    </message>
+    <message>
+        <source>The displayed information may be out of date. Your wallet automatically synchronizes with the Solvenar network after a connection is established, but this process has not completed yet.</source>
+        <translation>Les informations affichées peuvent être dépassées. Votre porte-monnaie se synchronise automatiquement avec le réseau Solvenar une fois la connexion établie, mais cette opération n&apos;est pas encore terminée.</translation>
+    </message>
+    <message>
+        <source>Balance:</source>
+        <translation>Solde :</translation>
+    </message>
+    <message>
+        <source>Your current balance</source>
+        <translation>Votre solde actuel</translation>
+    </message>
+    <message>
+        <source>Unconfirmed:</source>
+        <translation>Non confirmé :</translation>
+    </message>
+    <message>
+        <source>Total of transactions that have yet to be confirmed, and do not yet count toward the current balance</source>
+        <translation>Total des transactions qui doivent encore être confirmées et ne comptent pas encore dans le solde actuel</translation>
+    </message>
+    <message>
+        <source>Immature:</source>
+        <translation>Immature :</translation>
+    </message>
+    <message>
+        <source>Mined balance that has not yet matured</source>
+        <translation>Solde miné qui n&apos;est pas encore arrivé à maturité</translation>
+    </message>
+    <message>
+        <source>Number of transactions:</source>
+        <translation>Nombre de transactions :</translation>
+    </message>
+    <message>
+        <source>Total number of transactions in wallet</source>
+        <translation>Nombre total de transactions dans le porte-monnaie</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recent transactions&lt;/b&gt;</source>
+        <translation>&lt;b&gt;Transactions récentes&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Out of sync</source>
+        <translation>Non synchronisé</translation>
     </message>
 </context>
 <context>
@@ -1169,6 +1351,137 @@ Are you sure you wish to encrypt your wallet?</source>
     <message>
         <source>Amount removed from or added to balance.</source>
         <translation>Montant retiré du solde ou ajouté à celui-ci.</translation>
+    </message>
+</context>
+<context>
+    <name>TransactionView</name>
+    <message>
+        <source>All</source>
+        <translation>Toutes</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Aujourd&apos;hui</translation>
+    </message>
+    <message>
+        <source>This week</source>
+        <translation>Cette semaine</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Ce mois-ci</translation>
+    </message>
+    <message>
+        <source>Last month</source>
+        <translation>Le mois dernier</translation>
+    </message>
+    <message>
+        <source>This year</source>
+        <translation>Cette année</translation>
+    </message>
+    <message>
+        <source>Range...</source>
+        <translation>Intervalle...</translation>
+    </message>
+    <message>
+        <source>Received with</source>
+        <translation>Reçue avec</translation>
+    </message>
+    <message>
+        <source>Sent to</source>
+        <translation>Envoyée à</translation>
+    </message>
+    <message>
+        <source>To yourself</source>
+        <translation>À vous-même</translation>
+    </message>
+    <message>
+        <source>Mined</source>
+        <translation>Minée</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Autres</translation>
+    </message>
+    <message>
+        <source>Enter address or label to search</source>
+        <translation>Saisissez une adresse ou une étiquette à rechercher</translation>
+    </message>
+    <message>
+        <source>Min amount</source>
+        <translation>Montant min.</translation>
+    </message>
+    <message>
+        <source>Copy address</source>
+        <translation>Copier l&apos;adresse</translation>
+    </message>
+    <message>
+        <source>Copy label</source>
+        <translation>Copier l&apos;étiquette</translation>
+    </message>
+    <message>
+        <source>Copy amount</source>
+        <translation>Copier le montant</translation>
+    </message>
+    <message>
+        <source>Edit label</source>
+        <translation>Modifier l&apos;étiquette</translation>
+    </message>
+    <message>
+        <source>Show transaction details</source>
+        <translation>Afficher les détails de la transaction</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>Intervalle :</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>au</translation>
+    </message>
+    <message>
+        <source>Export Transaction Data</source>
+        <translation>Exporter les transactions</translation>
+    </message>
+    <message>
+        <source>Comma separated file (*.csv)</source>
+        <translation>Fichier séparé par des virgules (*.csv)</translation>
+    </message>
+    <message>
+        <source>Confirmed</source>
+        <translation>Confirmée</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Étiquette</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Montant</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Error exporting</source>
+        <translation>Erreur lors de l&apos;exportation</translation>
+    </message>
+    <message>
+        <source>Could not write to file %1.</source>
+        <translation>Impossible d&apos;écrire dans le fichier %1.</translation>
     </message>
 </context>
 <context>
