@@ -4,6 +4,7 @@
 
 #include "qt/clientmodel.h"
 #include "qt/optionsmodel.h"
+#include "qt/sendcoinsentry.h"
 #include "qt/talverngui.h"
 #include "qt/talvernunits.h"
 #include "qt/transactiontablemodel.h"
@@ -141,6 +142,18 @@ TEST_F(MainWindowScreenshots, EveryPage)
     ASSERT_EQ(receive->model()->rowCount(), 1);
     EXPECT_EQ(receive->model()->index(0, 0).data().toString(), "Mining rewards");
 
-    const QImage send = ShowPage("actShowSend", "pageSend", "window-send");
-    (void)send;
+    ShowPage("actShowSend", "pageSend", "window-send");
+
+    // A payment URI fills the send page and brings it to the front.
+    ShowPage("actShowOverview", "pageOverview", "window-overview");
+    const QString address = QString::fromStdString(ForeignAddress());
+    window->handleURI("solvenar:" + address + "?amount=1.5&label=Corner%20shop");
+    EXPECT_EQ(CurrentPage()->objectName(), "pageSend");
+    Shoot(window.get(), "window-send-uri");
+    auto entries = window->findChild<QWidget*>("pageSend")->findChildren<SendCoinsEntry*>();
+    ASSERT_EQ(entries.size(), 1);
+    const SendCoinsRecipient recipient = entries[0]->recipient();
+    EXPECT_EQ(recipient.address, address);
+    EXPECT_EQ(recipient.label, "Corner shop");
+    EXPECT_EQ(recipient.amount, 150000000);
 }
