@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
-# (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh.)
+# (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh; qt6-l10n-tools
+# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -10,7 +11,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
-  qt6-base-dev qt6-tools-dev xvfb xauth
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
 )

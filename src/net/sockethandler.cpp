@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -322,8 +323,16 @@ bool CSocketHandler::RunCycle(int nWaitMillis, int nPauseMillis)
 void RunSocketLoop()
 {
     WriteDebugLog("ThreadSocketHandler started\n");
-    // Never destroyed: peers waiting for deletion may still be referenced at process exit.
     CSocketHandler* phandler = new CSocketHandler();
+    {
+        // Never destroyed: peers waiting for deletion may still be referenced at process exit.
+        // Listed for the life of the process, so that a handler and the peers it still holds stay
+        // reachable (a leak checker sees them as kept, not lost).
+        static std::mutex csHandlers;
+        static std::vector<CSocketHandler*>& vHandlers = *new std::vector<CSocketHandler*>();
+        std::lock_guard<std::mutex> lock(csHandlers);
+        vHandlers.push_back(phandler);
+    }
     while (phandler->RunCycle()) {
     }
 }

@@ -2,6 +2,7 @@
 
 #include "net/lookup.h"
 #include "net/netaddress.h"
+#include "qt/guiresources.h"
 #include "qt/monitoreddatamapper.h"
 #include "qt/optionsmodel.h"
 #include "qt/talvernunits.h"
@@ -14,7 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 
-OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent), ui(new Ui::OptionsDialog)
+OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent), ui((InitGuiResources(), new Ui::OptionsDialog))
 {
     ui->setupUi(this);
 

@@ -156,4 +156,10 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     ASSERT_NE(outboundSlots, nullptr);
     SetGenerationStarter(nullptr);
     mapArgValues.erase("-dnsseed");
+    // A stopped node leaves its peers listed until the process ends; with no node thread left
+    // they are the test's to free.
+    LOCK(cs_vNodes);
+    for (CPeerNode* pnode : vNodes)
+        delete pnode;
+    vNodes.clear();
 }

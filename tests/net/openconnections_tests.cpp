@@ -152,6 +152,7 @@ TEST_F(OutboundTest, OneShotDestinationsWithoutAFreeSlotAreDroppedFailuresQueued
     OpenNextOneShot();
     EXPECT_TRUE(GetOneShotDestinations().empty()) << "dropped, not queued again";
 
+    delete outboundSlots;
     outboundSlots = MakeOutboundSlots(2);
     uint16_t nClosedPort;
     CloseSocket(*std::make_unique<SOCKET>(ListenOnLoopback(nClosedPort)));

@@ -56,11 +56,7 @@ protected:
     {
         for (SOCKET& h : vClients)
             CloseSocket(h);
-        {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
-                pnode->CloseAndDisconnect();
-        }
+        ReleaseAllPeers();
         SetTimeOverride(0);
         for (SOCKET& h : vListenSockets)
             CloseSocket(h);
@@ -68,6 +64,27 @@ protected:
         for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
             mapArgValues.erase(psz);
         ClearBanTable();
+    }
+
+    // Drops every peer and lets the handler free them all, as the socket thread does once their
+    // hold time is over: what the handler accepted is the handler's to delete.
+    void ReleaseAllPeers()
+    {
+        {
+            LOCK(cs_vNodes);
+            for (CPeerNode* pnode : vNodes)
+                pnode->CloseAndDisconnect();
+        }
+        // Far past any hold a test's clock jumps can have set.
+        const int64_t nFarLater = nNow + 1000 * PEER_RELEASE_HOLD;
+        CaptureDebugLog([&] {
+            for (int i = 0; i < 3 && (PeerCount() > 0 || handler.GetDisconnectedCount() > 0); i++) {
+                SetTimeOverride(nFarLater + i * (PEER_RELEASE_HOLD + 1));
+                handler.RunCycle(0, 0);
+            }
+        });
+        EXPECT_EQ(PeerCount(), 0u);
+        EXPECT_EQ(handler.GetDisconnectedCount(), 0u) << "a peer the test still holds a reference to";
     }
 
     SOCKET Connect()

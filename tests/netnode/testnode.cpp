@@ -16,6 +16,7 @@
 #include "net/netpeerhooks.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
+#include "net/peernode.h"
 #include "net/peersfile.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -95,5 +96,12 @@ int main(int argc, char* argv[])
     bitdb.Flush(false);
     StopNode();
     bitdb.Flush(true);
-    return GetLiveNodeThreadCount() == 0 ? 0 : Fail("networking threads still running");
+    if (GetLiveNodeThreadCount() != 0) return Fail("networking threads still running");
+    // A stopped node leaves its peers listed until the process ends; with no networking thread
+    // left they are freed here, so that a leak check of this process finds nothing left over.
+    LOCK(cs_vNodes);
+    for (CPeerNode* pnode : vNodes)
+        delete pnode;
+    vNodes.clear();
+    return 0;
 }

@@ -1,0 +1,119 @@
+// The compiled translations: what the options dialog offers, what a translator says, and the order
+// in which the four translators of a language are installed.
+#include "qt/optionsdialog.h"
+#include "qt/translators.h"
+
+#include "guitestenv.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Translate(const char* context, const char* source, int n = -1)
+{
+    return QCoreApplication::translate(context, source, nullptr, n);
+}
+
+// Copies a compiled translation of the resources to directory/fileName.
+void CopyTranslation(const QString& code, const QString& directory, const QString& fileName)
+{
+    ASSERT_TRUE(QDir().mkpath(directory));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/translations/") + code, directory + QLatin1Char('/') + fileName))
+        << code.toStdString();
+}
+
+TEST(Translators, TheLanguageListIsTheCompiledTranslations)
+{
+    OptionsDialog dialog;
+    auto* lang = dialog.findChild<QComboBox*>(QStringLiteral("lang"));
+    ASSERT_NE(lang, nullptr);
+    const QStringList codes = QDir(QStringLiteral(":/translations"))
+                                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    ASSERT_TRUE(codes.contains(QStringLiteral("de"))) << codes.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(lang->count(), codes.size() + 1);
+    EXPECT_EQ(lang->itemText(0), QStringLiteral("(default)"));
+    EXPECT_EQ(lang->itemData(0).toString(), QString());
+    for (int i = 0; i < codes.size(); i++)
+        EXPECT_EQ(lang->itemData(i + 1).toString(), codes[i]);
+    EXPECT_EQ(lang->itemText(lang->findData(QStringLiteral("de"))), QStringLiteral("Deutsch (de)"));
+}
+
+TEST(Translators, GermanSpeaksGermanWithItsPluralForms)
+{
+    const InstalledTranslators translators = InstallTranslators(QStringLiteral("de_DE"));
+    ASSERT_FALSE(translators.empty());
+    EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("Standard"));
+    EXPECT_EQ(Translate("SignVerifyMessageDialog", "Message verified."), QStringLiteral("Nachricht verifiziert."));
+    EXPECT_EQ(Translate("EditAddressDialog", "The entered address \"%1\" is already in the address book."),
+              QString::fromUtf8("Die eingegebene Adresse \xe2\x80\x9e%1\xe2\x80\x9c ist bereits im Adressbuch."));
+    EXPECT_EQ(Translate("TransactionDesc", "Open for %n block(s)", 1), QStringLiteral("Offen für 1 Block"));
+    EXPECT_EQ(Translate("TransactionDesc", "Open for %n block(s)", 5), QString::fromUtf8("Offen f\xc3\xbcr 5 Bl\xc3\xb6" "cke"));
+    // The node's own texts, in the context the interface translates them in.
+    EXPECT_EQ(Translate("talvern-core", "Loading wallet..."), QStringLiteral("Wallet wird geladen..."));
+    // A text no translation knows stays as it is.
+    EXPECT_EQ(Translate("OptionsDialog", "no such text"), QStringLiteral("no such text"));
+}
+
+TEST(Translators, ALanguageWithoutTranslationsLeavesEnglish)
+{
+    for (const char* name : {"", "xx", "xx_YY", "C"}) {
+        const InstalledTranslators translators =
+            InstallTranslators(QString::fromLatin1(name), {GuiTestDirectory() + QStringLiteral("/none"),
+                                                           QStringLiteral(":/translations/")});
+        EXPECT_TRUE(translators.empty()) << name;
+        EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("default")) << name;
+    }
+}
+
+TEST(Translators, DestroyedTranslatorsLeaveTheApplication)
+{
+    {
+        const InstalledTranslators translators = InstallTranslators(
+            QStringLiteral("de"), {GuiTestDirectory() + QStringLiteral("/none"), QStringLiteral(":/translations/")});
+        ASSERT_EQ(translators.size(), 1u);
+        EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("Standard"));
+    }
+    EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("default"));
+}
+
+// For the language "zz_YY", the German and French files copied in as the toolkit's "qt_zz" and as
+// the program's "zz" and "zz_YY": whichever of those is the most specific speaks.
+TEST(Translators, TheMostSpecificTranslationWins)
+{
+    struct Case
+    {
+        const char* pszQtBase;
+        const char* pszBase;
+        const char* pszFull;
+        const char* pszDefault;
+    };
+    const Case cases[] = {
+        {"de", "", "", "Standard"},
+        {"fr", "de", "", "Standard"},
+        {"de", "fr", "", "par défaut"},
+        {"", "de", "fr", "par défaut"},
+        {"", "fr", "de", "Standard"},
+        {"fr", "fr", "de", "Standard"},
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        const QString directory = GuiTestDirectory() + QStringLiteral("/case%1").arg(nCase++);
+        const TranslationDirectories dirs{directory + QStringLiteral("/qt"), directory + QStringLiteral("/app")};
+        ASSERT_TRUE(QDir().mkpath(dirs.qtDirectory));
+        ASSERT_TRUE(QDir().mkpath(dirs.appDirectory));
+        if (*c.pszQtBase) CopyTranslation(QString::fromLatin1(c.pszQtBase), dirs.qtDirectory, QStringLiteral("qt_zz.qm"));
+        if (*c.pszBase) CopyTranslation(QString::fromLatin1(c.pszBase), dirs.appDirectory, QStringLiteral("zz.qm"));
+        if (*c.pszFull) CopyTranslation(QString::fromLatin1(c.pszFull), dirs.appDirectory, QStringLiteral("zz_YY.qm"));
+
+        const InstalledTranslators translators = InstallTranslators(QStringLiteral("zz_YY"), dirs);
+        EXPECT_EQ(Translate("OptionsDialog", "default"), QString::fromUtf8(c.pszDefault))
+            << c.pszQtBase << " " << c.pszBase << " " << c.pszFull;
+    }
+}
+
+} // namespace
