@@ -138,6 +138,19 @@ def test_offscreen_window_imports_the_fixture_chain_and_stops_on_rpc_stop(env):
     check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
 
 
+def test_sigterm_ends_the_window_and_node_in_order(env):
+    node = add_qt_node(env, "term")
+    node.start(["-loadblock=" + CHAIN_FILE])
+    address = node.rpc("getnewaddress", "kept")
+    status = node.terminate(timeout=20)
+    check(status == 0, "ended with status %d after SIGTERM" % status)
+    check(last_run(node.read_log()).endswith("Solvenar exited\n\n"), "no orderly end")
+    check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
+    node.start()
+    check(node.rpc("getaccount", address) == "kept", "the wallet lost its new key")
+    node.stop(timeout=20)
+
+
 def test_second_copy_hands_its_uri_to_the_first_and_ends(env):
     first = add_qt_node(env, "first")
     first.start(["-loadblock=" + CHAIN_FILE])

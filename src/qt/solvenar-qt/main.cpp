@@ -6,6 +6,7 @@
 #include "init/initapplication.h"
 #include "init/mainwallet.h"
 #include "init/shutdown.h"
+#include "init/signalthread.h"
 #include "qt/clientmodel.h"
 #include "qt/coresignalhandlers.h"
 #include "qt/guiresources.h"
@@ -102,8 +103,10 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
 
 int main(int argc, char* argv[])
 {
-    // A peer or JSON-RPC client that hangs up must not end the process.
+    // A peer or JSON-RPC client that hangs up must not end the process; SIGTERM and SIGINT end it
+    // in order, through the window's quit.
     signal(SIGPIPE, SIG_IGN);
+    BlockHandledSignals();
 
     // Before any toolkit object exists: a running copy takes the URI and this one ends.
     std::string strHandOffLog;
@@ -140,6 +143,7 @@ int main(int argc, char* argv[])
     const InstalledTranslators translators = InstallTranslators();
 
     ConnectCoreSignalHandlers();
+    StartSignalThread();
 
     if (mapArgValues.count("-?") || mapArgValues.count("--help")) {
         GUIUtil::HelpMessageBox help(BuildHelpMessage());
