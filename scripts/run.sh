@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the node with the given options.
+# Installs what is missing, builds, and runs the node with the given options: the window
+# (solvenar-qt) when a display is available, else the node without a window (solvenard).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup-deps.sh"
 BUILD_DIR=$build bash "$root/scripts/build.sh"
 node="$build/src/init/solvenard"
-if [[ ! -x "$node" ]]; then
-  echo "run.sh: the node program (solvenard) was not built in $build." >&2
+gui="$build/src/qt/solvenar-qt"
+
+# A command word (for example "run.sh -testnet getinfo") makes solvenard the JSON-RPC client of a
+# running node; a payment URI ("solvenar:...") is for the window.
+command_word=
+for arg in "$@"; do
+  if [[ "$arg" != -* ]]; then
+    shopt -s nocasematch
+    [[ "$arg" != solvenar:* ]] && command_word=yes
+    shopt -u nocasematch
+    break
+  fi
+done
+
+program="$node"
+if [[ -z "$command_word" && ( -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ) && -x "$gui" ]]; then
+  program="$gui"
+fi
+if [[ ! -x "$program" ]]; then
+  echo "run.sh: the node program ($(basename "$program")) was not built in $build." >&2
   exit 1
 fi
-# No outside network exists for this node: discovery, IRC and UPnP stay off. With a command word
-# (for example "run.sh -testnet getinfo") solvenard is the JSON-RPC client of a running node.
-exec "$node" -upnp=0 -irc=0 -dnsseed=0 -discover=0 "$@"
+# No outside network exists for this node: discovery, IRC and UPnP stay off.
+exec "$program" -upnp=0 -irc=0 -dnsseed=0 -discover=0 "$@"

@@ -11,7 +11,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
 )

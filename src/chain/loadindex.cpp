@@ -116,6 +116,37 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
     }
 }
 
+// A block is indexed in one database transaction and becomes the tip in the next, so a process
+// that ended between the two (or inside a long reorganisation) leaves a stored branch with more
+// work than the tip that the chain never switched to. Nobody offers those blocks again (they are
+// known), so the node would stay on the lighter branch for good: the stored branch is connected
+// here instead, as if its last block had just arrived. A branch that failed to connect before has
+// raised the best invalid work and is not tried again; one whose last block cannot be read is left
+// as it is.
+void ConnectHeavierStoredBranch()
+{
+    CBlockIndexEntry* pindexHeaviest = pindexTip;
+    for (const auto& item : mapBlockIndex) {
+        CBlockIndexEntry* pindex = item.second;
+        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > bnBestInvalidWork)
+            pindexHeaviest = pindex;
+    }
+    if (pindexHeaviest == pindexTip) return;
+
+    WriteDebugLog("LoadBlockIndex() : connecting the stored branch up to %s at height %d, which has more work "
+                  "than the best chain\n",
+                  pindexHeaviest->GetBlockHash().ToHexPrefix(20).c_str(), pindexHeaviest->nHeight);
+    CBlock block;
+    if (!ReadBlockFromDisk(block, pindexHeaviest)) {
+        LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+        return;
+    }
+    CTxDB txdbWrite("r+");
+    // A branch that does not connect is recorded invalid and the tip stays: nothing to undo.
+    SetBestChain(block, txdbWrite, pindexHeaviest);
+    txdbWrite.Release();
+}
+
 } // namespace
 
 bool CTxDB::LoadBlockIndex()
@@ -156,6 +187,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
                   BlockDate(pindexTip->GetBlockTime()).c_str());
 
     txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
+    if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.
     const int nCheckLevel = static_cast<int>(GetArgInt64("-checklevel", 1));

@@ -13,7 +13,8 @@ class CTxDB;
 bool LoadBlockIndex(bool fAllowNew = true);
 
 // Loads the block-index records into mapBlockIndex, sets the chain work of every entry and the
-// chain globals, then checks the newest blocks of the best chain ("-checkblocks", default 2500) at
+// chain globals, connects a stored branch with more work than the tip (left behind by a process
+// that ended before its tip moved; one that fails to connect is recorded invalid), then checks the newest blocks of the best chain ("-checkblocks", default 2500) at
 // the thoroughness of "-checklevel" (default 1). When a check fails the best chain is moved back
 // below the oldest failing block; false when that move fails, as when the index cannot be loaded
 // or a checked block cannot be read.

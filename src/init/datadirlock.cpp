@@ -56,3 +56,17 @@ bool HoldsDataDirectoryLock()
     std::lock_guard<std::mutex> guard(dataDirectoryLock.mutex);
     return dataDirectoryLock.fHeld;
 }
+
+bool IsDataDirectoryLocked(const boost::filesystem::path& pathDataDir)
+{
+    const boost::filesystem::path pathLockFile = pathDataDir / ".lock";
+    int fd = open(pathLockFile.string().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int nResult;
+    while ((nResult = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    const bool fLocked = nResult != 0 && errno == EWOULDBLOCK;
+    // Closing the descriptor lets go of a lock it took.
+    close(fd);
+    return fLocked;
+}

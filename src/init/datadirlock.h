@@ -16,4 +16,9 @@ bool LockDataDirectory(const boost::filesystem::path& pathDataDir);
 // Whether this process holds the lock of a data directory.
 bool HoldsDataDirectoryLock();
 
+// Whether anyone holds the lock of the data directory now: another process, or this one (through
+// LockDataDirectory). Holds nothing afterwards: a free lock is taken and let go at once. False
+// when the lock file does not exist or cannot be opened (then nobody can hold it).
+bool IsDataDirectoryLocked(const boost::filesystem::path& pathDataDir);
+
 #endif // SOLVENAR_INIT_DATADIRLOCK_H

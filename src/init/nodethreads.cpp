@@ -1,6 +1,7 @@
 #include "init/nodethreads.h"
 
 #include "net/listen.h"
+#include "net/netpeerhooks.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
@@ -45,6 +46,9 @@ bool StartNetworkThreads(int& nError)
 {
     // StartNodeThread logs the system's error code itself.
     nError = 0;
+    // Block processing reaches the peers through these: new tips are announced, the sender of
+    // an orphan is asked for its parents, and bad blocks are charged to their sender.
+    InstallPeerHooks();
     if (StartNodeThread(ThreadStartNode)) {
         fNetworkStarted = true;
         return true;
@@ -58,6 +62,7 @@ void StopNetworkThreads()
     // A node that never started its network has no threads to stop and no peers file to write
     // (writing one would replace the file with an empty address manager).
     if (fNetworkStarted) StopNode();
+    UninstallPeerHooks();
     // StopNode waits for the busy connection threads; the listener's own thread is awaited here,
     // before the wallet it serves goes away.
     StopRPCServerThread();

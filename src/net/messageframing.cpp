@@ -26,6 +26,12 @@ bool SendBufferFull(CPeerNode* pfrom)
     return pfrom->vSend.size() >= GetSendBufferLimit();
 }
 
+bool InventoryQueueFull(CPeerNode* pfrom)
+{
+    LOCK(pfrom->cs_inventory);
+    return pfrom->vInvQueued.size() >= MAX_QUEUED_INVENTORY;
+}
+
 // Handles one framed message; its exceptions are logged here. The outcome of ProcessMessage, or
 // false when it threw.
 bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vMsg, unsigned int nSize)
@@ -60,7 +66,7 @@ bool ProcessMessages(CPeerNode* pfrom)
     if (vRecv.empty() && pfrom->vGetDataPending.empty()) return true;
 
     while (true) {
-        if (SendBufferFull(pfrom)) break;
+        if (SendBufferFull(pfrom) || InventoryQueueFull(pfrom)) break;
         if (!pfrom->vGetDataPending.empty()) {
             {
                 LOCK(cs_main);

@@ -2,14 +2,22 @@
 #ifndef SOLVENAR_NET_MESSAGEFRAMING_H
 #define SOLVENAR_NET_MESSAGEFRAMING_H
 
+#include <cstddef>
+
 class CPeerNode;
 
 // Frames and dispatches every complete message in the peer's receive buffer: bytes before a
 // message start are dropped, a bad header loses its 24 bytes, a payload that has not fully arrived
 // waits with its header, a checksum error drops only the header, and each message is handled with
 // cs_main held, its exceptions logged and contained. While the peer's send buffer holds its limit
-// (or "getdata" entries of the peer still wait for room in it) nothing more is handled. The caller
-// holds the peer's cs_vRecv. Always true.
+// (or "getdata" entries of the peer still wait for room in it), or its inventory queue holds
+// MAX_QUEUED_INVENTORY entries, nothing more is handled. The caller holds the peer's cs_vRecv.
+// Always true.
 bool ProcessMessages(CPeerNode* pfrom);
+
+// Inventory entries queued for a peer at which its further messages wait for the sending pass:
+// each "getblocks" queues up to 500, and a burst of them would otherwise pile up far more entries
+// than could ever be announced.
+inline constexpr size_t MAX_QUEUED_INVENTORY = 50000;
 
 #endif // SOLVENAR_NET_MESSAGEFRAMING_H

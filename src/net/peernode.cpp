@@ -23,7 +23,7 @@
 
 std::vector<CPeerNode*> vNodes;
 CRecursiveMutex cs_vNodes;
-std::map<CInv, int64_t> mapInvAskTime;
+CInvAskTimes mapInvAskTime;
 std::atomic<uint64_t> nVersionNonce{0};
 
 namespace {
@@ -145,7 +145,7 @@ void CPeerNode::QueueAddress(const CPeerAddress& addr)
 {
     if (!addr.IsValidAddress()) return;
     LOCK(cs_addrQueue);
-    if (!setAddrSeen.count(addr)) vAddrQueued.push_back(addr);
+    if (!setAddrSeen.contains(addr)) vAddrQueued.push_back(addr);
 }
 
 void CPeerNode::AddKnownAddress(const CPeerAddress& addr)
@@ -168,14 +168,17 @@ void CPeerNode::QueueInventory(const CInv& inv)
 
 void CPeerNode::RequestItem(const CInv& inv)
 {
-    int64_t& nPrevTime = mapInvAskTime[inv];
+    // Announcing an item over and over, or ever new items that never come, must neither grow the
+    // schedule without end nor push the item's request time ever further ahead for other peers.
+    if (setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS || !setInvScheduled.insert(inv).second) return;
+    const int64_t nPrevTime = mapInvAskTime.Get(inv);
     if (fDebugMode || GetArgBool("-debugnet", false))
         WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
     int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
     nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
     nEarliest = nLastRequestTime;
     const int64_t nRequestTime = std::max(nPrevTime + 120000000, nEarliest);
-    nPrevTime = nRequestTime;
+    mapInvAskTime.Set(inv, nRequestTime);
     mapInvRequestTimes.emplace(nRequestTime, inv);
 }
 

@@ -10,8 +10,10 @@
 
 #include "compat/socket.h"
 #include "net/boundedinvset.h"
+#include "net/invasktimes.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
+#include "util/boundedset.h"
 #include "util/sync.h"
 #include "util/uint256.h"
 
@@ -27,6 +29,13 @@
 
 class CBlock;
 class CBlockIndexEntry;
+
+// Most addresses remembered as known to one peer; a peer sending ever new addresses makes the
+// oldest ones be forgotten (at worst they are sent to it again).
+inline constexpr size_t MAX_KNOWN_ADDRESSES = 5000;
+
+// Most items waiting in one peer's request schedule (as many as one "inv" may announce).
+inline constexpr size_t MAX_SCHEDULED_REQUESTS = 50000;
 
 // The statistics of one peer as the getpeerinfo command shows them.
 struct CPeerNodeStats
@@ -105,7 +114,7 @@ public:
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
     std::vector<CPeerAddress> vAddrQueued;
-    std::set<CPeerAddress> setAddrSeen;
+    CBoundedSet<CPeerAddress> setAddrSeen{MAX_KNOWN_ADDRESSES};
     CRecursiveMutex cs_addrQueue;
     std::atomic<bool> fAskedForAddrs{false};
     // Inventory the peer is known to have and inventory waiting to be announced; cs_inventory.
@@ -115,6 +124,9 @@ public:
     // Message handler thread: items to request, by the earliest time (microseconds) a request
     // may go out.
     std::multimap<int64_t, CInv> mapInvRequestTimes;
+    // Message handler thread: the items of mapInvRequestTimes; an item is scheduled once until its
+    // request goes out, and at most MAX_SCHEDULED_REQUESTS items at a time.
+    std::set<CInv> setInvScheduled;
     // Message handler thread: entries of the peer's "getdata" requests not served yet because the
     // send buffer was full; served, in order, before further messages of the peer are handled.
     std::deque<CInv> vGetDataPending;
@@ -212,7 +224,7 @@ extern CRecursiveMutex cs_vNodes;
 
 // Item -> latest time (microseconds) it was scheduled or requested from any peer. Message
 // handler thread only.
-extern std::map<CInv, int64_t> mapInvAskTime;
+extern CInvAskTimes mapInvAskTime;
 
 // The nonce of the last "version" this node built; a "version" carrying it comes from this node.
 extern std::atomic<uint64_t> nVersionNonce;

@@ -37,7 +37,7 @@ void AcceptOrphansOf(CTxDB& txdb, const uint256& hashAccepted)
                 OfferTxToWallets(tx, nullptr, true);
                 const CInv inv(INV_TYPE_TX, hashOrphan);
                 RelayInventoryMessage(inv, *pstream);
-                mapInvAskTime.erase(inv);
+                mapInvAskTime.Erase(inv);
                 vWork.push_back(hashOrphan);
                 vErase.push_back(hashOrphan);
             } else if (!fMissingInputs) {
@@ -65,7 +65,7 @@ MessageOutcome ProcessTxMessage(CPeerNode* pfrom, CDataStream& vMsg)
     if (SubmitToMemPool(tx, txdb, true, &fMissingInputs)) {
         OfferTxToWallets(tx, nullptr, true);
         RelayInventoryMessage(inv, payload);
-        mapInvAskTime.erase(inv);
+        mapInvAskTime.Erase(inv);
         AcceptOrphansOf(txdb, inv.hashItem);
     } else if (fMissingInputs) {
         StoreOrphanTx(payload);
@@ -83,7 +83,7 @@ MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg)
     const CInv inv(INV_TYPE_BLOCK, block.GetHash());
     WriteDebugLog("received block %s\n", inv.hashItem.ToHexPrefix(20).c_str());
     pfrom->AddKnownInventory(inv);
-    if (ProcessBlock(pfrom, &block)) mapInvAskTime.erase(inv);
+    if (ProcessBlock(pfrom, &block)) mapInvAskTime.Erase(inv);
     if (block.nPenalty > 0) pfrom->RecordMisbehavior(block.nPenalty);
     return MessageOutcome::Done;
 }

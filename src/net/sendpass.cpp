@@ -64,7 +64,7 @@ void SendQueuedAddresses(CPeerNode* pto)
         LOCK(pto->cs_addrQueue);
         vAddr.reserve(pto->vAddrQueued.size());
         for (const CPeerAddress& addr : pto->vAddrQueued) {
-            if (pto->setAddrSeen.insert(addr).second) vAddr.push_back(addr);
+            if (pto->setAddrSeen.insert(addr)) vAddr.push_back(addr);
         }
         pto->vAddrQueued.clear();
     }
@@ -113,9 +113,10 @@ void SendDueRequests(CPeerNode* pto)
                 pto->SendMessage("getdata", vGetData);
                 vGetData.clear();
             }
-            mapInvAskTime[inv] = nNow;
+            mapInvAskTime.Set(inv, nNow);
         }
         pto->mapInvRequestTimes.erase(pto->mapInvRequestTimes.begin());
+        pto->setInvScheduled.erase(inv);
     }
     if (!vGetData.empty()) pto->SendMessage("getdata", vGetData);
 }

@@ -12,6 +12,7 @@ void InitGuiResources()
         Q_INIT_RESOURCE(transactionicons);
         Q_INIT_RESOURCE(guitools);
         Q_INIT_RESOURCE(overviewimages);
+        Q_INIT_RESOURCE(mainwindow);
         Q_INIT_RESOURCE(translations);
     });
 }

@@ -6,11 +6,57 @@
 
 namespace {
 
+// The length of the well-formed UTF-8 sequence that starts at str[i], or 0 when the bytes there
+// are not one (a stray continuation byte, an overlong form, a surrogate, a code point above
+// U+10FFFF, or a sequence cut short).
+size_t Utf8SequenceLength(const std::string& str, size_t i)
+{
+    const auto byte = [&](size_t n) { return static_cast<unsigned char>(str[n]); };
+    const unsigned char c = byte(i);
+    size_t nLength;
+    unsigned char nSecondMin = 0x80, nSecondMax = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        nLength = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        nLength = 3;
+        if (c == 0xE0) nSecondMin = 0xA0;
+        if (c == 0xED) nSecondMax = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        nLength = 4;
+        if (c == 0xF0) nSecondMin = 0x90;
+        if (c == 0xF4) nSecondMax = 0x8F;
+    } else {
+        return 0;
+    }
+    if (str.size() - i < nLength) return 0;
+    if (byte(i + 1) < nSecondMin || byte(i + 1) > nSecondMax) return 0;
+    for (size_t n = 2; n < nLength; n++) {
+        if (byte(i + n) < 0x80 || byte(i + n) > 0xBF) return 0;
+    }
+    return nLength;
+}
+
 void AppendQuoted(std::string& strOut, const std::string& str)
 {
     static const char hexdigits[] = "0123456789ABCDEF";
     strOut.push_back('"');
-    for (unsigned char c : str) {
+    for (size_t i = 0; i < str.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(str[i]);
+        if (c >= 0x80) {
+            // UTF-8 text is copied; any other byte from 128 up stands for the character of its
+            // number, so that a text from outside (a peer's sub-version, say) still gives a
+            // reply that is valid UTF-8.
+            const size_t nLength = Utf8SequenceLength(str, i);
+            if (nLength > 0) {
+                strOut.append(str, i, nLength);
+                i += nLength - 1;
+            } else {
+                strOut += "\\u00";
+                strOut.push_back(hexdigits[c >> 4]);
+                strOut.push_back(hexdigits[c & 15]);
+            }
+            continue;
+        }
         switch (c) {
         case '"':
             strOut += "\\\"";

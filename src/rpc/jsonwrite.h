@@ -7,8 +7,9 @@
 // decimal, reals in fixed point with exactly eight decimals (never an exponent), and texts as byte
 // strings in which the double quote, the backslash, backspace, form feed, line feed, carriage
 // return and tab are written \" \\ \b \f \n \r \t, every other byte below 32 and the byte 127 as
-// \u with four upper-case hex digits, and all other bytes (bytes 128 to 255 included, so UTF-8
-// text passes unchanged) as they are. The slash is not escaped.
+// \u with four upper-case hex digits, well-formed UTF-8 sequences as they are, every other byte
+// from 128 up as \u00 and its two hex digits (the character of the byte's number, so the text is
+// valid UTF-8 whatever bytes it held), and all other bytes as they are. The slash is not escaped.
 
 #include "rpc/jsonvalue.h"
 

@@ -81,7 +81,13 @@ void ParseCommandLine(int argc, const char* const argv[])
 void LoadConfigFile(std::map<std::string, std::string>& mapSettingsRet,
                     std::map<std::string, std::vector<std::string>>& mapMultiSettingsRet)
 {
-    std::ifstream streamConfig(GetConfigFilePath().string());
+    LoadConfigFile(GetConfigFilePath(), mapSettingsRet, mapMultiSettingsRet);
+}
+
+void LoadConfigFile(const fs::path& pathConfigFile, std::map<std::string, std::string>& mapSettingsRet,
+                    std::map<std::string, std::vector<std::string>>& mapMultiSettingsRet)
+{
+    std::ifstream streamConfig(pathConfigFile.string());
     if (!streamConfig.good()) return;
 
     std::set<std::string> setOptions;
@@ -133,10 +139,14 @@ bool SetBoolArgIfUnset(const std::string& strName, bool fValue)
 
 fs::path GetConfigFilePath()
 {
+    return GetConfigFilePath(GetDataDirectory(false));
+}
+
+fs::path GetConfigFilePath(const fs::path& pathDataDir)
+{
     fs::path pathConfigFile(GetArgString("-conf", "solvenar.conf"));
     if (pathConfigFile.is_absolute()) return pathConfigFile;
     // Without a data directory a relative name would be read from the working directory.
-    const fs::path& pathDataDir = GetDataDirectory(false);
     if (pathDataDir.empty()) return fs::path();
     return pathDataDir / pathConfigFile;
 }

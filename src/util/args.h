@@ -20,6 +20,9 @@ void ParseCommandLine(int argc, const char* const argv[]);
 // A malformed line throws the reader's syntax error, the values before it staying in the maps.
 void LoadConfigFile(std::map<std::string, std::string>& mapSettingsRet,
                     std::map<std::string, std::vector<std::string>>& mapMultiSettingsRet);
+// The same from a file named by its path.
+void LoadConfigFile(const boost::filesystem::path& pathConfigFile, std::map<std::string, std::string>& mapSettingsRet,
+                    std::map<std::string, std::vector<std::string>>& mapMultiSettingsRet);
 
 // For a name "-noX": stores "-X" as "0" (or "1" when the negated option itself reads false) unless
 // "-X" is already present.
@@ -35,5 +38,7 @@ bool SetBoolArgIfUnset(const std::string& strName, bool fValue);
 // -conf (default "solvenar.conf"); a relative path is joined to the base data directory, and is the
 // empty path (no file to read) when there is no data directory.
 boost::filesystem::path GetConfigFilePath();
+// The same against the base data directory given.
+boost::filesystem::path GetConfigFilePath(const boost::filesystem::path& pathDataDir);
 
 #endif // SOLVENAR_UTIL_ARGS_H

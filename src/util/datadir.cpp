@@ -44,23 +44,30 @@ const fs::path& GetDataDirectory(bool fNetSpecific)
     CScopedLock lock(DataDirectoryMutex(), "csPathCached", __FILE__, __LINE__);
     if (cache.fCached.load(std::memory_order_acquire)) return cache.path;
 
-    fs::path path;
-    if (mapArgValues.count("-datadir")) {
-        // Made absolute against the working directory; an empty value stays empty (and so names
-        // no directory), where fs::absolute would make it the working directory itself.
-        path = fs::system_complete(fs::path(mapArgValues["-datadir"]));
-        // An unusable -datadir is not remembered: a later call with a good one computes again.
-        if (!fs::is_directory(path)) return pathEmpty;
-    } else {
-        path = GetDefaultDataDirectory();
-    }
-    if (fNetSpecific && GetArgBool("-testnet", false)) path /= "testnet3";
+    // An unusable -datadir is not remembered: a later call with a good one computes again.
+    fs::path path = DataDirectoryFromArgs(fNetSpecific);
+    if (path.empty()) return pathEmpty;
 
     fs::create_directory(path);
 
     cache.path = path;
     cache.fCached.store(true, std::memory_order_release);
     return cache.path;
+}
+
+fs::path DataDirectoryFromArgs(bool fNetSpecific)
+{
+    fs::path path;
+    if (mapArgValues.count("-datadir")) {
+        // Made absolute against the working directory; an empty value stays empty (and so names
+        // no directory), where fs::absolute would make it the working directory itself.
+        path = fs::system_complete(fs::path(mapArgValues["-datadir"]));
+        if (!fs::is_directory(path)) return fs::path();
+    } else {
+        path = GetDefaultDataDirectory();
+    }
+    if (fNetSpecific && GetArgBool("-testnet", false)) path /= "testnet3";
+    return path;
 }
 
 fs::path GetDefaultDataDirectory()

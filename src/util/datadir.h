@@ -13,6 +13,10 @@
 // not cached. The empty path means "no data directory", never the working directory: every user
 // of the data directory refuses to work without one.
 const boost::filesystem::path& GetDataDirectory(bool fNetSpecific = true);
+// The same directory as the options name it now, neither created nor cached: for a look at the
+// arguments before start-up parses them for good (the graphical program's payment-URI hand-off).
+// Empty when -datadir names no existing directory.
+boost::filesystem::path DataDirectoryFromArgs(bool fNetSpecific);
 
 // The user's application-data folder joined with "Solvenar".
 boost::filesystem::path GetDefaultDataDirectory();

@@ -1,9 +1,14 @@
 #include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
+#include "chain/blockfile.h"
+#include "chain/blockindex.h"
 #include "chain/genesis.h"
+#include "chain/processblock.h"
+#include "chain/txdb.h"
 #include "serialize/serialize.h"
 #include "util/strencodings.h"
+#include "util/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -368,6 +373,89 @@ TEST_F(LoadIndexTest, BestChainMissingOrUnknownFailsTheLoad)
         EXPECT_NE(LogSinceStart().find(c.strLog, nLogBefore), std::string::npos);
         EXPECT_EQ(pindexTip, nullptr);
     }
+}
+
+// Stores the side branch as a node does that ends after indexing its last block, before the tip
+// moves onto it: the blocks up to the tip's height (no more work, so only indexed), then the last
+// block written and its record committed the way AddToBlockIndex commits it. Returns its hash.
+uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
+{
+    for (size_t i = 0; i + 1 < vSide.size(); i++) {
+        LOCK(cs_main);
+        EXPECT_TRUE(ProcessBlock(nullptr, &vSide[i].block));
+    }
+    const CBlock& last = vSide.back().block;
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    EXPECT_TRUE(WriteBlockToDisk(last, nFile, nBlockPos));
+    CBlockIndexEntry entry(nFile, nBlockPos, last);
+    const uint256 hash = last.GetHash();
+    entry.pBlockHash = &hash;
+    entry.pprev = mapBlockIndex.at(last.hashPrevBlock);
+    entry.nHeight = entry.pprev->nHeight + 1;
+    CTxDB txdb("r+");
+    EXPECT_TRUE(txdb.TxnBegin());
+    EXPECT_TRUE(txdb.WriteBlockIndex(EntryToIndexRecord(&entry)));
+    EXPECT_TRUE(txdb.TxnCommit());
+    return hash;
+}
+
+const char* const CONNECTING_STORED_BRANCH = "LoadBlockIndex() : connecting the stored branch up to ";
+
+// The heavier branch is connected at the next start, as if its last block had just come in, and
+// the start after that has nothing left to do.
+TEST_F(LoadIndexTest, AStoredHeavierBranchTheTipNeverMovedOntoIsConnectedAtTheNextStart)
+{
+    StartWithMainTo(90);
+    const uint256 hashSideTip = StoreSideBranchWithoutTheMove(vSide);
+    ASSERT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+
+    size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    EXPECT_NE(LogSinceStart().find(std::string(CONNECTING_STORED_BRANCH) + hashSideTip.ToHexPrefix(20) +
+                                       " at height 91, which has more work than the best chain\n",
+                                   nLogBefore),
+              std::string::npos);
+    EXPECT_EQ(hashBestChain, hashSideTip);
+    EXPECT_EQ(nBestHeight, 91);
+    EXPECT_EQ(StoredBestChain(), hashSideTip);
+    ExpectLinksStoredAndConsistent();
+    // The side branch's spend of the coinbase of height 21 holds, the main branch's is undone.
+    EXPECT_TRUE(HasTxRecord(vSide[2].block.vtx[1]));
+    EXPECT_FALSE(HasTxRecord(vMain[89].block.vtx[1]));
+
+    nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
+    EXPECT_EQ(hashBestChain, hashSideTip);
+}
+
+// A stored heavier branch that does not connect leaves the tip where it was, is recorded invalid,
+// and is not tried again at the following start.
+TEST_F(LoadIndexTest, AStoredHeavierBranchThatFailsToConnectIsTriedOnce)
+{
+    StartWithMainTo(90);
+    StoreSideBranchWithoutTheMove(vSide);
+    // The side block at height 88 no longer matches its merkle root.
+    const uint64_t nOffset = Entry(vSide[1])->nBlockPos + CoinbaseScriptOffset();
+    std::vector<unsigned char> vch = ReadBytes(BlockFilePath());
+    PatchFile(BlockFilePath(), nOffset, {static_cast<unsigned char>(vch[nOffset] ^ 0x01)});
+
+    size_t nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    std::string strLog = LogSinceStart().substr(nLogBefore);
+    EXPECT_NE(strLog.find(CONNECTING_STORED_BRANCH), std::string::npos);
+    EXPECT_NE(strLog.find("InvalidChainFound: invalid block=" + vSide.back().block.GetHash().ToHexPrefix(20)),
+              std::string::npos);
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+    ExpectLinksStoredAndConsistent();
+    EXPECT_TRUE(HasTxRecord(vMain[89].block.vtx[1]));
+
+    nLogBefore = LogSinceStart().size();
+    ASSERT_TRUE(RestartNode());
+    EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
+    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
 }
 
 // The tree of a chain with a side branch: the side branch is drawn first, one column to the right

@@ -110,6 +110,11 @@ class Node:
         """The network-specific data directory (the test network's subfolder)."""
         return os.path.join(self.datadir, "testnet3")
 
+    @property
+    def p2p_address(self):
+        """The host:port where the node takes peers, for another node's -connect."""
+        return "%s:%d" % (self.host, self.p2p_port)
+
     def args(self, extra):
         return ["-datadir=" + self.datadir, "-testnet", "-server",
                 "-bind=%s:%d" % (self.host, self.p2p_port), "-port=%d" % self.p2p_port] + NO_DISCOVERY + list(extra)
@@ -118,14 +123,14 @@ class Node:
         self.stdout = open(self.stdout_path, "ab")
         self.stderr = open(self.stderr_path, "ab")
         self.process = subprocess.Popen([solvenard_path()] + self.args(extra), stdout=self.stdout,
-                                        stderr=self.stderr, stdin=subprocess.DEVNULL)
+                                        stderr=self.stderr, stdin=subprocess.DEVNULL, env=self.env.process_env)
         if wait:
             self.wait_for_rpc()
 
     def run_to_end(self, extra=(), timeout=30):
         """Runs the node until it ends on its own (a start-up that fails); returns (status, stderr)."""
         result = subprocess.run([solvenard_path()] + self.args(extra), stdin=subprocess.DEVNULL,
-                                capture_output=True, timeout=timeout)
+                                capture_output=True, timeout=timeout, env=self.env.process_env)
         return result.returncode, result.stderr.decode(errors="replace")
 
     def wait_for_rpc(self, timeout=20.0):
@@ -158,7 +163,8 @@ class Node:
     def cli(self, *words, timeout=30):
         """Runs solvenard as the command-line client; returns (status, stdout, stderr)."""
         result = subprocess.run([solvenard_path(), "-datadir=" + self.datadir, "-testnet"] + list(words),
-                                stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
+                                env=self.env.process_env)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
     def wait_for_exit(self, timeout=10.0):
@@ -213,6 +219,12 @@ class TestEnv:
     def __init__(self, name):
         self.tmpdir = tempfile.mkdtemp(prefix="solvenar-func-%s-" % name)
         self.nodes = []
+        # Nothing a node does may reach the real home directory, its data or its settings.
+        self.process_env = dict(os.environ)
+        for var, sub in (("HOME", ".home"), ("XDG_DATA_HOME", ".home/data"),
+                         ("XDG_CONFIG_HOME", ".home/config")):
+            self.process_env[var] = os.path.join(self.tmpdir, sub)
+            os.makedirs(self.process_env[var], exist_ok=True)
 
     def add_node(self, name=None):
         node = Node(self, name or "node%d" % len(self.nodes))
@@ -234,6 +246,12 @@ def check(condition, message):
         raise TestFailure(message)
 
 BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+
+
+def best_block(node):
+    """The node's chain height and the hash of its tip."""
+    height = node.rpc("getblockcount")
+    return height, node.rpc("getblockhash", height)
 
 
 def base58check(payload):

@@ -253,6 +253,26 @@ TEST_F(HandshakeTest, AFullAddrAnswerKeepsTheRequestOpen)
     EXPECT_FALSE(pnode->fAskedForAddrs);
 }
 
+TEST_F(HandshakeTest, APeersKnownAddressesAreBoundedNewestKept)
+{
+    CPeerNode* pnode = AddConnectedPeer("198.51.100.1");
+    const auto address = [](int n) {
+        const std::string strIp = "11.0." + std::to_string(n / 256) + "." + std::to_string(n % 256);
+        return PeerAddress(strIp.c_str(), 33112);
+    };
+    for (int nMessage = 0; nMessage < 6; nMessage++) {
+        std::vector<CPeerAddress> v;
+        for (int i = 0; i < 1000; i++)
+            v.push_back(address(nMessage * 1000 + i));
+        Receive(pnode, "addr", Payload(60003, v));
+    }
+    LOCK(pnode->cs_addrQueue);
+    EXPECT_EQ(pnode->setAddrSeen.size(), MAX_KNOWN_ADDRESSES);
+    EXPECT_FALSE(pnode->setAddrSeen.contains(address(999))) << "the oldest are forgotten";
+    EXPECT_TRUE(pnode->setAddrSeen.contains(address(1000)));
+    EXPECT_TRUE(pnode->setAddrSeen.contains(address(5999)));
+}
+
 TEST_F(HandshakeTest, OrdersGetOneKeyPerPeerAddressAndNoneWithoutTheOption)
 {
     CPeerNode* pnode = AddConnectedPeer("198.51.100.1");

@@ -149,6 +149,29 @@ TEST_F(MessageFramingTest, AFullSendBufferHoldsBackReceivedMessages)
     EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{7});
 }
 
+TEST_F(MessageFramingTest, AFullInventoryQueueHoldsBackReceivedMessages)
+{
+    {
+        LOCK(pnode->cs_inventory);
+        pnode->vInvQueued.assign(MAX_QUEUED_INVENTORY - 1, CInv(INV_TYPE_BLOCK, uint256(1)));
+    }
+    Frame(Concat({Ping(1), Ping(2)}));
+    EXPECT_EQ(Pongs(pnode), (std::vector<uint64_t>{1, 2})) << "one entry short of the bound";
+    {
+        LOCK(pnode->cs_inventory);
+        pnode->vInvQueued.push_back(CInv(INV_TYPE_BLOCK, uint256(2)));
+    }
+    Frame(Ping(3));
+    EXPECT_EQ(Unread(pnode), Ping(3).size());
+    // The sending pass announces the queue; the message is dispatched in a later cycle.
+    {
+        LOCK(pnode->cs_inventory);
+        pnode->vInvQueued.clear();
+    }
+    Frame({});
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{3});
+}
+
 TEST_F(MessageFramingTest, TheCycleSkipsABusyPeerAndTheLonePeerIsTheTricklePeer)
 {
     // A queued transaction announcement waits for a trickle pass, so it shows the trickle flag.

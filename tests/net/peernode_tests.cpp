@@ -146,7 +146,31 @@ TEST_F(PeerNodeTest, RequestTimesAreSpacedTwoMinutesPerItemAndStrictlyIncreasing
     // The same item from another peer: two minutes after its first request.
     ASSERT_EQ(pb->mapInvRequestTimes.size(), 1u);
     EXPECT_EQ(pb->mapInvRequestTimes.begin()->first, nFirst + 120000000);
-    EXPECT_EQ(mapInvAskTime[inv1], nFirst + 120000000);
+    EXPECT_EQ(mapInvAskTime.Get(inv1), nFirst + 120000000);
+}
+
+TEST_F(PeerNodeTest, APeersScheduleHoldsEachItemOnceAndIsBounded)
+{
+    SetTimeOverride(1700000000);
+    CPeerNode* pa = AddPeer(PeerAddress("203.0.113.5", 4000), true);
+    CPeerNode* pb = AddPeer(PeerAddress("203.0.113.6", 4000), true);
+    const CInv inv(INV_TYPE_TX, uint256(1));
+    // One peer announcing an item again and again: one request, and the item's time is not
+    // pushed ahead, so another peer's announcement is still due two minutes later.
+    for (int i = 0; i < 1000; i++)
+        pa->RequestItem(inv);
+    ASSERT_EQ(pa->mapInvRequestTimes.size(), 1u);
+    const int64_t nFirst = pa->mapInvRequestTimes.begin()->first;
+    EXPECT_EQ(mapInvAskTime.Get(inv), nFirst);
+    pb->RequestItem(inv);
+    EXPECT_EQ(pb->mapInvRequestTimes.begin()->first, nFirst + 120000000);
+
+    // Ever new items: the schedule stops growing at its bound.
+    for (size_t i = 0; i < MAX_SCHEDULED_REQUESTS + 10; i++)
+        pb->RequestItem(CInv(INV_TYPE_BLOCK, uint256(i + 2)));
+    EXPECT_EQ(pb->mapInvRequestTimes.size(), MAX_SCHEDULED_REQUESTS);
+    EXPECT_EQ(pb->setInvScheduled.size(), MAX_SCHEDULED_REQUESTS);
+    EXPECT_LE(mapInvAskTime.Size(), MAX_INV_ASK_TIMES);
 }
 
 TEST_F(PeerNodeTest, ScoresReachingTheThresholdBanTheAddressAndDisconnect)

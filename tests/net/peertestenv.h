@@ -171,7 +171,7 @@ inline void ResetNetworkState()
         LOCK(cs_vNodes);
         vNodes.clear();
     }
-    mapInvAskTime.clear();
+    mapInvAskTime.Clear();
     ClearBanTable();
     ResetLocalAddresses();
     fDiscoverLocal = true;

@@ -162,6 +162,25 @@ TEST_F(SendPassTest, AnItemIsRequestedOnceAndNotAgainAfterItArrived)
     EXPECT_TRUE(pb->mapInvRequestTimes.empty());
 }
 
+TEST_F(SendPassTest, AnItemAnnouncedAgainAfterItsRequestIsScheduledAgain)
+{
+    CPeerNode* pnode = AddConnectedPeer("198.51.100.1");
+    const CInv inv(INV_TYPE_BLOCK, vMain[1].block.GetHash());
+    pnode->RequestItem(inv);
+    pnode->RequestItem(inv);
+    SendPass(pnode, false);
+    EXPECT_EQ(Commands(TakeSent(pnode)), std::vector<std::string>{"getdata"});
+    EXPECT_TRUE(pnode->setInvScheduled.empty());
+    // The peer did not answer; it announces the item again and is asked again two minutes after.
+    pnode->RequestItem(inv);
+    ASSERT_EQ(pnode->mapInvRequestTimes.size(), 1u);
+    SendPass(pnode, false);
+    EXPECT_TRUE(TakeSent(pnode).empty());
+    SetTimeOverride(NOW + 121);
+    SendPass(pnode, false);
+    EXPECT_EQ(Commands(TakeSent(pnode)), std::vector<std::string>{"getdata"});
+}
+
 TEST_F(SendPassTest, TheRelayMapKeepsTheFirstBytesForFifteenMinutes)
 {
     CPeerNode* pa = AddConnectedPeer("198.51.100.1");
@@ -211,7 +230,7 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     for (CPeerNode* p : {pa, pb}) {
         ASSERT_EQ(p->vAddrQueued.size(), 1u);
         EXPECT_EQ(p->vAddrQueued[0].ToText(), "203.0.113.10:32112");
-        EXPECT_TRUE(p->setAddrSeen.count(addrSeen));
+        EXPECT_TRUE(p->setAddrSeen.contains(addrSeen));
         p->vAddrQueued.clear();
     }
     SetTimeOverride(NOW + 200 + 86400);
@@ -220,7 +239,7 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     SetTimeOverride(NOW + 200 + 86401);
     SendPass(pa, false);
     for (CPeerNode* p : {pa, pb}) {
-        EXPECT_FALSE(p->setAddrSeen.count(addrSeen));
+        EXPECT_FALSE(p->setAddrSeen.contains(addrSeen));
         EXPECT_EQ(p->vAddrQueued.size(), 1u);
     }
 }

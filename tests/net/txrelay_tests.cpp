@@ -91,7 +91,7 @@ TEST_F(TxRelayTest, AnAnnouncedTransactionIsRequestedAcceptedAndAnnouncedOnward)
         LOCK(mempool.cs);
         EXPECT_TRUE(mempool.HasTx(tx.GetHash()));
     }
-    EXPECT_FALSE(mapInvAskTime.count(inv));
+    EXPECT_FALSE(mapInvAskTime.Has(inv));
     // A trickle pass tells the third peer; the sender is not told its own transaction.
     SendPass(pc, true);
     SendPass(pa, true);

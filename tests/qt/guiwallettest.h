@@ -8,6 +8,7 @@
 #include "common/nodetestenv.h"
 
 #include "qt/optionsmodel.h"
+#include "qt/transactiontablemodel.h"
 #include "qt/walletmodel.h"
 
 #include "chain/blockindex.h"
@@ -18,6 +19,7 @@
 #include "wallet/walletdb.h"
 #include "wallet/wallettx.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -27,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace guitest {
 
@@ -129,6 +132,19 @@ protected:
     {
         if (!optionsModel) optionsModel = std::make_unique<OptionsModel>();
         walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
+    }
+
+    // The transaction hashes of the rows a view of the transaction table shows, top to bottom.
+    static std::vector<uint256> ShownTransactions(const QAbstractItemModel* model)
+    {
+        std::vector<uint256> v;
+        for (int row = 0; row < model->rowCount(); row++) {
+            uint256 hash;
+            hash.SetFromHex(
+                model->index(row, 0).data(TransactionTableModel::TxIDRole).toString().left(64).toStdString());
+            v.push_back(hash);
+        }
+        return v;
     }
 };
 

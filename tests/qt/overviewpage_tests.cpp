@@ -54,15 +54,7 @@ protected:
     // The hashes of the rows the list shows, top to bottom.
     static std::vector<uint256> Shown(OverviewPage& page)
     {
-        std::vector<uint256> v;
-        QAbstractItemModel* model = List(page)->model();
-        for (int row = 0; row < model->rowCount(); row++) {
-            uint256 hash;
-            hash.SetFromHex(
-                model->index(row, 0).data(TransactionTableModel::TxIDRole).toString().left(64).toStdString());
-            v.push_back(hash);
-        }
-        return v;
+        return ShownTransactions(List(page)->model());
     }
 
     // An unconfirmed payment from the wallet: the coinbase of block 1 less 3 coins to a foreign

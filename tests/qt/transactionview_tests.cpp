@@ -149,15 +149,7 @@ protected:
     // The hashes of the rows the table shows, top to bottom.
     static std::vector<uint256> Shown(TransactionView& view)
     {
-        std::vector<uint256> v;
-        QAbstractItemModel* model = Table(view)->model();
-        for (int row = 0; row < model->rowCount(); row++) {
-            uint256 hash;
-            hash.SetFromHex(
-                model->index(row, 0).data(TransactionTableModel::TxIDRole).toString().left(64).toStdString());
-            v.push_back(hash);
-        }
-        return v;
+        return ShownTransactions(Table(view)->model());
     }
 
     void SelectRowOf(TransactionView& view, const uint256& hash)

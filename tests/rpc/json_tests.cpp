@@ -55,6 +55,33 @@ TEST(JsonWriteTest, WritesTheGoldenForms)
         EXPECT_EQ(WriteJson(c.value), c.pszExpected);
 }
 
+TEST(JsonWriteTest, CopiesUtf8AndEscapesEveryOtherHighByte)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::string str;
+        const char* pszExpected;
+    } cases[] = {
+        {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        {"lowest and highest code points", "\xc2\x80\xf4\x8f\xbf\xbf", "\"\xc2\x80\xf4\x8f\xbf\xbf\""},
+        {"stray continuation byte", "a\x80z", "\"a\\u0080z\""},
+        {"Latin-1 text", "caf\xe9", "\"caf\\u00E9\""},
+        {"cut short at the end", "\xe2\x82", "\"\\u00E2\\u0082\""},
+        {"cut short by a plain byte", "\xc3_", "\"\\u00C3_\""},
+        {"overlong forms", "\xc0\xaf\xe0\x80\xaf", "\"\\u00C0\\u00AF\\u00E0\\u0080\\u00AF\""},
+        {"surrogate", "\xed\xa0\x80", "\"\\u00ED\\u00A0\\u0080\""},
+        {"above U+10FFFF", "\xf4\x90\x80\x80\xf5", "\"\\u00F4\\u0090\\u0080\\u0080\\u00F5\""},
+        {"bytes that never start a sequence", "\xff\xfe", "\"\\u00FF\\u00FE\""},
+    };
+    for (const Case& c : cases) {
+        const std::string strJson = WriteJson(CJsonValue(c.str));
+        EXPECT_EQ(strJson, c.pszExpected) << c.pszName;
+        EXPECT_NO_THROW(Parse(strJson)) << c.pszName;
+    }
+}
+
 TEST(JsonWriteTest, KeepsMemberOrderAndWritesNoSpace)
 {
     CJsonValue obj = CJsonValue::EmptyObject();

@@ -6,26 +6,21 @@
 #include "init/initapplication.h"
 #include "init/pidfile.h"
 #include "init/shutdown.h"
+#include "init/signalthread.h"
 #include "rpc/client.h"
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
-#include "util/shutdown.h"
-#include "util/threadname.h"
 #include "util/uisignals.h"
 #include "util/version.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/thread/thread.hpp>
 
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <mutex>
-
-#include <pthread.h>
-#include <signal.h>
 
 namespace {
 
@@ -47,35 +42,6 @@ void WaitForQuit()
     condQuit.wait(lock, [] { return fQuitRequested; });
 }
 
-sigset_t HandledSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-// The three signals are blocked in every thread and taken here, in an ordinary thread, where the
-// shutdown request may take locks: SIGTERM and SIGINT ask for the shutdown, SIGHUP for reopening
-// debug.log (after it was rotated).
-void ThreadWaitForSignals()
-{
-    SetThreadName("talvern-signals");
-    const sigset_t set = HandledSignals();
-    for (;;) {
-        int nSignal = 0;
-        if (sigwait(&set, &nSignal) != 0) continue;
-        if (nSignal == SIGHUP) {
-            HandleHangupSignal(nSignal);
-        } else {
-            HandleTerminateSignal(nSignal);
-            RequestShutdown();
-        }
-    }
-}
-
 bool HasCommandWord(int argc, char* argv[])
 {
     for (int i = 1; i < argc; i++)
@@ -95,7 +61,7 @@ int RunNode()
 {
     ConnectConsoleHandlers();
     coreUISignals.RequestQuit.connect(QueueQuit);
-    boost::thread(ThreadWaitForSignals).detach();
+    StartSignalThread();
 
     bool fStarted = InitApplication();
     if (fStarted) {
@@ -112,9 +78,7 @@ int RunNode()
 
 int main(int argc, char* argv[])
 {
-    // Before any thread starts, so that every thread inherits the mask.
-    const sigset_t set = HandledSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    BlockHandledSignals();
     signal(SIGPIPE, SIG_IGN);
 
     try {

@@ -1,6 +1,7 @@
 // What every GUI test runs in. The test program's main (guitestmain.cpp) sets it up before the
 // application object exists:
-//   - the offscreen platform (no display needed), UTC as the time zone, the C locale;
+//   - the offscreen platform (no display needed; SOLVENAR_GUITEST_PLATFORM names another), UTC as
+//     the time zone, the C locale;
 //   - QStandardPaths' test mode;
 //   - for each test, a fresh folder with its own HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
 //     XDG_CACHE_HOME and XDG_RUNTIME_DIR, the settings store (QSettings, user scope) pointed into

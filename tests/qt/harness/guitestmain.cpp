@@ -93,7 +93,9 @@ QString GuiTestDataDirectory()
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A program that must draw on a real display (the screenshots) names its platform.
+    const char* pszPlatform = getenv("SOLVENAR_GUITEST_PLATFORM");
+    setenv("QT_QPA_PLATFORM", pszPlatform ? pszPlatform : "offscreen", 1);
     setenv("TZ", "UTC", 1);
     tzset();
     setenv("LC_ALL", "C", 1);

@@ -1,0 +1,50 @@
+#include "net/invasktimes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CInv Tx(uint64_t n)
+{
+    return CInv(INV_TYPE_TX, uint256(n));
+}
+
+} // namespace
+
+TEST(InvAskTimes, KeepsTheLatestTimeOfEachItem)
+{
+    CInvAskTimes times;
+    EXPECT_EQ(times.Get(Tx(1)), 0) << "an item never asked for";
+    times.Set(Tx(1), 500);
+    times.Set(Tx(2), 700);
+    times.Set(Tx(1), 900);
+    EXPECT_EQ(times.Get(Tx(1)), 900);
+    EXPECT_EQ(times.Get(Tx(2)), 700);
+    EXPECT_EQ(times.Size(), 2u);
+    times.Erase(Tx(1));
+    times.Erase(Tx(3));
+    EXPECT_FALSE(times.Has(Tx(1)));
+    EXPECT_EQ(times.Get(Tx(1)), 0);
+    EXPECT_EQ(times.Size(), 1u);
+    times.Clear();
+    EXPECT_EQ(times.Size(), 0u);
+}
+
+TEST(InvAskTimes, WhenFullTheEarliestTimeMakesRoom)
+{
+    CInvAskTimes times(3);
+    times.Set(Tx(1), 300);
+    times.Set(Tx(2), 100);
+    times.Set(Tx(3), 200);
+    // Item 2 had the earliest time, until it was moved later than all others.
+    times.Set(Tx(2), 400);
+    times.Set(Tx(4), 50);
+    EXPECT_EQ(times.Size(), 3u);
+    EXPECT_FALSE(times.Has(Tx(3)));
+    EXPECT_TRUE(times.Has(Tx(1)) && times.Has(Tx(2)) && times.Has(Tx(4)));
+    // A new item always gets in, even when its own time is the earliest.
+    times.Set(Tx(5), 10);
+    EXPECT_TRUE(times.Has(Tx(5)));
+    EXPECT_FALSE(times.Has(Tx(4)));
+    EXPECT_EQ(times.Size(), 3u);
+}
