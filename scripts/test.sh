@@ -2,13 +2,16 @@
 # Installs what is missing, builds everything and runs every test. Exits with ctest's code.
 #   --sanitize  builds in build-sanitize/ (or $BUILD_DIR) with AddressSanitizer and
 #               UndefinedBehaviorSanitizer and runs the tests there.
+#   --unit      runs the unit tests only, without the process tests of tests/functional.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=0
+ctest_args=()
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=1 ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --unit) ctest_args+=(--exclude-regex '^Functional\.') ;;
+    *) echo "usage: $0 [--sanitize] [--unit]" >&2; exit 2 ;;
   esac
 done
 if [[ $sanitize -eq 1 ]]; then
@@ -24,5 +27,5 @@ bash "$root/scripts/setup-deps.sh"
 BUILD_DIR=$build bash "$root/scripts/build.sh"
 cd "$build"
 set +e
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}"
 exit $?

@@ -68,8 +68,11 @@ void RPCConsole::startExecutor()
     connect(thread, &QThread::started, executor, &RPCExecutor::start);
     connect(executor, &RPCExecutor::reply, this, [this](int category, const QString& text) { message(category, text); });
     connect(this, &RPCConsole::cmdRequest, executor, &RPCExecutor::request);
-    connect(this, &RPCConsole::stopExecutor, executor, &QObject::deleteLater);
     connect(this, &RPCConsole::stopExecutor, thread, &QThread::quit);
+    // The executor goes with its thread: the thread deletes it as it finishes, after the last
+    // event it ran. (A deleteLater queued beside the quit could be left behind in the stopped
+    // event loop, and the executor with it.)
+    connect(thread, &QThread::finished, executor, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
 }

@@ -1102,6 +1102,331 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
     </message>
 </context>
 <context>
+    <name>TalvernGUI</name>
+    <message>
+        <source>A fatal error occured. Solvenar can no longer continue safely and will quit.</source>
+        <translation>Ein schwerer Fehler ist aufgetreten. Solvenar kann nicht mehr sicher weiterarbeiten und wird beendet.</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Wallet</translation>
+    </message>
+    <message>
+        <source>&amp;Tolemar</source>
+        <translation>&amp;Übersicht</translation>
+    </message>
+    <message>
+        <source>Show general overview of wallet</source>
+        <translation>Allgemeine Übersicht der Wallet anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Mining</source>
+        <translation>&amp;Schürfen</translation>
+    </message>
+    <message>
+        <source>Mining config</source>
+        <translation>Einstellungen zum Schürfen</translation>
+    </message>
+    <message>
+        <source>&amp;Transactions</source>
+        <translation>&amp;Transaktionen</translation>
+    </message>
+    <message>
+        <source>Browse transaction history</source>
+        <translation>Den Transaktionsverlauf durchsehen</translation>
+    </message>
+    <message>
+        <source>&amp;Kolt Book</source>
+        <translation>&amp;Adressbuch</translation>
+    </message>
+    <message>
+        <source>Edit the list of stored addresses and labels</source>
+        <translation>Die Liste der gespeicherten Adressen und Bezeichnungen bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Your Addresses</source>
+        <translation>&amp;Ihre Adressen</translation>
+    </message>
+    <message>
+        <source>Show the list of addresses for receiving payments</source>
+        <translation>Die Liste der Adressen zum Empfangen von Zahlungen anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Send KOLT</source>
+        <translation>KOLT &amp;überweisen</translation>
+    </message>
+    <message>
+        <source>Send coins to a Solvenar address</source>
+        <translation>Münzen an eine Solvenar-Adresse überweisen</translation>
+    </message>
+    <message>
+        <source>Sign &amp;message...</source>
+        <translation>Nachricht &amp;signieren...</translation>
+    </message>
+    <message>
+        <source>Sign a message to prove you own a Talvern address</source>
+        <translation>Eine Nachricht signieren, um zu beweisen, dass Ihnen eine Talvern-Adresse gehört</translation>
+    </message>
+    <message>
+        <source>&amp;Verify message...</source>
+        <translation>Nachricht &amp;verifizieren...</translation>
+    </message>
+    <message>
+        <source>Verify a message to ensure it was signed with a specified Solvenar address</source>
+        <translation>Eine Nachricht verifizieren, um sicherzustellen, dass sie mit einer bestimmten Solvenar-Adresse signiert wurde</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Quit application</source>
+        <translation>Die Anwendung beenden</translation>
+    </message>
+    <message>
+        <source>&amp;About Solvenar</source>
+        <translation>&amp;Über Solvenar</translation>
+    </message>
+    <message>
+        <source>Show information about Solvenar</source>
+        <translation>Informationen über Solvenar anzeigen</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>Über &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Show information about Qt</source>
+        <translation>Informationen über Qt anzeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Einstellungen...</translation>
+    </message>
+    <message>
+        <source>Modify configuration options for Solvenar</source>
+        <translation>Die Einstellungen von Solvenar ändern</translation>
+    </message>
+    <message>
+        <source>Show/Hide &amp;Solvenar</source>
+        <translation>Solvenar &amp;anzeigen/verbergen</translation>
+    </message>
+    <message>
+        <source>Show or hide the Solvenar window</source>
+        <translation>Das Fenster von Solvenar anzeigen oder verbergen</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren...</translation>
+    </message>
+    <message>
+        <source>Export the data in the current tab to a file</source>
+        <translation>Die Daten der aktuellen Registerkarte in eine Datei exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt Wallet...</source>
+        <translation>Wallet &amp;verschlüsseln...</translation>
+    </message>
+    <message>
+        <source>Encrypt or decrypt wallet</source>
+        <translation>Die Wallet verschlüsseln oder entschlüsseln</translation>
+    </message>
+    <message>
+        <source>&amp;Backup Wallet...</source>
+        <translation>Wallet &amp;sichern...</translation>
+    </message>
+    <message>
+        <source>Backup wallet to another location</source>
+        <translation>Eine Sicherungskopie der Wallet an einem anderen Ort anlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Change Passphrase...</source>
+        <translation>Passphrase &amp;ändern...</translation>
+    </message>
+    <message>
+        <source>Change the passphrase used for wallet encryption</source>
+        <translation>Die Passphrase der Wallet-Verschlüsselung ändern</translation>
+    </message>
+    <message>
+        <source>&amp;Debug window</source>
+        <translation>&amp;Debugfenster</translation>
+    </message>
+    <message>
+        <source>Open debugging and diagnostic console</source>
+        <translation>Die Konsole für Fehlersuche und Diagnose öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Tabs toolbar</source>
+        <translation>Werkzeugleiste der Registerkarten</translation>
+    </message>
+    <message>
+        <source>Actions toolbar</source>
+        <translation>Werkzeugleiste der Aktionen</translation>
+    </message>
+    <message>
+        <source>Solvenar client</source>
+        <translation>Solvenar-Client</translation>
+    </message>
+    <message>
+        <source>[testnet]</source>
+        <translation>[Testnetz]</translation>
+    </message>
+    <message>
+        <source>URI handling</source>
+        <translation>URI-Verarbeitung</translation>
+    </message>
+    <message>
+        <source>URI can not be parsed! This can be caused by an invalid Solvenar address or malformed URI parameters.</source>
+        <translation>Die URI kann nicht verarbeitet werden! Das kann an einer ungültigen Solvenar-Adresse oder fehlerhaften URI-Parametern liegen.</translation>
+    </message>
+    <message>
+        <source>This transaction is over the size limit.  You can still send it for a fee of %1, which goes to the nodes that process your transaction and helps to support the network.  Do you want to pay the fee?</source>
+        <translation>Diese Transaktion überschreitet die Größengrenze.  Sie können sie trotzdem gegen eine Gebühr von %1 senden, die an die Knoten geht, die Ihre Transaktion bearbeiten, und so das Netzwerk unterstützt.  Möchten Sie die Gebühr bezahlen?</translation>
+    </message>
+    <message>
+        <source>Confirm transaction fee</source>
+        <translation>Transaktionsgebühr bestätigen</translation>
+    </message>
+    <message>
+        <source>Sent transaction</source>
+        <translation>Gesendete Transaktion</translation>
+    </message>
+    <message>
+        <source>Incoming transaction</source>
+        <translation>Eingehende Transaktion</translation>
+    </message>
+    <message>
+        <source>Date: %1
+Amount: %2
+Type: %3
+Address: %4
+</source>
+        <translation>Datum: %1
+Betrag: %2
+Typ: %3
+Adresse: %4
+</translation>
+    </message>
+    <message>
+        <source>Backup Wallet</source>
+        <translation>Wallet sichern</translation>
+    </message>
+    <message>
+        <source>Wallet Data (*.dat)</source>
+        <translation>Wallet-Daten (*.dat)</translation>
+    </message>
+    <message>
+        <source>Backup Failed</source>
+        <translation>Sicherung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>There was an error trying to save the wallet data to the new location.</source>
+        <translation>Beim Speichern der Wallet-Daten am neuen Ort ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n active connection(s) to Solvenar network</source>
+        <translation>
+            <numerusform>%n aktive Verbindung zum Solvenar-Netzwerk</numerusform>
+            <numerusform>%n aktive Verbindungen zum Solvenar-Netzwerk</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Mine Solvenars at %1 hashes per second</source>
+        <translation>Schürft Solvenars mit %1 Hashes pro Sekunde</translation>
+    </message>
+    <message>
+        <source>Not mining Solvenars</source>
+        <translation>Schürft keine Solvenars</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;unlocked&lt;/b&gt;</source>
+        <translation>Die Wallet ist &lt;b&gt;verschlüsselt&lt;/b&gt; und zurzeit &lt;b&gt;entsperrt&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;locked&lt;/b&gt;</source>
+        <translation>Die Wallet ist &lt;b&gt;verschlüsselt&lt;/b&gt; und zurzeit &lt;b&gt;gesperrt&lt;/b&gt;</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s) ago</source>
+        <translation>
+            <numerusform>vor %n Sekunde</numerusform>
+            <numerusform>vor %n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s) ago</source>
+        <translation>
+            <numerusform>vor %n Minute</numerusform>
+            <numerusform>vor %n Minuten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s) ago</source>
+        <translation>
+            <numerusform>vor %n Stunde</numerusform>
+            <numerusform>vor %n Stunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s) ago</source>
+        <translation>
+            <numerusform>vor %n Tag</numerusform>
+            <numerusform>vor %n Tagen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Synchronizing with network...</source>
+        <translation>Abgleich mit dem Netzwerk...</translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n block(s) remaining</source>
+        <translation>
+            <numerusform>noch ~%n Block</numerusform>
+            <numerusform>noch ~%n Blöcke</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Downloaded %1 of %2 blocks of transaction history (%3% done).</source>
+        <translation>%1 von %2 Blöcken des Transaktionsverlaufs heruntergeladen (%3% erledigt).</translation>
+    </message>
+    <message>
+        <source>Downloaded %1 blocks of transaction history.</source>
+        <translation>%1 Blöcke des Transaktionsverlaufs heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>Difficulty %1.</source>
+        <translation>Schwierigkeit %1.</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>Auf dem neuesten Stand</translation>
+    </message>
+    <message>
+        <source>Catching up...</source>
+        <translation>Holt auf...</translation>
+    </message>
+    <message>
+        <source>Last received block was generated %1.</source>
+        <translation>Der zuletzt empfangene Block wurde %1 erzeugt.</translation>
+    </message>
+</context>
+<context>
     <name>TransactionDesc</name>
     <message numerus="yes">
         <source>Open for %n block(s)</source>

@@ -1102,6 +1102,331 @@ Are you sure you wish to encrypt your wallet?</source>
     </message>
 </context>
 <context>
+    <name>TalvernGUI</name>
+    <message>
+        <source>A fatal error occured. Solvenar can no longer continue safely and will quit.</source>
+        <translation>Se ha producido un error grave. Solvenar ya no puede continuar de forma segura y se cerrará.</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Monedero</translation>
+    </message>
+    <message>
+        <source>&amp;Tolemar</source>
+        <translation>&amp;Resumen</translation>
+    </message>
+    <message>
+        <source>Show general overview of wallet</source>
+        <translation>Mostrar un resumen general del monedero</translation>
+    </message>
+    <message>
+        <source>&amp;Mining</source>
+        <translation>&amp;Minería</translation>
+    </message>
+    <message>
+        <source>Mining config</source>
+        <translation>Ajustes de minería</translation>
+    </message>
+    <message>
+        <source>&amp;Transactions</source>
+        <translation>&amp;Transacciones</translation>
+    </message>
+    <message>
+        <source>Browse transaction history</source>
+        <translation>Examinar el historial de transacciones</translation>
+    </message>
+    <message>
+        <source>&amp;Kolt Book</source>
+        <translation>&amp;Libreta de direcciones</translation>
+    </message>
+    <message>
+        <source>Edit the list of stored addresses and labels</source>
+        <translation>Editar la lista de direcciones y etiquetas guardadas</translation>
+    </message>
+    <message>
+        <source>&amp;Your Addresses</source>
+        <translation>&amp;Sus direcciones</translation>
+    </message>
+    <message>
+        <source>Show the list of addresses for receiving payments</source>
+        <translation>Mostrar la lista de direcciones para recibir pagos</translation>
+    </message>
+    <message>
+        <source>&amp;Send KOLT</source>
+        <translation>&amp;Enviar KOLT</translation>
+    </message>
+    <message>
+        <source>Send coins to a Solvenar address</source>
+        <translation>Enviar monedas a una dirección Solvenar</translation>
+    </message>
+    <message>
+        <source>Sign &amp;message...</source>
+        <translation>Firmar &amp;mensaje...</translation>
+    </message>
+    <message>
+        <source>Sign a message to prove you own a Talvern address</source>
+        <translation>Firmar un mensaje para demostrar que es dueño de una dirección Talvern</translation>
+    </message>
+    <message>
+        <source>&amp;Verify message...</source>
+        <translation>&amp;Verificar mensaje...</translation>
+    </message>
+    <message>
+        <source>Verify a message to ensure it was signed with a specified Solvenar address</source>
+        <translation>Verificar un mensaje para asegurarse de que fue firmado con una dirección Solvenar concreta</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Quit application</source>
+        <translation>Salir de la aplicación</translation>
+    </message>
+    <message>
+        <source>&amp;About Solvenar</source>
+        <translation>&amp;Acerca de Solvenar</translation>
+    </message>
+    <message>
+        <source>Show information about Solvenar</source>
+        <translation>Mostrar información sobre Solvenar</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>Acerca de &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Show information about Qt</source>
+        <translation>Mostrar información sobre Qt</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Opciones...</translation>
+    </message>
+    <message>
+        <source>Modify configuration options for Solvenar</source>
+        <translation>Modificar las opciones de configuración de Solvenar</translation>
+    </message>
+    <message>
+        <source>Show/Hide &amp;Solvenar</source>
+        <translation>Mostrar/ocultar &amp;Solvenar</translation>
+    </message>
+    <message>
+        <source>Show or hide the Solvenar window</source>
+        <translation>Mostrar u ocultar la ventana de Solvenar</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportar...</translation>
+    </message>
+    <message>
+        <source>Export the data in the current tab to a file</source>
+        <translation>Exportar a un archivo los datos de la pestaña actual</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt Wallet...</source>
+        <translation>&amp;Cifrar el monedero...</translation>
+    </message>
+    <message>
+        <source>Encrypt or decrypt wallet</source>
+        <translation>Cifrar o descifrar el monedero</translation>
+    </message>
+    <message>
+        <source>&amp;Backup Wallet...</source>
+        <translation>Copia de &amp;seguridad del monedero...</translation>
+    </message>
+    <message>
+        <source>Backup wallet to another location</source>
+        <translation>Hacer una copia de seguridad del monedero en otro lugar</translation>
+    </message>
+    <message>
+        <source>&amp;Change Passphrase...</source>
+        <translation>Cambiar la &amp;frase de contraseña...</translation>
+    </message>
+    <message>
+        <source>Change the passphrase used for wallet encryption</source>
+        <translation>Cambiar la frase de contraseña del cifrado del monedero</translation>
+    </message>
+    <message>
+        <source>&amp;Debug window</source>
+        <translation>Ventana de &amp;depuración</translation>
+    </message>
+    <message>
+        <source>Open debugging and diagnostic console</source>
+        <translation>Abrir la consola de depuración y diagnóstico</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Archivo</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Configuración</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>A&amp;yuda</translation>
+    </message>
+    <message>
+        <source>Tabs toolbar</source>
+        <translation>Barra de pestañas</translation>
+    </message>
+    <message>
+        <source>Actions toolbar</source>
+        <translation>Barra de acciones</translation>
+    </message>
+    <message>
+        <source>Solvenar client</source>
+        <translation>Cliente Solvenar</translation>
+    </message>
+    <message>
+        <source>[testnet]</source>
+        <translation>[red de pruebas]</translation>
+    </message>
+    <message>
+        <source>URI handling</source>
+        <translation>Tratamiento de la URI</translation>
+    </message>
+    <message>
+        <source>URI can not be parsed! This can be caused by an invalid Solvenar address or malformed URI parameters.</source>
+        <translation>¡No se puede interpretar la URI! Puede deberse a una dirección Solvenar no válida o a parámetros de URI mal formados.</translation>
+    </message>
+    <message>
+        <source>This transaction is over the size limit.  You can still send it for a fee of %1, which goes to the nodes that process your transaction and helps to support the network.  Do you want to pay the fee?</source>
+        <translation>Esta transacción supera el límite de tamaño.  Aun así puede enviarla pagando una comisión de %1, que va a los nodos que procesan su transacción y ayuda a mantener la red.  ¿Desea pagar la comisión?</translation>
+    </message>
+    <message>
+        <source>Confirm transaction fee</source>
+        <translation>Confirmar la comisión de transacción</translation>
+    </message>
+    <message>
+        <source>Sent transaction</source>
+        <translation>Transacción enviada</translation>
+    </message>
+    <message>
+        <source>Incoming transaction</source>
+        <translation>Transacción entrante</translation>
+    </message>
+    <message>
+        <source>Date: %1
+Amount: %2
+Type: %3
+Address: %4
+</source>
+        <translation>Fecha: %1
+Importe: %2
+Tipo: %3
+Dirección: %4
+</translation>
+    </message>
+    <message>
+        <source>Backup Wallet</source>
+        <translation>Copia de seguridad del monedero</translation>
+    </message>
+    <message>
+        <source>Wallet Data (*.dat)</source>
+        <translation>Datos del monedero (*.dat)</translation>
+    </message>
+    <message>
+        <source>Backup Failed</source>
+        <translation>Ha fallado la copia de seguridad</translation>
+    </message>
+    <message>
+        <source>There was an error trying to save the wallet data to the new location.</source>
+        <translation>Se produjo un error al guardar los datos del monedero en el nuevo lugar.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n active connection(s) to Solvenar network</source>
+        <translation>
+            <numerusform>%n conexión activa con la red Solvenar</numerusform>
+            <numerusform>%n conexiones activas con la red Solvenar</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Mine Solvenars at %1 hashes per second</source>
+        <translation>Minando Solvenars a %1 hashes por segundo</translation>
+    </message>
+    <message>
+        <source>Not mining Solvenars</source>
+        <translation>No se están minando Solvenars</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;unlocked&lt;/b&gt;</source>
+        <translation>El monedero está &lt;b&gt;cifrado&lt;/b&gt; y ahora mismo &lt;b&gt;desbloqueado&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;locked&lt;/b&gt;</source>
+        <translation>El monedero está &lt;b&gt;cifrado&lt;/b&gt; y ahora mismo &lt;b&gt;bloqueado&lt;/b&gt;</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s) ago</source>
+        <translation>
+            <numerusform>hace %n segundo</numerusform>
+            <numerusform>hace %n segundos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s) ago</source>
+        <translation>
+            <numerusform>hace %n minuto</numerusform>
+            <numerusform>hace %n minutos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s) ago</source>
+        <translation>
+            <numerusform>hace %n hora</numerusform>
+            <numerusform>hace %n horas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s) ago</source>
+        <translation>
+            <numerusform>hace %n día</numerusform>
+            <numerusform>hace %n días</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Synchronizing with network...</source>
+        <translation>Sincronizando con la red...</translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n block(s) remaining</source>
+        <translation>
+            <numerusform>queda ~%n bloque</numerusform>
+            <numerusform>quedan ~%n bloques</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Downloaded %1 of %2 blocks of transaction history (%3% done).</source>
+        <translation>Descargados %1 de %2 bloques del historial de transacciones (%3% completado).</translation>
+    </message>
+    <message>
+        <source>Downloaded %1 blocks of transaction history.</source>
+        <translation>Descargados %1 bloques del historial de transacciones.</translation>
+    </message>
+    <message>
+        <source>Difficulty %1.</source>
+        <translation>Dificultad %1.</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>Al día</translation>
+    </message>
+    <message>
+        <source>Catching up...</source>
+        <translation>Poniéndose al día...</translation>
+    </message>
+    <message>
+        <source>Last received block was generated %1.</source>
+        <translation>El último bloque recibido se generó %1.</translation>
+    </message>
+</context>
+<context>
     <name>TransactionDesc</name>
     <message numerus="yes">
         <source>Open for %n block(s)</source>

@@ -1102,6 +1102,331 @@ Are you sure you wish to encrypt your wallet?</source>
     </message>
 </context>
 <context>
+    <name>TalvernGUI</name>
+    <message>
+        <source>A fatal error occured. Solvenar can no longer continue safely and will quit.</source>
+        <translation>Une erreur fatale est survenue. Solvenar ne peut plus continuer en toute sécurité et va se fermer.</translation>
+    </message>
+    <message>
+        <source>Solvenar</source>
+        <translation>Solvenar</translation>
+    </message>
+    <message>
+        <source>Wallet</source>
+        <translation>Porte-monnaie</translation>
+    </message>
+    <message>
+        <source>&amp;Tolemar</source>
+        <translation>&amp;Vue d&apos;ensemble</translation>
+    </message>
+    <message>
+        <source>Show general overview of wallet</source>
+        <translation>Afficher une vue d&apos;ensemble du porte-monnaie</translation>
+    </message>
+    <message>
+        <source>&amp;Mining</source>
+        <translation>&amp;Minage</translation>
+    </message>
+    <message>
+        <source>Mining config</source>
+        <translation>Réglages du minage</translation>
+    </message>
+    <message>
+        <source>&amp;Transactions</source>
+        <translation>&amp;Transactions</translation>
+    </message>
+    <message>
+        <source>Browse transaction history</source>
+        <translation>Parcourir l&apos;historique des transactions</translation>
+    </message>
+    <message>
+        <source>&amp;Kolt Book</source>
+        <translation>&amp;Carnet d&apos;adresses</translation>
+    </message>
+    <message>
+        <source>Edit the list of stored addresses and labels</source>
+        <translation>Modifier la liste des adresses et étiquettes enregistrées</translation>
+    </message>
+    <message>
+        <source>&amp;Your Addresses</source>
+        <translation>&amp;Vos adresses</translation>
+    </message>
+    <message>
+        <source>Show the list of addresses for receiving payments</source>
+        <translation>Afficher la liste des adresses de réception des paiements</translation>
+    </message>
+    <message>
+        <source>&amp;Send KOLT</source>
+        <translation>&amp;Envoyer des KOLT</translation>
+    </message>
+    <message>
+        <source>Send coins to a Solvenar address</source>
+        <translation>Envoyer des pièces à une adresse Solvenar</translation>
+    </message>
+    <message>
+        <source>Sign &amp;message...</source>
+        <translation>Signer un &amp;message...</translation>
+    </message>
+    <message>
+        <source>Sign a message to prove you own a Talvern address</source>
+        <translation>Signer un message pour prouver que vous possédez une adresse Talvern</translation>
+    </message>
+    <message>
+        <source>&amp;Verify message...</source>
+        <translation>&amp;Vérifier un message...</translation>
+    </message>
+    <message>
+        <source>Verify a message to ensure it was signed with a specified Solvenar address</source>
+        <translation>Vérifier un message pour s&apos;assurer qu&apos;il a été signé avec une adresse Solvenar donnée</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>Quit application</source>
+        <translation>Quitter l&apos;application</translation>
+    </message>
+    <message>
+        <source>&amp;About Solvenar</source>
+        <translation>&amp;À propos de Solvenar</translation>
+    </message>
+    <message>
+        <source>Show information about Solvenar</source>
+        <translation>Afficher des informations sur Solvenar</translation>
+    </message>
+    <message>
+        <source>About &amp;Qt</source>
+        <translation>À propos de &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Show information about Qt</source>
+        <translation>Afficher des informations sur Qt</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Options...</translation>
+    </message>
+    <message>
+        <source>Modify configuration options for Solvenar</source>
+        <translation>Modifier les options de configuration de Solvenar</translation>
+    </message>
+    <message>
+        <source>Show/Hide &amp;Solvenar</source>
+        <translation>Afficher/masquer &amp;Solvenar</translation>
+    </message>
+    <message>
+        <source>Show or hide the Solvenar window</source>
+        <translation>Afficher ou masquer la fenêtre de Solvenar</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exporter...</translation>
+    </message>
+    <message>
+        <source>Export the data in the current tab to a file</source>
+        <translation>Exporter dans un fichier les données de l&apos;onglet actuel</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt Wallet...</source>
+        <translation>&amp;Chiffrer le porte-monnaie...</translation>
+    </message>
+    <message>
+        <source>Encrypt or decrypt wallet</source>
+        <translation>Chiffrer ou déchiffrer le porte-monnaie</translation>
+    </message>
+    <message>
+        <source>&amp;Backup Wallet...</source>
+        <translation>&amp;Sauvegarder le porte-monnaie...</translation>
+    </message>
+    <message>
+        <source>Backup wallet to another location</source>
+        <translation>Sauvegarder le porte-monnaie à un autre emplacement</translation>
+    </message>
+    <message>
+        <source>&amp;Change Passphrase...</source>
+        <translation>C&amp;hanger la phrase de passe...</translation>
+    </message>
+    <message>
+        <source>Change the passphrase used for wallet encryption</source>
+        <translation>Changer la phrase de passe du chiffrement du porte-monnaie</translation>
+    </message>
+    <message>
+        <source>&amp;Debug window</source>
+        <translation>Fenêtre de &amp;débogage</translation>
+    </message>
+    <message>
+        <source>Open debugging and diagnostic console</source>
+        <translation>Ouvrir la console de débogage et de diagnostic</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Réglages</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>Tabs toolbar</source>
+        <translation>Barre d&apos;onglets</translation>
+    </message>
+    <message>
+        <source>Actions toolbar</source>
+        <translation>Barre d&apos;actions</translation>
+    </message>
+    <message>
+        <source>Solvenar client</source>
+        <translation>Client Solvenar</translation>
+    </message>
+    <message>
+        <source>[testnet]</source>
+        <translation>[réseau de test]</translation>
+    </message>
+    <message>
+        <source>URI handling</source>
+        <translation>Traitement de l&apos;URI</translation>
+    </message>
+    <message>
+        <source>URI can not be parsed! This can be caused by an invalid Solvenar address or malformed URI parameters.</source>
+        <translation>L&apos;URI ne peut pas être analysée ! Cela peut venir d&apos;une adresse Solvenar non valide ou de paramètres d&apos;URI mal formés.</translation>
+    </message>
+    <message>
+        <source>This transaction is over the size limit.  You can still send it for a fee of %1, which goes to the nodes that process your transaction and helps to support the network.  Do you want to pay the fee?</source>
+        <translation>Cette transaction dépasse la taille limite.  Vous pouvez tout de même l&apos;envoyer moyennant des frais de %1, versés aux nœuds qui traitent votre transaction, ce qui aide à soutenir le réseau.  Voulez-vous payer ces frais ?</translation>
+    </message>
+    <message>
+        <source>Confirm transaction fee</source>
+        <translation>Confirmer les frais de transaction</translation>
+    </message>
+    <message>
+        <source>Sent transaction</source>
+        <translation>Transaction envoyée</translation>
+    </message>
+    <message>
+        <source>Incoming transaction</source>
+        <translation>Transaction entrante</translation>
+    </message>
+    <message>
+        <source>Date: %1
+Amount: %2
+Type: %3
+Address: %4
+</source>
+        <translation>Date : %1
+Montant : %2
+Type : %3
+Adresse : %4
+</translation>
+    </message>
+    <message>
+        <source>Backup Wallet</source>
+        <translation>Sauvegarder le porte-monnaie</translation>
+    </message>
+    <message>
+        <source>Wallet Data (*.dat)</source>
+        <translation>Données du porte-monnaie (*.dat)</translation>
+    </message>
+    <message>
+        <source>Backup Failed</source>
+        <translation>Échec de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>There was an error trying to save the wallet data to the new location.</source>
+        <translation>Une erreur s&apos;est produite lors de l&apos;enregistrement des données du porte-monnaie au nouvel emplacement.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n active connection(s) to Solvenar network</source>
+        <translation>
+            <numerusform>%n connexion active au réseau Solvenar</numerusform>
+            <numerusform>%n connexions actives au réseau Solvenar</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Mine Solvenars at %1 hashes per second</source>
+        <translation>Mine des Solvenars à %1 hachages par seconde</translation>
+    </message>
+    <message>
+        <source>Not mining Solvenars</source>
+        <translation>Ne mine pas de Solvenars</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;unlocked&lt;/b&gt;</source>
+        <translation>Le porte-monnaie est &lt;b&gt;chiffré&lt;/b&gt; et actuellement &lt;b&gt;déverrouillé&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Wallet is &lt;b&gt;encrypted&lt;/b&gt; and currently &lt;b&gt;locked&lt;/b&gt;</source>
+        <translation>Le porte-monnaie est &lt;b&gt;chiffré&lt;/b&gt; et actuellement &lt;b&gt;verrouillé&lt;/b&gt;</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s) ago</source>
+        <translation>
+            <numerusform>il y a %n seconde</numerusform>
+            <numerusform>il y a %n secondes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s) ago</source>
+        <translation>
+            <numerusform>il y a %n minute</numerusform>
+            <numerusform>il y a %n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s) ago</source>
+        <translation>
+            <numerusform>il y a %n heure</numerusform>
+            <numerusform>il y a %n heures</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s) ago</source>
+        <translation>
+            <numerusform>il y a %n jour</numerusform>
+            <numerusform>il y a %n jours</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Synchronizing with network...</source>
+        <translation>Synchronisation avec le réseau...</translation>
+    </message>
+    <message numerus="yes">
+        <source>~%n block(s) remaining</source>
+        <translation>
+            <numerusform>~%n bloc restant</numerusform>
+            <numerusform>~%n blocs restants</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Downloaded %1 of %2 blocks of transaction history (%3% done).</source>
+        <translation>%1 blocs sur %2 de l&apos;historique des transactions téléchargés (%3% effectués).</translation>
+    </message>
+    <message>
+        <source>Downloaded %1 blocks of transaction history.</source>
+        <translation>%1 blocs de l&apos;historique des transactions téléchargés.</translation>
+    </message>
+    <message>
+        <source>Difficulty %1.</source>
+        <translation>Difficulté %1.</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>À jour</translation>
+    </message>
+    <message>
+        <source>Catching up...</source>
+        <translation>Rattrapage en cours...</translation>
+    </message>
+    <message>
+        <source>Last received block was generated %1.</source>
+        <translation>Le dernier bloc reçu a été généré %1.</translation>
+    </message>
+</context>
+<context>
     <name>TransactionDesc</name>
     <message numerus="yes">
         <source>Open for %n block(s)</source>

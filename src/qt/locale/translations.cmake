@@ -9,7 +9,11 @@ file(GLOB solvenar_ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/solvenar
 set(solvenar_qm_dir ${CMAKE_CURRENT_BINARY_DIR}/locale)
 set_source_files_properties(${solvenar_ts_files} PROPERTIES OUTPUT_LOCATION ${solvenar_qm_dir})
 qt_add_lrelease(solvenar_qt TS_FILES ${solvenar_ts_files} QM_FILES_OUTPUT_VARIABLE solvenar_qm_files)
-qt_add_lupdate(solvenar_qt TS_FILES ${solvenar_ts_files} OPTIONS -locations none)
+# Only our own sources and headers are read: the system headers would take lupdate ages.
+file(GLOB solvenar_lupdate_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../*.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/../*.h ${CMAKE_CURRENT_LIST_DIR}/../*.ui)
+qt_add_lupdate(solvenar_qt TS_FILES ${solvenar_ts_files} SOURCES ${solvenar_lupdate_sources}
+               INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/src OPTIONS -locations none)
 
 set(solvenar_qrc_entries "")
 foreach(ts_file ${solvenar_ts_files})
