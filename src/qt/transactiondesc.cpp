@@ -2,6 +2,7 @@
 
 #include "qt/guiutil.h"
 #include "qt/talvernunits.h"
+#include "qt/transactionrecord.h"
 
 #include "chain/blockindex.h"
 #include "chain/txdb.h"
@@ -174,12 +175,8 @@ QString TransactionDesc::longDescription(CWallet* wallet, CWalletTx& wtx)
     } else if (nNet > 0) {
         strHTML += FieldLine(tr("Credit"), Amount(nNet));
     } else {
-        bool fAllFromMe = true;
-        for (const CTxIn& txin : wtx.vin)
-            fAllFromMe = fAllFromMe && wallet->IsMineInput(txin);
-        bool fAllToMe = true;
-        for (const CTxOut& txout : wtx.vout)
-            fAllToMe = fAllToMe && IsMine(*wallet, txout.scriptPubKey);
+        const bool fAllFromMe = AllInputsFromWallet(*wallet, wtx);
+        const bool fAllToMe = AllOutputsToWallet(*wallet, wtx);
 
         if (fAllFromMe) {
             for (const CTxOut& txout : wtx.vout) {

@@ -7,7 +7,20 @@
 #include "wallet/wallet.h"
 #include "wallet/wallettx.h"
 
+#include <algorithm>
 #include <cstdio>
+
+bool AllInputsFromWallet(const CWallet& wallet, const CWalletTx& wtx)
+{
+    return std::all_of(wtx.vin.begin(), wtx.vin.end(),
+                       [&](const CTxIn& txin) { return wallet.IsMineInput(txin); });
+}
+
+bool AllOutputsToWallet(const CWallet& wallet, const CWalletTx& wtx)
+{
+    return std::all_of(wtx.vout.begin(), wtx.vout.end(),
+                       [&](const CTxOut& txout) { return IsMine(wallet, txout.scriptPubKey); });
+}
 
 namespace {
 
@@ -72,12 +85,8 @@ QList<TransactionRecord> TransactionRecord::decomposeTransaction(const CWallet* 
         return parts;
     }
 
-    bool fAllFromMe = true;
-    for (const CTxIn& txin : wtx.vin)
-        fAllFromMe = fAllFromMe && wallet->IsMineInput(txin);
-    bool fAllToMe = true;
-    for (const CTxOut& txout : wtx.vout)
-        fAllToMe = fAllToMe && IsMine(*wallet, txout.scriptPubKey);
+    const bool fAllFromMe = AllInputsFromWallet(*wallet, wtx);
+    const bool fAllToMe = AllOutputsToWallet(*wallet, wtx);
 
     if (!fAllFromMe) {
         TransactionRecord sub(hash, nTime);

@@ -15,6 +15,11 @@
 class CWallet;
 class CWalletTx;
 
+// Whether the wallet owns every input of the transaction (it spent only its own coins), and
+// whether it owns every output (it paid only itself).
+bool AllInputsFromWallet(const CWallet& wallet, const CWalletTx& wtx);
+bool AllOutputsToWallet(const CWallet& wallet, const CWalletTx& wtx);
+
 class TransactionRecord
 {
 public:
