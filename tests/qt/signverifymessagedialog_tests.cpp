@@ -2,6 +2,7 @@
 // round trip and what breaks it, every failure text of both tabs, the unlock prompt, the status
 // clearing and the picker seam.
 #include "guiwallettest.h"
+#include "signverifytexts.h"
 
 #include "qt/optionsmodel.h"
 #include "qt/qvalidatedlineedit.h"
@@ -25,18 +26,9 @@
 
 namespace {
 
+using namespace signverifytexts;
+
 const LockedString strPass("correct horse");
-const QString kInvalidAddress =
-    QStringLiteral("The entered address is invalid. Please check the address and try again.");
-const QString kNoKey =
-    QStringLiteral("The entered address does not refer to a key. Please check the address and try again.");
-const QString kNotDecoded =
-    QStringLiteral("The signature could not be decoded. Please check the signature and try again.");
-const QString kNoMatch =
-    QStringLiteral("The signature did not match the message digest. Please check the signature and try again.");
-const QString kVerified = QStringLiteral("<nobr>Message verified.</nobr>");
-const QString kVerifyFailed = QStringLiteral("<nobr>Message verification failed.</nobr>");
-const QString kSigned = QStringLiteral("<nobr>Message signed.</nobr>");
 const QString kRed = QStringLiteral("QLabel { color: red; }");
 const QString kGreen = QStringLiteral("QLabel { color: green; }");
 const QString kInvalidField = QStringLiteral("background:#FF8080");

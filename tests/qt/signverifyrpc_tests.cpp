@@ -2,6 +2,7 @@
 // and "verifymessage" (called through the command table, as the server calls them): a signature
 // made on either side verifies on the other, and both sides refuse the same inputs.
 #include "guiwallettest.h"
+#include "signverifytexts.h"
 
 #include "qt/optionsmodel.h"
 #include "qt/qvalidatedlineedit.h"
@@ -26,20 +27,9 @@
 
 namespace {
 
+using namespace signverifytexts;
 using rpctest::Call;
 using rpctest::ErrorOf;
-
-const QString kVerified = QStringLiteral("<nobr>Message verified.</nobr>");
-const QString kVerifyFailed = QStringLiteral("<nobr>Message verification failed.</nobr>");
-const QString kSigned = QStringLiteral("<nobr>Message signed.</nobr>");
-const QString kInvalidAddress =
-    QStringLiteral("The entered address is invalid. Please check the address and try again.");
-const QString kNoKey =
-    QStringLiteral("The entered address does not refer to a key. Please check the address and try again.");
-const QString kNotDecoded =
-    QStringLiteral("The signature could not be decoded. Please check the signature and try again.");
-const QString kNoMatch =
-    QStringLiteral("The signature did not match the message digest. Please check the signature and try again.");
 
 // The messages both sides must hash alike: empty, several lines, trailing blanks, UTF-8 beyond
 // ASCII, and one long enough for a 3-byte length prefix.

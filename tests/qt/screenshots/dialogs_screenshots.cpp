@@ -36,13 +36,11 @@ namespace {
 
 using namespace screenshot;
 
-class DialogScreenshots : public guitest::GuiWalletTest
+class DialogScreenshots : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 30;
-    std::unique_ptr<OptionsModel> optionsModel;
     std::unique_ptr<ClientModel> clientModel;
-    std::unique_ptr<WalletModel> walletModel;
 
     void SetUp() override
     {
@@ -50,18 +48,15 @@ protected:
         StartWithMainTo(HEIGHT);
         for (int nHeight = 1; nHeight <= HEIGHT; nHeight += 5)
             StoreAndReport(CoinbaseRecord(nHeight));
-        optionsModel = std::make_unique<OptionsModel>();
+        MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
         guitest::DrainEvents();
     }
 
     void TearDown() override
     {
-        walletModel.reset();
         clientModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     template <typename T>

@@ -25,13 +25,11 @@ namespace {
 
 using namespace screenshot;
 
-class MainWindowScreenshots : public guitest::GuiWalletTest
+class MainWindowScreenshots : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 40;
-    std::unique_ptr<OptionsModel> optionsModel;
     std::unique_ptr<ClientModel> clientModel;
-    std::unique_ptr<WalletModel> walletModel;
     std::unique_ptr<TalvernGUI> window;
 
     void SetUp() override
@@ -42,9 +40,8 @@ protected:
             StoreAndReport(CoinbaseRecord(nHeight));
         ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
         ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
-        optionsModel = std::make_unique<OptionsModel>();
+        MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
-        walletModel = std::make_unique<WalletModel>(pwallet.get(), optionsModel.get());
         window = std::make_unique<TalvernGUI>();
         window->setClientModel(clientModel.get());
         window->setWalletModel(walletModel.get());
@@ -54,10 +51,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        walletModel.reset();
         clientModel.reset();
-        optionsModel.reset();
-        GuiWalletTest::TearDown();
+        GuiWalletModelTest::TearDown();
     }
 
     QWidget* CurrentPage() const { return window->findChild<QStackedWidget*>("pageStack")->currentWidget(); }
