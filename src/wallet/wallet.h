@@ -46,6 +46,11 @@ public:
     // The wallet-database handle that carries the encryption's transaction while an encryption
     // runs (AddCryptedKey then writes through it); not owned; null otherwise.
     CWalletDB* pEncryptionDB;
+    // The handle whose database transaction carries a change of several records that must reach
+    // the file together or not at all (a send's commit, a batch of the key-pool refill); not
+    // owned; null otherwise. While it is set, the transaction, key and version records go through
+    // it. Set and cleared under cs_wallet (CWalletBatchScope).
+    CWalletDB* pBatchDB;
 
     // The wallet version: the lowest client version that can read the file.
     int nCurrentVersion;
@@ -236,11 +241,13 @@ public:
                           CReserveKey& reservekey, int64_t& nFeeRet);
     bool BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
                           CReserveKey& reservekey, int64_t& nFeeRet);
-    // Records the built transaction, marks the coins it spends, submits it to the memory pool and
-    // relays it with its supporting transactions; the reserved key is kept for good. False, with
-    // the record and its spent marks undone and nothing relayed, when a record cannot be written
-    // or the pool refuses the transaction. Takes cs_main, then cs_wallet.
-    bool CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey);
+    // Records the built transaction and marks the coins it spends (in one database transaction of
+    // the file), keeps the reserved key for good, submits the transaction to the memory pool and
+    // relays it with its supporting transactions. False, nothing relayed, when the records cannot
+    // be written (then nothing is recorded, in memory or on file, the key goes back to the pool,
+    // and *pfNotWritten is set) or when the pool refuses the transaction (then the record and its
+    // spent marks are undone and the key stays kept). Takes cs_main, then cs_wallet.
+    bool CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey, bool* pfNotWritten = nullptr);
     // Builds, (optionally) asks the user to approve the fee, and commits a payment of nValue to
     // the script. Returns "" on success, else the user-facing text of the failure ("ABORTED" when
     // the fee was declined).
@@ -343,6 +350,24 @@ private:
     void InitMembers();
     // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
     void AssertKeyLockOrder() const;
+};
+
+// Routes the wallet's record writes through the handle (and its open transaction) for the life of
+// the scope. The caller holds cs_wallet for that whole time.
+class CWalletBatchScope
+{
+public:
+    CWalletBatchScope(CWallet& walletIn, CWalletDB* pdb) : wallet(walletIn), pSaved(walletIn.pBatchDB)
+    {
+        wallet.pBatchDB = pdb;
+    }
+    ~CWalletBatchScope() { wallet.pBatchDB = pSaved; }
+    CWalletBatchScope(const CWalletBatchScope&) = delete;
+    CWalletBatchScope& operator=(const CWalletBatchScope&) = delete;
+
+private:
+    CWallet& wallet;
+    CWalletDB* pSaved;
 };
 
 // Puts the rebroadcast timer back to that of a process that has just started: the next call of
