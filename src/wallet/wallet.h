@@ -67,6 +67,9 @@ public:
 
     // Indexes of the keys waiting in the key pool.
     std::set<int64_t> setKeyPool;
+    // Indexes reserved in this run and neither kept nor returned yet (one whose record could not
+    // be read stays here): a new pool key never takes one of them.
+    std::set<int64_t> setReservedPoolIndexes;
 
     // Master-key records of an encrypted wallet by id, and the highest id in use.
     std::map<uint32_t, CMasterKey> mapMasterKeyRecords;
@@ -287,23 +290,28 @@ public:
     // Key pool (walletkeypool.cpp)
     //
 
-    // Fills the pool to -keypool (default 100) + 1 keys; false, pool unchanged, when locked.
-    // Throws "TopUpKeyPool() : writing generated key failed" when a "pool" record cannot be written.
+    // Fills the pool to -keypool (default 100) + 1 keys, numbered from NextPoolIndex, writing
+    // them in batches of one database transaction each; false, pool unchanged, when locked.
+    // Throws "TopUpKeyPool() : writing generated key failed" when a batch cannot be written (its
+    // indexes leave the pool again; the batches before it stay).
     bool TopUpKeyPool();
+    // One above the largest index waiting or reserved; 1 when there is none. Callers hold
+    // cs_wallet.
+    int64_t NextPoolIndex() const;
     // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
     void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
-    // Erases the index's "pool" record (the key stays in the wallet for good).
+    // Erases the index's "pool" record (the key stays in the wallet for good). Takes cs_wallet.
     void KeepPoolKey(int64_t nIndex);
-    // Puts the index back into setKeyPool.
+    // Puts the index back into setKeyPool. Takes cs_wallet.
     void ReturnPoolKey(int64_t nIndex);
     // Takes a key for good: from the pool, else the default key when reuse is allowed, else a new
     // key unless locked. False when no key can be given.
     bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse) override;
     // Creation time of the oldest pool key; the current time when the pool is empty.
     int64_t GetKeyPoolOldestTime();
-    // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n. False
-    // (pool empty) when locked.
+    // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n (from
+    // NextPoolIndex when a reservation still holds an index). False (pool empty) when locked.
     bool NewKeyPool();
     // Key ids of every pool key. Takes cs_main, then cs_wallet.
     void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
