@@ -1,6 +1,7 @@
 #include "init/shutdown.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "db/dbenv.h"
 #include "init/mainwallet.h"
 #include "init/nodethreads.h"
@@ -45,7 +46,7 @@ void PerformShutdown()
     // finishes first, with the network still up for its reply, and no new one starts.
     if (CloseEncryptionGate()) WriteDebugLog("ShutdownApplication() : the wallet encryption has finished\n");
     fShuttingDown = true;
-    nTxUpdateCount++;
+    if (HasChainState()) ChainState().nTxUpdateCount++;
     bitdb.Flush(false);
     StopNetworkThreads();
     // The key-pool top-up and relock threads of walletpassphrase write to and lock the wallet:
