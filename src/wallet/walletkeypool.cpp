@@ -4,6 +4,7 @@
 // a refill writes each batch of keys through one handle, in one database transaction.
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/time.h"
@@ -193,7 +194,7 @@ bool CWallet::NewKeyPool()
 void CWallet::GetAllReserveKeyHashes(std::set<CKeyID>& setAddress)
 {
     setAddress.clear();
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     CWalletDB walletdb(strFileName, "r+");
     for (int64_t nIndex : setKeyPool) {
         CKeyPoolEntry keypool;
@@ -208,7 +209,7 @@ void CWallet::GetAllReserveKeyHashes(std::set<CKeyID>& setAddress)
 
 int64_t CWallet::AddReserveKey(const CKeyPoolEntry& keypool)
 {
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     CWalletDB walletdb(strFileName, "r+");
     const int64_t nIndex = NextPoolIndex();
     if (!walletdb.WritePoolRecord(nIndex, keypool))

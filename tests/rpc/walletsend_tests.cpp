@@ -5,6 +5,7 @@
 
 #include "rpc/walletrpctest.h"
 
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "db/db.h"
 #include "wallet/walletrecords.h"
@@ -34,8 +35,8 @@ protected:
     {
         StartWithMainTo(85);
         AddFixtureKey(1);
-        LOCK2(cs_main, pwallet->cs_wallet);
-        pwallet->ScanBlocksForTransactions(pindexGenesis, true);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+        pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true);
         ASSERT_GT(pwallet->GetBalance(), 100 * COIN_UNITS);
     }
 
@@ -68,7 +69,7 @@ TEST_F(WalletSendTest, SendtoaddressPaysFromTheWalletIntoThePool)
     ASSERT_EQ(txid.type(), JSON_STR);
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
     LOCK(pwallet->cs_wallet);
     const CWalletTx& wtx = pwallet->mapWallet.at(hash);
     EXPECT_EQ(wtx.mapTxInfo.count("comment"), 0u) << "a null comment is left out";
@@ -163,7 +164,7 @@ TEST_F(WalletSendTest, SendmanyRefusesARepeatedAddressEvenUnderOneName)
     const CJsonValue txid = Call("sendmany", {CJsonValue(""), two, CJsonValue(1), CJsonValue("split")});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
     LOCK(pwallet->cs_wallet);
     EXPECT_EQ(pwallet->mapWallet.at(hash).mapTxInfo.at("comment"), "split");
 }
@@ -177,7 +178,7 @@ TEST_F(WalletSendTest, SendfromTestsTheAccountBalance)
     const CJsonValue txid = Call("sendfrom", {CJsonValue(""), CJsonValue(strTo), CJsonValue(1.25)});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
 }
 
 TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)
@@ -217,9 +218,9 @@ TEST_F(WalletSendTest, SendmanyRefusesATotalPastTheMoneyRange)
     CJsonValue many = CJsonValue::EmptyObject();
     for (int i = 0; i < 185; i++)
         many.PushMember(AddressOf(NewForeignDestination()), 500000000);
-    const size_t nPool = mempool.size();
+    const size_t nPool = ChainState().mempool.size();
     EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), many}), MakeRPCError(-6, "Account has insufficient funds"));
-    EXPECT_EQ(mempool.size(), nPool);
+    EXPECT_EQ(ChainState().mempool.size(), nPool);
 }
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
     const std::string strTo = AddressOf(NewForeignDestination());
     CJsonValue one = CJsonValue::EmptyObject();
     one.PushMember(strTo, 1);
-    const size_t nPool = mempool.size();
+    const size_t nPool = ChainState().mempool.size();
     const CJsonValue notWritten = MakeRPCError(-4, "Error: The transaction could not be written to the wallet file.");
     pfnDiskFullTest = &WalletFileFull;
     const CJsonValue errorMany = ErrorOf("sendmany", {CJsonValue(""), one});
@@ -245,7 +246,7 @@ TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
     pfnDiskFullTest = nullptr;
     EXPECT_EQ(errorMany, notWritten);
     EXPECT_EQ(errorTo, notWritten);
-    EXPECT_EQ(mempool.size(), nPool);
+    EXPECT_EQ(ChainState().mempool.size(), nPool);
 }
 
 // Moves may overdraw an account but not carry either one past the money range (10^10 coins); the
