@@ -6,6 +6,7 @@
 #include "chain/blockindex.h"
 #include "chain/chainframe.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
@@ -144,13 +145,13 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
 // as it is.
 void ConnectHeavierStoredBranch()
 {
-    CBlockIndexEntry* pindexHeaviest = pindexTip;
-    for (const auto& item : mapBlockIndex) {
+    CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
+    for (const auto& item : ChainState().mapBlockIndex) {
         CBlockIndexEntry* pindex = item.second;
-        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > bnBestInvalidWork)
+        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > ChainState().bnBestInvalidWork)
             pindexHeaviest = pindex;
     }
-    if (pindexHeaviest == pindexTip) return;
+    if (pindexHeaviest == ChainState().pindexTip) return;
 
     WriteDebugLog("LoadBlockIndex() : connecting the stored branch up to %s at height %d, which has more work "
                   "than the best chain\n",
@@ -188,7 +189,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     // heights: a damaged height must not give its branch the wrong work.
     std::set<const CBlockIndexEntry*> setWorkDone;
     std::vector<CBlockIndexEntry*> vPending;
-    for (const auto& item : mapBlockIndex) {
+    for (const auto& item : ChainState().mapBlockIndex) {
         for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
             vPending.push_back(pindex);
         for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
@@ -201,43 +202,43 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     }
 
     // The best chain.
-    if (!txdb.ReadHashBestChain(hashBestChain)) {
-        if (pindexGenesis == nullptr) return true;
+    if (!txdb.ReadHashBestChain(ChainState().hashBestChain)) {
+        if (ChainState().pindexGenesis == nullptr) return true;
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not loaded");
     }
-    auto mi = mapBlockIndex.find(hashBestChain);
-    if (mi == mapBlockIndex.end())
+    auto mi = ChainState().mapBlockIndex.find(ChainState().hashBestChain);
+    if (mi == ChainState().mapBlockIndex.end())
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not found in the block index");
-    pindexTip = mi->second;
-    nBestHeight = pindexTip->nHeight;
-    bnTipWork = pindexTip->bnChainWork;
+    ChainState().pindexTip = mi->second;
+    ChainState().nBestHeight = ChainState().pindexTip->nHeight;
+    ChainState().bnTipWork = ChainState().pindexTip->bnChainWork;
     WriteDebugLog("LoadBlockIndex(): hashBestChain=%s  height=%d  date=%s\n",
-                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight,
-                  BlockDate(pindexTip->GetBlockTime()).c_str());
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight,
+                  BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
-    txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
+    txdb.ReadBestInvalidWorkRecord(ChainState().bnBestInvalidWork);
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.
     const int nCheckLevel = static_cast<int>(GetArgInt64("-checklevel", 1));
     int nCheckDepth = static_cast<int>(GetArgInt64("-checkblocks", 2500));
     if (nCheckDepth == 0) nCheckDepth = 1000000000;
-    if (nCheckDepth > nBestHeight) nCheckDepth = nBestHeight;
+    if (nCheckDepth > ChainState().nBestHeight) nCheckDepth = ChainState().nBestHeight;
     WriteDebugLog("Verifying last %i blocks at level %i\n", nCheckDepth, nCheckLevel);
 
     // In 64 bits: a negative depth of any size puts the lowest height above the tip.
-    const int64_t nLowestHeight = int64_t(nBestHeight) - nCheckDepth;
+    const int64_t nLowestHeight = int64_t(ChainState().nBestHeight) - nCheckDepth;
     CBlockIndexEntry* pindexFork = nullptr;
     // The oldest finding: the entry, its height counted down from the tip, and what is wrong.
     CChainFinding finding;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
     CBlockFileLengths lengths;
-    int nPathHeight = nBestHeight;
+    int nPathHeight = ChainState().nBestHeight;
     // The whole chain down to the genesis block has its frame checked; the newest blocks are also
     // read and checked at the level asked for.
-    for (CBlockIndexEntry* pindex = pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
+    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
         if (fShutdownRequested) break;
-        const std::string strFrameFault = FindFrameFault(pindex, pindexGenesis, lengths);
+        const std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
         if (!strFrameFault.empty()) {
             WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: %s\n", nPathHeight,
                           pindex->GetBlockHash().ToHex().c_str(), strFrameFault.c_str());
@@ -278,13 +279,13 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     {
         int nHeight = pindexFork->nHeight;
         std::vector<CBlockIndexEntry*> vAbove;
-        for (CBlockIndexEntry* pindex = pindexTip; pindex != pindexFork; pindex = pindex->pprev)
+        for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
             vAbove.push_back(pindex);
         for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it)
             (*it)->nHeight = ++nHeight;
-        nBestHeight = pindexTip->nHeight;
+        ChainState().nBestHeight = ChainState().pindexTip->nHeight;
     }
-    const int nTipHeightBefore = nBestHeight;
+    const int nTipHeightBefore = ChainState().nBestHeight;
     WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);
     CBlock block;
     bool fMoved = ReadBlockFromDisk(block, pindexFork);
@@ -292,7 +293,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         LogError("LoadBlockIndex() : block.ReadFromDisk failed");
     } else {
         CTxDB txdbWrite("r+");
-        fMoved = SetBestChain(block, txdbWrite, pindexFork) && pindexTip == pindexFork;
+        fMoved = SetBestChain(block, txdbWrite, pindexFork) && ChainState().pindexTip == pindexFork;
         txdbWrite.Release();
     }
     if (!fMoved) {
@@ -303,7 +304,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     }
     SetChainLoadNotice(FormatString("Warning: the stored block chain is damaged at height %d (%s). The best chain "
                                     "was moved back from height %d to height %d.",
-                                    finding.nHeight, finding.strReason.c_str(), nTipHeightBefore, nBestHeight));
+                                    finding.nHeight, finding.strReason.c_str(), nTipHeightBefore, ChainState().nBestHeight));
     WriteDebugLog("LoadBlockIndex() : %s\n", GetChainLoadNotice().c_str());
     return true;
 }
@@ -318,7 +319,7 @@ bool LoadBlockIndex(bool fAllowNew)
         txdb.Release();
     }
 
-    if (!mapBlockIndex.empty()) return true;
+    if (!ChainState().mapBlockIndex.empty()) return true;
     if (!fAllowNew) return false;
 
     CBlock block = BuildGenesisBlock();
@@ -338,14 +339,14 @@ bool LoadBlockIndex(bool fAllowNew)
 
 void PrintBlockTree()
 {
-    if (pindexGenesis == nullptr) return;
+    if (ChainState().pindexGenesis == nullptr) return;
 
     // Every entry's children, in the index's key order.
     std::map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
-    for (const auto& item : mapBlockIndex)
+    for (const auto& item : ChainState().mapBlockIndex)
         mapNext[item.second->pprev].push_back(item.second);
 
-    std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, pindexGenesis}};
+    std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, ChainState().pindexGenesis}};
     int nPrevCol = 0;
     while (!vStack.empty()) {
         const int nCol = vStack.back().first;
