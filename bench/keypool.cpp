@@ -4,7 +4,9 @@
 //
 // bench_keypool --benchmark_repetitions=9 --benchmark_report_aggregates_only=true gives the
 // medians; the refill benchmark times both sides in every round, interleaved, and reports
-// "refill_vs_keygen" (the refill's key rate over the library's) and the milliseconds per key of each.
+// "refill_vs_keygen" (the refill's key rate over the library's) and the milliseconds per key of
+// each; the load benchmark reports "load_ms_per_key" in wall-clock time (run it under
+// "taskset -c 0" for the cost on one core).
 
 #include "common/tempdir.h"
 
@@ -119,16 +121,20 @@ void BM_WalletLoadPerKey(benchmark::State& state)
         }
         walletdb.TxnCommit();
     }
+    double dLoad = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         CWallet wallet(WALLET_FILE);
         CWalletDB walletdb(WALLET_FILE, "r+");
         if (walletdb.LoadWallet(&wallet) != LOAD_OK) state.SkipWithError("the load failed");
+        const double dRound = SecondsSince(start);
+        state.SetIterationTime(dRound);
+        dLoad += dRound;
     }
-    state.counters["load_ms_per_key"] =
-        benchmark::Counter((double)nKeys * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    // Wall-clock time: the checks run on every core the process may use.
+    state.counters["load_ms_per_key"] = 1000.0 * dLoad / ((double)nKeys * state.iterations());
     ResetWalletFile();
 }
-BENCHMARK(BM_WalletLoadPerKey)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalletLoadPerKey)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
