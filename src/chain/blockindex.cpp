@@ -18,7 +18,7 @@ int32_t nBestHeight = -1;
 CBigNum bnTipWork(0);
 CBigNum bnBestInvalidWork(0);
 int64_t nTipArrivalTime = 0;
-uint32_t nTxUpdateCount = 0;
+std::atomic<uint32_t> nTxUpdateCount{0};
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "util/sync.h"
 #include "util/uint256.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,7 +96,8 @@ extern CBigNum bnTipWork;
 extern CBigNum bnBestInvalidWork;
 // Clock time (GetUnixTime) at which the current tip was set.
 extern int64_t nTipArrivalTime;
-// Bumped on every tip change and by the memory pool; miners compare it to notice stale work.
-extern uint32_t nTxUpdateCount;
+// Bumped on every tip change and by the memory pool; miners compare it to notice stale work. Atomic:
+// the memory pool bumps it under its own lock and the miner threads read it without one.
+extern std::atomic<uint32_t> nTxUpdateCount;
 
 #endif // SOLVENAR_CHAIN_BLOCKINDEX_H
