@@ -39,9 +39,13 @@ uint256 CBlock::GetPoWHash() const
 {
     unsigned char pchHeader[BLOCK_HEADER_SIZE];
     GetHeaderBytes(pchHeader);
+    if (fPoWHashKnown && std::memcmp(pchHeader, pchPoWHeader, BLOCK_HEADER_SIZE) == 0) return hashPoW;
     // The 32 output bytes are the number's bytes from the least significant one, like every hash.
     uint256 hash;
     ScryptHash(pchHeader, hash.begin());
+    std::memcpy(pchPoWHeader, pchHeader, BLOCK_HEADER_SIZE);
+    hashPoW = hash;
+    fPoWHashKnown = true;
     return hash;
 }
 

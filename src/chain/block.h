@@ -40,6 +40,17 @@ public:
     mutable std::vector<uint256> vMerkleTree;
     mutable int32_t nPenalty;
 
+private:
+    // In memory only: the last proof-of-work hash computed and the 80 header bytes it is the hash
+    // of. GetPoWHash uses it only while the header still has exactly those bytes, so a change of any
+    // header field (the miner's and the work commands' nonce, time and merkle root) makes it compute
+    // again; it is never read from or written to a stream.
+    mutable unsigned char pchPoWHeader[BLOCK_HEADER_SIZE] = {};
+    mutable uint256 hashPoW;
+    mutable bool fPoWHashKnown = false;
+
+public:
+
     CBlock() { SetNull(); }
 
     // With SERIAL_HASH or SERIAL_HEADER_ONLY the form ends after the header, both ways: a read then
@@ -73,6 +84,7 @@ public:
         vtx.clear();
         vMerkleTree.clear();
         nPenalty = 0;
+        fPoWHashKnown = false;
     }
 
     // The 80 header bytes as they are serialized and hashed.
@@ -81,7 +93,8 @@ public:
     // The block's identity: double SHA-256 of the header.
     uint256 GetHash() const;
 
-    // The proof-of-work hash: scrypt of the header. Used only against the target.
+    // The proof-of-work hash: scrypt of the header. Used only against the target. Computed once per
+    // header content: a second call on an unchanged header returns the remembered hash.
     uint256 GetPoWHash() const;
 
     int64_t GetBlockTime() const { return static_cast<int64_t>(nTime); }
