@@ -6,12 +6,14 @@
 // than the sum of the other two; BM_ImportAgainstEssentialWork runs them in turn and reports the
 // ratio.
 
-#include "common/chainstatereset.h"
+#include "benchchainstate.h"
+
 #include "common/tempdir.h"
 
 #include "chain/block.h"
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/pow.h"
 #include "db/dbenv.h"
@@ -84,7 +86,7 @@ const std::vector<CBlock>& ChainBlocks()
 // Closes the databases and empties the data directory, the debug log included.
 void FreshDataDirectory()
 {
-    ResetChainState();
+    bench::StartFreshChainState();
     bitdb.CloseEnvironment();
     bitdb.mapFileRefCount.clear();
     bitdb.mapOpenDb.clear();
@@ -113,8 +115,8 @@ bool ImportOnce(std::chrono::steady_clock::duration& timeImport, std::string& st
     const auto t0 = std::chrono::steady_clock::now();
     const bool fImported = LoadExternalBlockFile(file);
     timeImport += std::chrono::steady_clock::now() - t0;
-    if (!fImported || nBestHeight != nBlocks) {
-        strError = "the import failed or stopped early at height " + std::to_string(nBestHeight);
+    if (!fImported || ChainState().nBestHeight != nBlocks) {
+        strError = "the import failed or stopped early at height " + std::to_string(ChainState().nBestHeight);
         return false;
     }
     return true;
@@ -192,8 +194,8 @@ void BM_ImportFixtureChain(benchmark::State& state)
         }
         state.ResumeTiming();
         const bool fImported = LoadExternalBlockFile(file);
-        if (!fImported || nBestHeight != nBlocks) {
-            state.SkipWithError((std::string("the import failed or stopped early at height ") + std::to_string(nBestHeight)).c_str());
+        if (!fImported || ChainState().nBestHeight != nBlocks) {
+            state.SkipWithError((std::string("the import failed or stopped early at height ") + std::to_string(ChainState().nBestHeight)).c_str());
             break;
         }
     }

@@ -5,6 +5,8 @@
 // timed on the thread's processor time, so that other programs on the machine weigh on both sides
 // alike; the other benchmarks time each form alone.
 
+#include "benchchainstate.h"
+
 #include "mining/scryptlanes.h"
 
 #include "crypto/scrypt.h"

@@ -2,6 +2,7 @@
 
 #include "chain/block.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "compat/threadpriority.h"
 #include "crypto/bignum.h"
@@ -105,8 +106,9 @@ struct CTemplateBase
 
 CTemplateBase ReadTemplateBase()
 {
-    LOCK(cs_main);
-    return CTemplateBase{pindexTip, nTxUpdateCount.load()};
+    CChainState& state = ChainState();
+    LOCK(state.cs_main);
+    return CTemplateBase{state.pindexTip, state.nTxUpdateCount};
 }
 
 // Searches one template until it must be rebuilt or the thread must end.
