@@ -17,6 +17,8 @@ inline constexpr unsigned int BLOCK_HEADER_SIZE = 80;
 // Most signature operations a block may hold (a block with exactly this many passes).
 inline constexpr unsigned int MAX_BLOCK_SIGOPS = 20000;
 
+class CScryptLanesScratchpad;
+
 // How far ahead of the network time a block's time may lie, in seconds.
 inline constexpr int64_t MAX_BLOCK_TIME_AHEAD = 2 * 60 * 60;
 
@@ -96,6 +98,12 @@ public:
     // The proof-of-work hash: scrypt of the header. Used only against the target. Computed once per
     // header content: a second call on an unchanged header returns the remembered hash.
     uint256 GetPoWHash() const;
+
+    // The proof-of-work hashes of several blocks computed together, in the lanes of
+    // crypto/scryptlanes.h, each remembered on its block as GetPoWHash remembers it, so that the
+    // blocks' own checks that follow find it. A block whose hash is already remembered for its header
+    // is left as it is.
+    static void ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks, CScryptLanesScratchpad& scratchpad);
 
     int64_t GetBlockTime() const { return static_cast<int64_t>(nTime); }
 
