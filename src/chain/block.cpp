@@ -70,7 +70,8 @@ void CBlock::ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks, CScryp
     for (const CBlock* pblock : vpBlocks) {
         unsigned char* pchHeader = vHeaders[vpPending.size()];
         pblock->GetHeaderBytes(pchHeader);
-        if (pblock->fPoWHashKnown && std::memcmp(pchHeader, pblock->pchPoWHeader, BLOCK_HEADER_SIZE) == 0) continue;
+        if (pblock->fPoWHashKnown && std::memcmp(pchHeader, pblock->pchPoWHeader, BLOCK_HEADER_SIZE) == 0)
+            continue;
         vpPending.push_back(pblock);
         if (vpPending.size() == SCRYPT_LANES) HashPending();
     }

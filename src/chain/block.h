@@ -52,7 +52,6 @@ private:
     mutable bool fPoWHashKnown = false;
 
 public:
-
     CBlock() { SetNull(); }
 
     // With SERIAL_HASH or SERIAL_HEADER_ONLY the form ends after the header, both ways: a read then
@@ -103,7 +102,8 @@ public:
     // crypto/scryptlanes.h, each remembered on its block as GetPoWHash remembers it, so that the
     // blocks' own checks that follow find it. A block whose hash is already remembered for its header
     // is left as it is.
-    static void ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks, CScryptLanesScratchpad& scratchpad);
+    static void ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks,
+                                 CScryptLanesScratchpad& scratchpad);
 
     int64_t GetBlockTime() const { return static_cast<int64_t>(nTime); }
 

@@ -136,7 +136,8 @@ bool LoadExternalBlockFile(FILE* fileIn)
                 while (!queueAhead.empty() && queueAhead.front().nRecordPos < nPos)
                     queueAhead.pop_front();
                 CBlock block;
-                if (!queueAhead.empty() && queueAhead.front().nRecordPos == nPos && queueAhead.front().nSize == nSize) {
+                if (!queueAhead.empty() && queueAhead.front().nRecordPos == nPos &&
+                    queueAhead.front().nSize == nSize) {
                     block = std::move(queueAhead.front().block);
                     queueAhead.pop_front();
                 } else {
@@ -144,9 +145,10 @@ bool LoadExternalBlockFile(FILE* fileIn)
                     vchRecord.resize(nSize);
                     try {
                         if (fread(vchRecord.data(), 1, nSize, blkdat.Get()) != nSize)
-                            throw std::ios_base::failure("LoadExternalBlockFile() : record runs past the end");
-                        CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(), SERIAL_DISK,
-                                             CLIENT_VERSION_NUMBER);
+                            throw std::ios_base::failure(
+                                "LoadExternalBlockFile() : record runs past the end");
+                        CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(),
+                                             SERIAL_DISK, CLIENT_VERSION_NUMBER);
                         ssRecord >> block;
                     } catch (const std::exception&) {
                         LogLoadError();

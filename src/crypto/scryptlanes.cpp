@@ -151,7 +151,8 @@ LANES_DEFINE_FUNCTIONS("avx2,avx512f,avx512vl", Avx512)
 
 // PBKDF2 of each lane's header into its block, the vector ROMix of all lanes, PBKDF2 of the results.
 // Lanes without a header of their own hash a copy of the first one; their results are dropped.
-void ScryptHashLanesAvx512(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
+void ScryptHashLanesAvx512(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                           void* pScratchpad)
 {
     unsigned char B[AVX512_LANES][SCRYPT_BLOCK_BYTES];
     for (int l = 0; l < AVX512_LANES; l++) {
@@ -245,8 +246,7 @@ __attribute__((target("avx2"), always_inline)) inline void Salsa208XorPairs(__m2
 // block and rows 4..7 the second, the low 128 bits hash 2p and the high ones hash 2p + 1. V holds the
 // scratchpads of the hashes one after the other, 128 KiB each, 64-byte aligned: row k of block i of
 // hash h is the 128-bit word (h * 1024 + i) * 8 + k.
-template <int N>
-__attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m128i* V)
+template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m128i* V)
 {
     for (int i = 0; i < SCRYPT_N; i++) {
         PAIRS_EACH
@@ -267,7 +267,8 @@ __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m12
             // Word 16 of each hash, the first of the second half, is the first word of row 4.
             const uint32_t jLow = static_cast<uint32_t>(_mm256_cvtsi256_si32(X[p][4])) & (SCRYPT_N - 1);
             const uint32_t jHigh =
-                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(X[p][4], 1))) & (SCRYPT_N - 1);
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(X[p][4], 1))) &
+                (SCRYPT_N - 1);
             const __m128i* VLow = V + (size_t(2 * p) * SCRYPT_N + jLow) * 8;
             const __m128i* VHigh = V + (size_t(2 * p + 1) * SCRYPT_N + jHigh) * 8;
             for (int k = 0; k < 8; k++)
@@ -285,12 +286,14 @@ __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m12
 // headers (with an odd count the last high half hashes a copy of the first header; its result is
 // dropped).
 template <int N>
-void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
+void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                         void* pScratchpad)
 {
     unsigned char B[2 * N][SCRYPT_BLOCK_BYTES];
     for (int h = 0; h < 2 * N; h++) {
         const unsigned char* pHeader = pHeaders + (h < nHeaders ? h : 0) * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[h], SCRYPT_BLOCK_BYTES);
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[h],
+                         SCRYPT_BLOCK_BYTES);
     }
 
     // Place q of half f of hash 2p + s, row f * 4 + q / 4 of pair p, column q % 4 of the half s of
@@ -301,7 +304,8 @@ void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs,
             for (int q = 0; q < 16; q++)
                 vRows[h / 2][f * 4 + q / 4][(h % 2) * 4 + q % 4] =
                     ReadLittleEndian32(&B[h][4 * (f * 16 + PAIR_ROW_WORDS[q])]);
-    ScryptRomixPairsAvx2<N>(reinterpret_cast<__m256i(*)[8]>(vRows), reinterpret_cast<__m128i*>(AlignUp64(pScratchpad)));
+    ScryptRomixPairsAvx2<N>(reinterpret_cast<__m256i(*)[8]>(vRows),
+                            reinterpret_cast<__m128i*>(AlignUp64(pScratchpad)));
 
     for (int h = 0; h < nHeaders; h++) {
         for (int f = 0; f < 2; f++)
@@ -314,7 +318,8 @@ void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs,
 }
 
 // Up to 2 * AVX2_PAIRS headers in as few pairs as they need.
-void ScryptHashLanesAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad)
+void ScryptHashLanesAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                         void* pScratchpad)
 {
     static_assert(AVX2_PAIRS >= 1 && AVX2_PAIRS <= 4);
     switch ((nHeaders + 1) / 2) {

@@ -21,8 +21,8 @@
 #include "util/network.h"
 #include "util/shutdown.h"
 #include "util/sync.h"
-#include "util/threadsafety.h"
 #include "util/threadname.h"
+#include "util/threadsafety.h"
 #include "util/time.h"
 #include "wallet/reservekey.h"
 

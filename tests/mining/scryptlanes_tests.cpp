@@ -73,7 +73,8 @@ TEST_P(ScryptLanesFormTest, EveryLaneEqualsTheScalarHash)
 
     for (int nHeaders = 1; nHeaders <= SCRYPT_LANES; nHeaders++) {
         for (size_t nFirst = 0; nFirst + nHeaders <= vHeaders.size(); nFirst += SCRYPT_LANES) {
-            SCOPED_TRACE(testing::Message() << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
+            SCOPED_TRACE(testing::Message()
+                         << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
             std::vector<unsigned char> in(80 * nHeaders), out(32 * nHeaders);
             for (int l = 0; l < nHeaders; l++)
                 std::memcpy(&in[80 * l], vHeaders[nFirst + l].data(), 80);
@@ -87,7 +88,8 @@ TEST_P(ScryptLanesFormTest, EveryLaneEqualsTheScalarHash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ScryptLanesFormTest,
-                         testing::Values(ScryptLanesForm::SCALAR, ScryptLanesForm::AVX2, ScryptLanesForm::AVX512VL),
+                         testing::Values(ScryptLanesForm::SCALAR, ScryptLanesForm::AVX2,
+                                         ScryptLanesForm::AVX512VL),
                          [](const testing::TestParamInfo<ScryptLanesForm>& info) {
                              return std::string(ScryptLanesFormName(info.param));
                          });
