@@ -5,6 +5,7 @@
 [[maybe_unused]] static const char* const coreStrings[] = {
     QT_TRANSLATE_NOOP("talvern-core", "Warning: Disk space is low"),
     QT_TRANSLATE_NOOP("talvern-core", "Loading block index..."),
+    QT_TRANSLATE_NOOP("talvern-core", "Solvenar"),
     QT_TRANSLATE_NOOP("talvern-core", "Error loading blkindex.dat"),
     QT_TRANSLATE_NOOP("talvern-core", "Specify configuration file (default: solvenar.conf)"),
     QT_TRANSLATE_NOOP("talvern-core", "Specify pid file (default: solvenard.pid)"),
@@ -68,7 +69,6 @@
     QT_TRANSLATE_NOOP("talvern-core", "Error: could not start node"),
     QT_TRANSLATE_NOOP("talvern-core", "Cannot obtain a lock on data directory %s.  Solvenar is probably already running."),
     QT_TRANSLATE_NOOP("talvern-core", "Done loading"),
-    QT_TRANSLATE_NOOP("talvern-core", "Solvenar"),
     QT_TRANSLATE_NOOP("talvern-core", "Unknown network specified in -onlynet: '%s'"),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid -proxy address: '%s'"),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid -tor address: '%s'"),
@@ -101,6 +101,7 @@
     QT_TRANSLATE_NOOP("talvern-core", "Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  "),
     QT_TRANSLATE_NOOP("talvern-core", "Error: Transaction creation failed  "),
     QT_TRANSLATE_NOOP("talvern-core", "Sending..."),
+    QT_TRANSLATE_NOOP("talvern-core", "Error: The transaction could not be written to the wallet file."),
     QT_TRANSLATE_NOOP("talvern-core", "Error: The transaction was rejected.  This might happen if some of the coins in your wallet were already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not marked as spent here."),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid amount"),
     QT_TRANSLATE_NOOP("talvern-core", "Insufficient funds"),
