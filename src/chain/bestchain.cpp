@@ -52,6 +52,7 @@ void InvalidChainFound(CBlockIndexEntry* pindexNew)
 {
     if (pindexNew->bnChainWork > bnBestInvalidWork) {
         bnBestInvalidWork = pindexNew->bnChainWork;
+        NoteTipOrInvalidWorkChanged();
         CTxDB txdb("r+");
         if (!txdb.WriteBestInvalidWorkRecord(bnBestInvalidWork))
             LogError("InvalidChainFound() : WriteBestInvalidWorkRecord failed");
@@ -225,6 +226,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     pindexTip = pindexConnected;
     nBestHeight = pindexTip->nHeight;
     bnTipWork = pindexTip->bnChainWork;
+    NoteTipOrInvalidWorkChanged();
     nTipArrivalTime = GetUnixTime();
     nTxUpdateCount++;
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",

@@ -6,6 +6,7 @@
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "chain/genesis.h"
+#include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "util/args.h"
@@ -187,6 +188,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
                   BlockDate(pindexTip->GetBlockTime()).c_str());
 
     txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
+    NoteTipOrInvalidWorkChanged();
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.

@@ -14,6 +14,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <atomic>
 
 CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
 
@@ -22,6 +23,8 @@ namespace {
 // The tip that IsInitialSync saw last and when it first saw it.
 const CBlockIndexEntry* pLastTipSeen GUARDED_BY(cs_main) = nullptr;
 int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
+
+std::atomic<uint64_t> nTipOrInvalidWorkChanges{0};
 
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
@@ -50,6 +53,16 @@ int32_t EstimatePeersBlockCount()
 {
     LOCK(cs_main);
     return std::max(cPeerHeightFilter.median(), LastCheckpointHeight());
+}
+
+void NoteTipOrInvalidWorkChanged()
+{
+    nTipOrInvalidWorkChanges.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t TipOrInvalidWorkChangeCount()
+{
+    return nTipOrInvalidWorkChanges.load(std::memory_order_acquire);
 }
 
 std::string GetWarnings(const std::string& strFor)

@@ -35,6 +35,7 @@ inline void ResetChainState()
     nBestHeight = -1;
     bnTipWork = CBigNum(0);
     bnBestInvalidWork = CBigNum(0);
+    NoteTipOrInvalidWorkChanged();
     nTipArrivalTime = 0;
     nAppendFileNumber = 1;
     cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);

@@ -1,6 +1,7 @@
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/status.h"
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
 #include "rpc/walletview.h"
@@ -115,6 +116,44 @@ TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
     mapArgValues["-disablesafemode"] = "";
     // getblock runs, and fails with its help text for want of a parameter.
     EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+}
+
+// The safe-mode answer is kept between calls, and made again when the chain notes a change of its
+// tip or best invalid work.
+TEST_F(MethodTableTest, SafeModeFollowsTheChainsInvalidWork)
+{
+    const std::string strUpgrade = "Safe mode: WARNING: Displayed transactions may not be correct!  You may "
+                                   "need to upgrade, or other nodes may need to upgrade.";
+    CBlockIndexEntry entry;
+    entry.nBits = 0x1e0fffff;
+    {
+        LOCK(cs_main);
+        pindexTip = &entry;
+        bnTipWork = entry.GetBlockWork();
+        bnBestInvalidWork = CBigNum(0);
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+    {
+        LOCK(cs_main);
+        bnBestInvalidWork = bnTipWork + entry.GetBlockWork() * 7;
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, strUpgrade));
+    EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, strUpgrade));
+    {
+        LOCK(cs_main);
+        bnTipWork = bnBestInvalidWork; // a heavier tip: the invalid chain is no longer ahead
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+    {
+        LOCK(cs_main);
+        pindexTip = nullptr;
+        bnTipWork = CBigNum(0);
+        bnBestInvalidWork = CBigNum(0);
+    }
+    NoteTipOrInvalidWorkChanged();
 }
 
 namespace {
