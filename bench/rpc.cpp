@@ -99,7 +99,7 @@ private:
     {
         static const std::string strReply = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 40\r\n"
                                             "Content-Type: application/json\r\n\r\n"
-                                            "{\"result\":91,\"error\":null,\"id\":1}      ";
+                                            "{\"result\":91,\"error\":null,\"id\":1}       ";
         asio::streambuf buf;
         boost::system::error_code ec;
         for (;;) {
