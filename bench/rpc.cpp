@@ -4,6 +4,8 @@
 // but frame HTTP, which is the ceiling any RPC path can reach here. BM_RpcAgainstPlainServer
 // interleaves rounds of both and reports the median ratio of their rates ("ratio").
 
+#include "benchchainstate.h"
+
 #include "rpc/server.h"
 #include "util/args.h"
 #include "util/strencodings.h"
