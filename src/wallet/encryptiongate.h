@@ -6,6 +6,11 @@
 // lets a running one finish (its reply included) before it stops anything, and no new one starts
 // once the shutdown has begun.
 
+// The wallet record that an encryption's transaction writes with the encrypted keys and that is
+// erased once no plain key is left in the file or the log: a start that finds it finishes the
+// rewrite that a killed process did not (CWallet::FinishEncryptionRewrite).
+inline constexpr const char* PENDING_REWRITE_RECORD = "pendingrewrite";
+
 // Held by an encryption for its whole run. Admitted() is false once the gate has been closed: the
 // encryption must then not start. Thread-safe.
 class CEncryptionPass

@@ -23,10 +23,6 @@
 #include <vector>
 
 namespace {
-// Written in the encryption's transaction and erased once no plain key is left in the file or the
-// log: a start that finds it finishes the rewrite that a killed process did not.
-const char* const PENDING_REWRITE_KEY = "pendingrewrite";
-
 // Megabytes of log that pass through the wallet file so that the log moves on to a new file: the
 // log files are 10 MB each, and a write and its erase each log the whole value.
 constexpr int LOG_FILL_MEGABYTES = 12;
@@ -142,7 +138,7 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
 
         if (fHasWalletFile) {
             // Committed with the encrypted keys or not at all.
-            if (!pEncryptionDB->Write(std::string(PENDING_REWRITE_KEY), 1)) {
+            if (!pEncryptionDB->Write(std::string(PENDING_REWRITE_RECORD), 1)) {
                 pEncryptionDB->TxnAbort();
                 std::exit(1);
             }
@@ -175,7 +171,7 @@ bool CWallet::FinishEncryptionRewrite()
     }
     CheckpointAndRemoveOldLogs();
     CWalletDB walletdb(strFileName, "r+");
-    if (!walletdb.Erase(std::string(PENDING_REWRITE_KEY))) {
+    if (!walletdb.Erase(std::string(PENDING_REWRITE_RECORD))) {
         LogError("CWallet::FinishEncryptionRewrite() : cannot erase the pending rewrite of %s", strFileName.c_str());
         return false;
     }
