@@ -28,7 +28,7 @@ int64_t KeyPoolSizeOption()
 
 // Keys made per database transaction of a refill: large enough that the transaction and the
 // handle's close cost little per key, small enough for the database's lock table.
-const size_t KEYPOOL_BATCH_SIZE = 500;
+const size_t KEYPOOL_BATCH_SIZE = 1000;
 
 std::pair<std::string, int64_t> PoolKey(int64_t nIndex)
 {

@@ -272,7 +272,7 @@ TEST_F(WalletKeyPoolTest, ARefillBatchTheDiskRefusesLeavesNoHalfOfIt)
     nWritesThatFit = 0;
     auto fill = [](const std::string& strFile) { return strFile == "wallet.dat" && nWritesThatFit-- <= 0; };
     mapArgValues["-keypool"] = "1200";
-    for (int nFit : {0, 10, 1500}) {
+    for (int nFit : {0, 10, 2200}) {
         SCOPED_TRACE(nFit);
         const std::set<int64_t> setBefore = pwallet->setKeyPool;
         nWritesThatFit = nFit;
@@ -281,8 +281,8 @@ TEST_F(WalletKeyPoolTest, ARefillBatchTheDiskRefusesLeavesNoHalfOfIt)
         pfnDiskFullTest = nullptr;
         std::vector<int64_t> vFile = PoolIndexes();
         EXPECT_EQ(std::set<int64_t>(vFile.begin(), vFile.end()), pwallet->setKeyPool);
-        // Whole batches of 500 only.
-        EXPECT_EQ((pwallet->setKeyPool.size() - setBefore.size()) % 500, 0u);
+        // Whole batches of 1000 only.
+        EXPECT_EQ((pwallet->setKeyPool.size() - setBefore.size()) % 1000, 0u);
         for (int64_t i : pwallet->setKeyPool) {
             CKeyPoolEntry keypool;
             ASSERT_TRUE(ReadRecord(std::make_pair(std::string("pool"), i), keypool));
