@@ -145,8 +145,7 @@ bool LoadExternalBlockFile(FILE* fileIn)
                     vchRecord.resize(nSize);
                     try {
                         if (fread(vchRecord.data(), 1, nSize, blkdat.Get()) != nSize)
-                            throw std::ios_base::failure(
-                                "LoadExternalBlockFile() : record runs past the end");
+                            throw CStreamFailure("LoadExternalBlockFile() : record runs past the end");
                         CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(),
                                              SERIAL_DISK, CLIENT_VERSION_NUMBER);
                         ssRecord >> block;

@@ -8,6 +8,7 @@
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
+#include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "util/args.h"
@@ -217,6 +218,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
     txdb.ReadBestInvalidWorkRecord(ChainState().bnBestInvalidWork);
+    NoteTipOrInvalidWorkChanged();
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.

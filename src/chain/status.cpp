@@ -15,8 +15,12 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+// Changes of the tip and of the best invalid work, and of the installed chain state.
+std::atomic<uint64_t> nTipOrInvalidWorkChanges{0};
 
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
@@ -45,6 +49,16 @@ int32_t EstimatePeersBlockCount()
 {
     LOCK(ChainState().cs_main);
     return std::max(ChainState().cPeerHeightFilter.median(), LastCheckpointHeight());
+}
+
+void NoteTipOrInvalidWorkChanged()
+{
+    nTipOrInvalidWorkChanges.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t TipOrInvalidWorkChangeCount()
+{
+    return nTipOrInvalidWorkChanges.load(std::memory_order_acquire);
 }
 
 std::string GetWarnings(const std::string& strFor)

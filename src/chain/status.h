@@ -24,6 +24,12 @@ int32_t EstimatePeersBlockCount();
 // empty puts the RPC server in safe mode). Takes cs_main.
 std::string GetWarnings(const std::string& strFor);
 
+// The count of changes of the tip and of the best invalid work. The chain notes each change after
+// making it, under cs_main; an answer cached from them (the RPC server's safe-mode test) is
+// recomputed once the count has moved. Lock-free.
+void NoteTipOrInvalidWorkChanged();
+uint64_t TipOrInvalidWorkChangeCount();
+
 // Whether the data directory's volume has MIN_FREE_DISK_SPACE bytes beyond nAdditionalBytes. When
 // not, warns the user, starts the shutdown and returns false. False after a log line, with no
 // shutdown, when there is no data directory. A failing space query throws.

@@ -3,7 +3,7 @@
 //
 // Both carry a type (SERIAL_* flags) and a version that are handed to every reader and writer, a
 // state of the standard stream bits and an exception mask of badbit | failbit. A failure is thrown
-// as std::ios_base::failure with the texts below.
+// as a CStreamFailure (a std::ios_base::failure) with exactly the texts below.
 #ifndef SOLVENAR_SERIALIZE_STREAMS_H
 #define SOLVENAR_SERIALIZE_STREAMS_H
 
@@ -18,7 +18,7 @@
 #include <vector>
 
 // What both streams share: the type and version handed to every reader and writer, and the state
-// bits with the exception mask that turns a failure into a thrown std::ios_base::failure.
+// bits with the exception mask that turns a failure into a thrown CStreamFailure.
 class CStreamState
 {
 protected:
@@ -33,7 +33,7 @@ public:
     void setstate(short bits, const char* psz)
     {
         state |= bits;
-        if (state & exceptmask) throw std::ios_base::failure(psz);
+        if (state & exceptmask) throw CStreamFailure(psz);
     }
     bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
     short rdstate() const { return state; }
@@ -315,7 +315,7 @@ public:
 
     void read(char* pch, std::ptrdiff_t nSize)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::read : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::read : file handle is NULL");
         ALWAYS_ASSERT(nSize >= 0);
         if (fread(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit,
@@ -324,7 +324,7 @@ public:
 
     void write(const char* pch, std::ptrdiff_t nSize)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::write : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::write : file handle is NULL");
         ALWAYS_ASSERT(nSize >= 0);
         if (fwrite(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit, "CAutoFile::write : write failed");
@@ -332,14 +332,14 @@ public:
 
     template <typename T> CAutoFile& operator<<(const T& obj)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator<< : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::operator<< : file handle is NULL");
         ::Serialize(*this, obj, nType, nVersion);
         return *this;
     }
 
     template <typename T> CAutoFile& operator>>(T& obj)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator>> : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::operator>> : file handle is NULL");
         ::Unserialize(*this, obj, nType, nVersion);
         return *this;
     }
