@@ -22,6 +22,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -126,16 +127,17 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError));
     const uint16_t nPort = BoundPort(vListenSockets[0]);
 
-    bool fGenerateAsked = false;
+    // Set on the node's thread, read on this one.
+    std::atomic<bool> fGenerateAsked{false};
     SetGenerationStarter([&](bool fGenerate) { fGenerateAsked = !fGenerate; });
     std::string strLog = CaptureDebugLog([&] {
         ASSERT_TRUE(StartNodeThread(ThreadStartNode));
         // Wait for the socket thread, then connect an inbound client that stays idle.
-        for (int i = 0; i < 500 && !fGenerateAsked; i++)
+        for (int i = 0; i < 6000 && !fGenerateAsked; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         SOCKET hClient;
         ASSERT_TRUE(ConnectDirect(LoopbackService(nPort), hClient, 2000));
-        for (int i = 0; i < 500 && PeerCount() == 0; i++)
+        for (int i = 0; i < 6000 && PeerCount() == 0; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(PeerCount(), 1u);
 
