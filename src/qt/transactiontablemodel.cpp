@@ -10,6 +10,7 @@
 #include "qt/walletmodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "util/log.h"
 #include "util/sync.h"
 #include "wallet/changetype.h"
@@ -62,7 +63,7 @@ public:
         WriteDebugLog("refreshWallet\n");
         qDeleteAll(records);
         records.clear();
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
         for (const auto& item : wallet->mapWallet) {
             if (!TransactionRecord::showTransaction(item.second)) continue;
             for (const TransactionRecord& rec : TransactionRecord::decomposeTransaction(wallet, item.second))
@@ -73,7 +74,7 @@ public:
     void updateWallet(const uint256& hash, int status)
     {
         WriteDebugLog("updateWallet %s %i\n", hash.ToHex().c_str(), status);
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
 
         auto mi = wallet->mapWallet.find(hash);
         const bool inWallet = mi != wallet->mapWallet.end();
@@ -134,7 +135,7 @@ public:
         if (idx < 0 || idx >= records.size()) return nullptr;
         TransactionRecord* rec = records[idx];
         if (rec->statusUpdateNeeded()) {
-            LOCK2(cs_main, wallet->cs_wallet);
+            LOCK2(ChainState().cs_main, wallet->cs_wallet);
             auto mi = wallet->mapWallet.find(rec->hash);
             if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
         }
@@ -143,7 +144,7 @@ public:
 
     QString describe(const TransactionRecord* rec)
     {
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
         auto mi = wallet->mapWallet.find(rec->hash);
         if (mi == wallet->mapWallet.end()) return QString();
         return TransactionDesc::longDescription(wallet, mi->second);
@@ -181,8 +182,8 @@ void TransactionTableModel::updateTransaction(const QString& hash, int status)
 
 void TransactionTableModel::updateConfirmations()
 {
-    if (nBestHeight == cachedNumBlocks) return;
-    cachedNumBlocks = nBestHeight;
+    if (ChainState().nBestHeight == cachedNumBlocks) return;
+    cachedNumBlocks = ChainState().nBestHeight;
     if (priv->size() == 0) return;
     emit dataChanged(index(0, Status), index(priv->size() - 1, Status));
     emit dataChanged(index(0, ToAddress), index(priv->size() - 1, ToAddress));

@@ -4,6 +4,7 @@
 #include "qt/transactiontablemodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "script/base58.h"
 #include "util/log.h"
 #include "util/sync.h"
@@ -72,19 +73,19 @@ WalletModel::~WalletModel()
 qint64 WalletModel::getBalance() const
 {
     // The balances walk the wallet's transactions and their depth in the chain.
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetBalance();
 }
 
 qint64 WalletModel::getUnconfirmedBalance() const
 {
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetUnconfirmedBalance();
 }
 
 qint64 WalletModel::getImmatureBalance() const
 {
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetImmatureBalance();
 }
 
@@ -114,8 +115,8 @@ void WalletModel::pollBalanceChanged()
 {
     int nHeight;
     {
-        LOCK(cs_main);
-        nHeight = nBestHeight;
+        LOCK(ChainState().cs_main);
+        nHeight = ChainState().nBestHeight;
     }
     if (nHeight == cachedNumBlocks) return;
     cachedNumBlocks = nHeight;

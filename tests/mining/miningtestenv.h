@@ -8,6 +8,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "mining/blocktemplate.h"
 #include "mining/hashmeter.h"
@@ -128,9 +129,9 @@ protected:
 
     static void AddToPool(const CTransaction& tx)
     {
-        LOCK(mempool.cs);
-        mempool.InsertTx(tx.GetHash(), tx);
-        nTxUpdateCount++;
+        LOCK(ChainState().mempool.cs);
+        ChainState().mempool.InsertTx(tx.GetHash(), tx);
+        ChainState().nTxUpdateCount++;
     }
 };
 
