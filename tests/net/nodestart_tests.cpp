@@ -60,6 +60,7 @@ void CloseListenSockets()
 
 TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
 {
+    CloseListenSockets(); // none left by another test
     std::string strError;
     CaptureDebugLog([&] { ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)); });
     EXPECT_EQ(strError, "");
@@ -87,6 +88,7 @@ TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
 
 TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
 {
+    CloseListenSockets(); // none left by another test
     std::string strError;
     const CService addrIPv6(CNetAddr(in6addr_loopback), 33112);
     CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(addrIPv6, strError)); });
