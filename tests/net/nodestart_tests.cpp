@@ -3,6 +3,7 @@
 
 #include "common/dbtestenv.h"
 #include "common/logcapture.h"
+#include "net/addrman.h"
 #include "net/connect.h"
 #include "net/fakeproxy.h"
 #include "net/listen.h"
@@ -102,6 +103,7 @@ TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
 TEST(StopNode, BoundsTheWaitForBusyThreadsAndNamesThem)
 {
     dbtest::TestDataDirectory();
+    addrManager.Clear(); // no address left by another test
     // A JSON-RPC connection kept open by an idle client never lowers its counter.
     vnRunningThreads[THREAD_RPCHANDLER]++;
     vnRunningThreads[THREAD_SOCKETHANDLER]++;
