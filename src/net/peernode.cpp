@@ -40,6 +40,11 @@ constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
 
 } // namespace
 
+void ResetRequestTimeSequence()
+{
+    nLastRequestTime = 0;
+}
+
 uint32_t GetSendBufferLimit()
 {
     return static_cast<uint32_t>(1000 * GetArgInt64("-maxsendbuffer", 1000));

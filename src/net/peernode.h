@@ -244,4 +244,8 @@ extern std::atomic<uint64_t> nVersionNonce;
 // The send-buffer limit: 1000 * -maxsendbuffer bytes (1,000,000 by default).
 uint32_t GetSendBufferLimit();
 
+// Forgets the last request time RequestItem handed out, as in a process that has not started
+// (tests, each of which starts from there). Message handler thread only, or none running.
+void ResetRequestTimeSequence();
+
 #endif // SOLVENAR_NET_PEERNODE_H
