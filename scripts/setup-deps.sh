@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
 # (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh; qt6-l10n-tools
-# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale.)
+# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale;
+# fonts-comic-neue is the window's font where its first choice is not installed.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
 )

@@ -112,13 +112,14 @@ void WalletModel::updateStatus()
 
 void WalletModel::pollBalanceChanged()
 {
-    int nHeight;
-    {
-        LOCK(cs_main);
-        nHeight = nBestHeight;
-    }
-    if (nHeight == cachedNumBlocks) return;
-    cachedNumBlocks = nHeight;
+    // The poll never waits for the chain or the wallet: a core thread may hold them for long; this
+    // tick is skipped and the next one tries again. The balances are read under the locks taken.
+    TRY_LOCK(cs_main, lockMain);
+    if (!lockMain) return;
+    TRY_LOCK(wallet->cs_wallet, lockWallet);
+    if (!lockWallet) return;
+    if (nBestHeight == cachedNumBlocks) return;
+    cachedNumBlocks = nBestHeight;
     checkBalanceChanged();
 }
 

@@ -11,6 +11,7 @@
 #include "qt/walletmodel.h"
 
 #include "guiwallettest.h"
+#include "labelfit.h"
 
 #include <QAction>
 #include <QStackedWidget>
@@ -65,6 +66,7 @@ protected:
         EXPECT_EQ(CurrentPage()->objectName().toStdString(), pszPage);
         const QImage image = Shoot(window.get(), strName);
         ExpectNotClipped(window.get(), strName.toStdString());
+        guitest::ExpectLabelsFit(window.get(), strName.toStdString());
         ExpectToolBarIconsDrawn(image);
         return image;
     }
@@ -139,8 +141,13 @@ TEST_F(MainWindowScreenshots, EveryPage)
 
     ShowPage("actShowSend", "pageSend", "window-send");
 
+    // The narrowest the window gets, on its first page.
+    window->resize(1, 550);
+    ShowPage("actShowOverview", "pageOverview", "window-overview-narrowest");
+    window->resize(850, 550);
+
     // A payment URI fills the send page and brings it to the front.
-    ShowPage("actShowOverview", "pageOverview", "window-overview");
+    window->findChild<QAction*>("actShowOverview")->trigger();
     const QString address = QString::fromStdString(ForeignAddress());
     window->handleURI("solvenar:" + address + "?amount=1.5&label=Corner%20shop");
     EXPECT_EQ(CurrentPage()->objectName(), "pageSend");
