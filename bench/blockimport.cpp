@@ -1,6 +1,8 @@
 // The import's search for the network magic over a file in memory: plain bytes that never begin the
 // magic, and the worst case, bytes that all begin it (every one a false start).
 
+#include "benchchainstate.h"
+
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
 

@@ -5,12 +5,14 @@
 // that no run profits from the verifications of the run before. The import should cost little more
 // than the sum of the other two.
 
-#include "common/chainstatereset.h"
+#include "benchchainstate.h"
+
 #include "common/tempdir.h"
 
 #include "chain/block.h"
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/pow.h"
 #include "db/dbenv.h"
@@ -82,7 +84,7 @@ const std::vector<CBlock>& ChainBlocks()
 // Closes the databases and empties the data directory, the debug log included.
 void FreshDataDirectory()
 {
-    ResetChainState();
+    bench::StartFreshChainState();
     bitdb.CloseEnvironment();
     bitdb.mapFileRefCount.clear();
     bitdb.mapOpenDb.clear();
@@ -110,8 +112,8 @@ void BM_ImportFixtureChain(benchmark::State& state)
         }
         state.ResumeTiming();
         const bool fImported = LoadExternalBlockFile(file);
-        if (!fImported || nBestHeight != nBlocks) {
-            state.SkipWithError((std::string("the import failed or stopped early at height ") + std::to_string(nBestHeight)).c_str());
+        if (!fImported || ChainState().nBestHeight != nBlocks) {
+            state.SkipWithError((std::string("the import failed or stopped early at height ") + std::to_string(ChainState().nBestHeight)).c_str());
             break;
         }
     }

@@ -1,6 +1,8 @@
 // Coin selection over many small coins: the shuffle, the two bounded subset searches and the
 // choice, for a target that no single coin and no exact sum meets.
 
+#include "benchchainstate.h"
+
 #include "script/standard.h"
 #include "wallet/coinselection.h"
 #include "wallet/wallet.h"

@@ -1,6 +1,8 @@
 // Peer messages under load: building messages in place in a send buffer (size and checksum patched
 // into the header), and framing a receive buffer of many small messages into handled ones.
 
+#include "benchchainstate.h"
+
 #include "net/messageframing.h"
 #include "net/peernode.h"
 #include "net/protocol.h"

@@ -4,6 +4,8 @@
 // second of each and their ratio ("ratio": how many times as fast the miner's loop is); the other
 // benchmarks time each form alone.
 
+#include "benchchainstate.h"
+
 #include "mining/scryptlanes.h"
 
 #include "crypto/scrypt.h"

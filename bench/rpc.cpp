@@ -1,6 +1,8 @@
 // The RPC server under load: getblockcount calls per second over one keep-alive connection, and
 // over eight connections in parallel, on loopback.
 
+#include "benchchainstate.h"
+
 #include "rpc/server.h"
 #include "util/args.h"
 #include "util/strencodings.h"

@@ -1,5 +1,7 @@
 // One cycle of the socket thread over many idle inbound connections on loopback: the cost of
 // waiting on every socket and checking each peer when nothing moves.
+#include "benchchainstate.h"
+
 #include "net/sockethandler.h"
 #include "net/listen.h"
 #include "net/localaddress.h"

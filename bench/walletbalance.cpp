@@ -1,6 +1,8 @@
 // The wallet's balances walk every record on each call: with the cached amounts valid each record
 // costs a lookup, without them its outputs are checked against the key store again.
 
+#include "benchchainstate.h"
+
 #include "script/standard.h"
 #include "wallet/wallet.h"
 

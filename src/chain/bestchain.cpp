@@ -4,6 +4,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/connectblock.h"
 #include "chain/mempool.h"
 #include "chain/status.h"
@@ -50,10 +51,10 @@ std::string FormatBlockNotifyCommand(const std::string& strCommand, const uint25
 
 void InvalidChainFound(CBlockIndexEntry* pindexNew)
 {
-    if (pindexNew->bnChainWork > bnBestInvalidWork) {
-        bnBestInvalidWork = pindexNew->bnChainWork;
+    if (pindexNew->bnChainWork > ChainState().bnBestInvalidWork) {
+        ChainState().bnBestInvalidWork = pindexNew->bnChainWork;
         CTxDB txdb("r+");
-        if (!txdb.WriteBestInvalidWorkRecord(bnBestInvalidWork))
+        if (!txdb.WriteBestInvalidWorkRecord(ChainState().bnBestInvalidWork))
             LogError("InvalidChainFound() : WriteBestInvalidWorkRecord failed");
         txdb.Release();
         coreUISignals.NotifyBlocksUpdated();
@@ -62,9 +63,9 @@ void InvalidChainFound(CBlockIndexEntry* pindexNew)
                   pindexNew->GetBlockHash().ToHexPrefix(20).c_str(), pindexNew->nHeight,
                   pindexNew->bnChainWork.ToString().c_str(), BlockDate(pindexNew->GetBlockTime()).c_str());
     WriteDebugLog("InvalidChainFound:  current best=%s  height=%d  work=%s  date=%s\n",
-                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
-                  BlockDate(pindexTip ? pindexTip->GetBlockTime() : 0).c_str());
-    if (pindexTip && bnBestInvalidWork > bnTipWork + pindexTip->GetBlockWork() * 6)
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
+                  BlockDate(ChainState().pindexTip ? ChainState().pindexTip->GetBlockTime() : 0).c_str());
+    if (ChainState().pindexTip && ChainState().bnBestInvalidWork > ChainState().bnTipWork + ChainState().pindexTip->GetBlockWork() * 6)
         WriteDebugLog(
             "InvalidChainFound: WARNING: Displayed transactions may not be correct!  You may need to "
             "upgrade, or other nodes may need to upgrade.\n");
@@ -75,7 +76,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
     WriteDebugLog("REORGANIZE\n");
 
     // Find the fork.
-    CBlockIndexEntry* pfork = pindexTip;
+    CBlockIndexEntry* pfork = ChainState().pindexTip;
     CBlockIndexEntry* plonger = pindexNew;
     if (!pfork) return LogError("Reorganize() : no best chain");
     while (pfork != plonger) {
@@ -88,7 +89,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
 
     // The old branch down to the fork, tip first; the new branch up from the fork.
     std::vector<CBlockIndexEntry*> vDisconnect;
-    for (CBlockIndexEntry* pindex = pindexTip; pindex != pfork; pindex = pindex->pprev)
+    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pfork; pindex = pindex->pprev)
         vDisconnect.push_back(pindex);
     std::vector<CBlockIndexEntry*> vConnect;
     for (CBlockIndexEntry* pindex = pindexNew; pindex != pfork; pindex = pindex->pprev)
@@ -97,7 +98,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
 
     WriteDebugLog("REORGANIZE: Disconnect %i blocks; %s..%s\n", static_cast<int>(vDisconnect.size()),
                   pfork->GetBlockHash().ToHexPrefix(20).c_str(),
-                  pindexTip->GetBlockHash().ToHexPrefix(20).c_str());
+                  ChainState().pindexTip->GetBlockHash().ToHexPrefix(20).c_str());
     WriteDebugLog("REORGANIZE: Connect %i blocks; %s..%s\n", static_cast<int>(vConnect.size()),
                   pfork->GetBlockHash().ToHexPrefix(20).c_str(),
                   pindexNew->GetBlockHash().ToHexPrefix(20).c_str());
@@ -141,7 +142,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
     for (const CTransaction& tx : vResurrect)
         SubmitToMemPool(tx, txdb, false, nullptr);
     for (const CTransaction& tx : vDelete)
-        mempool.RemoveTx(tx);
+        ChainState().mempool.RemoveTx(tx);
 
     WriteDebugLog("REORGANIZE: done\n");
     return true;
@@ -161,7 +162,7 @@ bool SetBestChainInner(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pinde
     if (pindexNew->pprev) pindexNew->pprev->pnext = pindexNew;
 
     for (const CTransaction& tx : block.vtx)
-        mempool.RemoveTx(tx);
+        ChainState().mempool.RemoveTx(tx);
     return true;
 }
 
@@ -173,14 +174,14 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
 
     // The entry that the database now names as the tip.
     CBlockIndexEntry* pindexConnected = pindexNew;
-    if (pindexGenesis == nullptr && hash == hashGenesisBlock) {
+    if (ChainState().pindexGenesis == nullptr && hash == hashGenesisBlock) {
         if (!txdb.WriteHashBestChain(hash)) {
             txdb.TxnAbort();
             return LogError("SetBestChain() : WriteHashBestChain failed");
         }
         if (!txdb.TxnCommit()) return LogError("SetBestChain() : TxnCommit failed");
-        pindexGenesis = pindexNew;
-    } else if (block.hashPrevBlock == hashBestChain) {
+        ChainState().pindexGenesis = pindexNew;
+    } else if (block.hashPrevBlock == ChainState().hashBestChain) {
         if (!SetBestChainInner(block, txdb, pindexNew))
             return LogError("SetBestChain() : SetBestChainInner failed");
     } else {
@@ -188,7 +189,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
         // of the reorganisation covers as few blocks as it can, the rest are connected after it.
         CBlockIndexEntry* pindexIntermediate = pindexNew;
         std::vector<CBlockIndexEntry*> vPostponed;
-        while (pindexIntermediate->pprev && pindexIntermediate->pprev->bnChainWork > bnTipWork) {
+        while (pindexIntermediate->pprev && pindexIntermediate->pprev->bnChainWork > ChainState().bnTipWork) {
             vPostponed.push_back(pindexIntermediate);
             pindexIntermediate = pindexIntermediate->pprev;
         }
@@ -221,19 +222,19 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     const bool fIsInitialSync = IsInitialSync();
     if (!fIsInitialSync) WalletsSetBestChain(ChainLocatorFromEntry(pindexConnected));
 
-    hashBestChain = pindexConnected->GetBlockHash();
-    pindexTip = pindexConnected;
-    nBestHeight = pindexTip->nHeight;
-    bnTipWork = pindexTip->bnChainWork;
-    nTipArrivalTime = GetUnixTime();
-    nTxUpdateCount++;
+    ChainState().hashBestChain = pindexConnected->GetBlockHash();
+    ChainState().pindexTip = pindexConnected;
+    ChainState().nBestHeight = ChainState().pindexTip->nHeight;
+    ChainState().bnTipWork = ChainState().pindexTip->bnChainWork;
+    ChainState().nTipArrivalTime = GetUnixTime();
+    ChainState().nTxUpdateCount++;
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
-                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight, bnTipWork.ToString().c_str(),
-                  BlockDate(pindexTip->GetBlockTime()).c_str());
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
+                  BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
     if (!fIsInitialSync) {
         int nUpgraded = 0;
-        const CBlockIndexEntry* pindex = pindexTip;
+        const CBlockIndexEntry* pindex = ChainState().pindexTip;
         for (int i = 0; i < 100 && pindex != nullptr; i++, pindex = pindex->pprev) {
             if (pindex->nVersion > 1) nUpgraded++;
         }
@@ -243,7 +244,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
 
     const std::string strCommand = GetArgString("-blocknotify", "");
     if (!fIsInitialSync && !strCommand.empty())
-        std::thread(runCommand, FormatBlockNotifyCommand(strCommand, hashBestChain)).detach();
+        std::thread(runCommand, FormatBlockNotifyCommand(strCommand, ChainState().hashBestChain)).detach();
 
     return true;
 }
@@ -251,15 +252,15 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
 bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
 {
     const uint256 hash = block.GetHash();
-    if (mapBlockIndex.count(hash))
+    if (ChainState().mapBlockIndex.count(hash))
         return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
     // The entry joins the index only once its record is committed: a block whose record could not
     // be stored stays unknown and is taken again when it comes back.
     auto pentry = std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block);
     pentry->pBlockHash = &hash;
-    auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
-    if (miPrev != mapBlockIndex.end()) {
+    auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
+    if (miPrev != ChainState().mapBlockIndex.end()) {
         pentry->pprev = miPrev->second;
         pentry->nHeight = pentry->pprev->nHeight + 1;
     }
@@ -275,13 +276,13 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
 
     CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, std::move(pentry));
 
-    if (pindexNew->bnChainWork > bnTipWork) {
+    if (pindexNew->bnChainWork > ChainState().bnTipWork) {
         if (!SetBestChain(block, txdb, pindexNew)) return false;
     }
 
     txdb.Release();
 
-    if (pindexNew == pindexTip) {
+    if (pindexNew == ChainState().pindexTip) {
         WalletsTxUpdated(hashPrevTipCoinbase);
         if (!block.vtx.empty()) hashPrevTipCoinbase = block.vtx[0].GetHash();
     }

@@ -2,6 +2,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/pow.h"
 #include "chain/status.h"
 #include "chain/txdb.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <exception>
 
-uint32_t nAppendFileNumber = 1;
 
 std::string CDiskTxPos::ToString() const
 {
@@ -53,7 +53,7 @@ FILE* AppendBlockFile(uint32_t& nFileRet)
 {
     nFileRet = 0;
     while (true) {
-        FILE* file = OpenBlockFile(nAppendFileNumber, 0, "ab");
+        FILE* file = OpenBlockFile(ChainState().nAppendFileNumber, 0, "ab");
         if (!file) return nullptr;
         if (fseeko(file, 0, SEEK_END) != 0) {
             fclose(file);
@@ -62,11 +62,11 @@ FILE* AppendBlockFile(uint32_t& nFileRet)
         // A failed ftello gives -1, which counts as a full file.
         off_t nEnd = ftello(file);
         if (nEnd >= 0 && nEnd < (off_t)MAX_BLOCK_FILE_SIZE) {
-            nFileRet = nAppendFileNumber;
+            nFileRet = ChainState().nAppendFileNumber;
             return file;
         }
         fclose(file);
-        nAppendFileNumber++;
+        ChainState().nAppendFileNumber++;
     }
 }
 
@@ -78,7 +78,7 @@ bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight)
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet)
 {
     return WriteBlockToDisk(block, nFileRet, nBlockPosRet,
-                            BlockFileCommitNeeded(IsInitialSync(), nBestHeight));
+                            BlockFileCommitNeeded(IsInitialSync(), ChainState().nBestHeight));
 }
 
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk)

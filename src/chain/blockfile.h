@@ -57,9 +57,6 @@ public:
     std::string ToString() const;
 };
 
-// The file that new blocks are appended to; starts at 1 and only grows, inside AppendBlockFile.
-extern uint32_t nAppendFileNumber;
-
 // "blk%04d.dat" in the network-specific data directory; the empty path without a data directory.
 boost::filesystem::path GetBlockFilePath(uint32_t nFile);
 

@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/processblock.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -62,7 +63,7 @@ bool LoadExternalBlockFile(FILE* fileIn)
 {
     int nLoaded = 0;
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
             uint64_t nPos = 0;

@@ -2,6 +2,7 @@
 
 #include "chain/block.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "script/transaction.h"
 #include "util/check.h"
 #include "util/time.h"
@@ -9,42 +10,14 @@
 #include <algorithm>
 #include <vector>
 
-CRecursiveMutex cs_main;
-std::map<uint256, CBlockIndexEntry*> mapBlockIndex;
-CBlockIndexEntry* pindexGenesis = nullptr;
-CBlockIndexEntry* pindexTip = nullptr;
-uint256 hashBestChain;
-int32_t nBestHeight = -1;
-CBigNum bnTipWork(0);
-CBigNum bnBestInvalidWork(0);
-int64_t nTipArrivalTime = 0;
-uint32_t nTxUpdateCount = 0;
-
-namespace {
-
-// Frees the entries at exit. Defined after mapBlockIndex, so it runs while the map still exists.
-struct CBlockIndexOwner
-{
-    ~CBlockIndexOwner() { ClearBlockIndex(); }
-} blockIndexOwner;
-
-} // namespace
-
 CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
 {
     ALWAYS_ASSERT(pentry);
-    auto [mi, fInserted] = mapBlockIndex.emplace(hash, pentry.get());
+    auto [mi, fInserted] = ChainState().mapBlockIndex.emplace(hash, pentry.get());
     if (!fInserted) return mi->second;
     CBlockIndexEntry* pindex = pentry.release();
     pindex->pBlockHash = &mi->first;
     return pindex;
-}
-
-void ClearBlockIndex()
-{
-    for (auto& item : mapBlockIndex)
-        delete item.second;
-    mapBlockIndex.clear();
 }
 
 CBlockIndexEntry::CBlockIndexEntry()
@@ -110,7 +83,7 @@ CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex)
 
 bool IsFinalTx(const CTransaction& tx, int nBlockHeight, int64_t nBlockTime)
 {
-    if (nBlockHeight == 0) nBlockHeight = nBestHeight;
+    if (nBlockHeight == 0) nBlockHeight = ChainState().nBestHeight;
     if (nBlockTime == 0) nBlockTime = GetNetworkTime();
     return tx.IsFinal(nBlockHeight, nBlockTime);
 }

@@ -2,13 +2,13 @@
 #define SOLVENAR_CHAIN_BLOCKINDEX_H
 
 // The block index: one entry for every known block, keyed by block hash, each pointing at its
-// parent; and the globals that name the best chain. Everything here is read and written with
-// cs_main held, and nothing here takes it.
+// parent. The index itself and the best chain it names are members of the chain state
+// (chain/chainstate.h). Everything here is read and written with cs_main held, and nothing here
+// takes it.
 
 #include "chain/blockindexrecord.h"
 #include "chain/chainlocator.h"
 #include "crypto/bignum.h"
-#include "util/sync.h"
 #include "util/uint256.h"
 
 #include <cstdint>
@@ -73,29 +73,5 @@ bool IsFinalTx(const CTransaction& tx, int nBlockHeight = 0, int64_t nBlockTime 
 // entry now indexed under the hash: the given one, or, when the hash is indexed already, the one
 // found there (the given one is then freed).
 CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry);
-
-// Frees every entry of the index and empties it. The chain globals that point at entries are left
-// to the caller.
-void ClearBlockIndex();
-
-// Guards every global below, the index entries and the orphan blocks.
-extern CRecursiveMutex cs_main;
-// Every known block by hash. The index owns its entries: they are added through
-// InsertBlockIndexEntry and freed only by ClearBlockIndex and at exit, so pointers to them stay
-// valid until then.
-extern std::map<uint256, CBlockIndexEntry*> mapBlockIndex;
-// Entry of the genesis block, set when it becomes the tip.
-extern CBlockIndexEntry* pindexGenesis;
-// Tip of the best chain, its hash, height (-1 with no tip) and chain work.
-extern CBlockIndexEntry* pindexTip;
-extern uint256 hashBestChain;
-extern int32_t nBestHeight;
-extern CBigNum bnTipWork;
-// The most chain work seen on a branch that failed to connect.
-extern CBigNum bnBestInvalidWork;
-// Clock time (GetUnixTime) at which the current tip was set.
-extern int64_t nTipArrivalTime;
-// Bumped on every tip change and by the memory pool; miners compare it to notice stale work.
-extern uint32_t nTxUpdateCount;
 
 #endif // SOLVENAR_CHAIN_BLOCKINDEX_H

@@ -5,6 +5,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
@@ -125,13 +126,13 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
 // as it is.
 void ConnectHeavierStoredBranch()
 {
-    CBlockIndexEntry* pindexHeaviest = pindexTip;
-    for (const auto& item : mapBlockIndex) {
+    CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
+    for (const auto& item : ChainState().mapBlockIndex) {
         CBlockIndexEntry* pindex = item.second;
-        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > bnBestInvalidWork)
+        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > ChainState().bnBestInvalidWork)
             pindexHeaviest = pindex;
     }
-    if (pindexHeaviest == pindexTip) return;
+    if (pindexHeaviest == ChainState().pindexTip) return;
 
     WriteDebugLog("LoadBlockIndex() : connecting the stored branch up to %s at height %d, which has more work "
                   "than the best chain\n",
@@ -161,8 +162,8 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
 
     // Chain work, parents before children.
     std::vector<std::pair<int32_t, CBlockIndexEntry*>> vSortedByHeight;
-    vSortedByHeight.reserve(mapBlockIndex.size());
-    for (const auto& item : mapBlockIndex)
+    vSortedByHeight.reserve(ChainState().mapBlockIndex.size());
+    for (const auto& item : ChainState().mapBlockIndex)
         vSortedByHeight.emplace_back(item.second->nHeight, item.second);
     std::sort(vSortedByHeight.begin(), vSortedByHeight.end());
     for (const auto& item : vSortedByHeight) {
@@ -172,35 +173,35 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     }
 
     // The best chain.
-    if (!txdb.ReadHashBestChain(hashBestChain)) {
-        if (pindexGenesis == nullptr) return true;
+    if (!txdb.ReadHashBestChain(ChainState().hashBestChain)) {
+        if (ChainState().pindexGenesis == nullptr) return true;
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not loaded");
     }
-    auto mi = mapBlockIndex.find(hashBestChain);
-    if (mi == mapBlockIndex.end())
+    auto mi = ChainState().mapBlockIndex.find(ChainState().hashBestChain);
+    if (mi == ChainState().mapBlockIndex.end())
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not found in the block index");
-    pindexTip = mi->second;
-    nBestHeight = pindexTip->nHeight;
-    bnTipWork = pindexTip->bnChainWork;
+    ChainState().pindexTip = mi->second;
+    ChainState().nBestHeight = ChainState().pindexTip->nHeight;
+    ChainState().bnTipWork = ChainState().pindexTip->bnChainWork;
     WriteDebugLog("LoadBlockIndex(): hashBestChain=%s  height=%d  date=%s\n",
-                  hashBestChain.ToHexPrefix(20).c_str(), nBestHeight,
-                  BlockDate(pindexTip->GetBlockTime()).c_str());
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight,
+                  BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
-    txdb.ReadBestInvalidWorkRecord(bnBestInvalidWork);
+    txdb.ReadBestInvalidWorkRecord(ChainState().bnBestInvalidWork);
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.
     const int nCheckLevel = static_cast<int>(GetArgInt64("-checklevel", 1));
     int nCheckDepth = static_cast<int>(GetArgInt64("-checkblocks", 2500));
     if (nCheckDepth == 0) nCheckDepth = 1000000000;
-    if (nCheckDepth > nBestHeight) nCheckDepth = nBestHeight;
+    if (nCheckDepth > ChainState().nBestHeight) nCheckDepth = ChainState().nBestHeight;
     WriteDebugLog("Verifying last %i blocks at level %i\n", nCheckDepth, nCheckLevel);
 
     // In 64 bits: a negative depth of any size puts the lowest height above the tip.
-    const int64_t nLowestHeight = int64_t(nBestHeight) - nCheckDepth;
+    const int64_t nLowestHeight = int64_t(ChainState().nBestHeight) - nCheckDepth;
     CBlockIndexEntry* pindexFork = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
-    for (CBlockIndexEntry* pindex = pindexTip; pindex && pindex->pprev; pindex = pindex->pprev) {
+    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex && pindex->pprev; pindex = pindex->pprev) {
         if (fShutdownRequested || pindex->nHeight < nLowestHeight) break;
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex))
@@ -220,7 +221,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     CTxDB txdbWrite("r+");
     const bool fMoved = SetBestChain(block, txdbWrite, pindexFork);
     txdbWrite.Release();
-    if (!fMoved || pindexTip != pindexFork)
+    if (!fMoved || ChainState().pindexTip != pindexFork)
         return LogError("LoadBlockIndex() : could not move the best chain back to block %d",
                         pindexFork->nHeight);
     return true;
@@ -236,7 +237,7 @@ bool LoadBlockIndex(bool fAllowNew)
         txdb.Release();
     }
 
-    if (!mapBlockIndex.empty()) return true;
+    if (!ChainState().mapBlockIndex.empty()) return true;
     if (!fAllowNew) return false;
 
     CBlock block = BuildGenesisBlock();
@@ -256,14 +257,14 @@ bool LoadBlockIndex(bool fAllowNew)
 
 void PrintBlockTree()
 {
-    if (pindexGenesis == nullptr) return;
+    if (ChainState().pindexGenesis == nullptr) return;
 
     // Every entry's children, in the index's key order.
     std::map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
-    for (const auto& item : mapBlockIndex)
+    for (const auto& item : ChainState().mapBlockIndex)
         mapNext[item.second->pprev].push_back(item.second);
 
-    std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, pindexGenesis}};
+    std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, ChainState().pindexGenesis}};
     int nPrevCol = 0;
     while (!vStack.empty()) {
         const int nCol = vStack.back().first;

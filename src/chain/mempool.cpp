@@ -2,6 +2,7 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/policy.h"
 #include "chain/txdb.h"
 #include "chain/txinputs.h"
@@ -16,8 +17,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-
-CTxMemPool mempool;
 
 namespace {
 
@@ -134,7 +133,7 @@ bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, b
             return LogError("CTxMemPool::accept() : free transaction rejected by rate limiter");
 
         // The spends recorded in the copy of the inputs are thrown away.
-        if (!ConnectInputs(tx, mapInputs, mapUnused, MemPoolTxPos(), pindexTip, false, false, true))
+        if (!ConnectInputs(tx, mapInputs, mapUnused, MemPoolTxPos(), ChainState().pindexTip, false, false, true))
             return LogError("CTxMemPool::accept() : ConnectInputs failed %s", hash.ToHexPrefix(10).c_str());
     }
 
@@ -155,7 +154,7 @@ bool CTxMemPool::InsertTx(const uint256& hash, const CTransaction& tx)
     txStored = tx;
     for (uint32_t i = 0; i < txStored.vin.size(); i++)
         mapNextSpender[txStored.vin[i].prevout] = CInputRef(&txStored, i);
-    nTxUpdateCount++;
+    ChainState().nTxUpdateCount++;
     return true;
 }
 
@@ -168,7 +167,7 @@ bool CTxMemPool::RemoveTx(const CTransaction& tx)
         for (const CTxIn& txin : it->second.vin)
             mapNextSpender.erase(txin.prevout);
         mapPoolTx.erase(it);
-        nTxUpdateCount++;
+        ChainState().nTxUpdateCount++;
     }
     return true;
 }
@@ -184,16 +183,16 @@ void CTxMemPool::ListTxHashes(std::vector<uint256>& vHashes) const
 
 bool SubmitToMemPool(const CTransaction& tx, CTxDB& txdb, bool fWithInputs, bool* pfInputsMissing)
 {
-    return mempool.accept(txdb, tx, fWithInputs, pfInputsMissing);
+    return ChainState().mempool.accept(txdb, tx, fWithInputs, pfInputsMissing);
 }
 
 bool LookupTransaction(const uint256& hash, CTransaction& txOut, uint256& hashBlockOut)
 {
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     {
-        LOCK(mempool.cs);
-        if (mempool.HasTx(hash)) {
-            txOut = mempool.GetTx(hash);
+        LOCK(ChainState().mempool.cs);
+        if (ChainState().mempool.HasTx(hash)) {
+            txOut = ChainState().mempool.GetTx(hash);
             return true;
         }
     }

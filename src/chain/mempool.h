@@ -77,9 +77,6 @@ public:
     }
 };
 
-// The one pool of the node.
-extern CTxMemPool mempool;
-
 // Offers the transaction to the global pool (CTxMemPool::accept).
 bool SubmitToMemPool(const CTransaction& tx, CTxDB& txdb, bool fWithInputs, bool* pfInputsMissing = nullptr);
 

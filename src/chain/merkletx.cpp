@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "util/log.h"
 
@@ -13,11 +14,11 @@ namespace {
 // The entry of the block when it is in the best chain, else null.
 CBlockIndexEntry* BestChainEntry(const uint256& hashBlock)
 {
-    auto mi = mapBlockIndex.find(hashBlock);
-    if (mi == mapBlockIndex.end()) return nullptr;
+    auto mi = ChainState().mapBlockIndex.find(hashBlock);
+    if (mi == ChainState().mapBlockIndex.end()) return nullptr;
     CBlockIndexEntry* pindex = mi->second;
-    if (!pindex || !pindexTip) return nullptr;
-    if (!pindex->pnext && pindex != pindexTip) return nullptr;
+    if (!pindex || !ChainState().pindexTip) return nullptr;
+    if (!pindex->pnext && pindex != ChainState().pindexTip) return nullptr;
     return pindex;
 }
 
@@ -53,7 +54,7 @@ int CMerkleBranchTx::SetMerkleBranch(const CBlock* pblock)
 
     const CBlockIndexEntry* pindex = BestChainEntry(hashBlock);
     if (!pindex) return 0;
-    return pindexTip->nHeight - pindex->nHeight + 1;
+    return ChainState().pindexTip->nHeight - pindex->nHeight + 1;
 }
 
 int CMerkleBranchTx::GetChainDepth(CBlockIndexEntry*& pindexRet) const
@@ -70,7 +71,7 @@ int CMerkleBranchTx::GetChainDepth(CBlockIndexEntry*& pindexRet) const
     }
 
     pindexRet = pindex;
-    return pindexTip->nHeight - pindex->nHeight + 1;
+    return ChainState().pindexTip->nHeight - pindex->nHeight + 1;
 }
 
 int CMerkleBranchTx::BlocksUntilMature() const
@@ -97,5 +98,5 @@ int GetChainDepth(const CTxIndexRecord& txindex)
     if (!ReadBlockFromDisk(block, txindex.diskPos.nFile, txindex.diskPos.nBlockPos, false)) return 0;
     const CBlockIndexEntry* pindex = BestChainEntry(block.GetHash());
     if (!pindex) return 0;
-    return nBestHeight - pindex->nHeight + 1;
+    return ChainState().nBestHeight - pindex->nHeight + 1;
 }

@@ -1,12 +1,11 @@
 #include "chain/orphanblocks.h"
 
+#include "chain/chainstate.h"
 #include "serialize/serialize.h"
 #include "util/log.h"
 #include "util/version.h"
 
 #include <utility>
-
-COrphanBlockStore orphanBlocks;
 
 COrphanBlockStore::COrphanBlockStore(size_t nMaxBlocksIn, uint64_t nMaxBytesIn)
     : nMaxBlocks(nMaxBlocksIn), nMaxBytes(nMaxBytesIn), nNextSequence(0), nTotalBytes(0)
@@ -88,5 +87,5 @@ void COrphanBlockStore::Clear()
 
 uint256 FindOrphanChainRoot(const CBlock* pblock)
 {
-    return orphanBlocks.FindRoot(pblock);
+    return ChainState().orphanBlocks.FindRoot(pblock);
 }

@@ -70,9 +70,6 @@ private:
     uint64_t nTotalBytes;
 };
 
-// The node's orphan blocks; guarded by cs_main.
-extern COrphanBlockStore orphanBlocks;
-
 // The hash of the oldest orphan on the parent chain of an orphan block (of orphanBlocks).
 uint256 FindOrphanChainRoot(const CBlock* pblock);
 

@@ -4,6 +4,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/checkpoints.h"
 #include "chain/difficulty.h"
 #include "chain/orphanblocks.h"
@@ -32,10 +33,10 @@ void ChargePeer(CPeerNode* pfrom, int nPoints)
 bool AcceptBlock(const CBlock& block)
 {
     const uint256 hash = block.GetHash();
-    if (mapBlockIndex.count(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
+    if (ChainState().mapBlockIndex.count(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
 
-    auto mi = mapBlockIndex.find(block.hashPrevBlock);
-    if (mi == mapBlockIndex.end()) {
+    auto mi = ChainState().mapBlockIndex.find(block.hashPrevBlock);
+    if (mi == ChainState().mapBlockIndex.end()) {
         block.nPenalty += 10;
         return LogError("AcceptBlock() : prev block not found");
     }
@@ -72,26 +73,26 @@ bool AcceptBlock(const CBlock& block)
     if (!AddToBlockIndex(block, nFile, nBlockPos)) return LogError("AcceptBlock() : AddToBlockIndex failed");
 
     CPeerHooks* phooks = GetPeerHooks();
-    if (hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, nBestHeight, LastCheckpointHeight());
+    if (ChainState().hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, ChainState().nBestHeight, LastCheckpointHeight());
     return true;
 }
 
 bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
 {
     const uint256 hash = pblock->GetHash();
-    auto miKnown = mapBlockIndex.find(hash);
-    if (miKnown != mapBlockIndex.end())
+    auto miKnown = ChainState().mapBlockIndex.find(hash);
+    if (miKnown != ChainState().mapBlockIndex.end())
         return LogError("ProcessBlock() : already have block %d %s", miKnown->second->nHeight,
                         hash.ToHexPrefix(20).c_str());
-    if (orphanBlocks.Has(hash))
+    if (ChainState().orphanBlocks.Has(hash))
         return LogError("ProcessBlock() : already have block (orphan) %s", hash.ToHexPrefix(20).c_str());
 
     if (!pblock->CheckBlock()) return LogError("ProcessBlock() : CheckBlock FAILED");
 
     // A block that does not simply extend the tip must show the work that the time since the last
     // checkpoint allows at least.
-    const CBlockIndexEntry* pcheckpoint = FindLastKnownCheckpoint(mapBlockIndex);
-    if (pcheckpoint && pblock->hashPrevBlock != hashBestChain) {
+    const CBlockIndexEntry* pcheckpoint = FindLastKnownCheckpoint(ChainState().mapBlockIndex);
+    if (pcheckpoint && pblock->hashPrevBlock != ChainState().hashBestChain) {
         const int64_t nDelta = pblock->GetBlockTime() - pcheckpoint->GetBlockTime();
         if (nDelta < 0) {
             ChargePeer(pfrom, 100);
@@ -107,11 +108,11 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
         }
     }
 
-    if (!mapBlockIndex.count(pblock->hashPrevBlock)) {
+    if (!ChainState().mapBlockIndex.count(pblock->hashPrevBlock)) {
         WriteDebugLog("ProcessBlock: ORPHAN BLOCK, prev=%s\n", pblock->hashPrevBlock.ToHexPrefix(20).c_str());
-        const CBlock* pblockOrphan = orphanBlocks.Add(*pblock);
+        const CBlock* pblockOrphan = ChainState().orphanBlocks.Add(*pblock);
         CPeerHooks* phooks = GetPeerHooks();
-        if (pfrom && phooks) phooks->SendGetBlocks(pfrom, pindexTip, FindOrphanChainRoot(pblockOrphan));
+        if (pfrom && phooks) phooks->SendGetBlocks(pfrom, ChainState().pindexTip, FindOrphanChainRoot(pblockOrphan));
         return true;
     }
 
@@ -121,7 +122,7 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
     std::vector<uint256> vWorkQueue{hash};
     for (size_t i = 0; i < vWorkQueue.size(); i++) {
         const uint256 hashParent = vWorkQueue[i];
-        for (const std::unique_ptr<CBlock>& pblockOrphan : orphanBlocks.TakeChildren(hashParent)) {
+        for (const std::unique_ptr<CBlock>& pblockOrphan : ChainState().orphanBlocks.TakeChildren(hashParent)) {
             if (AcceptBlock(*pblockOrphan)) vWorkQueue.push_back(pblockOrphan->GetHash());
         }
     }

@@ -1,6 +1,7 @@
 #include "chain/status.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/checkpoints.h"
 #include "util/args.h"
 #include "util/check.h"
@@ -19,13 +20,7 @@
 #include <thread>
 #include <utility>
 
-CRunningMedian<int32_t> cPeerHeightFilter(5, 0);
-
 namespace {
-
-// The tip that IsInitialSync saw last and when it first saw it.
-const CBlockIndexEntry* pLastTipSeen GUARDED_BY(cs_main) = nullptr;
-int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
 
 // The free-space query of CheckFreeDiskSpace; empty for the file system's own answer.
 std::mutex mutexFreeSpaceQuery;
@@ -46,24 +41,24 @@ bool IsInitialSync()
 {
     // The tip and its height change together under cs_main; read apart, a new tip could be
     // judged by the old height.
-    LOCK(cs_main);
-    const CBlockIndexEntry* pindex = pindexTip;
+    LOCK(ChainState().cs_main);
+    const CBlockIndexEntry* pindex = ChainState().pindexTip;
     if (pindex == nullptr) return true;
-    if (nBestHeight < LastCheckpointHeight()) return true;
+    if (ChainState().nBestHeight < LastCheckpointHeight()) return true;
 
     const int64_t nNow = GetUnixTime();
-    if (pindex != pLastTipSeen) {
-        pLastTipSeen = pindex;
-        nLastTipChangeTime = nNow;
+    if (pindex != ChainState().pLastTipSeen) {
+        ChainState().pLastTipSeen = pindex;
+        ChainState().nLastTipChangeTime = nNow;
     }
-    if (nNow - nLastTipChangeTime >= TIP_SETTLE_SECONDS) return false;
+    if (nNow - ChainState().nLastTipChangeTime >= TIP_SETTLE_SECONDS) return false;
     return pindex->GetBlockTime() < nNow - OLD_TIP_SECONDS;
 }
 
 int32_t EstimatePeersBlockCount()
 {
-    LOCK(cs_main);
-    return std::max(cPeerHeightFilter.median(), LastCheckpointHeight());
+    LOCK(ChainState().cs_main);
+    return std::max(ChainState().cPeerHeightFilter.median(), LastCheckpointHeight());
 }
 
 std::string GetWarnings(const std::string& strFor)
@@ -77,8 +72,8 @@ std::string GetWarnings(const std::string& strFor)
     if (!strGeneral.empty()) strStatusBar = strGeneral;
 
     {
-        LOCK(cs_main);
-        if (pindexTip && bnBestInvalidWork > bnTipWork + pindexTip->GetBlockWork() * 6) {
+        LOCK(ChainState().cs_main);
+        if (ChainState().pindexTip && ChainState().bnBestInvalidWork > ChainState().bnTipWork + ChainState().pindexTip->GetBlockWork() * 6) {
             strStatusBar = strRPC =
                 "WARNING: Displayed transactions may not be correct!  You may need to upgrade, "
                 "or other nodes may need to upgrade.";

@@ -15,10 +15,6 @@
 // Bytes that must stay free on the data directory's volume.
 inline constexpr uint64_t MIN_FREE_DISK_SPACE = 52428800;
 
-// Median of the starting heights that the last five peers announced (holding one 0 at start); the
-// peer code inputs each new peer's height. Guarded by cs_main.
-extern CRunningMedian<int32_t> cPeerHeightFilter;
-
 // True while there is no tip, while the tip is below the last checkpoint, and while new tips keep
 // arriving (the last less than 10 seconds ago) that are more than a day old. Takes cs_main, so any
 // thread may ask, but not one holding a lock that comes after cs_main (a wallet's, the pool's).

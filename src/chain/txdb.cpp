@@ -3,6 +3,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -81,8 +82,8 @@ bool CTxDB::WriteBestInvalidWorkRecord(const CBigNum& bnBestInvalidWork)
 static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash)
 {
     if (hash == 0) return nullptr;
-    auto mi = mapBlockIndex.find(hash);
-    if (mi != mapBlockIndex.end()) return mi->second;
+    auto mi = ChainState().mapBlockIndex.find(hash);
+    if (mi != ChainState().mapBlockIndex.end()) return mi->second;
     return InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>());
 }
 
@@ -125,7 +126,7 @@ bool CTxDB::LoadBlockIndexGuts()
             pindexNew->nBits = record.nBits;
             pindexNew->nNonce = record.nNonce;
 
-            if (pindexGenesis == nullptr && hash == hashGenesisBlock) pindexGenesis = pindexNew;
+            if (ChainState().pindexGenesis == nullptr && hash == hashGenesisBlock) ChainState().pindexGenesis = pindexNew;
         } catch (const std::exception&) {
             pcursor->close();
             return LogError("%s() : deserialize error", "bool CTxDB::LoadBlockIndexGuts()");

@@ -1,6 +1,7 @@
 #include "chain/txinputs.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/checkpoints.h"
 #include "chain/mempool.h"
 #include "script/interpreter.h"
@@ -60,13 +61,13 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
 
         if (!fFound || txindex.diskPos == MemPoolTxPos()) {
             {
-                LOCK(mempool.cs);
-                if (!mempool.HasTx(prevout.hash)) {
+                LOCK(ChainState().mempool.cs);
+                if (!ChainState().mempool.HasTx(prevout.hash)) {
                     inputsRet.erase(it);
                     return LogError("FetchInputs() : %s mempool Tx prev not found %s", strHash.c_str(),
                                     prevout.hash.ToHexPrefix(10).c_str());
                 }
-                txPrev = mempool.GetTx(prevout.hash);
+                txPrev = ChainState().mempool.GetTx(prevout.hash);
             }
             if (!fFound) txindex.vSpent.resize(txPrev.vout.size());
         } else if (!ReadTransactionFromDisk(txPrev, txindex.diskPos)) {
@@ -136,7 +137,7 @@ bool ConnectInputs(const CTransaction& tx, FetchedInputMap inputs, PendingTxInde
     }
 
     // Below the last checkpoint a block's signatures are not checked: the checkpoints vouch for them.
-    const bool fCheckSignatures = !(fForBlock && nBestHeight < LastCheckpointHeight());
+    const bool fCheckSignatures = !(fForBlock && ChainState().nBestHeight < LastCheckpointHeight());
 
     for (unsigned int i = 0; i < tx.vin.size(); i++) {
         const COutPoint& prevout = tx.vin[i].prevout;

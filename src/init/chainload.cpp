@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/txdb.h"
 #include "util/args.h"
@@ -26,7 +27,7 @@ void ShowProgress(const char* pszText)
 int PrintMatchingBlocks(const std::string& strPrefix)
 {
     int nFound = 0;
-    for (const auto& item : mapBlockIndex) {
+    for (const auto& item : ChainState().mapBlockIndex) {
         const CBlockIndexEntry* pindex = item.second;
         if (item.first.ToHex().compare(0, strPrefix.size(), strPrefix) != 0) continue;
         CBlock block;

@@ -2,8 +2,10 @@
 
 #include "chain/blockimport.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "init/chainload.h"
+#include "init/chainstateowner.h"
 #include "init/datadirlock.h"
 #include "init/initerror.h"
 #include "init/logbanner.h"
@@ -59,9 +61,9 @@ void LogNodeFigures()
 {
     RandAddSeed();
     {
-        LOCK(cs_main);
-        WriteDebugLog("mapBlockIndex.size() = %d\n", static_cast<int>(mapBlockIndex.size()));
-        WriteDebugLog("nBestHeight = %d\n", static_cast<int>(nBestHeight));
+        LOCK(ChainState().cs_main);
+        WriteDebugLog("mapBlockIndex.size() = %d\n", static_cast<int>(ChainState().mapBlockIndex.size()));
+        WriteDebugLog("nBestHeight = %d\n", static_cast<int>(ChainState().nBestHeight));
     }
     LOCK(pwalletMain->cs_wallet);
     WriteDebugLog("setKeyPool.size() = %d\n", static_cast<int>(pwalletMain->setKeyPool.size()));
@@ -96,6 +98,7 @@ bool LockDataDirectoryStep()
 
 bool InitApplication()
 {
+    CreateNodeChainState();
     if (!ApplyOptionRules()) return false;
     if (!LockDataDirectoryStep()) return false;
 

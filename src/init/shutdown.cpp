@@ -1,6 +1,7 @@
 #include "init/shutdown.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "db/dbenv.h"
 #include "init/mainwallet.h"
 #include "init/nodethreads.h"
@@ -39,7 +40,7 @@ void StartWatchdog()
 void PerformShutdown()
 {
     fShuttingDown = true;
-    nTxUpdateCount++;
+    if (HasChainState()) ChainState().nTxUpdateCount++;
     // The watchdog covers everything below, StopNode's waits included.
     StartWatchdog();
     bitdb.Flush(false);

@@ -2,6 +2,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainlocator.h"
+#include "chain/chainstate.h"
 #include "chain/walletregistry.h"
 #include "db/dbenv.h"
 #include "init/mainwallet.h"
@@ -97,10 +98,10 @@ void MakeDefaultKey(CWallet& wallet, CStartupErrors& errors)
 // otherwise.
 const CBlockIndexEntry* ChooseRescanStart()
 {
-    if (GetArgBool("-rescan", false)) return pindexGenesis;
+    if (GetArgBool("-rescan", false)) return ChainState().pindexGenesis;
     CWalletDB walletdb(WALLET_FILE_NAME, "r+");
     CChainLocator locator;
-    const CBlockIndexEntry* pindexStart = pindexTip;
+    const CBlockIndexEntry* pindexStart = ChainState().pindexTip;
     if (walletdb.Read(std::string("bestblock"), locator)) pindexStart = FindRescanStart(locator);
     walletdb.Release();
     return pindexStart;
@@ -108,13 +109,13 @@ const CBlockIndexEntry* ChooseRescanStart()
 
 void RescanWallet(CWallet& wallet)
 {
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     // Without a best block (the index did not load) there is nothing to scan.
-    if (!pindexTip) return;
+    if (!ChainState().pindexTip) return;
     const CBlockIndexEntry* pindexStart = ChooseRescanStart();
-    if (!pindexStart || pindexStart == pindexTip) return;
+    if (!pindexStart || pindexStart == ChainState().pindexTip) return;
     ShowProgress("Rescanning...");
-    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n", nBestHeight - pindexStart->nHeight,
+    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n", ChainState().nBestHeight - pindexStart->nHeight,
                   pindexStart->nHeight);
     int64_t nStart = GetUnixTimeMillis();
     wallet.ScanBlocksForTransactions(pindexStart, true);
@@ -126,12 +127,12 @@ void RescanWallet(CWallet& wallet)
 const CBlockIndexEntry* FindRescanStart(const CChainLocator& locator)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = mapBlockIndex.find(hash);
-        if (mi == mapBlockIndex.end()) continue;
+        auto mi = ChainState().mapBlockIndex.find(hash);
+        if (mi == ChainState().mapBlockIndex.end()) continue;
         const CBlockIndexEntry* pindex = mi->second;
-        if (pindex->pnext || pindex == pindexTip) return pindex;
+        if (pindex->pnext || pindex == ChainState().pindexTip) return pindex;
     }
-    return pindexGenesis;
+    return ChainState().pindexGenesis;
 }
 
 bool LoadWalletStep(CStartupErrors& errors)

@@ -1,6 +1,7 @@
 #include "mining/blocktemplate.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/difficulty.h"
 #include "chain/mempool.h"
 #include "chain/merkletx.h"
@@ -66,7 +67,7 @@ void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>
                            std::map<uint256, std::vector<COrphan*>>& mapDependants)
 {
     const bool fLog = LogPriority();
-    for (const auto& item : mempool.mapPoolTx) {
+    for (const auto& item : ChainState().mempool.mapPoolTx) {
         const uint256& hash = item.first;
         const CTransaction& tx = item.second;
         if (tx.IsCoinbase() || !IsFinalTx(tx)) continue;
@@ -168,7 +169,7 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
 std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
 {
     // The tip when the call began; a tip that moves meanwhile is noticed by the callers.
-    const CBlockIndexEntry* pindexPrev = pindexTip;
+    const CBlockIndexEntry* pindexPrev = ChainState().pindexTip;
     if (!pindexPrev) {
         LogError("CreateNewBlock() : no best block to build on");
         return nullptr;
@@ -180,7 +181,7 @@ std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
 
     int64_t nFees = 0;
     {
-        LOCK2(cs_main, mempool.cs);
+        LOCK2(ChainState().cs_main, ChainState().mempool.cs);
         CTxDB txdb("r");
 
         PriorityQueue queue;

@@ -2,6 +2,7 @@
 
 #include "chain/block.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/processblock.h"
 #include "crypto/bignum.h"
 #include "util/log.h"
@@ -25,8 +26,8 @@ bool CheckMinedBlock(const CBlock& block, CWallet* pwallet, CReserveKey& reserve
     block.Print();
     WriteDebugLog("generated %s\n", FormatAmount(nGenerated).c_str());
 
-    LOCK(cs_main);
-    if (block.hashPrevBlock != hashBestChain) return LogError("TalvernMiner : generated block is stale");
+    LOCK(ChainState().cs_main);
+    if (block.hashPrevBlock != ChainState().hashBestChain) return LogError("TalvernMiner : generated block is stale");
 
     reservekey.KeepReservedKey();
     {

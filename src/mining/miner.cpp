@@ -2,6 +2,7 @@
 
 #include "chain/block.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "compat/threadpriority.h"
 #include "crypto/bignum.h"
@@ -78,7 +79,7 @@ bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t 
         if (MinerShouldEnd()) return true;
 
         if (!HasConnectedPeer() || block.nNonce >= 0xffff0000 ||
-            (nTxUpdateCount != nTxUpdateCountLast && GetUnixTime() - nStart > 60) || pindexPrev != pindexTip)
+            (ChainState().nTxUpdateCount != nTxUpdateCountLast && GetUnixTime() - nStart > 60) || pindexPrev != ChainState().pindexTip)
             return false;
 
         RefreshBlockTime(block, pindexPrev);
@@ -103,8 +104,8 @@ void TalvernMiner(CWallet* pwallet)
             if (fShuttingDown || !fGenerateBlocks) return;
         }
 
-        const uint32_t nTxUpdateCountLast = nTxUpdateCount;
-        const CBlockIndexEntry* pindexPrev = pindexTip;
+        const uint32_t nTxUpdateCountLast = ChainState().nTxUpdateCount;
+        const CBlockIndexEntry* pindexPrev = ChainState().pindexTip;
 
         std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
         if (!pblock) return;

@@ -1,6 +1,7 @@
 #include "mining/workcache.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "mining/blocktemplate.h"
 #include "mining/blocktime.h"
 #include "mining/extranonce.h"
@@ -11,8 +12,8 @@ bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRec
                      uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds)
 {
     if (!pblockHeld) return true;
-    if (pindexTip != pindexRecorded) return true;
-    return nTxUpdateCount != nTxUpdateRecorded && GetUnixTime() - nBuildTime > nPoolSeconds;
+    if (ChainState().pindexTip != pindexRecorded) return true;
+    return ChainState().nTxUpdateCount != nTxUpdateRecorded && GetUnixTime() - nBuildTime > nPoolSeconds;
 }
 
 CWorkCache::~CWorkCache() = default;
@@ -22,14 +23,14 @@ CBlock* CWorkCache::NextWork(CWallet* pwallet)
     if (!preservekey) preservekey.reset(new CReserveKey(pwallet));
 
     if (TemplateIsStale(pblockCurrent, pindexRecorded, nTxUpdateRecorded, nBuildTime, 60)) {
-        if (pindexTip != pindexRecorded) {
+        if (ChainState().pindexTip != pindexRecorded) {
             // Work for an older tip can no longer win.
             mapKeptWork.clear();
             vKeptBlocks.clear();
         }
         pblockCurrent = nullptr;
-        nTxUpdateRecorded = nTxUpdateCount;
-        pindexRecorded = pindexTip;
+        nTxUpdateRecorded = ChainState().nTxUpdateCount;
+        pindexRecorded = ChainState().pindexTip;
         nBuildTime = GetUnixTime();
         std::unique_ptr<CBlock> pblock = CreateNewBlock(*preservekey);
         if (!pblock) return nullptr;
@@ -65,8 +66,8 @@ CBlock* CTemplateCache::CurrentTemplate(CWallet* pwallet)
     if (!preservekey) preservekey.reset(new CReserveKey(pwallet));
 
     if (TemplateIsStale(pblockTemplate.get(), pindexRecorded, nTxUpdateRecorded, nBuildTime, 5)) {
-        nTxUpdateRecorded = nTxUpdateCount;
-        pindexRecorded = pindexTip;
+        nTxUpdateRecorded = ChainState().nTxUpdateCount;
+        pindexRecorded = ChainState().pindexTip;
         nBuildTime = GetUnixTime();
         pblockTemplate.reset();
         pblockTemplate = CreateNewBlock(*preservekey);

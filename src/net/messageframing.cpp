@@ -2,6 +2,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "crypto/hash.h"
 #include "net/logtext.h"
 #include "net/peernode.h"
@@ -37,7 +38,7 @@ bool InventoryQueueFull(CPeerNode* pfrom)
 bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vMsg, unsigned int nSize)
 {
     try {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         return ProcessMessage(pfrom, strCommand, vMsg);
     } catch (const std::ios_base::failure& e) {
         if (std::strstr(e.what(), "end of data")) {
@@ -69,7 +70,7 @@ bool ProcessMessages(CPeerNode* pfrom)
         if (SendBufferFull(pfrom) || InventoryQueueFull(pfrom)) break;
         if (!pfrom->vGetDataPending.empty()) {
             {
-                LOCK(cs_main);
+                LOCK(ChainState().cs_main);
                 ServePendingGetData(pfrom);
             }
             if (fShuttingDown) return true;

@@ -1,5 +1,6 @@
 #include "net/netpeerhooks.h"
 
+#include "chain/chainstate.h"
 #include "chain/peerhooks.h"
 #include "net/peernode.h"
 #include "util/sync.h"

@@ -1,6 +1,7 @@
 #include "net/nodestart.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "net/addedconnections.h"
 #include "net/dnsseed.h"
 #include "net/externalip.h"
@@ -138,8 +139,8 @@ bool StopNode(const CStopNodeLimits& limits)
     WriteDebugLog("StopNode()\n");
     fShuttingDown = true;
     {
-        LOCK(cs_main);
-        nTxUpdateCount++;
+        LOCK(ChainState().cs_main);
+        ChainState().nTxUpdateCount++;
     }
     WakeNodeSleepers();
     // The clock without the test override, so that every wait below stays bounded.

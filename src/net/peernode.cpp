@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "crypto/hash.h"
 #include "net/banning.h"
 #include "net/localaddress.h"
@@ -132,7 +133,7 @@ void CPeerNode::SendVersion()
     uint64_t nNonce = 0;
     RAND_bytes(reinterpret_cast<unsigned char*>(&nNonce), sizeof(nNonce));
     nVersionNonce = nNonce;
-    const int nHeight = nBestHeight;
+    const int nHeight = ChainState().nBestHeight;
     WriteDebugLog("send version message: version %d, blocks=%d, us=%s, them=%s, peer=%s\n",
                   PROTOCOL_VERSION_NUMBER, nHeight, addrMe.ToText().c_str(), addrYou.ToText().c_str(),
                   addrPeer.ToText().c_str());

@@ -2,6 +2,7 @@
 #include "net/messagehandlers.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "chain/walletregistry.h"
 #include "net/addrman.h"
@@ -120,7 +121,7 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
         }
         if (nInitialGetBlocksCount <= 0 || fLonePeer) {
             nInitialGetBlocksCount++;
-            pfrom->SendGetBlocks(pindexTip, uint256());
+            pfrom->SendGetBlocks(ChainState().pindexTip, uint256());
         }
     }
 
@@ -128,7 +129,7 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
     WriteDebugLog("receive version message: version %d, blocks=%d, us=%s, them=%s, peer=%s\n", nVersion,
                   nStartingHeight, addrMe.ToText().c_str(), addrFrom.ToText().c_str(),
                   pfrom->addrPeer.ToText().c_str());
-    cPeerHeightFilter.input(nStartingHeight);
+    ChainState().cPeerHeightFilter.input(nStartingHeight);
     return MessageOutcome::Done;
 }
 

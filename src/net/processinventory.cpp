@@ -6,6 +6,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainlocator.h"
+#include "chain/chainstate.h"
 #include "chain/orphanblocks.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
@@ -44,18 +45,18 @@ bool SendBufferHasRoom(CPeerNode* pnode, size_t nPayloadSize)
 const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = mapBlockIndex.find(hash);
-        if (mi != mapBlockIndex.end() && (mi->second->pnext || mi->second == pindexTip)) return mi->second;
+        auto mi = ChainState().mapBlockIndex.find(hash);
+        if (mi != ChainState().mapBlockIndex.end() && (mi->second->pnext || mi->second == ChainState().pindexTip)) return mi->second;
     }
-    return pindexGenesis;
+    return ChainState().pindexGenesis;
 }
 
 // Serves one entry; false when it has to wait for room in the send buffer.
 bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
 {
     if (inv.nType == INV_TYPE_BLOCK) {
-        auto mi = mapBlockIndex.find(inv.hashItem);
-        if (mi == mapBlockIndex.end()) return true;
+        auto mi = ChainState().mapBlockIndex.find(inv.hashItem);
+        if (mi == ChainState().mapBlockIndex.end()) return true;
         std::shared_ptr<CBlock> pblock = std::move(pfrom->pblockGetDataPending);
         if (!pblock || pblock->GetHash() != inv.hashItem) {
             pblock = std::make_shared<CBlock>();
@@ -71,7 +72,7 @@ bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
         }
         pfrom->SendMessage("block", *pblock);
         if (inv.hashItem == pfrom->hashGetBlocksContinue) {
-            pfrom->SendMessage("inv", std::vector<CInv>{CInv(INV_TYPE_BLOCK, hashBestChain)});
+            pfrom->SendMessage("inv", std::vector<CInv>{CInv(INV_TYPE_BLOCK, ChainState().hashBestChain)});
             pfrom->hashGetBlocksContinue.SetNull();
         }
     } else if (inv.nType == INV_TYPE_TX) {
@@ -126,11 +127,11 @@ MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg)
             WriteDebugLog("  got inventory: %s  %s\n", InventoryText(inv).c_str(), fHave ? "have" : "new");
         if (!fHave) {
             pfrom->RequestItem(inv);
-        } else if (inv.nType == INV_TYPE_BLOCK && orphanBlocks.Has(inv.hashItem)) {
-            pfrom->SendGetBlocks(pindexTip, FindOrphanChainRoot(orphanBlocks.Get(inv.hashItem)));
+        } else if (inv.nType == INV_TYPE_BLOCK && ChainState().orphanBlocks.Has(inv.hashItem)) {
+            pfrom->SendGetBlocks(ChainState().pindexTip, FindOrphanChainRoot(ChainState().orphanBlocks.Get(inv.hashItem)));
         } else if (i == nLastBlock) {
-            auto mi = mapBlockIndex.find(inv.hashItem);
-            if (mi != mapBlockIndex.end()) pfrom->SendGetBlocks(mi->second, uint256());
+            auto mi = ChainState().mapBlockIndex.find(inv.hashItem);
+            if (mi != ChainState().mapBlockIndex.end()) pfrom->SendGetBlocks(mi->second, uint256());
             if (fDebugMode) WriteDebugLog("force request: %s\n", inv.ToText().c_str());
         }
         CountRequestInWallets(inv.hashItem);
@@ -195,8 +196,8 @@ MessageOutcome ProcessGetHeadersMessage(CPeerNode* pfrom, CDataStream& vMsg)
 
     const CBlockIndexEntry* pindex;
     if (locator.IsNull()) {
-        auto mi = mapBlockIndex.find(hashStop);
-        if (mi == mapBlockIndex.end()) return MessageOutcome::DoneEarly;
+        auto mi = ChainState().mapBlockIndex.find(hashStop);
+        if (mi == ChainState().mapBlockIndex.end()) return MessageOutcome::DoneEarly;
         pindex = mi->second;
     } else {
         const CBlockIndexEntry* pindexFork = FindForkPoint(locator);

@@ -1,6 +1,7 @@
 #include "net/relay.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/orphanblocks.h"
 #include "chain/orphantx.h"
@@ -63,13 +64,13 @@ bool HaveInventoryItem(CTxDB& txdb, const CInv& inv)
     case INV_TYPE_TX: {
         bool fInPool;
         {
-            LOCK(mempool.cs);
-            fInPool = mempool.HasTx(inv.hashItem);
+            LOCK(ChainState().mempool.cs);
+            fInPool = ChainState().mempool.HasTx(inv.hashItem);
         }
         return fInPool || mapOrphan.count(inv.hashItem) || txdb.HasTxIndexRecord(inv.hashItem);
     }
     case INV_TYPE_BLOCK:
-        return mapBlockIndex.count(inv.hashItem) || orphanBlocks.Has(inv.hashItem);
+        return ChainState().mapBlockIndex.count(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);
     default:
         return true;
     }

@@ -1,6 +1,7 @@
 #include "net/sendpass.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
@@ -139,7 +140,7 @@ void ResetAddressRebroadcast()
 
 bool RunSendPass(CPeerNode* pto, bool fTrickle)
 {
-    TRY_LOCK(cs_main, lockMain);
+    TRY_LOCK(ChainState().cs_main, lockMain);
     if (!lockMain) return true;
     if (pto->nVersion == 0) return true;
 

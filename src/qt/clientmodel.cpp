@@ -1,6 +1,7 @@
 #include "qt/clientmodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "init/mainwallet.h"
 #include "mining/hashmeter.h"
@@ -62,8 +63,8 @@ ClientModel::~ClientModel()
 
 int ClientModel::getNumBlocks() const
 {
-    LOCK(cs_main);
-    return nBestHeight;
+    LOCK(ChainState().cs_main);
+    return ChainState().nBestHeight;
 }
 
 int ClientModel::getNumBlocksAtStartup()
@@ -90,18 +91,18 @@ int ClientModel::getNumConnections() const
 
 QDateTime ClientModel::getLastBlockDate() const
 {
-    LOCK(cs_main);
-    if (!pindexTip) return QDateTime();
-    return QDateTime::fromSecsSinceEpoch(pindexTip->GetBlockTime());
+    LOCK(ChainState().cs_main);
+    if (!ChainState().pindexTip) return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(ChainState().pindexTip->GetBlockTime());
 }
 
 double ClientModel::getDifficulty() const
 {
     uint32_t nBits;
     {
-        LOCK(cs_main);
-        if (!pindexTip) return 1.0;
-        nBits = pindexTip->nBits;
+        LOCK(ChainState().cs_main);
+        if (!ChainState().pindexTip) return 1.0;
+        nBits = ChainState().pindexTip->nBits;
     }
     int nShift = (nBits >> 24) & 0xff;
     double dDiff = 65535.0 / static_cast<double>(nBits & 0x00ffffff);
@@ -174,9 +175,9 @@ void ClientModel::updateTimer()
     int newNumBlocks = 0;
     int newNumBlocksOfPeers = 0;
     {
-        TRY_LOCK(cs_main, lockMain);
+        TRY_LOCK(ChainState().cs_main, lockMain);
         if (!lockMain) return;
-        newNumBlocks = nBestHeight;
+        newNumBlocks = ChainState().nBestHeight;
         newNumBlocksOfPeers = EstimatePeersBlockCount();
     }
 

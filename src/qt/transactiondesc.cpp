@@ -5,6 +5,7 @@
 #include "qt/transactionrecord.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "script/base58.h"
 #include "script/standard.h"
@@ -28,7 +29,7 @@ bool IsCoinbase(const CWalletTx& wtx)
 bool IsOpen(const CWalletTx& wtx)
 {
     if (wtx.nLockTime == 0) return false;
-    const int64_t nLimit = wtx.nLockTime <= 499999999 ? int64_t(nBestHeight) : GetNetworkTime();
+    const int64_t nLimit = wtx.nLockTime <= 499999999 ? int64_t(ChainState().nBestHeight) : GetNetworkTime();
     if (int64_t(wtx.nLockTime) < nLimit) return false;
     for (const CTxIn& txin : wtx.vin)
         if (txin.nSequence != 0xFFFFFFFF) return true;
@@ -70,7 +71,7 @@ QString TransactionDesc::statusText(const CWalletTx& wtx)
 {
     if (IsOpen(wtx)) {
         if (wtx.nLockTime <= 499999999)
-            return tr("Open for %n block(s)", "", static_cast<int>(int64_t(wtx.nLockTime) - nBestHeight));
+            return tr("Open for %n block(s)", "", static_cast<int>(int64_t(wtx.nLockTime) - ChainState().nBestHeight));
         return tr("Open until %1").arg(GUIUtil::dateTimeStr(int64_t(wtx.nLockTime)));
     }
     CBlockIndexEntry* pindex = nullptr;
@@ -84,7 +85,7 @@ QString TransactionDesc::statusText(const CWalletTx& wtx)
 QString TransactionDesc::longDescription(CWallet* wallet, CWalletTx& wtx)
 {
     QString strHTML;
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     strHTML.reserve(4000);
     strHTML += "<html><font face='verdana, arial, helvetica, sans-serif'>";
 

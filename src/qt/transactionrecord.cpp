@@ -1,6 +1,7 @@
 #include "qt/transactionrecord.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "script/base58.h"
 #include "script/standard.h"
 #include "util/time.h"
@@ -129,8 +130,8 @@ QList<TransactionRecord> TransactionRecord::decomposeTransaction(const CWallet* 
 void TransactionRecord::updateStatus(const CWalletTx& wtx)
 {
     int nHeight = UNKNOWN_BLOCK_HEIGHT;
-    auto mi = mapBlockIndex.find(wtx.hashBlock);
-    if (mi != mapBlockIndex.end()) nHeight = mi->second->nHeight;
+    auto mi = ChainState().mapBlockIndex.find(wtx.hashBlock);
+    if (mi != ChainState().mapBlockIndex.end()) nHeight = mi->second->nHeight;
     char szKey[64];
     snprintf(szKey, sizeof(szKey), "%010d-%01d-%010u-%03d", nHeight, IsCoinbase(wtx) ? 1 : 0,
              static_cast<unsigned int>(wtx.nReceivedTime), partIndex);
@@ -139,11 +140,11 @@ void TransactionRecord::updateStatus(const CWalletTx& wtx)
     CBlockIndexEntry* pindex = nullptr;
     status.confirmed = wtx.IsConfirmed();
     status.depth = wtx.GetChainDepth(pindex);
-    status.computedAtHeight = nBestHeight;
+    status.computedAtHeight = ChainState().nBestHeight;
 
     bool fOpen = false;
     if (wtx.nLockTime != 0) {
-        const int64_t nLimit = wtx.nLockTime < LOCKTIME_THRESHOLD ? int64_t(nBestHeight) : GetNetworkTime();
+        const int64_t nLimit = wtx.nLockTime < LOCKTIME_THRESHOLD ? int64_t(ChainState().nBestHeight) : GetNetworkTime();
         if (int64_t(wtx.nLockTime) >= nLimit) {
             for (const CTxIn& txin : wtx.vin)
                 if (txin.nSequence != 0xFFFFFFFF) fOpen = true;
@@ -155,7 +156,7 @@ void TransactionRecord::updateStatus(const CWalletTx& wtx)
             status.openLimit = wtx.nLockTime;
         } else {
             status.state = OpenForBlocks;
-            status.openLimit = int64_t(wtx.nLockTime) - nBestHeight;
+            status.openLimit = int64_t(wtx.nLockTime) - ChainState().nBestHeight;
         }
     } else if (LooksOffline(wtx)) {
         status.state = Offline;
@@ -180,7 +181,7 @@ void TransactionRecord::updateStatus(const CWalletTx& wtx)
 
 bool TransactionRecord::statusUpdateNeeded() const
 {
-    return status.computedAtHeight != nBestHeight;
+    return status.computedAtHeight != ChainState().nBestHeight;
 }
 
 std::string TransactionRecord::getTxID() const

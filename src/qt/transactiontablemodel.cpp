@@ -10,6 +10,7 @@
 #include "qt/walletmodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "util/log.h"
 #include "util/sync.h"
 #include "wallet/changetype.h"
@@ -62,7 +63,7 @@ public:
         WriteDebugLog("refreshWallet\n");
         qDeleteAll(records);
         records.clear();
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
         for (const auto& item : wallet->mapWallet) {
             if (!TransactionRecord::showTransaction(item.second)) continue;
             for (const TransactionRecord& rec : TransactionRecord::decomposeTransaction(wallet, item.second))
@@ -73,7 +74,7 @@ public:
     void updateWallet(const uint256& hash, int status)
     {
         WriteDebugLog("updateWallet %s %i\n", hash.ToHex().c_str(), status);
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
 
         auto mi = wallet->mapWallet.find(hash);
         const bool inWallet = mi != wallet->mapWallet.end();
@@ -136,7 +137,7 @@ public:
         if (rec->statusUpdateNeeded()) {
             // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
             // last status and is refreshed when next asked for.
-            TRY_LOCK(cs_main, lockMain);
+            TRY_LOCK(ChainState().cs_main, lockMain);
             if (lockMain) {
                 TRY_LOCK(wallet->cs_wallet, lockWallet);
                 if (lockWallet) {
@@ -150,7 +151,7 @@ public:
 
     QString describe(const TransactionRecord* rec)
     {
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
         auto mi = wallet->mapWallet.find(rec->hash);
         if (mi == wallet->mapWallet.end()) return QString();
         return TransactionDesc::longDescription(wallet, mi->second);
@@ -191,9 +192,9 @@ void TransactionTableModel::updateConfirmations()
     // The poll never waits for cs_main; a busy chain skips this tick.
     int nHeight = 0;
     {
-        TRY_LOCK(cs_main, lockMain);
+        TRY_LOCK(ChainState().cs_main, lockMain);
         if (!lockMain) return;
-        nHeight = nBestHeight;
+        nHeight = ChainState().nBestHeight;
     }
     if (nHeight == cachedNumBlocks) return;
     cachedNumBlocks = nHeight;

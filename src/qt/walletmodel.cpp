@@ -4,6 +4,7 @@
 #include "qt/transactiontablemodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "script/base58.h"
 #include "util/log.h"
 #include "util/sync.h"
@@ -72,19 +73,19 @@ WalletModel::~WalletModel()
 qint64 WalletModel::getBalance() const
 {
     // The balances walk the wallet's transactions and their depth in the chain.
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetBalance();
 }
 
 qint64 WalletModel::getUnconfirmedBalance() const
 {
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetUnconfirmedBalance();
 }
 
 qint64 WalletModel::getImmatureBalance() const
 {
-    LOCK2(cs_main, wallet->cs_wallet);
+    LOCK2(ChainState().cs_main, wallet->cs_wallet);
     return wallet->GetImmatureBalance();
 }
 
@@ -114,12 +115,12 @@ void WalletModel::pollBalanceChanged()
 {
     // The poll never waits for the chain or the wallet: a core thread may hold them for long; this
     // tick is skipped and the next one tries again. The balances are read under the locks taken.
-    TRY_LOCK(cs_main, lockMain);
+    TRY_LOCK(ChainState().cs_main, lockMain);
     if (!lockMain) return;
     TRY_LOCK(wallet->cs_wallet, lockWallet);
     if (!lockWallet) return;
-    if (nBestHeight == cachedNumBlocks) return;
-    cachedNumBlocks = nBestHeight;
+    if (ChainState().nBestHeight == cachedNumBlocks) return;
+    cachedNumBlocks = ChainState().nBestHeight;
     checkBalanceChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "wallet/walletsettings.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "script/base58.h"
 #include "script/script.h"
 #include "script/standard.h"
@@ -49,7 +50,7 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
 
     std::string strTxHash;
     {
-        LOCK2(cs_main, wallet->cs_wallet);
+        LOCK2(ChainState().cs_main, wallet->cs_wallet);
 
         std::vector<std::pair<CScript, int64_t>> vecSend;
         for (const SendCoinsRecipient& rcp : recipients) {

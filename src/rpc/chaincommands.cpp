@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/merkletx.h"
 #include "rpc/messages.h"
@@ -15,7 +16,7 @@
 
 double GetDifficulty(const CBlockIndexEntry* pindex)
 {
-    if (!pindex) pindex = pindexTip;
+    if (!pindex) pindex = ChainState().pindexTip;
     if (!pindex) return 1.0;
     int nShift = static_cast<int>(pindex->nBits >> 24);
     double dDiff = 65535.0 / static_cast<double>(pindex->nBits & 0x00ffffff);
@@ -68,7 +69,7 @@ CJsonValue getblockcount(const CJsonArray& params, bool fHelp)
     if (fHelp || !params.empty())
         throw std::runtime_error("getblockcount\n"
                                  "Returns the number of blocks in the longest block chain.");
-    return nBestHeight;
+    return ChainState().nBestHeight;
 }
 
 CJsonValue getdifficulty(const CJsonArray& params, bool fHelp)
@@ -87,9 +88,9 @@ CJsonValue getblockhash(const CJsonArray& params, bool fHelp)
                                  "Returns hash of block in best-block-chain at <index>.");
     // The whole integer is range-checked: 2^32 is out of range, not height 0.
     int64_t nHeight = params[0].GetInt64();
-    if (nHeight < 0 || nHeight > nBestHeight) throw std::runtime_error("Block number out of range.");
-    auto mi = mapBlockIndex.find(hashBestChain);
-    if (mi == mapBlockIndex.end()) throw std::runtime_error("Block number out of range.");
+    if (nHeight < 0 || nHeight > ChainState().nBestHeight) throw std::runtime_error("Block number out of range.");
+    auto mi = ChainState().mapBlockIndex.find(ChainState().hashBestChain);
+    if (mi == ChainState().mapBlockIndex.end()) throw std::runtime_error("Block number out of range.");
     const CBlockIndexEntry* pindex = mi->second;
     while (pindex->pprev && nHeight < pindex->nHeight)
         pindex = pindex->pprev;
@@ -103,8 +104,8 @@ CJsonValue getblock(const CJsonArray& params, bool fHelp)
                                  "Returns details of a block with given block-hash.");
     uint256 hash;
     hash.SetFromHex(params[0].GetStr());
-    auto mi = mapBlockIndex.find(hash);
-    if (mi == mapBlockIndex.end()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Block not found");
+    auto mi = ChainState().mapBlockIndex.find(hash);
+    if (mi == ChainState().mapBlockIndex.end()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Block not found");
     const CBlockIndexEntry* pindex = mi->second;
     CBlock block;
     // A block whose data cannot be read back is reported, not described from an empty block.
@@ -119,7 +120,7 @@ CJsonValue getrawmempool(const CJsonArray& params, bool fHelp)
         throw std::runtime_error("getrawmempool\n"
                                  "Returns all transaction ids in memory pool.");
     std::vector<uint256> vHashes;
-    mempool.ListTxHashes(vHashes);
+    ChainState().mempool.ListTxHashes(vHashes);
     CJsonValue result = CJsonValue::EmptyArray();
     for (const uint256& hash : vHashes)
         result.PushBack(hash.ToHex());

@@ -1,6 +1,7 @@
 #include "rpc/describetx.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/paramhelpers.h"
 #include "script/base58.h"
 #include "script/script.h"
@@ -34,11 +35,11 @@ CJsonValue DescribeInput(const CTxIn& txin, bool fCoinbase)
 void DescribeBlockOf(const uint256& hashBlock, CJsonValue& entry)
 {
     entry.PushMember("blockhash", hashBlock.ToHex());
-    auto mi = mapBlockIndex.find(hashBlock);
-    if (mi == mapBlockIndex.end() || !mi->second) return;
+    auto mi = ChainState().mapBlockIndex.find(hashBlock);
+    if (mi == ChainState().mapBlockIndex.end() || !mi->second) return;
     const CBlockIndexEntry* pindex = mi->second;
-    if (pindex->pnext || pindex == pindexTip) {
-        entry.PushMember("confirmations", 1 + nBestHeight - pindex->nHeight);
+    if (pindex->pnext || pindex == ChainState().pindexTip) {
+        entry.PushMember("confirmations", 1 + ChainState().nBestHeight - pindex->nHeight);
         entry.PushMember("time", pindex->nTime);
     } else {
         entry.PushMember("confirmations", 0);

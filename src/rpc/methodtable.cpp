@@ -1,6 +1,7 @@
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "rpc/addresscommands.h"
 #include "rpc/chaincommands.h"
@@ -119,7 +120,7 @@ CJsonValue CRPCMethodTable::Execute(const std::string& strMethod, const CJsonArr
         throw MakeRPCError(RPC_FORBIDDEN_BY_SAFE_MODE, "Safe mode: " + strWarning);
 
     try {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         std::optional<CScopedLock> lockWallet;
         if (pRPCWalletView) lockWallet.emplace(pRPCWalletView->WalletLock(), "cs_wallet", __FILE__, __LINE__);
         return pmethod->handler(params, false);

@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/processblock.h"
 #include "chain/status.h"
@@ -113,7 +114,7 @@ CTemplateCache& BlockTemplateCache()
 
 int64_t EstimateNetworkHashRate(int nBlocks)
 {
-    const CBlockIndexEntry* pindexBest = pindexTip;
+    const CBlockIndexEntry* pindexBest = ChainState().pindexTip;
     if (!pindexBest) return 0;
     if (nBlocks <= 0) nBlocks = pindexBest->nHeight % 2016 + 1;
     if (nBlocks > pindexBest->nHeight) nBlocks = pindexBest->nHeight;
@@ -412,7 +413,7 @@ CJsonValue getmininginfo(const CJsonArray& params, bool fHelp)
         throw std::runtime_error("getmininginfo\nReturns an object containing mining-related information.");
 
     CJsonValue result = CJsonValue::EmptyObject();
-    result.PushMember("blocks", static_cast<int64_t>(nBestHeight));
+    result.PushMember("blocks", static_cast<int64_t>(ChainState().nBestHeight));
     result.PushMember("currentblocksize", nTemplateBlockSize.load());
     result.PushMember("currentblocktx", nTemplateBlockTx.load());
     result.PushMember("difficulty", GetDifficulty());
@@ -422,7 +423,7 @@ CJsonValue getmininginfo(const CJsonArray& params, bool fHelp)
                       static_cast<int64_t>(static_cast<int32_t>(GetArgInt64("-genproclimit", -1))));
     result.PushMember("hashespersec", gethashespersec(params, false));
     result.PushMember("networkhashps", getnetworkhashps(params, false));
-    result.PushMember("pooledtx", static_cast<int64_t>(mempool.size()));
+    result.PushMember("pooledtx", static_cast<int64_t>(ChainState().mempool.size()));
     result.PushMember("testnet", fTestNetwork);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "rpc/nodecommands.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "net/netaddress.h"
 #include "net/proxy.h"
@@ -56,7 +57,7 @@ CJsonValue getinfo(const CJsonArray& params, bool fHelp)
         obj.PushMember("walletversion", pwallet->WalletVersion());
         obj.PushMember("balance", AmountToValue(pwallet->Balance()));
     }
-    obj.PushMember("blocks", nBestHeight);
+    obj.PushMember("blocks", ChainState().nBestHeight);
     obj.PushMember("connections", ConnectionCount());
     obj.PushMember("proxy", addrProxy.IsValidAddress() ? addrProxy.ToIPPortString() : std::string());
     obj.PushMember("difficulty", GetDifficulty());

@@ -1,6 +1,7 @@
 #include "rpc/walletkeys.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "script/base58.h"
@@ -62,7 +63,7 @@ CJsonValue importprivkey(const CJsonArray& params, bool fHelp)
     const CKeyID keyID = GetKeyID(key.GetPubKey());
 
     CWallet& wallet = RequireMainWallet();
-    LOCK2(cs_main, wallet.cs_wallet);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     wallet.ClearBalanceCaches();
     wallet.SetAddressBookEntry(CDestination(keyID), strLabel);
     // A key already held is taken again (label and rescan) without a second record, which the
@@ -74,7 +75,7 @@ CJsonValue importprivkey(const CJsonArray& params, bool fHelp)
         wallet.NotifyAddressBookChanged(&wallet, CDestination(keyID), strLabel, true, CT_UPDATED);
     }
 
-    wallet.ScanBlocksForTransactions(pindexGenesis, true);
+    wallet.ScanBlocksForTransactions(ChainState().pindexGenesis, true);
     wallet.ReacceptWalletTransactions();
     return CJsonValue();
 }

@@ -1,6 +1,7 @@
 #include "rpc/walletlistings.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
@@ -25,10 +26,10 @@ typedef std::pair<const CWalletTx*, const CAccountEntry*> TimeOrderItem;
 CBlockIndexEntry* FirstMainChainBlock(const CChainLocator& locator)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = mapBlockIndex.find(hash);
-        if (mi == mapBlockIndex.end()) continue;
+        auto mi = ChainState().mapBlockIndex.find(hash);
+        if (mi == ChainState().mapBlockIndex.end()) continue;
         CBlockIndexEntry* pindex = mi->second;
-        if (pindex->pnext || pindex == pindexTip) return pindex;
+        if (pindex->pnext || pindex == ChainState().pindexTip) return pindex;
     }
     return nullptr;
 }
@@ -128,16 +129,16 @@ CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
     if (!params.empty()) {
         uint256 hashBlock;
         hashBlock.SetFromHex(params[0].GetStr());
-        auto mi = mapBlockIndex.find(hashBlock);
-        if (mi != mapBlockIndex.end()) pindex = FirstMainChainBlock(ChainLocatorFromEntry(mi->second));
-        if (!pindex) pindex = pindexGenesis;
+        auto mi = ChainState().mapBlockIndex.find(hashBlock);
+        if (mi != ChainState().mapBlockIndex.end()) pindex = FirstMainChainBlock(ChainLocatorFromEntry(mi->second));
+        if (!pindex) pindex = ChainState().pindexGenesis;
     }
     if (params.size() > 1) {
         nTargetConfirmations = params[1].GetInt();
         if (nTargetConfirmations < 1) throw MakeRPCError(RPC_INVALID_PARAMETER, "Invalid parameter");
     }
 
-    const int nDepth = pindex ? 1 + nBestHeight - pindex->nHeight : -1;
+    const int nDepth = pindex ? 1 + ChainState().nBestHeight - pindex->nHeight : -1;
 
     CJsonValue transactions = CJsonValue::EmptyArray();
     for (const auto& item : pwalletMain->mapWallet) {
@@ -147,10 +148,10 @@ CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
 
     uint256 hashLastBlock;
     if (nTargetConfirmations == 1) {
-        hashLastBlock = hashBestChain;
+        hashLastBlock = ChainState().hashBestChain;
     } else {
-        const int64_t nTargetHeight = static_cast<int64_t>(nBestHeight) + 1 - nTargetConfirmations;
-        const CBlockIndexEntry* pblock = pindexTip;
+        const int64_t nTargetHeight = static_cast<int64_t>(ChainState().nBestHeight) + 1 - nTargetConfirmations;
+        const CBlockIndexEntry* pblock = ChainState().pindexTip;
         while (pblock && pblock->nHeight > nTargetHeight)
             pblock = pblock->pprev;
         if (pblock) hashLastBlock = pblock->GetBlockHash();

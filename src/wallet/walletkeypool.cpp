@@ -3,6 +3,7 @@
 // a handle of its own that closes when the operation ends, so the flush thread sees the file idle.
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/time.h"
@@ -152,7 +153,7 @@ bool CWallet::NewKeyPool()
 void CWallet::GetAllReserveKeyHashes(std::set<CKeyID>& setAddress)
 {
     setAddress.clear();
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     CWalletDB walletdb(strFileName, "r+");
     for (int64_t nIndex : setKeyPool) {
         CKeyPoolEntry keypool;
@@ -167,7 +168,7 @@ void CWallet::GetAllReserveKeyHashes(std::set<CKeyID>& setAddress)
 
 int64_t CWallet::AddReserveKey(const CKeyPoolEntry& keypool)
 {
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     CWalletDB walletdb(strFileName, "r+");
     const int64_t nIndex = setKeyPool.empty() ? 1 : *setKeyPool.rbegin() + 1;
     if (!walletdb.WritePoolRecord(nIndex, keypool))

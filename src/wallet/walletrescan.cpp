@@ -4,6 +4,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "util/log.h"
 #include "util/strencodings.h"
@@ -17,7 +18,7 @@ int CWallet::ScanBlocksForTransactions(const CBlockIndexEntry* pindexStart, bool
     int nFailures = 0;
     {
         // The main-chain links are read under cs_main.
-        LOCK2(cs_main, cs_wallet);
+        LOCK2(ChainState().cs_main, cs_wallet);
         for (const CBlockIndexEntry* pindex = pindexStart; pindex; pindex = pindex->pnext) {
             CBlock block;
             if (!ReadBlockFromDisk(block, pindex, true)) {
@@ -41,7 +42,7 @@ void CWallet::ReacceptWalletTransactions()
     CTxDB txdb("r");
     bool fRepeat = true;
     while (fRepeat) {
-        LOCK2(cs_main, cs_wallet);
+        LOCK2(ChainState().cs_main, cs_wallet);
         fRepeat = false;
         std::vector<CDiskTxPos> vMissingTx;
         for (std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
@@ -77,7 +78,7 @@ void CWallet::ReacceptWalletTransactions()
             }
         }
         if (!vMissingTx.empty()) {
-            if (ScanBlocksForTransactions(pindexGenesis, false) > 0) fRepeat = true;
+            if (ScanBlocksForTransactions(ChainState().pindexGenesis, false) > 0) fRepeat = true;
         }
     }
 }

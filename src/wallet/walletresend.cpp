@@ -1,6 +1,7 @@
 // Rebroadcast of the wallet's transactions that have not made it into a block.
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -39,16 +40,16 @@ void CWallet::ResendWalletTransactions()
     if (fFirst) return;
 
     // Nothing new to resend until a block has arrived since the last rebroadcast.
-    if (nTipArrivalTime < nLastResendTime) return;
+    if (ChainState().nTipArrivalTime < nLastResendTime) return;
     nLastResendTime = nNow;
     WriteDebugLog("ResendWalletTransactions()\n");
 
     CTxDB txdb("r");
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     std::vector<std::pair<uint32_t, CWalletTx*>> vSorted;
     for (std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         CWalletTx& wtx = entry.second;
-        if (nTipArrivalTime - (int64_t)wtx.nReceivedTime > RESEND_MIN_AGE_SECONDS)
+        if (ChainState().nTipArrivalTime - (int64_t)wtx.nReceivedTime > RESEND_MIN_AGE_SECONDS)
             vSorted.push_back(std::make_pair(wtx.nReceivedTime, &wtx));
     }
     std::stable_sort(vSorted.begin(), vSorted.end(),

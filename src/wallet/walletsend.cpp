@@ -2,6 +2,7 @@
 // the single-payment wrappers with their user-facing texts.
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "script/sign.h"
 #include "script/standard.h"
@@ -33,7 +34,7 @@ bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& v
 
     wtxNew.AttachToWallet(this);
 
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     CTxDB txdb("r");
     nFeeRet = nTransactionFee.load();
     for (;;) {
@@ -162,7 +163,7 @@ static void UndoCommit(CWallet& wallet, const CCommitUndo& undo) EXCLUSIVE_LOCKS
 
 bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey)
 {
-    LOCK2(cs_main, cs_wallet);
+    LOCK2(ChainState().cs_main, cs_wallet);
     WriteDebugLog("CommitTransaction:\n%s", wtxNew.ToString().c_str());
 
     CCommitUndo undo;

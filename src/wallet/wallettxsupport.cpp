@@ -1,6 +1,7 @@
 // The earlier transactions a wallet transaction carries, putting them into the memory pool and
 // out to peers ahead of it, and the count of peers' requests for it.
 
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/txdb.h"
 #include "net/protocol.h"
@@ -66,11 +67,11 @@ void CWalletTx::AddSupportingTransactions(CTxDB& txdb)
 bool CWalletTx::AcceptToPoolWithPrevious(CTxDB& txdb, bool fCheckInputs)
 {
     auto submitAll = [&]() {
-        LOCK(mempool.cs);
+        LOCK(ChainState().mempool.cs);
         for (CMerkleBranchTx& tx : vtxSupporting) {
             if (tx.IsCoinbase()) continue;
             const uint256 hash = tx.GetHash();
-            if (!mempool.HasTx(hash) && !txdb.HasTxIndexRecord(hash)) tx.SubmitToMemPool(txdb, fCheckInputs);
+            if (!ChainState().mempool.HasTx(hash) && !txdb.HasTxIndexRecord(hash)) tx.SubmitToMemPool(txdb, fCheckInputs);
         }
         return SubmitToMemPool(txdb, fCheckInputs);
     };

@@ -2,6 +2,7 @@
 #include "common/recordingwallet.h"
 
 #include "chain/bestchain.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/status.h"
 
@@ -34,11 +35,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             CTxDB txdb;
             ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
         }
-        ASSERT_EQ(nBestHeight, 88);
+        ASSERT_EQ(ChainState().nBestHeight, 88);
     }
 
     // Makes the coinbase of the block look like a re-creation of a transaction with an unspent
@@ -80,18 +81,18 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
 {
     // As heavy as the tip is not enough: stored and indexed, not the tip.
     ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
     ASSERT_NE(Entry(vSide[3]), nullptr);
-    EXPECT_EQ(Entry(vSide[3])->bnChainWork, bnTipWork);
+    EXPECT_EQ(Entry(vSide[3])->bnChainWork, ChainState().bnTipWork);
     EXPECT_EQ(LogSinceStart().find("REORGANIZE"), std::string::npos);
 
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(Process(vSide[4].block));
     const std::string strLog = LogSinceStart().substr(nLogBefore);
 
-    EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
-    EXPECT_EQ(nBestHeight, 91);
-    EXPECT_EQ(pindexTip, Entry(vSide[4]));
+    EXPECT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 91);
+    EXPECT_EQ(ChainState().pindexTip, Entry(vSide[4]));
     EXPECT_NE(strLog.find("REORGANIZE: Disconnect 4 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
                           ".." + vMain[90].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
@@ -123,11 +124,11 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
     // Height 88's spend is in both branches: it is not in the pool. Those of 89 and 90 are only in
     // the main branch: back in the pool. No coinbase is.
     ASSERT_EQ(vMain[88].block.vtx[1], vSide[1].block.vtx[1]);
-    LOCK(mempool.cs);
-    EXPECT_FALSE(mempool.HasTx(vMain[88].block.vtx[1].GetHash()));
-    EXPECT_TRUE(mempool.HasTx(vMain[89].block.vtx[1].GetHash()));
-    EXPECT_TRUE(mempool.HasTx(vMain[90].block.vtx[1].GetHash()));
-    EXPECT_EQ(mempool.mapPoolTx.size(), 2u);
+    LOCK(ChainState().mempool.cs);
+    EXPECT_FALSE(ChainState().mempool.HasTx(vMain[88].block.vtx[1].GetHash()));
+    EXPECT_TRUE(ChainState().mempool.HasTx(vMain[89].block.vtx[1].GetHash()));
+    EXPECT_TRUE(ChainState().mempool.HasTx(vMain[90].block.vtx[1].GetHash()));
+    EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 2u);
 }
 
 // A reorganisation that fails part-way changes nothing: the database keeps the old branch (only the
@@ -140,8 +141,8 @@ TEST_F(BestChainTest, FailedReorganisationChangesNothing)
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
     std::vector<std::pair<std::string, std::string>> vBefore = DumpIndexDatabase();
     {
-        LOCK(mempool.cs);
-        ASSERT_EQ(mempool.mapPoolTx.size(), 0u);
+        LOCK(ChainState().mempool.cs);
+        ASSERT_EQ(ChainState().mempool.mapPoolTx.size(), 0u);
     }
 
     const size_t nLogBefore = LogSinceStart().size();
@@ -152,13 +153,13 @@ TEST_F(BestChainTest, FailedReorganisationChangesNothing)
         std::string::npos);
     EXPECT_NE(strLog.find("SetBestChain() : Reorganize failed"), std::string::npos);
 
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
     EXPECT_EQ(BestChainByLinks(), vLinksBefore);
     ExpectLinksStoredAndConsistent();
-    EXPECT_EQ(bnBestInvalidWork, Entry(vSide[4])->bnChainWork);
+    EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(vSide[4])->bnChainWork);
     {
-        LOCK(mempool.cs);
-        EXPECT_EQ(mempool.mapPoolTx.size(), 0u);
+        LOCK(ChainState().mempool.cs);
+        EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 0u);
     }
 
     std::vector<std::pair<std::string, std::string>> vAfter = DumpIndexDatabase();
@@ -187,8 +188,8 @@ TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
     EXPECT_NE(strLog.find("REORGANIZE: Connect 3 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
                           ".." + vSide[2].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
-    EXPECT_EQ(hashBestChain, vSide[4].block.GetHash());
-    EXPECT_EQ(nBestHeight, 91);
+    EXPECT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 91);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -205,13 +206,13 @@ TEST_F(BestChainTest, FailedPostponedReconnectPublishesTheLastConnectedBlock)
     const std::string strLog = LogSinceStart().substr(nLogBefore);
     EXPECT_NE(strLog.find("Postponing 2 reconnects\n"), std::string::npos);
 
-    EXPECT_EQ(pindexTip, Entry(vSide[2]));
-    EXPECT_EQ(hashBestChain, vSide[2].block.GetHash());
-    EXPECT_EQ(nBestHeight, 89);
-    EXPECT_EQ(bnTipWork, Entry(vSide[2])->bnChainWork);
+    EXPECT_EQ(ChainState().pindexTip, Entry(vSide[2]));
+    EXPECT_EQ(ChainState().hashBestChain, vSide[2].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 89);
+    EXPECT_EQ(ChainState().bnTipWork, Entry(vSide[2])->bnChainWork);
     EXPECT_EQ(Entry(vSide[2])->pnext, nullptr);
     ExpectLinksStoredAndConsistent();
-    EXPECT_EQ(bnBestInvalidWork, Entry(vSide[3])->bnChainWork);
+    EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(vSide[3])->bnChainWork);
     EXPECT_NE(
         strLog.find("SetBestChain: new best=" + vSide[2].block.GetHash().ToHexPrefix(20) + "  height=89"),
         std::string::npos);
@@ -230,11 +231,11 @@ TEST_F(BestChainTest, BadBlockLeavesTheDatabaseAndRaisesTheInvalidWork)
 
         EXPECT_FALSE(Process(bad.block));
 
-        EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
-        EXPECT_EQ(nBestHeight, 90);
+        EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+        EXPECT_EQ(ChainState().nBestHeight, 90);
         EXPECT_EQ(Entry(vMain[90])->pnext, nullptr);
         ASSERT_NE(Entry(bad), nullptr);
-        EXPECT_EQ(bnBestInvalidWork, Entry(bad)->bnChainWork);
+        EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(bad)->bnChainWork);
         {
             CTxDB txdb("r");
             CBigNum bnStored;
@@ -287,7 +288,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
     // With the clock set just after the last block, its block is recent.
     SetTimeOverride(vMain[90].block.GetBlockTime() + 60);
     ASSERT_TRUE(Process(vMain[90].block));
-    ASSERT_EQ(nBestHeight, 90);
+    ASSERT_EQ(ChainState().nBestHeight, 90);
 
     // The command runs on a thread of its own; wait for its line.
     std::string strOut;
@@ -330,12 +331,12 @@ TEST_F(BestChainTest, VersionCountIsLoggedOnlyOutOfInitialSync)
         SetTimeOverride(c.nClock);
         const size_t nLogBefore = LogSinceStart().size();
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             CTxDB txdb;
             ASSERT_TRUE(SetBestChain(vMain[c.nHeight].block, txdb, Entry(vMain[c.nHeight])));
         }
         const std::string strLog = LogSinceStart().substr(nLogBefore);
-        EXPECT_EQ(nBestHeight, c.nHeight);
+        EXPECT_EQ(ChainState().nBestHeight, c.nHeight);
         EXPECT_NE(strLog.find("SetBestChain: new best=" + vMain[c.nHeight].block.GetHash().ToHexPrefix(20) +
                               "  height=" + std::to_string(c.nHeight)),
                   std::string::npos);
@@ -350,14 +351,14 @@ TEST_F(BestChainTest, VersionCountIsLoggedOnlyOutOfInitialSync)
 TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
 {
     ASSERT_TRUE(StartNode());
-    const size_t nIndexed = mapBlockIndex.size();
+    const size_t nIndexed = ChainState().mapBlockIndex.size();
     CBlock genesis = BuildGenesisBlock();
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     EXPECT_FALSE(AddToBlockIndex(genesis, 1, 8));
     EXPECT_NE(
         LogSinceStart().find("AddToBlockIndex() : " + genesis.GetHash().ToHexPrefix(20) + " already exists"),
         std::string::npos);
-    EXPECT_EQ(mapBlockIndex.size(), nIndexed);
+    EXPECT_EQ(ChainState().mapBlockIndex.size(), nIndexed);
 }
 
 } // namespace

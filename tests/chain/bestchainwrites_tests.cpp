@@ -3,6 +3,7 @@
 #include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
+#include "chain/chainstate.h"
 #include "chain/connectblock.h"
 #include "chain/genesis.h"
 
@@ -67,8 +68,8 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     const std::string strLog = LogSinceStart().substr(nLogBefore);
     EXPECT_NE(strLog.find("AddToBlockIndex() : WriteBlockIndex failed"), std::string::npos);
     EXPECT_EQ(strLog.find("InvalidChainFound"), std::string::npos);
-    EXPECT_EQ(bnBestInvalidWork, CBigNum(0));
-    EXPECT_EQ(nBestHeight, 89);
+    EXPECT_EQ(ChainState().bnBestInvalidWork, CBigNum(0));
+    EXPECT_EQ(ChainState().nBestHeight, 89);
     AllowIndexWrites();
 
     CBlockIndexRecord record;
@@ -79,7 +80,7 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     // The block is not left in the index as known: when it comes again it is taken.
     EXPECT_EQ(Entry(vMain[90]), nullptr);
     EXPECT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
     EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
 }
 
@@ -147,14 +148,14 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         db_env_set_func_pwrite(nullptr);
         EXPECT_NE(LogSinceStart().substr(nLogBefore).find(c.pszLog), std::string::npos);
         EXPECT_EQ(Entry(vMain[90]), nullptr);
-        EXPECT_EQ(nBestHeight, 89);
+        EXPECT_EQ(ChainState().nBestHeight, 89);
         // A fresh environment: what a restart of the node finds.
         ASSERT_TRUE(RestartNode());
-        ASSERT_EQ(nBestHeight, 89);
+        ASSERT_EQ(ChainState().nBestHeight, 89);
         EXPECT_EQ(Entry(vMain[90]), nullptr);
     }
     EXPECT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 }
 
 // The genesis block does not become the tip when the best-chain hash cannot be stored.
@@ -174,24 +175,24 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
 
     RefuseIndexWrites();
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         CTxDB txdb;
         EXPECT_FALSE(SetBestChain(genesis, txdb, pindex));
     }
     EXPECT_NE(LogSinceStart().find("SetBestChain() : WriteHashBestChain failed"), std::string::npos);
-    EXPECT_EQ(pindexGenesis, nullptr);
-    EXPECT_EQ(pindexTip, nullptr);
-    EXPECT_EQ(nBestHeight, -1);
-    EXPECT_TRUE(hashBestChain.IsNull());
+    EXPECT_EQ(ChainState().pindexGenesis, nullptr);
+    EXPECT_EQ(ChainState().pindexTip, nullptr);
+    EXPECT_EQ(ChainState().nBestHeight, -1);
+    EXPECT_TRUE(ChainState().hashBestChain.IsNull());
 
     // Once the database takes writes again, the same step succeeds.
     AllowIndexWrites();
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         CTxDB txdb;
         EXPECT_TRUE(SetBestChain(genesis, txdb, pindex));
     }
-    EXPECT_EQ(pindexTip, pindex);
+    EXPECT_EQ(ChainState().pindexTip, pindex);
     EXPECT_EQ(StoredBestChain(), genesis.GetHash());
 }
 
@@ -203,10 +204,10 @@ TEST_F(IndexWriteFailureTest, FailedInvalidWorkWriteIsReported)
     entry.pBlockHash = &hashGenesisBlock;
     entry.bnChainWork = CBigNum(12345);
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         InvalidChainFound(&entry);
     }
-    EXPECT_EQ(bnBestInvalidWork, CBigNum(12345));
+    EXPECT_EQ(ChainState().bnBestInvalidWork, CBigNum(12345));
     EXPECT_NE(LogSinceStart().find("InvalidChainFound() : WriteBestInvalidWorkRecord failed"),
               std::string::npos);
 }

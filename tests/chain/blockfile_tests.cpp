@@ -5,6 +5,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/txdb.h"
 #include "serialize/streams.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         DbEnvTest::SetUp();
-        nAppendFileNumber = 1;
+        ChainState().nAppendFileNumber = 1;
     }
 
     // The record a block makes: magic, size, the block's disk form.
@@ -209,14 +210,14 @@ TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nLength);
         EmptyDirectory(pathData, true);
-        nAppendFileNumber = 1;
+        ChainState().nAppendFileNumber = 1;
         MakeSparseFile(1, c.nLength);
 
         uint32_t nFile = 0, nPos = 0;
         ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
         EXPECT_EQ(nFile, c.nFileExpected);
         EXPECT_EQ(nPos, c.nPosExpected);
-        EXPECT_EQ(nAppendFileNumber, c.nFileExpected);
+        EXPECT_EQ(ChainState().nAppendFileNumber, c.nFileExpected);
         CBlock block;
         ASSERT_TRUE(ReadBlockFromDisk(block, nFile, nPos, true));
         EXPECT_EQ(block.GetHash(), genesis.GetHash());
@@ -226,7 +227,7 @@ TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
         EXPECT_EQ(nFile2, c.nFileNext);
         EXPECT_EQ(nPos2, c.nPosNext);
         // The append number never moves back.
-        EXPECT_EQ(nAppendFileNumber, c.nFileNext);
+        EXPECT_EQ(ChainState().nAppendFileNumber, c.nFileNext);
     }
 }
 
@@ -239,7 +240,7 @@ TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)
     FILE* file = AppendBlockFile(nFile);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(nFile, 3u);
-    EXPECT_EQ(nAppendFileNumber, 3u);
+    EXPECT_EQ(ChainState().nAppendFileNumber, 3u);
     EXPECT_EQ(ftello(file), 100);
     fclose(file);
 }

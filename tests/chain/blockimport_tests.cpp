@@ -2,6 +2,7 @@
 
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "util/shutdown.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ TEST_F(BlockImportTest, FixtureChainFileImportsWhole)
     EXPECT_TRUE(LoadExternalBlockFile(file));
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
 
-    EXPECT_EQ(nBestHeight, 90);
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
     for (const CFixtureBlock& b : vMain) {
         const CBlockIndexEntry* pindex = Entry(b);
         ASSERT_NE(pindex, nullptr);
@@ -56,13 +57,13 @@ TEST_F(BlockImportTest, ShuffledBlocksComeOutTheSameChain)
     EXPECT_TRUE(ImportBlocks(vBlocks));
     EXPECT_NE(LogSinceStart().find("ProcessBlock: ORPHAN BLOCK"), std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(orphanBlocks.Count(), 0u);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
 
     std::vector<uint256> vExpected;
     for (const CFixtureBlock& b : vMain)
         vExpected.push_back(b.block.GetHash());
     EXPECT_EQ(BestChainByLinks(), vExpected);
-    EXPECT_EQ(mapBlockIndex.size(), vMain.size());
+    EXPECT_EQ(ChainState().mapBlockIndex.size(), vMain.size());
     for (const CFixtureBlock& b : vMain) {
         ASSERT_NE(Entry(b), nullptr);
         EXPECT_EQ(Entry(b)->nHeight, b.line.GetInt("height"));
@@ -113,7 +114,7 @@ TEST_F(BlockImportTest, JunkAndBrokenRecordsAreSkipped)
     }
     EXPECT_TRUE(ImportBytes(vch));
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -125,7 +126,7 @@ TEST_F(BlockImportTest, FileOfEightBytesOrFewerLoadsNothing)
         SCOPED_TRACE(nSize);
         std::vector<unsigned char> vch(vchRecord.begin(), vchRecord.begin() + nSize);
         EXPECT_FALSE(ImportBytes(vch));
-        EXPECT_EQ(nBestHeight, 0);
+        EXPECT_EQ(ChainState().nBestHeight, 0);
     }
     EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4u);
 }
@@ -145,7 +146,7 @@ TEST_F(BlockImportTest, TruncatedRecordEndsTheImport)
                   "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 2 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(nBestHeight, 2);
+    EXPECT_EQ(ChainState().nBestHeight, 2);
 }
 
 // A record that does not decode is skipped like a refused one: the records after it still load.
@@ -176,7 +177,7 @@ TEST_F(BlockImportTest, BrokenRecordsAreSkippedAndTheImportGoesOn)
                   "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 5 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(nBestHeight, 5);
+    EXPECT_EQ(ChainState().nBestHeight, 5);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -186,7 +187,7 @@ TEST_F(BlockImportTest, ShutdownRequestStopsTheImport)
     fShutdownRequested = true;
     EXPECT_FALSE(ImportBlocks(Blocks(vMain, 1, 10)));
     fShutdownRequested = false;
-    EXPECT_EQ(nBestHeight, 0);
+    EXPECT_EQ(ChainState().nBestHeight, 0);
 }
 
 //

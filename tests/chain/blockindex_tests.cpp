@@ -1,6 +1,7 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -185,10 +186,10 @@ namespace {
 class IsFinalTxTest : public testing::Test
 {
 protected:
-    void SetUp() override { nSavedHeight = nBestHeight; }
+    void SetUp() override { nSavedHeight = ChainState().nBestHeight; }
     void TearDown() override
     {
-        nBestHeight = nSavedHeight;
+        ChainState().nBestHeight = nSavedHeight;
         SetTimeOverride(0);
     }
     int32_t nSavedHeight = 0;
@@ -208,9 +209,9 @@ CTransaction LockedTx(uint32_t nLockTime)
 TEST_F(IsFinalTxTest, HeightZeroMeansTheBestHeight)
 {
     CTransaction tx = LockedTx(100);
-    nBestHeight = 100;
+    ChainState().nBestHeight = 100;
     EXPECT_FALSE(IsFinalTx(tx));
-    nBestHeight = 101;
+    ChainState().nBestHeight = 101;
     EXPECT_TRUE(IsFinalTx(tx));
     // An explicit height wins over the best height.
     EXPECT_FALSE(IsFinalTx(tx, 100));

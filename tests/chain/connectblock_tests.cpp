@@ -3,6 +3,7 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/connectblock.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
@@ -32,7 +33,7 @@ std::string ShortHash(const uint256& hash)
 TEST_F(ConnectBlockTest, TheMainBranchConnectsAndEverySpendIsRecorded)
 {
     ConnectMainTo(90);
-    ASSERT_EQ(nBestHeight, 90);
+    ASSERT_EQ(ChainState().nBestHeight, 90);
 
     // The spender of every outpoint that the branch spends, and every transaction's record.
     std::map<COutPoint, uint256> mapSpender;
@@ -103,7 +104,7 @@ TEST_F(ConnectBlockTest, DisconnectingTheTipRestoresTheRecordsExactly)
         ASSERT_EQ(DumpIndexDatabase(), vBefore) << h;
         ASSERT_TRUE(ConnectTip(pindex)) << h;
     }
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 }
 
 // A coinbase-only block leaves nothing behind: its coinbase's record is gone and the parent names
@@ -170,7 +171,7 @@ TEST_F(ConnectBlockTest, BadBlocksFailAndLeaveTheDatabaseAsItWas)
             EXPECT_NE(strLog.find(c.strLog), std::string::npos) << strLog;
         }
         EXPECT_EQ(DumpIndexDatabase(), vBefore);
-        EXPECT_EQ(pindexTip, Entry(vMain[90]));
+        EXPECT_EQ(ChainState().pindexTip, Entry(vMain[90]));
         EXPECT_EQ(pindex->pprev->pnext, nullptr);
         if (c.nTx >= 0) {
             EXPECT_EQ(mapBlocks.at(pindex->GetBlockHash()).vtx[c.nTx].nPenalty, 100);

@@ -13,6 +13,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/connectblock.h"
 #include "chain/mempool.h"
 #include "chain/txdb.h"
@@ -67,8 +68,8 @@ protected:
         const uint256 hash = block.GetHash();
         CBlockIndexEntry* pindex =
             InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block));
-        auto miPrev = mapBlockIndex.find(block.hashPrevBlock);
-        if (miPrev != mapBlockIndex.end()) {
+        auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
+        if (miPrev != ChainState().mapBlockIndex.end()) {
             pindex->pprev = miPrev->second;
             pindex->nHeight = pindex->pprev->nHeight + 1;
         }
@@ -82,14 +83,14 @@ protected:
         return pindex;
     }
 
-    CBlockIndexEntry* Entry(const CFixtureBlock& b) const { return mapBlockIndex.at(b.block.GetHash()); }
+    CBlockIndexEntry* Entry(const CFixtureBlock& b) const { return ChainState().mapBlockIndex.at(b.block.GetHash()); }
 
     void PublishTip(CBlockIndexEntry* pindex)
     {
-        pindexTip = pindex;
-        hashBestChain = pindex->GetBlockHash();
-        nBestHeight = pindex->nHeight;
-        bnTipWork = pindex->bnChainWork;
+        ChainState().pindexTip = pindex;
+        ChainState().hashBestChain = pindex->GetBlockHash();
+        ChainState().nBestHeight = pindex->nHeight;
+        ChainState().bnTipWork = pindex->bnChainWork;
     }
 
     // Indexes the genesis block and makes it the tip (it is never connected).
@@ -100,7 +101,7 @@ protected:
         ASSERT_TRUE(txdb.TxnBegin());
         ASSERT_TRUE(txdb.WriteHashBestChain(pindex->GetBlockHash()));
         ASSERT_TRUE(txdb.TxnCommit());
-        pindexGenesis = pindex;
+        ChainState().pindexGenesis = pindex;
         PublishTip(pindex);
     }
 
@@ -127,7 +128,7 @@ protected:
     // Disconnects the tip block (read back from its block file) in one database transaction.
     bool DisconnectTip()
     {
-        CBlockIndexEntry* pindex = pindexTip;
+        CBlockIndexEntry* pindex = ChainState().pindexTip;
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex->nFile, pindex->nBlockPos, true))
             throw std::runtime_error("ReadBlockFromDisk failed");

@@ -3,6 +3,7 @@
 #include "chain/bestchain.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/processblock.h"
 #include "chain/txdb.h"
@@ -50,7 +51,7 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
 {
     for (bool fTest : {false, true}) {
         SCOPED_TRACE(fTest ? "test network" : "main network");
-        ResetChainState();
+        StartFreshChainState();
         ResetEnvironment();
         dbtest::EmptyDirectory(pathData, true);
         const size_t nLogBefore = LogSinceStart().size();
@@ -65,17 +66,17 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
         std::vector<unsigned char> vchFile = ReadBytes(BlockFilePath());
         EXPECT_EQ(vchFile, BlockRecord(genesis, fTest ? TEST_MESSAGE_MAGIC : MAIN_MESSAGE_MAGIC));
 
-        ASSERT_EQ(mapBlockIndex.size(), 1u);
-        CBlockIndexEntry* pindex = mapBlockIndex.at(hash);
+        ASSERT_EQ(ChainState().mapBlockIndex.size(), 1u);
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.at(hash);
         EXPECT_EQ(pindex->nHeight, 0);
         EXPECT_EQ(pindex->nFile, 1u);
         EXPECT_EQ(pindex->nBlockPos, 8u);
         EXPECT_EQ(pindex->pprev, nullptr);
-        EXPECT_EQ(pindexGenesis, pindex);
-        EXPECT_EQ(pindexTip, pindex);
-        EXPECT_EQ(hashBestChain, hash);
-        EXPECT_EQ(nBestHeight, 0);
-        EXPECT_EQ(bnTipWork, pindex->GetBlockWork());
+        EXPECT_EQ(ChainState().pindexGenesis, pindex);
+        EXPECT_EQ(ChainState().pindexTip, pindex);
+        EXPECT_EQ(ChainState().hashBestChain, hash);
+        EXPECT_EQ(ChainState().nBestHeight, 0);
+        EXPECT_EQ(ChainState().bnTipWork, pindex->GetBlockWork());
         EXPECT_EQ(StoredBestChain(), hash);
         CBlockIndexRecord record;
         ASSERT_TRUE(ReadBlockRecord(hash, record));
@@ -91,7 +92,7 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
 TEST_F(LoadIndexTest, EmptyIndexWithoutLeaveToCreateFails)
 {
     EXPECT_FALSE(LoadBlockIndex(false));
-    EXPECT_TRUE(mapBlockIndex.empty());
+    EXPECT_TRUE(ChainState().mapBlockIndex.empty());
     EXPECT_FALSE(fs::exists(BlockFilePath()));
 }
 
@@ -101,10 +102,10 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
 {
     StartWithMainTo(90);
     std::map<uint256, std::pair<int, CBigNum>> mapBefore;
-    for (const auto& item : mapBlockIndex)
+    for (const auto& item : ChainState().mapBlockIndex)
         mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
-    const CBigNum bnWorkBefore = bnTipWork;
+    const CBigNum bnWorkBefore = ChainState().bnTipWork;
     const uintmax_t nFileSize = fs::file_size(BlockFilePath());
     const size_t nLogBefore = LogSinceStart().size();
 
@@ -117,14 +118,14 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
     EXPECT_EQ(strLog.find("***"), std::string::npos);
 
     std::map<uint256, std::pair<int, CBigNum>> mapAfter;
-    for (const auto& item : mapBlockIndex)
+    for (const auto& item : ChainState().mapBlockIndex)
         mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
     EXPECT_EQ(mapAfter, mapBefore);
     EXPECT_EQ(BestChainByLinks(), vLinksBefore);
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
-    EXPECT_EQ(nBestHeight, 90);
-    EXPECT_EQ(bnTipWork, bnWorkBefore);
-    EXPECT_EQ(pindexGenesis, Entry(vMain[0]));
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(ChainState().bnTipWork, bnWorkBefore);
+    EXPECT_EQ(ChainState().pindexGenesis, Entry(vMain[0]));
 
     // The restarted node goes on from where it stood.
     ASSERT_TRUE(Process(vSide[0].block));
@@ -159,7 +160,7 @@ TEST_F(LoadIndexTest, EveryCheckLevelPassesAnIntactChain)
         const std::string strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_NE(strLog.find(c.pszLogged), std::string::npos);
         EXPECT_EQ(strLog.find("***"), std::string::npos);
-        EXPECT_EQ(nBestHeight, 90);
+        EXPECT_EQ(ChainState().nBestHeight, 90);
     }
     mapArgValues.erase("-checklevel");
     mapArgValues.erase("-checkblocks");
@@ -184,7 +185,7 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
         const size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
-        EXPECT_EQ(nBestHeight, 90);
+        EXPECT_EQ(ChainState().nBestHeight, 90);
     }
 
     mapArgValues["-checkblocks"] = "20";
@@ -196,8 +197,8 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
               std::string::npos);
     EXPECT_NE(strLog.find("LoadBlockIndex() : *** moving best chain pointer back to block 79\n"),
               std::string::npos);
-    EXPECT_EQ(hashBestChain, vMain[79].block.GetHash());
-    EXPECT_EQ(nBestHeight, 79);
+    EXPECT_EQ(ChainState().hashBestChain, vMain[79].block.GetHash());
+    EXPECT_EQ(ChainState().nBestHeight, 79);
     ExpectLinksStoredAndConsistent();
     // The blocks above the bad one are disconnected. (The bad one is disconnected as its damaged
     // copy reads, so its original coinbase keeps the record that copy no longer names.)
@@ -207,7 +208,7 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
 
     // The next start trusts the chain as it was moved back.
     ASSERT_TRUE(RestartNode());
-    EXPECT_EQ(nBestHeight, 79);
+    EXPECT_EQ(ChainState().nBestHeight, 79);
     mapArgValues.erase("-checkblocks");
 }
 
@@ -254,7 +255,7 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
 
     mapArgValues["-checklevel"] = "4";
     ASSERT_TRUE(RestartNode());
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 
     mapArgValues["-checklevel"] = "5";
     const size_t nLogBefore = LogSinceStart().size();
@@ -263,7 +264,7 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
     EXPECT_NE(strLog.find("LoadBlockIndex(): *** found unspent prevout " + hashCoinbase1.ToHex() + ":0 in " +
                           vMain[31].block.vtx[1].GetHash().ToHex()),
               std::string::npos);
-    EXPECT_EQ(nBestHeight, 30);
+    EXPECT_EQ(ChainState().nBestHeight, 30);
     ExpectLinksStoredAndConsistent();
     mapArgValues.erase("-checklevel");
 }
@@ -316,7 +317,7 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
         // A fresh node for each case.
-        ResetChainState();
+        StartFreshChainState();
         ResetEnvironment();
         dbtest::EmptyDirectory(pathData, true);
         StartWithMainTo(90);
@@ -332,14 +333,14 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
         size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
-        EXPECT_EQ(nBestHeight, 90);
+        EXPECT_EQ(ChainState().nBestHeight, 90);
 
         mapArgValues["-checklevel"] = std::to_string(c.nLevel);
         nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         const std::string strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_NE(strLog.find(c.strFinding), std::string::npos) << strLog;
-        EXPECT_EQ(nBestHeight, c.nHeightAfter);
+        EXPECT_EQ(ChainState().nBestHeight, c.nHeightAfter);
         ExpectLinksStoredAndConsistent();
     }
     mapArgValues.erase("-checklevel");
@@ -371,7 +372,7 @@ TEST_F(LoadIndexTest, BestChainMissingOrUnknownFailsTheLoad)
         const size_t nLogBefore = LogSinceStart().size();
         EXPECT_FALSE(RestartNode());
         EXPECT_NE(LogSinceStart().find(c.strLog, nLogBefore), std::string::npos);
-        EXPECT_EQ(pindexTip, nullptr);
+        EXPECT_EQ(ChainState().pindexTip, nullptr);
     }
 }
 
@@ -381,7 +382,7 @@ TEST_F(LoadIndexTest, BestChainMissingOrUnknownFailsTheLoad)
 uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
 {
     for (size_t i = 0; i + 1 < vSide.size(); i++) {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_TRUE(ProcessBlock(nullptr, &vSide[i].block));
     }
     const CBlock& last = vSide.back().block;
@@ -391,7 +392,7 @@ uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
     CBlockIndexEntry entry(nFile, nBlockPos, last);
     const uint256 hash = last.GetHash();
     entry.pBlockHash = &hash;
-    entry.pprev = mapBlockIndex.at(last.hashPrevBlock);
+    entry.pprev = ChainState().mapBlockIndex.at(last.hashPrevBlock);
     entry.nHeight = entry.pprev->nHeight + 1;
     CTxDB txdb("r+");
     EXPECT_TRUE(txdb.TxnBegin());
@@ -416,8 +417,8 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchTheTipNeverMovedOntoIsConnectedAtTheNe
                                        " at height 91, which has more work than the best chain\n",
                                    nLogBefore),
               std::string::npos);
-    EXPECT_EQ(hashBestChain, hashSideTip);
-    EXPECT_EQ(nBestHeight, 91);
+    EXPECT_EQ(ChainState().hashBestChain, hashSideTip);
+    EXPECT_EQ(ChainState().nBestHeight, 91);
     EXPECT_EQ(StoredBestChain(), hashSideTip);
     ExpectLinksStoredAndConsistent();
     // The side branch's spend of the coinbase of height 21 holds, the main branch's is undone.
@@ -427,7 +428,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchTheTipNeverMovedOntoIsConnectedAtTheNe
     nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
-    EXPECT_EQ(hashBestChain, hashSideTip);
+    EXPECT_EQ(ChainState().hashBestChain, hashSideTip);
 }
 
 // A stored heavier branch that does not connect leaves the tip where it was, is recorded invalid,
@@ -447,7 +448,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchThatFailsToConnectIsTriedOnce)
     EXPECT_NE(strLog.find(CONNECTING_STORED_BRANCH), std::string::npos);
     EXPECT_NE(strLog.find("InvalidChainFound: invalid block=" + vSide.back().block.GetHash().ToHexPrefix(20)),
               std::string::npos);
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
     EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
     ExpectLinksStoredAndConsistent();
     EXPECT_TRUE(HasTxRecord(vMain[89].block.vtx[1]));
@@ -455,7 +456,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchThatFailsToConnectIsTriedOnce)
     nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
-    EXPECT_EQ(hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
 }
 
 // The tree of a chain with a side branch: the side branch is drawn first, one column to the right
@@ -464,7 +465,7 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
 {
     StartWithMainTo(90);
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 5), "side.dat"));
-    ASSERT_EQ(hashBestChain, vSide[4].block.GetHash());
+    ASSERT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
     const size_t nLogBefore = LogSinceStart().size();
     PrintBlockTree();
     const std::string strLog = LogSinceStart().substr(nLogBefore);

@@ -1,6 +1,6 @@
 #include "common/dbtestenv.h"
 
-#include "common/chainstatereset.h"
+#include "common/freshchainstate.h"
 #include "common/recordingwallet.h"
 #include "common/logcapture.h"
 #include "script/testkeys.h"
@@ -8,6 +8,7 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/mempool.h"
 #include "chain/orphantx.h"
@@ -102,7 +103,6 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
-        ClearMemPool();
         while (!mapOrphan.empty())
             RemoveOrphanTx(mapOrphan.begin()->first);
         // Each test starts long after the one before, so that a free-relay count left by an
@@ -122,7 +122,6 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
-        ClearMemPool();
         DbEnvTest::TearDown();
     }
 
@@ -209,7 +208,7 @@ protected:
 
     bool Accept(const CTransaction& tx, bool fWithInputs = true, bool* pfInputsMissing = nullptr)
     {
-        return mempool.accept(*ptxdb, tx, fWithInputs, pfInputsMissing);
+        return ChainState().mempool.accept(*ptxdb, tx, fWithInputs, pfInputsMissing);
     }
 
     // The log since the given mark (a size of LogSinceStart()).
@@ -222,22 +221,22 @@ TEST_F(MemPoolTest, AcceptStoresTransactionAndItsSpends)
 {
     CTransaction txFund = Confirm({3 * COIN, 2 * COIN});
     CTransaction tx = Spend({{txFund, 0}, {txFund, 1}}, {4 * COIN});
-    const uint32_t nUpdates = nTxUpdateCount;
+    const uint32_t nUpdates = ChainState().nTxUpdateCount;
 
     bool fMissing = true;
     ASSERT_TRUE(Accept(tx, true, &fMissing));
     EXPECT_FALSE(fMissing);
-    EXPECT_EQ(nTxUpdateCount, nUpdates + 1);
-    EXPECT_EQ(mempool.size(), 1u);
+    EXPECT_EQ(ChainState().nTxUpdateCount, nUpdates + 1);
+    EXPECT_EQ(ChainState().mempool.size(), 1u);
 
     const uint256 hash = tx.GetHash();
-    LOCK(mempool.cs);
-    ASSERT_TRUE(mempool.HasTx(hash));
-    EXPECT_EQ(mempool.GetTx(hash), tx);
-    ASSERT_EQ(mempool.mapNextSpender.size(), 2u);
+    LOCK(ChainState().mempool.cs);
+    ASSERT_TRUE(ChainState().mempool.HasTx(hash));
+    EXPECT_EQ(ChainState().mempool.GetTx(hash), tx);
+    ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 2u);
     for (uint32_t i = 0; i < 2; i++) {
-        const CInputRef& ref = mempool.mapNextSpender.at(COutPoint(txFund.GetHash(), i));
-        EXPECT_EQ(ref.ptx, &mempool.mapPoolTx.at(hash));
+        const CInputRef& ref = ChainState().mempool.mapNextSpender.at(COutPoint(txFund.GetHash(), i));
+        EXPECT_EQ(ref.ptx, &ChainState().mempool.mapPoolTx.at(hash));
         EXPECT_EQ(ref.n, i);
     }
     EXPECT_NE(LogSinceStart().find("CTxMemPool::accept() : accepted " + Short(hash) + " (poolsz 1)\n"),
@@ -249,14 +248,14 @@ TEST_F(MemPoolTest, SecondSubmissionIsRefusedSilently)
 {
     CTransaction tx = Spend(Confirm(3 * COIN), 0, {2 * COIN});
     ASSERT_TRUE(Accept(tx));
-    const uint32_t nUpdates = nTxUpdateCount;
+    const uint32_t nUpdates = ChainState().nTxUpdateCount;
     const size_t nMark = LogSinceStart().size();
 
     EXPECT_FALSE(Accept(tx));
     EXPECT_FALSE(Accept(tx, false));
     EXPECT_EQ(LogFrom(nMark), "");
-    EXPECT_EQ(nTxUpdateCount, nUpdates);
-    EXPECT_EQ(mempool.size(), 1u);
+    EXPECT_EQ(ChainState().nTxUpdateCount, nUpdates);
+    EXPECT_EQ(ChainState().mempool.size(), 1u);
 }
 
 // A second spend of an outpoint is refused without a word, however much more it pays and whether
@@ -274,12 +273,12 @@ TEST_F(MemPoolTest, ConflictingSpendNeverReplacesThePoolTransaction)
     EXPECT_EQ(LogFrom(nMark), "");
     EXPECT_EQ(txRicher.nPenalty, 0);
 
-    LOCK(mempool.cs);
-    EXPECT_EQ(mempool.mapPoolTx.size(), 1u);
-    EXPECT_TRUE(mempool.HasTx(txFirst.GetHash()));
-    ASSERT_EQ(mempool.mapNextSpender.size(), 1u);
-    EXPECT_EQ(mempool.mapNextSpender.at(COutPoint(txFund.GetHash(), 0)).ptx,
-              &mempool.mapPoolTx.at(txFirst.GetHash()));
+    LOCK(ChainState().mempool.cs);
+    EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 1u);
+    EXPECT_TRUE(ChainState().mempool.HasTx(txFirst.GetHash()));
+    ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 1u);
+    EXPECT_EQ(ChainState().mempool.mapNextSpender.at(COutPoint(txFund.GetHash(), 0)).ptx,
+              &ChainState().mempool.mapPoolTx.at(txFirst.GetHash()));
 }
 
 TEST_F(MemPoolTest, LockTimeCeiling)
@@ -345,7 +344,7 @@ TEST_F(MemPoolTest, TransactionAloneRefusals)
         SCOPED_TRACE(c.pszName);
         const size_t nMark = LogSinceStart().size();
         bool fMissing = true;
-        EXPECT_FALSE(mempool.accept(*ptxdb, c.tx, true, &fMissing));
+        EXPECT_FALSE(ChainState().mempool.accept(*ptxdb, c.tx, true, &fMissing));
         EXPECT_FALSE(fMissing);
         EXPECT_NE(LogFrom(nMark).find(c.pszLine), std::string::npos);
         if (c.nPenalty >= 0)
@@ -353,7 +352,7 @@ TEST_F(MemPoolTest, TransactionAloneRefusals)
         else
             EXPECT_GT(c.tx.nPenalty, 0);
     }
-    EXPECT_EQ(mempool.size(), 0u);
+    EXPECT_EQ(ChainState().mempool.size(), 0u);
 }
 
 // The relay policy (on the transaction and on its inputs) applies on the main network only.
@@ -392,7 +391,7 @@ TEST_F(MemPoolTest, TransactionInTheBestChainOnlyComesBackWithoutInputChecks)
     EXPECT_FALSE(Accept(tx));
     EXPECT_EQ(LogFrom(nMark), "");
     EXPECT_TRUE(Accept(tx, false));
-    EXPECT_EQ(mempool.size(), 1u);
+    EXPECT_EQ(ChainState().mempool.size(), 1u);
 }
 
 // Without input checks nothing about the inputs is asked: a transaction whose parent is unknown,
@@ -407,7 +406,7 @@ TEST_F(MemPoolTest, WithoutInputChecksUnknownParentsAndFeesDoNotMatter)
     bool fMissing = true;
     EXPECT_TRUE(Accept(txUnknownParent, false, &fMissing));
     EXPECT_FALSE(fMissing);
-    EXPECT_EQ(mempool.size(), 1u);
+    EXPECT_EQ(ChainState().mempool.size(), 1u);
 }
 
 TEST_F(MemPoolTest, MissingParentSetsTheFlagWithoutPointsOrRefusalLine)
@@ -426,7 +425,7 @@ TEST_F(MemPoolTest, MissingParentSetsTheFlagWithoutPointsOrRefusalLine)
 
     // No flag to set is no trouble either.
     EXPECT_FALSE(Accept(tx, true, nullptr));
-    EXPECT_EQ(mempool.size(), 0u);
+    EXPECT_EQ(ChainState().mempool.size(), 0u);
 }
 
 TEST_F(MemPoolTest, OutputIndexOutOfRangeIsInvalidNotMissing)
@@ -546,7 +545,7 @@ TEST_F(MemPoolTest, WalletDebitOutOfRangeThrows)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "CWallet::GetDebit() : value out of range");
     }
-    EXPECT_EQ(mempool.size(), 2u);
+    EXPECT_EQ(ChainState().mempool.size(), 2u);
 
     // A negative claim is out of range too.
     wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = -1;
@@ -557,7 +556,7 @@ TEST_F(MemPoolTest, WalletDebitOutOfRangeThrows)
     wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = 5;
     wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = -1;
     EXPECT_TRUE(Accept(txTwo));
-    ASSERT_TRUE(mempool.RemoveTx(txTwo));
+    ASSERT_TRUE(ChainState().mempool.RemoveTx(txTwo));
     wallet.mapDebits[COutPoint(txFund.GetHash(), 1)] = std::numeric_limits<int64_t>::max();
     wallet.mapDebits[COutPoint(txFund.GetHash(), 2)] = std::numeric_limits<int64_t>::min();
     EXPECT_THROW(Accept(txTwo), std::runtime_error);
@@ -660,7 +659,7 @@ TEST_F(MemPoolTest, ConnectInputsRefusesAnOutputSpentInTheChain)
     EXPECT_NE(strLog.find("CTxMemPool::accept() : ConnectInputs failed " + Short(tx.GetHash())),
               std::string::npos);
     EXPECT_EQ(tx.nPenalty, 0);
-    EXPECT_EQ(mempool.size(), 0u);
+    EXPECT_EQ(ChainState().mempool.size(), 0u);
 }
 
 // Children of pool transactions are admitted with their parents fetched from the pool; removing a
@@ -673,26 +672,26 @@ TEST_F(MemPoolTest, PoolParentsAndRemoval)
     ASSERT_TRUE(Accept(txParent));
     ASSERT_TRUE(Accept(txChild));
     ASSERT_TRUE(Accept(txGrandchild));
-    ASSERT_EQ(mempool.mapNextSpender.size(), 4u);
+    ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 4u);
 
-    uint32_t nUpdates = nTxUpdateCount;
-    EXPECT_TRUE(mempool.RemoveTx(txChild));
-    EXPECT_EQ(nTxUpdateCount, nUpdates + 1);
+    uint32_t nUpdates = ChainState().nTxUpdateCount;
+    EXPECT_TRUE(ChainState().mempool.RemoveTx(txChild));
+    EXPECT_EQ(ChainState().nTxUpdateCount, nUpdates + 1);
     {
-        LOCK(mempool.cs);
-        EXPECT_FALSE(mempool.HasTx(txChild.GetHash()));
-        EXPECT_TRUE(mempool.HasTx(txParent.GetHash()));
-        EXPECT_TRUE(mempool.HasTx(txGrandchild.GetHash()));
-        EXPECT_EQ(mempool.mapNextSpender.count(txChild.vin[0].prevout), 0u);
-        EXPECT_EQ(mempool.mapNextSpender.size(), 3u);
-        EXPECT_EQ(mempool.mapNextSpender.at(COutPoint(txChild.GetHash(), 0)).ptx,
-                  &mempool.mapPoolTx.at(txGrandchild.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_FALSE(ChainState().mempool.HasTx(txChild.GetHash()));
+        EXPECT_TRUE(ChainState().mempool.HasTx(txParent.GetHash()));
+        EXPECT_TRUE(ChainState().mempool.HasTx(txGrandchild.GetHash()));
+        EXPECT_EQ(ChainState().mempool.mapNextSpender.count(txChild.vin[0].prevout), 0u);
+        EXPECT_EQ(ChainState().mempool.mapNextSpender.size(), 3u);
+        EXPECT_EQ(ChainState().mempool.mapNextSpender.at(COutPoint(txChild.GetHash(), 0)).ptx,
+                  &ChainState().mempool.mapPoolTx.at(txGrandchild.GetHash()));
     }
 
-    nUpdates = nTxUpdateCount;
-    EXPECT_TRUE(mempool.RemoveTx(txChild));
-    EXPECT_EQ(nTxUpdateCount, nUpdates);
-    EXPECT_EQ(mempool.size(), 2u);
+    nUpdates = ChainState().nTxUpdateCount;
+    EXPECT_TRUE(ChainState().mempool.RemoveTx(txChild));
+    EXPECT_EQ(ChainState().nTxUpdateCount, nUpdates);
+    EXPECT_EQ(ChainState().mempool.size(), 2u);
 
     // The outpoint the removed transaction spent is free again.
     EXPECT_TRUE(Accept(txChild));
@@ -702,19 +701,22 @@ TEST_F(MemPoolTest, ListTxHashesClearsAndSorts)
 {
     CTransaction txFund = Confirm({3 * COIN, 3 * COIN, 3 * COIN, 3 * COIN});
     std::vector<uint256> vExpected;
+    std::vector<CTransaction> vTx;
     for (uint32_t i = 0; i < 4; i++) {
         CTransaction tx = Spend(txFund, i, {2 * COIN});
         ASSERT_TRUE(Accept(tx));
         vExpected.push_back(tx.GetHash());
+        vTx.push_back(tx);
     }
     std::sort(vExpected.begin(), vExpected.end());
 
     std::vector<uint256> vHashes = {uint256(1), uint256(2)};
-    mempool.ListTxHashes(vHashes);
+    ChainState().mempool.ListTxHashes(vHashes);
     EXPECT_EQ(vHashes, vExpected);
 
-    ClearMemPool();
-    mempool.ListTxHashes(vHashes);
+    for (const CTransaction& tx : vTx)
+        ChainState().mempool.RemoveTx(tx);
+    ChainState().mempool.ListTxHashes(vHashes);
     EXPECT_TRUE(vHashes.empty());
 }
 
@@ -780,7 +782,7 @@ TEST_F(MemPoolTest, OrphanIsReleasedWhenItsParentArrives)
         EXPECT_TRUE(Accept(txOrphan, true, &fMissing));
         RemoveOrphanTx(entry.first);
     }
-    EXPECT_EQ(mempool.size(), 2u);
+    EXPECT_EQ(ChainState().mempool.size(), 2u);
     EXPECT_TRUE(mapOrphan.empty());
     EXPECT_TRUE(mapOrphanByPrev.empty());
 }

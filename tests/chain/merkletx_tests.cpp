@@ -2,6 +2,7 @@
 #include "common/logcapture.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/merkletx.h"
 #include "chain/policy.h"
@@ -217,8 +218,8 @@ TEST_F(MerkleTxTest, SubmitToMemPool)
     CMerkleBranchTx mtx(tx);
     EXPECT_TRUE(mtx.SubmitToMemPool());
     {
-        LOCK(mempool.cs);
-        EXPECT_TRUE(mempool.HasTx(tx.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(tx.GetHash()));
     }
     // Already there: refused.
     CTxDB txdb("r");
@@ -230,7 +231,7 @@ TEST_F(MerkleTxTest, SubmitToMemPool)
     txSpent.vout.push_back(CTxOut(1, CScript()));
     ASSERT_TRUE(SignTxInput(keystore, vMain[1].block.vtx[0], txSpent, 0));
     EXPECT_FALSE(CMerkleBranchTx(txSpent).SubmitToMemPool(txdb, true));
-    EXPECT_EQ(mempool.size(), 1u);
+    EXPECT_EQ(ChainState().mempool.size(), 1u);
 }
 
 } // namespace

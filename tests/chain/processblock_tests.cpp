@@ -1,5 +1,6 @@
 #include "common/nodetestenv.h"
 
+#include "chain/chainstate.h"
 #include "chain/checkpoints.h"
 #include "chain/orphanblocks.h"
 #include "chain/peerhooks.h"
@@ -68,7 +69,7 @@ TEST_F(ProcessBlockTest, DuplicatesAreRefusedWithTheirTexts)
     EXPECT_NE(
         LogSinceStart().find("ProcessBlock() : already have block (orphan) " + Prefix20(vMain[90].block)),
         std::string::npos);
-    EXPECT_EQ(orphanBlocks.Count(), 1u);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
 }
 
 // Three orphans arriving before their common parent are parked (and the sender asked for the
@@ -78,14 +79,14 @@ TEST_F(ProcessBlockTest, OrphansFollowTheirParentInOrder)
     StartWithMainTo(86);
     CRecordingPeerHooks hooks;
     SetPeerHooks(&hooks);
-    const CBlockIndexEntry* pindexTip86 = pindexTip;
+    const CBlockIndexEntry* pindexTip86 = ChainState().pindexTip;
 
     for (int h = 88; h <= 90; h++) {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         ASSERT_TRUE(ProcessBlock(FakePeer(), &vMain[h].block)) << h;
     }
-    EXPECT_EQ(orphanBlocks.Count(), 3u);
-    EXPECT_EQ(nBestHeight, 86);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 3u);
+    EXPECT_EQ(ChainState().nBestHeight, 86);
     for (int h = 88; h <= 90; h++)
         EXPECT_EQ(Entry(vMain[h]), nullptr) << "an orphan is not indexed";
     EXPECT_NE(LogSinceStart().find("ProcessBlock: ORPHAN BLOCK, prev=" + Prefix20(vMain[87].block) + "\n"),
@@ -100,9 +101,9 @@ TEST_F(ProcessBlockTest, OrphansFollowTheirParentInOrder)
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(Process(vMain[87].block));
     const std::string strLog = LogSinceStart().substr(nLogBefore);
-    EXPECT_EQ(orphanBlocks.Count(), 0u);
-    EXPECT_EQ(orphanBlocks.Bytes(), 0u);
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
+    EXPECT_EQ(ChainState().orphanBlocks.Bytes(), 0u);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
     size_t nPos = 0;
     for (int h = 87; h <= 90; h++) {
         nPos = strLog.find(
@@ -125,11 +126,11 @@ TEST_F(ProcessBlockTest, OrphanThatFailsIsDropped)
     const CFixtureBlock& bad = mapBad.at("wrong-bits");
     ASSERT_EQ(bad.block.hashPrevBlock, vMain[90].block.GetHash());
     ASSERT_TRUE(Process(bad.block));
-    EXPECT_EQ(orphanBlocks.Count(), 1u);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
 
     ASSERT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(orphanBlocks.Count(), 0u);
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
     EXPECT_EQ(Entry(bad), nullptr);
     EXPECT_NE(LogSinceStart().find("AcceptBlock() : incorrect proof of work"), std::string::npos);
 }
@@ -157,7 +158,7 @@ TEST_F(ProcessBlockTest, RefusedBlocksAreNotStored)
         CBlock block = mapBad.at(c.pszName).block;
         const size_t nLogBefore = LogSinceStart().size();
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             EXPECT_FALSE(ProcessBlock(FakePeer(), &block));
         }
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -169,7 +170,7 @@ TEST_F(ProcessBlockTest, RefusedBlocksAreNotStored)
         EXPECT_EQ(Entry(mapBad.at(c.pszName)), nullptr);
         EXPECT_EQ(fs::file_size(BlockFilePath()), nFileSize);
     }
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
     // These refusals are the block's points, charged by the peer layer; nothing here charges it.
     EXPECT_TRUE(hooks.vMisbehavior.empty());
     EXPECT_TRUE(hooks.vAnnouncements.empty());
@@ -197,12 +198,12 @@ TEST_F(ProcessBlockTest, MainNetworkChainThroughTheOrphanPath)
     CRecordingPeerHooks hooks;
     SetPeerHooks(&hooks);
     for (size_t i = vMainNet.size() - 1; i >= 1; i--) {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         ASSERT_TRUE(ProcessBlock(FakePeer(), &vMainNet[i].block)) << i;
     }
-    EXPECT_EQ(nBestHeight, static_cast<int>(vMainNet.size()) - 1);
-    EXPECT_EQ(hashBestChain, vMainNet.back().block.GetHash());
-    EXPECT_EQ(orphanBlocks.Count(), 0u);
+    EXPECT_EQ(ChainState().nBestHeight, static_cast<int>(vMainNet.size()) - 1);
+    EXPECT_EQ(ChainState().hashBestChain, vMainNet.back().block.GetHash());
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
     EXPECT_TRUE(hooks.vMisbehavior.empty());
 }
 
@@ -223,7 +224,7 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
         CBlock block = vMainNet[1].block;
         const size_t nLogBefore = LogSinceStart().size();
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             EXPECT_FALSE(ProcessBlock(FakePeer(), &block));
         }
         EXPECT_NE(LogSinceStart().find("AcceptBlock() : rejected by checkpoint lockin at 1", nLogBefore),
@@ -257,21 +258,21 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
         hooks.vMisbehavior.clear();
         const size_t nLogBefore = LogSinceStart().size();
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             EXPECT_FALSE(ProcessBlock(FakePeer(), &blockOffTip));
         }
         EXPECT_NE(LogSinceStart().find(c.pszText, nLogBefore), std::string::npos);
         ASSERT_EQ(hooks.vMisbehavior.size(), 1u);
         EXPECT_EQ(hooks.vMisbehavior[0], std::make_pair(FakePeer(), 100));
-        EXPECT_EQ(orphanBlocks.Count(), 0u);
+        EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
     }
     // A checkpoint far enough back lets the block through to the orphans.
     pcheckpoint->nTime = nTime - 7 * 57600;
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_TRUE(ProcessBlock(FakePeer(), &blockOffTip));
     }
-    EXPECT_EQ(orphanBlocks.Count(), 1u);
+    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
 }
 
 //

@@ -1,4 +1,5 @@
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "util/args.h"
 #include "util/datadir.h"
@@ -9,7 +10,7 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 
-#include "common/chainstatereset.h"
+#include "common/freshchainstate.h"
 #include "chain/syntheticchain.h"
 #include "common/logcapture.h"
 
@@ -49,7 +50,7 @@ protected:
 
     static void ResetStatusState()
     {
-        ResetChainState();
+        StartFreshChainState();
         fTestNetwork = false;
         SetWarningText("");
         mapArgValues.erase("-testsafemode");
@@ -62,8 +63,8 @@ protected:
         static std::deque<CSyntheticChain> chains;
         chains.emplace_back(nHeight, static_cast<uint32_t>(chains.size()));
         CBlockIndexEntry* pindex = chains.back().Append(static_cast<uint32_t>(nTime), 0x1c0ffff0);
-        pindexTip = pindex;
-        nBestHeight = nHeight;
+        ChainState().pindexTip = pindex;
+        ChainState().nBestHeight = nHeight;
         return pindex;
     }
 };
@@ -86,19 +87,19 @@ TEST_F(StatusTest, InitialSyncWaitsForATipChangeInProgress)
     CBlockIndexEntry* pindexOld = SetTip(1669999, NOW);
     ASSERT_TRUE(IsInitialSync());
     CBlockIndexEntry* pindexNew = SetTip(1700000, NOW);
-    pindexTip = pindexOld;
-    nBestHeight = 1669999;
+    ChainState().pindexTip = pindexOld;
+    ChainState().nBestHeight = 1669999;
 
     // A new tip well past the last checkpoint is being connected: the tip has moved, the height
     // not yet. Another thread that asks now must get the answer for the tip as it will stand.
     bool fSyncing = true;
     std::thread asker;
     {
-        LOCK(cs_main);
-        pindexTip = pindexNew;
+        LOCK(ChainState().cs_main);
+        ChainState().pindexTip = pindexNew;
         asker = std::thread([&] { fSyncing = IsInitialSync(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        nBestHeight = 1700000;
+        ChainState().nBestHeight = 1700000;
     }
     asker.join();
     EXPECT_FALSE(fSyncing);
@@ -156,17 +157,17 @@ TEST_F(StatusTest, EstimatePeersBlockCount)
 {
     EXPECT_EQ(1670000, EstimatePeersBlockCount());
     for (int32_t n : {2000000, 2000002, 2000004})
-        cPeerHeightFilter.input(n);
+        ChainState().cPeerHeightFilter.input(n);
     // 0 and the three heights: the mean of the middle two.
     EXPECT_EQ(2000001, EstimatePeersBlockCount());
 
     fTestNetwork = true;
-    cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
+    ChainState().cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
     EXPECT_EQ(0, EstimatePeersBlockCount());
     for (int32_t n : {1, 2, 3, 4})
-        cPeerHeightFilter.input(n);
+        ChainState().cPeerHeightFilter.input(n);
     EXPECT_EQ(2, EstimatePeersBlockCount()); // 0 1 2 3 4
-    cPeerHeightFilter.input(5);
+    ChainState().cPeerHeightFilter.input(5);
     EXPECT_EQ(3, EstimatePeersBlockCount()); // the initial 0 has left: 1 2 3 4 5
 }
 
@@ -197,19 +198,19 @@ TEST_F(StatusTest, GetWarningsOfAHeavierInvalidChain)
 {
     SetWarningText("clock warning");
     CBlockIndexEntry* pindex = SetTip(1700000, NOW);
-    bnTipWork = 1000000;
-    const CBigNum bnThreshold = bnTipWork + pindex->GetBlockWork() * 6;
+    ChainState().bnTipWork = 1000000;
+    const CBigNum bnThreshold = ChainState().bnTipWork + pindex->GetBlockWork() * 6;
 
-    bnBestInvalidWork = bnThreshold;
+    ChainState().bnBestInvalidWork = bnThreshold;
     EXPECT_EQ("clock warning", GetWarnings("statusbar"));
     EXPECT_EQ("", GetWarnings("rpc"));
 
-    bnBestInvalidWork = bnThreshold + 1;
+    ChainState().bnBestInvalidWork = bnThreshold + 1;
     EXPECT_EQ(UPGRADE_WARNING, GetWarnings("statusbar"));
     EXPECT_EQ(UPGRADE_WARNING, GetWarnings("rpc"));
 
     // Without a tip nothing is compared.
-    pindexTip = nullptr;
+    ChainState().pindexTip = nullptr;
     EXPECT_EQ("", GetWarnings("rpc"));
 }
 
@@ -328,7 +329,7 @@ TEST_F(StatusTest, LowDiskSpaceUnderALockWarnsWithoutWaitingForTheUserWhileHoldi
         coreUISignals.ShowMessageBox.connect([&](const std::string&, const std::string&, int nStyle) {
             std::unique_lock<std::mutex> lock(mutex);
             fBoxShown = true;
-            fBoxHeldMain = LockHeldByThisThread(cs_main);
+            fBoxHeldMain = LockHeldByThisThread(ChainState().cs_main);
             fBoxHeldAny = AnyLockHeldByThisThread();
             EXPECT_EQ(0x40104, nStyle);
             cond.notify_all();
@@ -345,7 +346,7 @@ TEST_F(StatusTest, LowDiskSpaceUnderALockWarnsWithoutWaitingForTheUserWhileHoldi
 
     bool fResult = true;
     CaptureDebugLog([&] {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         fResult = CheckAvailableDiskSpace(100, 0);
     });
     EXPECT_FALSE(fResult);

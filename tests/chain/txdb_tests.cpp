@@ -1,9 +1,11 @@
 #include "common/dbtestenv.h"
+#include "common/freshchainstate.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/txdb.h"
 #include "crypto/bignum.h"
@@ -222,7 +224,7 @@ TEST_F(TxDbTest, SingleValueRecordsRoundTrip)
 
 TEST_F(TxDbTest, IndexedTransactionIsReadFromTheBlockFiles)
 {
-    nAppendFileNumber = 1;
+    ChainState().nAppendFileNumber = 1;
     CBlock genesis = BuildGenesisBlock();
     uint32_t nFile = 0, nPos = 0;
     ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
@@ -279,8 +281,7 @@ class BlockIndexScanTest : public DbEnvTest
 protected:
     static void ClearIndex()
     {
-        ClearBlockIndex();
-        pindexGenesis = nullptr;
+        StartFreshChainState();
     }
     void SetUp() override
     {
@@ -312,8 +313,8 @@ TEST_F(BlockIndexScanTest, AFileWithOnlyTheVersionRecordGivesAnEmptyIndex)
 {
     CTxDB txdb("cr");
     EXPECT_TRUE(txdb.LoadBlockIndexGuts());
-    EXPECT_TRUE(mapBlockIndex.empty());
-    EXPECT_EQ(pindexGenesis, nullptr);
+    EXPECT_TRUE(ChainState().mapBlockIndex.empty());
+    EXPECT_EQ(ChainState().pindexGenesis, nullptr);
 }
 
 TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
@@ -349,22 +350,22 @@ TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
 
     CTxDB txdb("r");
     ASSERT_TRUE(txdb.LoadBlockIndexGuts());
-    ASSERT_EQ(mapBlockIndex.size(), 4u);
+    ASSERT_EQ(ChainState().mapBlockIndex.size(), 4u);
 
-    CBlockIndexEntry* pGenesis = mapBlockIndex[hashGenesis];
-    CBlockIndexEntry* pChild = mapBlockIndex[hashChild];
-    CBlockIndexEntry* pStray = mapBlockIndex[hashStray];
-    CBlockIndexEntry* pBlank = mapBlockIndex[CountingHash(0xA0)];
+    CBlockIndexEntry* pGenesis = ChainState().mapBlockIndex[hashGenesis];
+    CBlockIndexEntry* pChild = ChainState().mapBlockIndex[hashChild];
+    CBlockIndexEntry* pStray = ChainState().mapBlockIndex[hashStray];
+    CBlockIndexEntry* pBlank = ChainState().mapBlockIndex[CountingHash(0xA0)];
     ASSERT_TRUE(pGenesis && pChild && pStray && pBlank);
 
-    EXPECT_EQ(pindexGenesis, pGenesis);
+    EXPECT_EQ(ChainState().pindexGenesis, pGenesis);
     EXPECT_EQ(pGenesis->pprev, nullptr);
     EXPECT_EQ(pGenesis->pnext, pChild);
     EXPECT_EQ(pChild->pprev, pGenesis);
     EXPECT_EQ(pChild->pnext, nullptr);
     EXPECT_EQ(pStray->pprev, pBlank);
     EXPECT_EQ(pGenesis->GetBlockHash(), hashGenesis);
-    EXPECT_EQ(&pChild->GetBlockHash(), &mapBlockIndex.find(hashChild)->first);
+    EXPECT_EQ(&pChild->GetBlockHash(), &ChainState().mapBlockIndex.find(hashChild)->first);
 
     EXPECT_EQ(pChild->nHeight, 1);
     EXPECT_EQ(pChild->nFile, recordChild.nFile);
@@ -408,7 +409,7 @@ TEST_F(BlockIndexScanTest, AShutdownRequestStopsTheScanWithSuccess)
     fShutdownRequested = true;
     CTxDB txdb("r");
     EXPECT_TRUE(txdb.LoadBlockIndexGuts());
-    EXPECT_TRUE(mapBlockIndex.empty());
+    EXPECT_TRUE(ChainState().mapBlockIndex.empty());
 }
 
 } // namespace

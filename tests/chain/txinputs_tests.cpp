@@ -2,6 +2,7 @@
 #include "common/logcapture.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/txdb.h"
 #include "chain/txinputs.h"
@@ -52,8 +53,8 @@ protected:
 
     static void AddToPool(const CTransaction& tx)
     {
-        LOCK(mempool.cs);
-        mempool.InsertTx(tx.GetHash(), tx);
+        LOCK(ChainState().mempool.cs);
+        ChainState().mempool.InsertTx(tx.GetHash(), tx);
     }
 
     static bool Fetch(const CTransaction& tx, bool fForBlock, bool fForMiner, FetchedInputMap& inputs,
@@ -71,7 +72,7 @@ protected:
         bool fInvalid = false;
         if (!Fetch(tx, false, false, inputs, fInvalid)) return false;
         PendingTxIndexMap mapPending;
-        return ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), pindexAt ? pindexAt : pindexTip,
+        return ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), pindexAt ? pindexAt : ChainState().pindexTip,
                              fForBlock, false, fCheckP2SH);
     }
 };
@@ -133,7 +134,7 @@ TEST_F(TxInputsTest, OutputIndexOutOfRangeIsInvalid)
     PendingTxIndexMap mapPending;
     bool fResult = true;
     std::string strLog = CaptureDebugLog([&] {
-        fResult = ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), pindexTip, false, false, true);
+        fResult = ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), ChainState().pindexTip, false, false, true);
     });
     EXPECT_FALSE(fResult);
     EXPECT_EQ(tx.nPenalty, 100);
@@ -211,7 +212,7 @@ TEST_F(TxInputsTest, ParentsFromThePool)
     }
 
     // Missing everywhere.
-    ClearMemPool();
+    ChainState().mempool.RemoveTx(txParent);
     FetchedInputMap inputs;
     bool fInvalid = true;
     bool fResult = true;
@@ -298,7 +299,7 @@ TEST_F(TxInputsTest, AlreadySpentOutputs)
         PendingTxIndexMap mapPending;
         bool fResult = true;
         std::string strLog = CaptureDebugLog([&] {
-            fResult = ConnectInputs(tx, inputs, mapPending, CDiskTxPos(1, 4, 5), pindexTip, nMode == 1,
+            fResult = ConnectInputs(tx, inputs, mapPending, CDiskTxPos(1, 4, 5), ChainState().pindexTip, nMode == 1,
                                     nMode == 2, true);
         });
         EXPECT_FALSE(fResult);
@@ -341,13 +342,13 @@ TEST_F(TxInputsTest, SignatureChecksBelowTheLastCheckpoint)
         bool fInvalid = false;
         ASSERT_TRUE(Fetch(tx, c.fForBlock, false, inputs, fInvalid));
         PendingTxIndexMap mapPending;
-        nBestHeight = c.nBest;
+        ChainState().nBestHeight = c.nBest;
         bool fResult = !c.fResult;
         std::string strLog = CaptureDebugLog([&] {
             fResult =
                 ConnectInputs(tx, inputs, mapPending, CDiskTxPos(1, 4, 5), nullptr, c.fForBlock, false, true);
         });
-        nBestHeight = 40;
+        ChainState().nBestHeight = 40;
         EXPECT_EQ(fResult, c.fResult);
         if (!c.fResult) {
             EXPECT_NE(strLog.find("ERROR: ConnectInputs() : " + ShortHash(tx.GetHash()) +
@@ -455,7 +456,7 @@ TEST_F(TxInputsTest, SpendsReachOnlyThePendingMap)
         const FetchedInputMap inputsBefore = inputs;
         PendingTxIndexMap mapPending;
         ASSERT_TRUE(
-            ConnectInputs(tx, inputs, mapPending, posSpender, pindexTip, nMode == 1, nMode == 2, true));
+            ConnectInputs(tx, inputs, mapPending, posSpender, ChainState().pindexTip, nMode == 1, nMode == 2, true));
         EXPECT_EQ(inputs.at(txFrom.GetHash()).first, inputsBefore.at(txFrom.GetHash()).first);
         EXPECT_TRUE(inputs.at(txFrom.GetHash()).first.vSpent[0].IsNull());
         if (nMode == 0) {

@@ -6,7 +6,7 @@
 // started yet and leaves the main network's state behind.
 
 #include "common/blockfixtures.h"
-#include "common/chainstatereset.h"
+#include "common/freshchainstate.h"
 #include "common/dbtestenv.h"
 
 #include "chain/blockindexrecord.h"
@@ -28,13 +28,13 @@ protected:
     {
         DbEnvTest::SetUp();
         fTestNetwork = true;
-        ResetChainState();
+        StartFreshChainState();
         static_cast<CFixtureChain&>(*this) = LoadFixtureChain();
     }
 
     void TearDown() override
     {
-        ResetChainState();
+        StartFreshChainState();
         DbEnvTest::TearDown();
         // Back to the main network, as a process starts.
         fTestNetwork = false;

@@ -14,6 +14,7 @@
 #include "chain/blockimport.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/mempool.h"
 #include "chain/orphanblocks.h"
@@ -108,14 +109,14 @@ protected:
     // Stops the node and starts it again from its files.
     static bool RestartNode()
     {
-        ResetChainState();
+        StartFreshChainState();
         ResetEnvironment();
         return StartNode();
     }
 
     static bool Process(const CBlock& block)
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         return ProcessBlock(nullptr, &block);
     }
 
@@ -152,13 +153,13 @@ protected:
     {
         ASSERT_TRUE(StartNode());
         ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, nHeight + 1)));
-        ASSERT_EQ(nBestHeight, nHeight);
+        ASSERT_EQ(ChainState().nBestHeight, nHeight);
     }
 
     static CBlockIndexEntry* Entry(const CFixtureBlock& b)
     {
-        auto mi = mapBlockIndex.find(b.block.GetHash());
-        return mi == mapBlockIndex.end() ? nullptr : mi->second;
+        auto mi = ChainState().mapBlockIndex.find(b.block.GetHash());
+        return mi == ChainState().mapBlockIndex.end() ? nullptr : mi->second;
     }
 
     static fs::path BlockFilePath() { return GetBlockFilePath(1); }
@@ -181,7 +182,7 @@ protected:
     static std::vector<uint256> BestChainByLinks()
     {
         std::vector<uint256> vHashes;
-        for (const CBlockIndexEntry* pindex = pindexGenesis; pindex; pindex = pindex->pnext)
+        for (const CBlockIndexEntry* pindex = ChainState().pindexGenesis; pindex; pindex = pindex->pnext)
             vHashes.push_back(pindex->GetBlockHash());
         return vHashes;
     }
@@ -190,7 +191,7 @@ protected:
     // chain that ends at the tip.
     static void ExpectLinksStoredAndConsistent()
     {
-        for (const auto& item : mapBlockIndex) {
+        for (const auto& item : ChainState().mapBlockIndex) {
             CBlockIndexRecord record;
             ASSERT_TRUE(ReadBlockRecord(item.first, record)) << item.first.ToHex();
             const CBlockIndexEntry* pindex = item.second;
@@ -200,9 +201,9 @@ protected:
         }
         std::vector<uint256> vLinks = BestChainByLinks();
         ASSERT_FALSE(vLinks.empty());
-        EXPECT_EQ(vLinks.back(), hashBestChain);
-        EXPECT_EQ(static_cast<int>(vLinks.size()), nBestHeight + 1);
-        EXPECT_EQ(StoredBestChain(), hashBestChain);
+        EXPECT_EQ(vLinks.back(), ChainState().hashBestChain);
+        EXPECT_EQ(static_cast<int>(vLinks.size()), ChainState().nBestHeight + 1);
+        EXPECT_EQ(StoredBestChain(), ChainState().hashBestChain);
     }
 };
 

@@ -1,5 +1,6 @@
 // A block as a peer sends it: read, checked alone (size, proof of work, time, coinbase, every
 // transaction, merkle root) and written back to bytes that read as the same block.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "chain/block.h"
@@ -11,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     return 0;
 }

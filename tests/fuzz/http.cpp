@@ -1,5 +1,6 @@
 // The HTTP reader on the bytes a client sends the RPC server: status line, headers (bounded) and a
 // body framed by its length, then the authorization check of the headers that were read.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "rpc/http.h"
@@ -9,6 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     return 0;
 }

@@ -2,6 +2,7 @@
 // reads is written again; the written text must read, and write once more to the same text. A
 // string's bytes that are not UTF-8 are written as \u00XX escapes, which read back as UTF-8: such
 // text reaches its fixed point one round later, so the check is made on the second round.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "rpc/jsonread.h"
@@ -13,6 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     return 0;
 }

@@ -2,6 +2,7 @@
 // a message start, bad headers, payloads that have not all arrived, bad checksums. Libfuzzer cannot
 // find a double SHA-256, so an input whose first byte is odd has the checksum of every whole
 // message it holds made right, which carries the messages on to their handlers.
+#include "fuzzchainstate.h"
 #include "peerenv.h"
 
 #include "crypto/hash.h"
@@ -34,6 +35,7 @@ void FixChecksums(std::vector<unsigned char>& vch)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::StartNode();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "chain/blockimport.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "net/netaddress.h"
 #include "net/netpeerhooks.h"
@@ -40,7 +41,7 @@ inline void StartNode()
     if (!LoadBlockIndex(true)) abort();
     InstallPeerHooks();
     FILE* file = fopen(SOLVENAR_TEST_DATA_DIR "/chain/testnet-chain.dat", "rb");
-    if (!file || !LoadExternalBlockFile(file) || nBestHeight < 90) abort();
+    if (!file || !LoadExternalBlockFile(file) || ChainState().nBestHeight < 90) abort();
 }
 
 inline CPeerAddress FuzzPeerAddress(uint32_t nHost)

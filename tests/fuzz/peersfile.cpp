@@ -1,6 +1,7 @@
 // peers.dat as a damaged or hostile file: the input is the file's data (network magic and address
 // manager record) followed by its right checksum, so that every input reaches the record reading.
 // A file that reads must leave a consistent manager that still selects, samples and writes.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "crypto/hash.h"
@@ -13,6 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     return 0;
 }

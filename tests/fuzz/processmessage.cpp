@@ -2,8 +2,10 @@
 // inbound or outbound, at the start of its handshake or with the handshake done at a chosen
 // version, then up to eight messages of commands the node knows (and one it does not) with payloads
 // taken from the input. Exceptions from reading a payload are the framing's to contain, as there.
+#include "fuzzchainstate.h"
 #include "peerenv.h"
 
+#include "chain/chainstate.h"
 #include "net/processmessage.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -21,7 +23,7 @@ void Handle(CPeerNode* pnode, const std::string& strCommand, const std::vector<u
 {
     LOCK(pnode->cs_vRecv);
     CDataStream ss(vchPayload, SERIAL_NETWORK, pnode->vRecv.GetVersion());
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     try {
         ProcessMessage(pnode, strCommand, ss);
     } catch (const std::ios_base::failure&) {
@@ -34,6 +36,7 @@ void Handle(CPeerNode* pnode, const std::string& strCommand, const std::vector<u
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::StartNode();
     return 0;
 }

@@ -1,5 +1,6 @@
 // A transaction as a peer sends it: read, checked alone, and written back. What reads must write
 // back to bytes that read as the same transaction.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "chain/policy.h"
@@ -12,6 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     return 0;
 }

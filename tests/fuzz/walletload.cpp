@@ -2,6 +2,7 @@
 // (key and value bytes, lengths taken from the input), written into a fresh wallet file that the
 // wallet then loads as start-up does. Key and value streams that end early throw, as the loader
 // promises; anything else that escapes, or a crash, is a fault.
+#include "fuzzchainstate.h"
 #include "fuzzenv.h"
 
 #include "db/db.h"
@@ -46,6 +47,7 @@ void RemoveWalletFile()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    fuzz::InstallChainState();
     fuzz::DataDirectory();
     mapArgValues["-flushwallet"] = "0";
     return 0;

@@ -8,6 +8,7 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "crypto/bignum.h"
 #include "mining/blocktemplate.h"
 #include "mining/extranonce.h"
@@ -87,7 +88,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
     ASSERT_TRUE(pblock);
     uint32_t nExtraNonce = 0;
-    AdvanceExtraNonce(*pblock, pindexTip, nExtraNonce);
+    AdvanceExtraNonce(*pblock, ChainState().pindexTip, nExtraNonce);
     const size_t nPoolBefore = pwallet->setKeyPool.size();
 
     CBlock blockHard = *pblock;
@@ -99,7 +100,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     // A block on the tip's parent that meets its target: a target near 2^255, which about every
     // second hash meets.
     CBlock blockStale = *pblock;
-    blockStale.hashPrevBlock = pindexTip->pprev->GetBlockHash();
+    blockStale.hashPrevBlock = ChainState().pindexTip->pprev->GetBlockHash();
     blockStale.nBits = 0x207fffff;
     const uint256 hashTarget = CBigNum().SetCompactBits(blockStale.nBits).GetUint256();
     while (blockStale.GetPoWHash() > hashTarget)
@@ -107,7 +108,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     strLog = CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockStale, pwallet.get(), reservekey)); });
     EXPECT_NE(strLog.find("ERROR: TalvernMiner : generated block is stale\n"), std::string::npos);
     EXPECT_EQ(pwallet->setKeyPool.size(), nPoolBefore);
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 }
 
 TEST_F(MinerTest, ThreadCountFollowsTheLimit)
@@ -139,17 +140,17 @@ TEST_F(MinerTest, ThreadCountFollowsTheLimit)
 // the overridden clock, so that the node is not in its initial download.
 TEST_F(MinerTest, MinesABlockTheChainAccepts)
 {
-    const uint256 hashTip = hashBestChain;
+    const uint256 hashTip = ChainState().hashBestChain;
     SetTimeOverride(vMain[90].block.GetBlockTime() + 200);
     ConnectLoopbackPeer();
 
     SetGenerateState(true, pwallet.get());
-    for (int i = 0; i < 3000 && nBestHeight == 90; i++)
+    for (int i = 0; i < 3000 && ChainState().nBestHeight == 90; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StopMiners();
 
-    ASSERT_GE(nBestHeight, 91);
-    const CBlockIndexEntry* pindex = pindexTip;
+    ASSERT_GE(ChainState().nBestHeight, 91);
+    const CBlockIndexEntry* pindex = ChainState().pindexTip;
     while (pindex->nHeight > 91)
         pindex = pindex->pprev;
     EXPECT_EQ(pindex->pprev->GetBlockHash(), hashTip);

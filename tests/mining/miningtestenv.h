@@ -8,6 +8,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "net/netaddress.h"
 #include "net/peernode.h"
@@ -121,9 +122,9 @@ protected:
 
     static void AddToPool(const CTransaction& tx)
     {
-        LOCK(mempool.cs);
-        mempool.InsertTx(tx.GetHash(), tx);
-        nTxUpdateCount++;
+        LOCK(ChainState().mempool.cs);
+        ChainState().mempool.InsertTx(tx.GetHash(), tx);
+        ChainState().nTxUpdateCount++;
     }
 };
 

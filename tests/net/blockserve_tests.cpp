@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "chain/blockfile.h"
 #include "chain/chainlocator.h"
@@ -182,7 +183,7 @@ TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
     HandleReceived(pnode);
     EXPECT_EQ(pnode->nBanScore, 10);
     // Too little work since the last checkpoint is scored by the chain itself, through the hooks.
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 }
 
 TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)

@@ -4,6 +4,7 @@
 // buffer.
 #include "net/peertestenv.h"
 
+#include "chain/chainstate.h"
 #include "net/messageloop.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,8 @@ bool PumpOnce(int fd, CPeerNode* pnode)
 
 uint256 Tip()
 {
-    LOCK(cs_main);
-    return hashBestChain;
+    LOCK(ChainState().cs_main);
+    return ChainState().hashBestChain;
 }
 
 // Pumps until the tip is hashWanted; false when it is not reached within a minute (a hang guard,
@@ -124,11 +125,11 @@ TEST(BlockSync, AnEmptyNodeCatchesUpThroughGetblocksAndFollowsAHeavierBranch)
     // This node connects to the serving one: its "version" goes out first.
     CPeerNode* pnode = node.AddPeer(PeerAddress("198.51.100.1", 32112), false);
     EXPECT_TRUE(PumpUntilTip(fds[0], pnode, node.vMain[90].block.GetHash()));
-    EXPECT_EQ(nBestHeight, 90);
+    EXPECT_EQ(ChainState().nBestHeight, 90);
 
     ASSERT_EQ(write(control[1], "S", 1), 1);
     EXPECT_TRUE(PumpUntilTip(fds[0], pnode, node.vSide[4].block.GetHash()));
-    EXPECT_EQ(nBestHeight, 91);
+    EXPECT_EQ(ChainState().nBestHeight, 91);
 
     close(fds[0]);
     close(control[1]);

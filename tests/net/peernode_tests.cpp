@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "net/proxy.h"
 #include "util/time.h"
@@ -66,7 +67,7 @@ TEST_F(PeerNodeTest, OutboundPeerQueuesOneVersionInboundNothingAndTheTextDefault
     EXPECT_EQ(static_cast<const CService&>(addrYou), static_cast<const CService&>(named.addrPeer));
     EXPECT_EQ(nNonce, nVersionNonce.load());
     EXPECT_EQ(strSubVer, "/Wendrel:0.7.1/");
-    EXPECT_EQ(nHeight, nBestHeight);
+    EXPECT_EQ(nHeight, ChainState().nBestHeight);
     EXPECT_EQ(v[0].vchPayload.size(), 4u + 8 + 8 + 26 + 26 + 8 + 1 + strSubVer.size() + 4);
 }
 
@@ -179,7 +180,7 @@ TEST_F(PeerNodeTest, ScoresReachingTheThresholdBanTheAddressAndDisconnect)
     SetTimeOverride(nNow);
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.7", 4000), true);
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_FALSE(pnode->RecordMisbehavior(99));
         EXPECT_FALSE(pnode->fDisconnectRequested);
         EXPECT_FALSE(IsAddressBanned(pnode->addrPeer));
@@ -207,7 +208,7 @@ TEST_F(PeerNodeTest, BanThresholdAndTimeComeFromTheOptions)
     mapArgValues["-banscore"] = "0";
     mapArgValues["-bantime"] = "60";
     CPeerNode* pnode = AddPeer(PeerAddress("198.51.100.9", 4000), true);
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     EXPECT_TRUE(pnode->RecordMisbehavior(0));
     EXPECT_EQ(GetBanEndTime(pnode->addrPeer), 1700000000 + 60);
 }
@@ -215,7 +216,7 @@ TEST_F(PeerNodeTest, BanThresholdAndTimeComeFromTheOptions)
 TEST_F(PeerNodeTest, ALocalPeerIsOnlyWarnedAbout)
 {
     CPeerNode* pnode = AddPeer(PeerAddress("127.0.0.1", 4000), true);
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     std::string strLog = CaptureDebugLog([&] { EXPECT_FALSE(pnode->RecordMisbehavior(1000)); });
     EXPECT_NE(strLog.find("Warning: local node 127.0.0.1:4000 misbehaving\n"), std::string::npos);
     EXPECT_EQ(pnode->nBanScore, 0);

@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "chain/mempool.h"
 #include "chain/orphantx.h"
@@ -88,8 +89,8 @@ TEST_F(TxRelayTest, AnAnnouncedTransactionIsRequestedAcceptedAndAnnouncedOnward)
 
     ReceiveTx(pa, tx);
     {
-        LOCK(mempool.cs);
-        EXPECT_TRUE(mempool.HasTx(tx.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(tx.GetHash()));
     }
     EXPECT_FALSE(mapInvAskTime.Has(inv));
     // A trickle pass tells the third peer; the sender is not told its own transaction.
@@ -127,16 +128,16 @@ TEST_F(TxRelayTest, AnOrphanIsAcceptedWhenItsParentArrives)
     ReceiveTx(pa, txChild);
     EXPECT_TRUE(mapOrphan.count(txChild.GetHash()));
     {
-        LOCK(mempool.cs);
-        EXPECT_FALSE(mempool.HasTx(txChild.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_FALSE(ChainState().mempool.HasTx(txChild.GetHash()));
     }
     const std::string strLog = CaptureDebugLog([&] { ReceiveTx(pa, txParent); });
     EXPECT_NE(strLog.find("   accepted orphan tx " + txChild.GetHash().ToHexPrefix(10) + "\n"), std::string::npos);
     EXPECT_FALSE(mapOrphan.count(txChild.GetHash()));
     {
-        LOCK(mempool.cs);
-        EXPECT_TRUE(mempool.HasTx(txParent.GetHash()));
-        EXPECT_TRUE(mempool.HasTx(txChild.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(txParent.GetHash()));
+        EXPECT_TRUE(ChainState().mempool.HasTx(txChild.GetHash()));
     }
     SendPass(pb, true);
     const std::vector<CInv> vAnnounced = Announced(TakeSent(pb));

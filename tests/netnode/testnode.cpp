@@ -7,6 +7,7 @@
 #include "chain/blockimport.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "db/dbenv.h"
 #include "net/addrman.h"
@@ -50,6 +51,9 @@ int Fail(const std::string& strMessage)
 int main(int argc, char* argv[])
 {
     std::signal(SIGTERM, HandleTerm);
+    // Lives until the process ends: the networking threads are not joined.
+    static CChainState chainState;
+    InstallChainState(&chainState);
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     fDebugMode = GetArgBool("-debug", false);
@@ -85,9 +89,9 @@ int main(int argc, char* argv[])
     while (!fStopRequested) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (fReported || nReportHeight < 0) continue;
-        LOCK(cs_main);
-        if (nBestHeight >= nReportHeight) {
-            printf("height %d %s\n", nBestHeight, hashBestChain.ToHex().c_str());
+        LOCK(ChainState().cs_main);
+        if (ChainState().nBestHeight >= nReportHeight) {
+            printf("height %d %s\n", ChainState().nBestHeight, ChainState().hashBestChain.ToHex().c_str());
             fflush(stdout);
             fReported = true;
         }

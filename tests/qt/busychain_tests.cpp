@@ -9,6 +9,7 @@
 #include "qt/walletmodel.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "util/sync.h"
 
 #include <QSignalSpy>
@@ -48,8 +49,8 @@ TEST_F(BusyChainTest, ThePollsSkipATickInsteadOfWaitingForTheChain)
     std::condition_variable cond;
     bool fHeld = false, fPolled = false, fReleasedInTime = false;
     std::thread core([&] {
-        LOCK(cs_main);
-        nBestHeight = nBestHeight + 1;
+        LOCK(ChainState().cs_main);
+        ChainState().nBestHeight = ChainState().nBestHeight + 1;
         std::unique_lock<std::mutex> lock(mutex);
         fHeld = true;
         cond.notify_all();
@@ -77,8 +78,8 @@ TEST_F(BusyChainTest, ThePollsSkipATickInsteadOfWaitingForTheChain)
     ASSERT_EQ(blocks.count(), 1);
     EXPECT_EQ(blocks.last()[0].toInt(), 21);
     {
-        LOCK(cs_main);
-        nBestHeight = 20;
+        LOCK(ChainState().cs_main);
+        ChainState().nBestHeight = 20;
     }
 }
 

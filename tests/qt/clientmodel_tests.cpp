@@ -6,6 +6,7 @@
 #include "qt/clientmodel.h"
 #include "qt/optionsmodel.h"
 
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "init/mainwallet.h"
 #include "mining/hashmeter.h"
@@ -68,9 +69,9 @@ TEST_F(ClientModelTest, ThePollReportsBlockChangesOnce)
     // The peers' estimate alone changing: reported with the unchanged height.
     const int nEstimate = model.getNumBlocksOfPeers();
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         for (int i = 0; i < 5; i++)
-            cPeerHeightFilter.input(nEstimate + 1000);
+            ChainState().cPeerHeightFilter.input(nEstimate + 1000);
     }
     model.updateTimer();
     ASSERT_EQ(blocksSpy.count(), 2);

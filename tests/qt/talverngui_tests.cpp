@@ -8,6 +8,7 @@
 #include "savefilename.h"
 
 #include "net/peernode.h"
+#include "chain/chainstate.h"
 #include "chain/status.h"
 #include "qt/clientmodel.h"
 #include "qt/coresignalhandlers.h"
@@ -1044,7 +1045,7 @@ TEST_F(TalvernGUITest, ALowDiskWarningFoundUnderTheChainLockLeavesTheWindowAnswe
         messageBox->button(QMessageBox::Ok)->click();
     });
     std::thread handler([&] {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_FALSE(CheckAvailableDiskSpace(100, 0));
         fHandlerWentOn = true;
     });

@@ -5,6 +5,7 @@
 #include "guiwallettest.h"
 #include "qtprinters.h"
 
+#include "chain/chainstate.h"
 #include "qt/guiutil.h"
 #include "qt/optionsmodel.h"
 #include "qt/talvernunits.h"
@@ -66,7 +67,7 @@ protected:
     static QString Kolt(int64_t n, bool fPlus = false) { return TalvernUnits::formatWithUnit(TalvernUnits::KOLT, n, fPlus); }
     QString Describe(CWalletTx& wtx)
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         return TransactionDesc::longDescription(pwallet.get(), wtx);
     }
 };

@@ -3,6 +3,7 @@
 // identifier and the lazily computed status.
 #include "guiwallettest.h"
 
+#include "chain/chainstate.h"
 #include "qt/transactionrecord.h"
 
 #include "script/standard.h"
@@ -127,7 +128,7 @@ TEST_F(TransactionRecordTest, DecompositionTable)
          {{TransactionRecord::Other, "", -V1, 0}}},
     };
 
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     for (Case& c : vCases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(TransactionRecord::showTransaction(c.wtx));
@@ -158,7 +159,7 @@ TEST_F(TransactionRecordTest, DecompositionTable)
 
 TEST_F(TransactionRecordTest, CoinbaseRowsFromTheSecondConfirmation)
 {
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     // The tip's coinbase is at depth 1: no rows.
     CWalletTx wtxTip = CoinbaseRecord(HEIGHT);
     ASSERT_EQ(wtxTip.GetChainDepth(), 1);
@@ -192,7 +193,7 @@ TEST_F(TransactionRecordTest, CoinbaseRowsFromTheSecondConfirmation)
 
 TEST_F(TransactionRecordTest, StatusStatesTable)
 {
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     const int64_t nNow = GetNetworkTime();
     struct Case
     {

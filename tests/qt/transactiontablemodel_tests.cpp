@@ -3,6 +3,7 @@
 // every role and column presents the record as the history shows it.
 #include "guiwallettest.h"
 
+#include "chain/chainstate.h"
 #include "qt/addresstablemodel.h"
 #include "qt/optionsmodel.h"
 #include "qt/talvernunits.h"
@@ -148,7 +149,7 @@ TEST_F(TransactionTableModelTest, CoinbaseRowsComeWithTheSecondConfirmation)
 
     // Linked to its block later: the update inserts its rows.
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         CWalletTx& stored = pwallet->mapWallet.at(wtx.GetHash());
         stored.SetMerkleBranch(&vMain[11].block);
     }
@@ -157,7 +158,7 @@ TEST_F(TransactionTableModelTest, CoinbaseRowsComeWithTheSecondConfirmation)
 
     // Unlinked again: the update removes them.
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         pwallet->mapWallet.at(wtx.GetHash()).hashBlock = uint256(0x5555);
     }
     model.updateTransaction(QString::fromStdString(wtx.GetHash().ToHex()), CT_UPDATED);

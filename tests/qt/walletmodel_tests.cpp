@@ -3,6 +3,7 @@
 // unlock context, backup, address validation and the checks of sending.
 #include "guiwallettest.h"
 
+#include "chain/chainstate.h"
 #include "qt/addresstablemodel.h"
 #include "qt/optionsmodel.h"
 #include "qt/walletmodel.h"
@@ -117,7 +118,7 @@ TEST_F(WalletModelTest, PollReadsTheBalancesOnlyWhenTheHeightChanged)
 
     // A record stored without a notification: only a new height makes the poll look.
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         CWalletTx& stored = pwallet->mapWallet[CoinbaseRecord(1).GetHash()];
         stored = CoinbaseRecord(1);
         stored.AttachToWallet(pwallet.get());
@@ -129,7 +130,7 @@ TEST_F(WalletModelTest, PollReadsTheBalancesOnlyWhenTheHeightChanged)
 
     // Same height: no balance query, even though the balance changed meanwhile.
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         CWalletTx& stored = pwallet->mapWallet[CoinbaseRecord(11).GetHash()];
         stored = CoinbaseRecord(11);
         stored.AttachToWallet(pwallet.get());

@@ -6,6 +6,7 @@
 #include "qt/walletmodel.h"
 #include "wallet/walletsettings.h"
 
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "util/uisignals.h"
 
@@ -119,8 +120,8 @@ TEST_F(WalletModelSendTest, ASendIsBuiltCommittedAndLabelled)
     CWalletTx wtx;
     ASSERT_TRUE(pwallet->LookupTransaction(hash, wtx));
     {
-        LOCK(mempool.cs);
-        EXPECT_TRUE(mempool.HasTx(hash));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(hash));
     }
     // Both recipients are paid as the list says.
     int64_t nToA = 0, nToB = 0;
@@ -191,7 +192,7 @@ TEST_F(WalletModelSendTest, ACoinSpentInTheChainFailsTheCommit)
     // takes it, the memory pool refuses the spend.
     walletModel.reset();
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         pwallet->mapWallet.clear();
     }
     StoreAndReport(CoinbaseRecord(1));

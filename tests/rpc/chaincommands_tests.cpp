@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
@@ -61,7 +62,7 @@ TEST(DifficultyTest, CompactTargetsAsMultiplesOfTheMinimum)
 
 TEST_F(ChainCommandsTest, WithoutAChain)
 {
-    ASSERT_EQ(pindexTip, nullptr);
+    ASSERT_EQ(ChainState().pindexTip, nullptr);
     EXPECT_EQ(Call("getdifficulty"), CJsonValue(1.0));
     EXPECT_EQ(Call("getblockcount"), CJsonValue(-1));
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-1, "Block number out of range."));
@@ -104,7 +105,7 @@ TEST_F(ChainCommandsTest, BlocksOnAndOffTheBestChain)
 {
     StartWithMainTo(90);
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 3), "side.dat"));
-    ASSERT_EQ(nBestHeight, 90);
+    ASSERT_EQ(ChainState().nBestHeight, 90);
 
     // A block with two transactions inside the chain.
     const CBlock& block88 = vMain[88].block;
@@ -199,10 +200,10 @@ TEST_F(ChainCommandsTest, MemoryPoolHashesInAscendingOrder)
     StartWithMainTo(30);
     std::vector<std::string> vExpected;
     {
-        LOCK(mempool.cs);
+        LOCK(ChainState().mempool.cs);
         for (int nHeight : {31, 32, 88, 89}) {
             const CTransaction& tx = vMain[nHeight].block.vtx[1];
-            mempool.InsertTx(tx.GetHash(), tx);
+            ChainState().mempool.InsertTx(tx.GetHash(), tx);
             vExpected.push_back(tx.GetHash().ToHex());
         }
     }
@@ -232,7 +233,7 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     ASSERT_TRUE(ParseJsonValue(client.ReadReply().strBody, info));
     EXPECT_EQ(info["result"]["blocks"], CJsonValue(12));
     EXPECT_EQ(info["result"]["testnet"], CJsonValue(true));
-    EXPECT_EQ(WriteJson(info["result"]["difficulty"]), WriteJson(CJsonValue(GetDifficulty(pindexTip))));
+    EXPECT_EQ(WriteJson(info["result"]["difficulty"]), WriteJson(CJsonValue(GetDifficulty(ChainState().pindexTip))));
     client.Send(rpctest::Post("{\"method\":\"getblock\",\"params\":[\"" + vMain[12].block.GetHash().ToHex() +
                               "\"],\"id\":4}"));
     CJsonValue reply;

@@ -1,6 +1,7 @@
 #include "rpc/client.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/jsonread.h"
 #include "util/args.h"
 
@@ -174,7 +175,7 @@ TEST_F(CommandLineTest, PrintsResultsAndErrorsWithTheirExitCodes)
         std::string strErr;
     } cases[] = {
         {{"-datadir=/x", "help", "stop"}, 0, "stop\nStop Solvenar server.\n", ""},
-        {{"getblockcount"}, 0, std::to_string(nBestHeight) + "\n", ""},
+        {{"getblockcount"}, 0, std::to_string(ChainState().nBestHeight) + "\n", ""},
         {{"nosuch"}, 32601, "", "error: {\"code\":-32601,\"message\":\"Method not found\"}\n"},
         {{"getblock", "00"}, 5, "", "error: {\"code\":-5,\"message\":\"Block not found\"}\n"},
         // An absolute path and a negative number after the method are parameters.

@@ -1,5 +1,6 @@
 #include "rpc/describetx.h"
 
+#include "chain/chainstate.h"
 #include "rpc/jsonread.h"
 #include "rpc/jsonwrite.h"
 
@@ -137,7 +138,7 @@ TEST_F(RawTxTest, ScriptsOfEveryStandardForm)
 TEST_F(RawTxTest, BlockMembersFollowTheBlocksPlace)
 {
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 3), "side.dat"));
-    ASSERT_EQ(nBestHeight, 90);
+    ASSERT_EQ(ChainState().nBestHeight, 90);
     const CTransaction& tx = FixtureTx(90, 1);
 
     // In the tip block: one confirmation and the block's time.

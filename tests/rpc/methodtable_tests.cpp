@@ -1,6 +1,7 @@
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
 #include "rpc/walletview.h"
@@ -111,7 +112,7 @@ TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-2, "Safe mode: test"));
     // The lookup comes first.
     EXPECT_EQ(ErrorOf("nosuch", {}), MakeRPCError(-32601, "Method not found"));
-    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}), CJsonValue(nBestHeight));
+    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}), CJsonValue(ChainState().nBestHeight));
     mapArgValues["-disablesafemode"] = "";
     // getblock runs, and fails with its help text for want of a parameter.
     EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
@@ -166,7 +167,7 @@ bool FreeForOthers(CRecursiveMutex& cs)
 
 CJsonValue ObservesLocks(const CJsonArray&, bool)
 {
-    vLockObservations.push_back(FreeForOthers(cs_main) ? "main free" : "main held");
+    vLockObservations.push_back(FreeForOthers(ChainState().cs_main) ? "main free" : "main held");
     vLockObservations.push_back(FreeForOthers(csTestWallet) ? "wallet free" : "wallet held");
     return true;
 }
@@ -229,7 +230,7 @@ TEST_F(MethodTableTest, HandlersRunUnderTheMainAndWalletLocks)
               (std::vector<std::string>{"main held", "wallet free", "main held", "wallet held"}));
     // Released afterwards, also after a failure.
     EXPECT_EQ(ErrorOf(table, "runtime", {})["code"], CJsonValue(-1));
-    EXPECT_TRUE(FreeForOthers(cs_main));
+    EXPECT_TRUE(FreeForOthers(ChainState().cs_main));
     EXPECT_TRUE(FreeForOthers(csTestWallet));
     // A refusal in safe mode comes before any lock.
     mapArgValues["-testsafemode"] = "";
@@ -248,7 +249,7 @@ TEST_F(MethodTableTest, BatchesAnswerEveryElementInOrder)
                 .GetArray());
     });
     EXPECT_EQ(strReply,
-              "[{\"result\":" + std::to_string(nBestHeight) +
+              "[{\"result\":" + std::to_string(ChainState().nBestHeight) +
                   ",\"error\":null,\"id\":1},"
                   "{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},"
                   "\"id\":null},"

@@ -6,6 +6,7 @@
 #include "common/testbytes.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/difficulty.h"
 #include "chain/reward.h"
 #include "crypto/bignum.h"
@@ -118,7 +119,7 @@ TEST_F(MiningCommandsTest, GetworkBuffersAndSubmissions)
     // The header builds on the tip; the target is the expanded bits, least significant byte first.
     uint256 hashPrev;
     std::memcpy(hashPrev.begin(), &vchHeader[4], 32);
-    EXPECT_EQ(hashPrev, hashBestChain);
+    EXPECT_EQ(hashPrev, ChainState().hashBestChain);
     uint32_t nBits;
     std::memcpy(&nBits, &vchHeader[72], 4);
     const uint256 hashTarget = CBigNum().SetCompactBits(nBits).GetUint256();
@@ -151,12 +152,12 @@ TEST_F(MiningCommandsTest, GetblocktemplateFieldsAndSubmit)
     ConnectPeer();
     const CJsonValue tmpl = getblocktemplate({CJsonValue::EmptyObject()}, false);
     EXPECT_EQ(tmpl["version"], CJsonValue(1));
-    EXPECT_EQ(tmpl["previousblockhash"].GetStr(), hashBestChain.ToHex());
+    EXPECT_EQ(tmpl["previousblockhash"].GetStr(), ChainState().hashBestChain.ToHex());
     EXPECT_EQ(tmpl["transactions"], CJsonValue::EmptyArray());
     EXPECT_EQ(tmpl["coinbaseaux"]["flags"].GetStr(), "062f503253482f");
-    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 0, hashBestChain));
+    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 0, ChainState().hashBestChain));
     EXPECT_EQ(tmpl["height"].GetInt64(), 91);
-    EXPECT_EQ(tmpl["mintime"].GetInt64(), MedianPastBlockTime(pindexTip) + 1);
+    EXPECT_EQ(tmpl["mintime"].GetInt64(), MedianPastBlockTime(ChainState().pindexTip) + 1);
     EXPECT_GE(tmpl["curtime"].GetInt64(), tmpl["mintime"].GetInt64());
     EXPECT_EQ(tmpl["noncerange"].GetStr(), "00000000ffffffff");
     EXPECT_EQ(tmpl["sigoplimit"].GetInt64(), 20000);
@@ -202,7 +203,7 @@ TEST_F(MiningCommandsTest, GetblocktemplateListsPoolTransactionsWithTheirParents
     EXPECT_EQ(vtx[1]["hash"].GetStr(), txChild.GetHash().ToHex());
     EXPECT_EQ(vtx[1]["depends"], CJsonValue(CJsonArray{CJsonValue(1)}));
     EXPECT_EQ(vtx[1]["sigops"].GetInt64(), static_cast<int64_t>(txChild.GetBasicSigOpCount()));
-    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 2 * COIN, hashBestChain));
+    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 2 * COIN, ChainState().hashBestChain));
 }
 
 // The coinbase and the branch of getworkex lead to the merkle root of the work; a replacement

@@ -1,6 +1,7 @@
 #include "rpc/nodecommands.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "compat/socket.h"
 #include "net/netaddress.h"
 #include "net/peernode.h"
@@ -136,7 +137,7 @@ TEST_F(NodeCommandsTest, GetInfoWithoutAWalletOrProxy)
     CJsonValue info = Call("getinfo");
     EXPECT_EQ(info, CJsonValue(CJsonObject{{"version", 70100},
                                            {"protocolversion", 60003},
-                                           {"blocks", nBestHeight},
+                                           {"blocks", ChainState().nBestHeight},
                                            {"connections", 1},
                                            {"proxy", ""},
                                            {"difficulty", 1.0},

@@ -1,5 +1,6 @@
 #include "rpc/rawtransaction.h"
 
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/walletregistry.h"
 #include "net/protocol.h"
@@ -244,8 +245,8 @@ TEST_F(RawTransactionTest, SendAdmitsOffersAndRelays)
     const std::string strHash = tx.GetHash().ToHex();
     EXPECT_EQ(Call("sendrawtransaction", {CJsonValue(strHex)}), CJsonValue(strHash));
     {
-        LOCK(mempool.cs);
-        EXPECT_TRUE(mempool.HasTx(tx.GetHash()));
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(tx.GetHash()));
     }
     ASSERT_EQ(wallet.vOffers.size(), 1u);
     EXPECT_EQ(wallet.vOffers[0].tx, tx);

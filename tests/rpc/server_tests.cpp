@@ -1,6 +1,7 @@
 #include "rpc/server.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "net/runningthreads.h"
 #include "rpc/http.h"
 #include "rpc/jsonread.h"
@@ -31,8 +32,8 @@ using namespace rpctest;
 
 namespace {
 
-const std::string strBlockCountReply =
-    "{\"result\":" + std::to_string(nBestHeight) + ",\"error\":null,\"id\":";
+// No chain is loaded: the height is -1.
+const std::string strBlockCountReply = "{\"result\":-1,\"error\":null,\"id\":";
 
 std::string ErrorReply(int nCode, const std::string& strMessage, const std::string& strId)
 {

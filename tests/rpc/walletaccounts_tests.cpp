@@ -2,6 +2,7 @@
 
 #include "rpc/walletaccounts.h"
 
+#include "chain/chainstate.h"
 #include "rpc/walletrpctest.h"
 
 #include "wallet/walletrecords.h"
@@ -57,7 +58,7 @@ TEST(AccountNameTest, OnlyTheLoneAsteriskIsRefused)
 TEST_F(WalletAccountsTest, ReceiveAddressIsKeptUntilPaidThenRenewed)
 {
     StartWithMainTo(1);
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
 
     CAccountRecord account;
     EXPECT_FALSE(ReadAccount("savings", account));
@@ -101,7 +102,7 @@ TEST_F(WalletAccountsTest, ReceiveAddressIsKeptUntilPaidThenRenewed)
 TEST_F(WalletAccountsTest, StoredKeyOfAWrongLengthCountsAsAbsent)
 {
     StartWithMainTo(1);
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     CAccountRecord bad;
     bad.vchPubKey = CPublicKey(20, 0x02);
     {
@@ -119,7 +120,7 @@ TEST_F(WalletAccountsTest, LockedWalletWithAnEmptyPoolWritesNothing)
 {
     StartWithMainTo(1);
     ASSERT_TRUE(pwallet->EncryptWithPassphrase("secret"));
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     ASSERT_TRUE(pwallet->IsLocked());
 
     // Encryption left a fresh pool of two keys: they are handed out while locked.

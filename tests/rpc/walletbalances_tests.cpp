@@ -1,6 +1,7 @@
 // The balance and received-amount commands on the scenario wallet: golden replies, how each
 // command counts, and the errors.
 
+#include "chain/chainstate.h"
 #include "rpc/walletbalances.h"
 #include "rpc/walletreceived.h"
 
@@ -74,7 +75,7 @@ TEST_F(WalletBalancesTest, BalancesFollowTheManifestAmounts)
     EXPECT_EQ(Call("getbalance", {CJsonValue("")}), AmountToValue(ValueOf(1, 0, 0) - nSentAndFee + nReceived + COIN));
     const int64_t nSavings = ValueOf(51, 2, 0) - PENDING_PAID - PENDING_FEE - COIN;
     EXPECT_EQ(Call("getbalance", {CJsonValue("savings")}), AmountToValue(nSavings));
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     EXPECT_EQ(SumAccountBalance("savings", 1), nSavings);
     // An account nothing refers to.
     EXPECT_EQ(SumAccountBalance("nobody", 1), 0);

@@ -2,6 +2,7 @@
 
 #include "rpc/walletentries.h"
 
+#include "chain/chainstate.h"
 #include "rpc/jsonwrite.h"
 #include "rpc/walletrpctest.h"
 
@@ -33,7 +34,7 @@ protected:
 
     CJsonValue Entries(const CWalletTx& wtx, const std::string& strAccount, int nMinDepth, bool fLong)
     {
-        LOCK2(cs_main, pwallet->cs_wallet);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
         CJsonValue ret = CJsonValue::EmptyArray();
         ListWalletTxEntries(wtx, strAccount, nMinDepth, fLong, ret);
         return ret;
@@ -51,7 +52,7 @@ TEST_F(WalletEntriesTest, PaymentToChangeOnlyListsNothingYetItsFeeCounts)
     const CWalletTx& wtx = StoreLoose(self, 200);
     EXPECT_EQ(Entries(wtx, "*", 0, true), CJsonValue::EmptyArray());
 
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     // The fund waits for a confirmation; the fee does not.
     EXPECT_EQ(SumAccountBalance("", 1), -1000000);
     EXPECT_EQ(SumAccountBalance("", 0), 500000000 - 1000000);

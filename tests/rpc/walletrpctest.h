@@ -10,6 +10,7 @@
 
 #include "chain/block.h"
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/methodtable.h"
@@ -112,7 +113,7 @@ protected:
         const CBlock& block = vMain[nHeight].block;
         CWalletTx wtx(pwallet.get(), block.vtx.at(nTx));
         {
-            LOCK(cs_main);
+            LOCK(ChainState().cs_main);
             EXPECT_GT(wtx.SetMerkleBranch(&block), 0) << "height " << nHeight;
         }
         return Store(wtx, nTime);

@@ -5,6 +5,7 @@
 
 #include "rpc/walletrpctest.h"
 
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "wallet/walletrecords.h"
 #include "wallet/walletsettings.h"
@@ -33,8 +34,8 @@ protected:
     {
         StartWithMainTo(85);
         AddFixtureKey(1);
-        LOCK2(cs_main, pwallet->cs_wallet);
-        pwallet->ScanBlocksForTransactions(pindexGenesis, true);
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+        pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true);
         ASSERT_GT(pwallet->GetBalance(), 100 * COIN_UNITS);
     }
 
@@ -67,7 +68,7 @@ TEST_F(WalletSendTest, SendtoaddressPaysFromTheWalletIntoThePool)
     ASSERT_EQ(txid.type(), JSON_STR);
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
     LOCK(pwallet->cs_wallet);
     const CWalletTx& wtx = pwallet->mapWallet.at(hash);
     EXPECT_EQ(wtx.mapTxInfo.count("comment"), 0u) << "a null comment is left out";
@@ -162,7 +163,7 @@ TEST_F(WalletSendTest, SendmanyRefusesARepeatedAddressEvenUnderOneName)
     const CJsonValue txid = Call("sendmany", {CJsonValue(""), two, CJsonValue(1), CJsonValue("split")});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
     LOCK(pwallet->cs_wallet);
     EXPECT_EQ(pwallet->mapWallet.at(hash).mapTxInfo.at("comment"), "split");
 }
@@ -176,7 +177,7 @@ TEST_F(WalletSendTest, SendfromTestsTheAccountBalance)
     const CJsonValue txid = Call("sendfrom", {CJsonValue(""), CJsonValue(strTo), CJsonValue(1.25)});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(mempool.HasTx(hash));
+    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
 }
 
 TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)

@@ -18,6 +18,7 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
+#include "chain/chainstate.h"
 #include "chain/difficulty.h"
 #include "chain/genesis.h"
 #include "chain/pow.h"
@@ -973,6 +974,8 @@ void MakeMainChain()
 
 int main(int argc, char* argv[])
 {
+    static CChainState chainState;
+    InstallChainState(&chainState);
     nThreadCount = std::max(1u, std::thread::hardware_concurrency());
     int nArg = 1;
     for (; nArg < argc && argv[nArg][0] == '-'; nArg++) {

@@ -2,6 +2,7 @@
 
 #include "wallet/walletchain.h"
 
+#include "chain/chainstate.h"
 #include "wallet/coinselection.h"
 #include "wallet/walletfee.h"
 #include "wallet/walletsettings.h"
@@ -88,7 +89,7 @@ TEST_F(CoinSelectionTest, TheChoiceFollowsTheExactMatchSubsetAndLargerCoinRules)
         for (int nRun = 0; nRun < 20; nRun++) {
             CoinSet setCoins;
             int64_t nTotal = -1;
-            LOCK2(cs_main, wallet.cs_wallet);
+            LOCK2(ChainState().cs_main, wallet.cs_wallet);
             ASSERT_EQ(wallet.SelectCoins(c.nTarget, 1, 6, vCoins, setCoins, nTotal), c.fOk);
             if (!c.fOk) continue;
             EXPECT_EQ(Values(setCoins), c.vChosen);
@@ -107,7 +108,7 @@ TEST_F(CoinSelectionTest, ARandomChoiceAlwaysCoversTheTargetFromTheListedCoins)
         vCoins.push_back(TheirCoin(i * 3 * CENT + i * 7919, 10));
     for (int64_t nTarget : {5 * CENT, 37 * CENT, 200 * CENT, 900 * CENT}) {
         SCOPED_TRACE(nTarget);
-        LOCK2(cs_main, wallet.cs_wallet);
+        LOCK2(ChainState().cs_main, wallet.cs_wallet);
         CoinSet setCoins;
         int64_t nTotal = 0;
         ASSERT_TRUE(wallet.SelectCoins(nTarget, 1, 6, vCoins, setCoins, nTotal));
@@ -121,7 +122,7 @@ TEST_F(CoinSelectionTest, ARandomChoiceAlwaysCoversTheTargetFromTheListedCoins)
 
 TEST_F(CoinSelectionTest, TheDepthRequirementsRelaxInTwoSteps)
 {
-    LOCK2(cs_main, wallet.cs_wallet);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     const std::vector<CWalletOutput> vTheirs = {TheirCoin(10 * COIN_UNITS, 5)};
     CoinSet setCoins;
     int64_t nTotal = 0;
@@ -138,7 +139,7 @@ TEST_F(CoinSelectionTest, TheDepthRequirementsRelaxInTwoSteps)
 
 TEST_F(CoinSelectionTest, TheListLeavesOutWhatCannotBeSpent)
 {
-    LOCK2(cs_main, wallet.cs_wallet);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     const CScript script = PayTo(destMine);
     AddToWallet(MakeForeignFunded({{script, CENT - 1}, {script, CENT}}, 1), 10); // output 1 only
     CWalletTx& wtxSpent = AddToWallet(MakeForeignFunded({{script, 5 * CENT}, {script, 6 * CENT}}, 2), 11);

@@ -4,7 +4,8 @@
 #ifndef SOLVENAR_TESTS_WALLET_WALLETCHAIN_H
 #define SOLVENAR_TESTS_WALLET_WALLETCHAIN_H
 
-#include "common/chainstatereset.h"
+#include "chain/chainstate.h"
+#include "common/freshchainstate.h"
 #include "chain/syntheticchain.h"
 
 #include "chain/blockindex.h"
@@ -70,23 +71,23 @@ protected:
     void SetUp() override
     {
         MainNetworkTest::SetUp();
-        ResetChainState();
+        StartFreshChainState();
         chain.AppendSpaced(TIP_HEIGHT + 1, 150, 0x1e0fffff);
         for (int h = 0; h <= TIP_HEIGHT; h++) {
             CBlockIndexEntry* pindex = chain.AtHeight(h);
-            mapBlockIndex[pindex->GetBlockHash()] = pindex;
+            ChainState().mapBlockIndex[pindex->GetBlockHash()] = pindex;
         }
-        pindexGenesis = chain.AtHeight(0);
-        pindexTip = chain.Tip();
-        hashBestChain = pindexTip->GetBlockHash();
-        nBestHeight = TIP_HEIGHT;
+        ChainState().pindexGenesis = chain.AtHeight(0);
+        ChainState().pindexTip = chain.Tip();
+        ChainState().hashBestChain = ChainState().pindexTip->GetBlockHash();
+        ChainState().nBestHeight = TIP_HEIGHT;
     }
 
     void TearDown() override
     {
         // The synthetic chain owns these entries: the index only borrowed them.
-        mapBlockIndex.clear();
-        ResetChainState();
+        ChainState().mapBlockIndex.clear();
+        StartFreshChainState();
         MainNetworkTest::TearDown();
     }
 

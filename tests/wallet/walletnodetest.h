@@ -6,6 +6,7 @@
 #include "net/peertestenv.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "net/relay.h"
 #include "script/keystore.h"
@@ -111,7 +112,7 @@ protected:
         };
         std::map<COutPoint, COut> mapUnspent;
         CExpectedBalances expected;
-        for (int h = 0; h <= nBestHeight; h++) {
+        for (int h = 0; h <= ChainState().nBestHeight; h++) {
             for (const CTransaction& tx : vMain[h].block.vtx) {
                 bool fConcerns = false;
                 for (const CTxIn& txin : tx.vin)
@@ -125,7 +126,7 @@ protected:
             }
         }
         for (const auto& item : mapUnspent) {
-            const int nDepth = nBestHeight - item.second.nHeight + 1;
+            const int nDepth = ChainState().nBestHeight - item.second.nHeight + 1;
             if (!item.second.fCoinbase || nDepth >= 50)
                 expected.nBalance += item.second.nValue;
             else if (nDepth >= 2)
@@ -137,7 +138,7 @@ protected:
     void ExpectBalancesAsReckoned()
     {
         const CExpectedBalances expected = Reckon();
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_EQ(pwallet->GetBalance(), expected.nBalance);
         EXPECT_EQ(pwallet->GetImmatureBalance(), expected.nImmature);
         EXPECT_EQ(pwallet->GetUnconfirmedBalance(), 0);
@@ -145,8 +146,8 @@ protected:
 
     static bool InPool(const uint256& hash)
     {
-        LOCK(mempool.cs);
-        return mempool.HasTx(hash);
+        LOCK(ChainState().mempool.cs);
+        return ChainState().mempool.HasTx(hash);
     }
 
     static bool Relayed(const uint256& hash)
@@ -180,7 +181,7 @@ protected:
 
     int64_t Balance() const
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         return pwallet->GetBalance();
     }
 };

@@ -4,6 +4,7 @@
 
 #include "common/logcapture.h"
 
+#include "chain/chainstate.h"
 #include "util/time.h"
 #include "util/uisignals.h"
 #include "wallet/reservekey.h"
@@ -18,9 +19,9 @@ TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
     EXPECT_TRUE(pwallet->mapWallet.empty());
 
     const CExpectedBalances expected = Reckon();
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     int nFailures = -1;
-    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, true, &nFailures), expected.nConcerning);
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true, &nFailures), expected.nConcerning);
     EXPECT_EQ(nFailures, 0);
     EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
     ExpectBalancesAsReckoned();
@@ -28,8 +29,8 @@ TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
     EXPECT_GT(expected.nImmature, 0);
 
     // Again: with update off nothing is new; with update on every known transaction counts.
-    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, false), 0);
-    EXPECT_EQ(pwallet->ScanBlocksForTransactions(pindexGenesis, true), expected.nConcerning);
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, false), 0);
+    EXPECT_EQ(pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true), expected.nConcerning);
     ExpectBalancesAsReckoned();
 }
 
@@ -49,11 +50,11 @@ TEST_F(WalletNodeTest, AnUnreadableBlockIsCountedAsAFailureAndTheScanGoesOn)
     // The header's version bytes: the stored block then no longer has the indexed hash.
     dbtest::PatchFile(BlockFilePath(), pindexBad->nBlockPos, {0xEE, 0xEE});
 
-    LOCK(cs_main);
+    LOCK(ChainState().cs_main);
     int nFailures = 0;
     int nStored = 0;
     const std::string strLog =
-        CaptureDebugLog([&] { nStored = pwallet->ScanBlocksForTransactions(pindexGenesis, true, &nFailures); });
+        CaptureDebugLog([&] { nStored = pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true, &nFailures); });
     EXPECT_EQ(nFailures, 1);
     EXPECT_NE(strLog.find("ScanBlocksForTransactions() : block " + vMain[52].block.GetHash().ToHex()),
               std::string::npos);
@@ -79,7 +80,7 @@ TEST_F(WalletNodeTest, ASendPaysTheFreshAddressWithTheRuleFeeAndChangeFirst)
     EXPECT_TRUE(InPool(hash));
     EXPECT_TRUE(Relayed(hash));
 
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     ASSERT_TRUE(pwallet->mapWallet.count(hash));
     const CWalletTx& stored = pwallet->mapWallet[hash];
     EXPECT_EQ(stored.fFromThisWallet, 1);
@@ -131,7 +132,7 @@ TEST_F(WalletNodeTest, ARestartAndTheReacceptKeepTheSentTransaction)
     OpenWallet();
     RegisterWallet(pwallet.get());
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         pwallet->ReacceptWalletTransactions();
     }
     EXPECT_TRUE(InPool(hash));
@@ -152,7 +153,7 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
         SCOPED_TRACE(nWritesBefore);
         const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
         const int64_t nBalance = Balance();
-        const size_t nPool = mempool.size();
+        const size_t nPool = ChainState().mempool.size();
 
         pwallet->nWrites = 0;
         pwallet->nWritesBeforeFailure = nWritesBefore;
@@ -160,7 +161,7 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
         EXPECT_NE(pwallet->SendToDestination(dest, 2 * COIN_UNITS, wtx), "");
         pwallet->nWritesBeforeFailure = -1;
 
-        EXPECT_EQ(mempool.size(), nPool);
+        EXPECT_EQ(ChainState().mempool.size(), nPool);
         EXPECT_FALSE(Relayed(wtx.GetHash()));
         EXPECT_EQ(SpentFlags(), mapFlags);
         EXPECT_EQ(Balance(), nBalance);
@@ -215,7 +216,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
 
     auto resendAt = [&](int64_t nTime) {
         SetTimeOverride(nTime);
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         pwallet->ResendWalletTransactions();
     };
     auto announcedNow = [&]() {
@@ -226,7 +227,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
     };
 
     // A block arrives 300 seconds after the transaction entered the wallet: not overdue yet.
-    nTipArrivalTime = nT0 + 300;
+    ChainState().nTipArrivalTime = nT0 + 300;
     resendAt(nT0 + 400); // the first call only arms the timer
     EXPECT_FALSE(announcedNow());
     resendAt(nT0 + 399); // before the next run time
@@ -239,7 +240,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
     EXPECT_FALSE(announcedNow());
 
     // A block arrives after that rebroadcast: the next one announces the transaction.
-    nTipArrivalTime = nT0 + 400 + 2 * 1800 + 1;
+    ChainState().nTipArrivalTime = nT0 + 400 + 2 * 1800 + 1;
     resendAt(nT0 + 400 + 3 * 1800);
     EXPECT_TRUE(announcedNow());
 }
@@ -248,7 +249,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
 // value.
 static int64_t LeaveOneCoin(CWallet& wallet)
 {
-    LOCK2(cs_main, wallet.cs_wallet);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     std::vector<CWalletOutput> vCoins;
     wallet.CollectAvailableCoins(vCoins, true);
     EXPECT_GT(vCoins.size(), 1u);
@@ -261,7 +262,7 @@ static int64_t LeaveOneCoin(CWallet& wallet)
 // Whether the wallet's rule lets the transaction go without the base fee.
 static bool GoesFree(CWallet& wallet, const CTransaction& tx)
 {
-    LOCK2(cs_main, wallet.cs_wallet);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     double dPriority = 0;
     for (const CTxIn& txin : tx.vin) {
         const CWalletTx& prev = wallet.mapWallet[txin.prevout.hash];
@@ -340,7 +341,7 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
     }
     EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
     EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
-    EXPECT_EQ(mempool.size(), 0u);
+    EXPECT_EQ(ChainState().mempool.size(), 0u);
 
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
     EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx),
@@ -365,12 +366,12 @@ TEST_F(WalletNodeTest, ARecordThatCannotBeWrittenStillMarksWhatItSpends)
         [&](CWallet*, const uint256& hash, ChangeType) { nNotified += hash == wtx.GetHash(); });
     pwallet->nWritesBeforeFailure = 0;
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         EXPECT_FALSE(pwallet->AddToWallet(wtx));
     }
     pwallet->nWritesBeforeFailure = -1;
     EXPECT_EQ(nNotified, 0);
-    LOCK2(cs_main, pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     for (const CTxIn& txin : wtx.vin)
         EXPECT_TRUE(pwallet->mapWallet[txin.prevout.hash].IsSpent(txin.prevout.n));
     // The spent coin no longer counts; only the change of the transaction does.

@@ -5,6 +5,7 @@
 
 #include "common/logcapture.h"
 
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "wallet/reservekey.h"
 
@@ -29,7 +30,7 @@ protected:
 
     std::vector<uint256> Supporting(CWalletTx& wtx)
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         CTxDB txdb("r");
         wtx.AddSupportingTransactions(txdb);
         std::vector<uint256> v;
@@ -55,7 +56,7 @@ TEST_F(WalletSupportTest, AnUnconfirmedParentBringsItsIndexedParentFirstAndNothi
     // An unconfirmed wallet transaction spending tx 2 of block 51, found only in the index.
     CWalletTx wtxParent = Spending({{Tx51(2).GetHash(), 0}});
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         ASSERT_TRUE(pwallet->AddToWallet(wtxParent));
     }
     CWalletTx wtx = Spending({{wtxParent.GetHash(), 0}});
@@ -91,7 +92,7 @@ TEST_F(WalletSupportTest, TheReacceptMarksCoinsSpentElsewhereAndRescansForTheirS
 
     std::string strLog;
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         strLog = CaptureDebugLog([&] { pwallet->ReacceptWalletTransactions(); });
     }
     EXPECT_EQ(CountOccurrences(strLog, "ReacceptWalletTransactions found spent coin"), 1u);
@@ -118,7 +119,7 @@ TEST_F(WalletSupportTest, TheReacceptChecksTheInputsOfWhatTheWalletFileHolds)
     // A damaged record: its signature no longer verifies.
     wtx.vin[0].scriptSig = CScript() << std::vector<unsigned char>(71, 0x30);
     {
-        LOCK(cs_main);
+        LOCK(ChainState().cs_main);
         ASSERT_TRUE(pwallet->AddToWallet(wtx));
         pwallet->ReacceptWalletTransactions();
     }

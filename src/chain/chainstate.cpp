@@ -1,0 +1,42 @@
+#include "chain/chainstate.h"
+
+#include "util/check.h"
+
+namespace chainstate_detail {
+CChainState* pstateInstalled = nullptr;
+} // namespace chainstate_detail
+
+using chainstate_detail::pstateInstalled;
+
+CChainState::CChainState() : bnTipWork(0), bnBestInvalidWork(0), cPeerHeightFilter(5, 0) {}
+
+CChainState::~CChainState()
+{
+    // No lock: nothing else may use a state that is going away.
+    for (auto& item : mapBlockIndex)
+        delete item.second;
+}
+
+void CChainState::ClearBlockIndex()
+{
+    for (auto& item : mapBlockIndex)
+        delete item.second;
+    mapBlockIndex.clear();
+}
+
+void ChainStateMissing()
+{
+    AlwaysAssertFailed("a chain state is installed", __FILE__, __LINE__);
+}
+
+bool HasChainState()
+{
+    return pstateInstalled != nullptr;
+}
+
+CChainState* InstallChainState(CChainState* pstate)
+{
+    CChainState* pprevious = pstateInstalled;
+    pstateInstalled = pstate;
+    return pprevious;
+}

@@ -1,0 +1,99 @@
+#ifndef SOLVENAR_CHAIN_CHAINSTATE_H
+#define SOLVENAR_CHAIN_CHAINSTATE_H
+
+// The chain's state as one object: the block index and the best chain it names, the orphan blocks,
+// the figures the node keeps about its tip and its peers, and the memory pool. cs_main guards all of
+// it but the pool, which has a lock of its own (taken after cs_main wherever both are held).
+//
+// A process has one state at a time, installed by its owner: start-up creates it and shutdown
+// releases it (init/chainstateowner.h), a test builds a fresh one for itself. ChainState() is the one
+// way to it.
+
+#include "chain/blockindex.h"
+#include "chain/mempool.h"
+#include "chain/orphanblocks.h"
+#include "crypto/bignum.h"
+#include "util/runningmedian.h"
+#include "util/sync.h"
+#include "util/threadsafety.h"
+#include "util/uint256.h"
+
+#include <cstdint>
+#include <map>
+
+class CChainState;
+
+// Stops the program: ChainState() was asked with no state installed.
+[[noreturn]] void ChainStateMissing();
+
+class CChainState
+{
+public:
+    // The state of a node that has loaded nothing: no index entry, no tip, an empty pool.
+    CChainState();
+    // Frees every index entry.
+    ~CChainState();
+
+    CChainState(const CChainState&) = delete;
+    CChainState& operator=(const CChainState&) = delete;
+
+    // Guards every member below but the pool, and the index entries themselves.
+    mutable CRecursiveMutex cs_main;
+
+    // Every known block by hash. The index owns its entries: they are added through
+    // InsertBlockIndexEntry and freed only by ClearBlockIndex and by the destructor, so pointers
+    // to them stay valid until then.
+    std::map<uint256, CBlockIndexEntry*> mapBlockIndex GUARDED_BY(cs_main);
+    // Entry of the genesis block, set when it becomes the tip.
+    CBlockIndexEntry* pindexGenesis GUARDED_BY(cs_main) = nullptr;
+    // Tip of the best chain, its hash, height (-1 with no tip) and chain work.
+    CBlockIndexEntry* pindexTip GUARDED_BY(cs_main) = nullptr;
+    uint256 hashBestChain GUARDED_BY(cs_main);
+    int32_t nBestHeight GUARDED_BY(cs_main) = -1;
+    CBigNum bnTipWork GUARDED_BY(cs_main);
+    // The most chain work seen on a branch that failed to connect.
+    CBigNum bnBestInvalidWork GUARDED_BY(cs_main);
+    // Clock time (GetUnixTime) at which the current tip was set.
+    int64_t nTipArrivalTime GUARDED_BY(cs_main) = 0;
+    // Bumped on every tip change and by the memory pool; miners compare it to notice stale work.
+    uint32_t nTxUpdateCount GUARDED_BY(cs_main) = 0;
+    // The block file that new blocks are appended to; starts at 1 and only grows, inside
+    // AppendBlockFile.
+    uint32_t nAppendFileNumber GUARDED_BY(cs_main) = 1;
+    // Median of the starting heights that the last five peers announced (holding one 0 at start);
+    // the peer code inputs each new peer's height.
+    CRunningMedian<int32_t> cPeerHeightFilter GUARDED_BY(cs_main);
+    // The tip that IsInitialSync saw last and when it first saw it.
+    const CBlockIndexEntry* pLastTipSeen GUARDED_BY(cs_main) = nullptr;
+    int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
+    // Blocks whose parent is not known yet.
+    COrphanBlockStore orphanBlocks GUARDED_BY(cs_main);
+
+    // The memory pool, under its own lock (mempool.cs).
+    CTxMemPool mempool;
+
+    // Frees every entry of the index and empties it. The members that point at entries are left
+    // to the caller.
+    void ClearBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(cs_main);
+};
+
+namespace chainstate_detail {
+extern CChainState* pstateInstalled;
+} // namespace chainstate_detail
+
+// The installed state. Stops the program when none is installed.
+inline CChainState& ChainState()
+{
+    if (chainstate_detail::pstateInstalled == nullptr) ChainStateMissing();
+    return *chainstate_detail::pstateInstalled;
+}
+
+// Whether a state is installed.
+bool HasChainState();
+
+// Makes the state the installed one (null: none); returns the one installed before. The caller
+// owns both and keeps the new one alive while it is installed; no other thread may use the state
+// across the switch.
+CChainState* InstallChainState(CChainState* pstate);
+
+#endif // SOLVENAR_CHAIN_CHAINSTATE_H
