@@ -111,7 +111,8 @@ public:
     // Reads the wallet file into this wallet (see WalletLoadResult). On LOAD_OK sets fFirstRun when
     // the default key is not valid and starts the flush thread. LOAD_NEEDS_REWRITE rewrites the
     // file without its "pool" records (emptying setKeyPool when that succeeded) and is returned
-    // either way. Without a file: LOAD_OK at once, fFirstRun untouched.
+    // either way. Without a file: LOAD_OK at once, fFirstRun untouched. A file whose encryption
+    // did not get to its rewrite has it finished first (FinishEncryptionRewrite).
     int LoadWalletFile(bool& fFirstRun);
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
@@ -318,8 +319,9 @@ public:
 
     // Encrypts a plain wallet under a fresh master key (rounds tuned to about 100 ms, at least
     // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
-    // encrypted or when a step before the file transaction fails; a failure after the keys
-    // started to be encrypted ends the process (the transaction is not committed).
+    // encrypted, when the shutdown has begun (CloseEncryptionGate) or when a step before the file
+    // transaction fails; a failure after the keys started to be encrypted ends the process (the
+    // transaction is not committed).
     bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
     // False when not encrypted, already unlocked, or no master key opens with the passphrase.
     bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
@@ -328,6 +330,12 @@ public:
     // then stays in memory and on file). Ends locked on failure, as it started on success.
     bool ChangePassphrase(const LockedString& strOldWalletPassphrase,
                           const LockedString& strNewWalletPassphrase);
+    // The end of an encryption that leaves no plain key on disk: moves the database log past the
+    // erased plain keys, rewrites the file and lets the old log files go, then erases the
+    // "pendingrewrite" record that the encryption's transaction wrote. False, the record kept (so
+    // that the next start tries again), when the rewrite fails or the shutdown has begun. Called
+    // by the encryption and, for one cut short by the end of the process, by LoadWalletFile.
+    bool FinishEncryptionRewrite();
 
 protected:
     // Writes the ("mkey", id) record through pDB or a handle of its own. A seam for tests that
