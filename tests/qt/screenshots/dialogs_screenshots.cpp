@@ -7,6 +7,7 @@
 #include "qt/addresstablemodel.h"
 #include "qt/askpassphrasedialog.h"
 #include "qt/clientmodel.h"
+#include "qt/translators.h"
 #include "qt/coresignalhandlers.h"
 #include "qt/guiresources.h"
 #include "qt/editaddressdialog.h"
@@ -52,6 +53,7 @@ class DialogScreenshots : public guitest::GuiWalletModelTest
 protected:
     static constexpr int HEIGHT = 30;
     std::unique_ptr<ClientModel> clientModel;
+    InstalledTranslators translators;
 
     void SetUp() override
     {
@@ -62,6 +64,8 @@ protected:
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // Drawn in the font the window sets for itself and every dialog.
+        // As the program starts: the English translation gives the plural forms.
+        translators = InstallTranslators(QString());
         QApplication::setFont(GUIUtil::windowFont());
         guitest::DrainEvents();
         EXPECT_EQ(QGuiApplication::platformName(), "xcb");
@@ -323,6 +327,8 @@ TEST_F(DialogScreenshots, TransactionDetails)
     auto* text = dialog.findChild<QTextEdit*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains("Transaction ID")) << text->toPlainText().toStdString();
+    // Counts read in English ("35 more blocks"), never "block(s)".
+    EXPECT_FALSE(text->toPlainText().contains("(s)")) << text->toPlainText().toStdString();
 }
 
 TEST_F(DialogScreenshots, CommandLineHelp)

@@ -3,6 +3,7 @@
 #include "screenshotcheck.h"
 
 #include "qt/clientmodel.h"
+#include "qt/translators.h"
 #include "qt/optionsmodel.h"
 #include "qt/sendcoinsentry.h"
 #include "qt/talverngui.h"
@@ -31,6 +32,7 @@ class MainWindowScreenshots : public guitest::GuiWalletModelTest
 protected:
     static constexpr int HEIGHT = 40;
     std::unique_ptr<ClientModel> clientModel;
+    InstalledTranslators translators;
     std::unique_ptr<TalvernGUI> window;
 
     void SetUp() override
@@ -43,6 +45,8 @@ protected:
         ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
+        // As the program starts: the English translation gives the plural forms.
+        translators = InstallTranslators(QString());
         window = std::make_unique<TalvernGUI>();
         window->setClientModel(clientModel.get());
         window->setWalletModel(walletModel.get());
