@@ -49,6 +49,13 @@ public:
     }
 };
 
+// A stream whose read position has passed this many bytes, and at least as many bytes as are still
+// unread, drops the read bytes at the next erase from the read position: a buffer written at its
+// end while it is read from its front then holds at most about twice its unread bytes.
+inline constexpr size_t DATASTREAM_COMPACT_SIZE = 65536;
+// A stream emptied by an erase or a compaction gives back storage above this many bytes.
+inline constexpr size_t DATASTREAM_KEPT_CAPACITY = 65536;
+
 class CDataStream : public CStreamState
 {
 public:
@@ -65,7 +72,7 @@ public:
 
 protected:
     vector_type vch;
-    uint32_t nReadPos;
+    size_type nReadPos;
 
 public:
     CDataStream(int nTypeIn, int nVersionIn) : CStreamState(nTypeIn, nVersionIn), nReadPos(0) {}
@@ -128,24 +135,19 @@ public:
         difference_type n = last - first;
         ALWAYS_ASSERT(last - first >= 0);
         if (it == vch.begin() + nReadPos && static_cast<size_type>(n) <= nReadPos) {
-            nReadPos -= static_cast<uint32_t>(n);
+            nReadPos -= static_cast<size_type>(n);
             std::copy(first, last, vch.begin() + nReadPos);
         } else {
             vch.insert(it, first, last);
         }
     }
 
-    // Erasing from the read position moves the read position; the skipped bytes stay in the
-    // buffer, unless the erase reaches the end, which empties the buffer.
+    // Erasing from the read position moves the read position; the skipped bytes stay in the buffer
+    // until they are many (DATASTREAM_COMPACT_SIZE and at least the unread bytes), when they are
+    // dropped. An erase that reaches the end empties the buffer and gives back large storage.
     iterator erase(iterator it)
     {
-        if (it == vch.begin() + nReadPos) {
-            if (++nReadPos >= vch.size()) {
-                nReadPos = 0;
-                return vch.erase(vch.begin(), vch.end());
-            }
-            return vch.begin() + nReadPos;
-        }
+        if (it == vch.begin() + nReadPos) return erase(it, it + 1);
         return vch.erase(it);
     }
 
@@ -153,21 +155,39 @@ public:
     {
         if (first == vch.begin() + nReadPos) {
             if (last == vch.end()) {
-                nReadPos = 0;
-                return vch.erase(vch.begin(), vch.end());
+                clear();
+                ReleaseExcessCapacity();
+                return vch.end();
             }
-            nReadPos = static_cast<uint32_t>(last - vch.begin());
-            return last;
+            nReadPos = static_cast<size_type>(last - vch.begin());
+            if (nReadPos >= DATASTREAM_COMPACT_SIZE && nReadPos >= vch.size() - nReadPos) {
+                Compact();
+                return vch.begin();
+            }
+            return vch.begin() + nReadPos;
         }
         return vch.erase(first, last);
     }
 
-    // Drops the bytes already read.
+    // Drops the bytes already read; an empty buffer gives back large storage.
     void Compact()
     {
-        vch.erase(vch.begin(), vch.begin() + nReadPos);
+        vch.erase(vch.begin(), vch.begin() + static_cast<difference_type>(nReadPos));
+        nReadPos = 0;
+        if (vch.empty()) ReleaseExcessCapacity();
+    }
+
+    // Empties the stream and gives back all of its storage.
+    void ReleaseStorage()
+    {
+        vector_type().swap(vch);
         nReadPos = 0;
     }
+
+    // The bytes the buffer holds, read ones included, and the storage it has (for reports and
+    // tests of its bounds).
+    size_type StoredSize() const { return vch.size(); }
+    size_type StoredCapacity() const { return vch.capacity(); }
 
     //
     // Stream state
@@ -187,7 +207,7 @@ public:
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
             std::memcpy(pch, vch.data() + nReadPos, static_cast<size_t>(nSize));
-            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            nReadPos = nReadPosNext;
             return;
         }
         if (nReadPosNext == vch.size()) {
@@ -213,7 +233,7 @@ public:
         ALWAYS_ASSERT(nSize >= 0);
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
-            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            nReadPos = nReadPosNext;
             return;
         }
         bool fPastEnd = nReadPosNext > vch.size();
@@ -242,6 +262,13 @@ public:
     {
         ::Unserialize(*this, obj, nType, nVersion);
         return *this;
+    }
+
+private:
+    // An empty buffer whose storage is above DATASTREAM_KEPT_CAPACITY gives it back.
+    void ReleaseExcessCapacity()
+    {
+        if (vch.empty() && vch.capacity() > DATASTREAM_KEPT_CAPACITY) vector_type().swap(vch);
     }
 };
 
