@@ -6,7 +6,10 @@
 
 #include "util/runningmedian.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Bytes that must stay free on the data directory's volume.
@@ -35,7 +38,14 @@ uint64_t TipOrInvalidWorkChangeCount();
 // shutdown, when there is no data directory. A failing space query throws.
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
 
-// CheckFreeDiskSpace once the volume's available bytes are known.
+// CheckFreeDiskSpace once the volume's available bytes are known. The modal warning is shown
+// before the shutdown is asked for; when the calling thread holds a lock, both happen on a thread
+// of their own and this returns without waiting for the user.
 bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes);
+
+// Replaces the free-space query of CheckFreeDiskSpace (the bytes available on the volume of the
+// given directory); an empty one goes back to the file system's. For tests; any thread.
+typedef std::function<uint64_t(const boost::filesystem::path&)> FreeDiskSpaceQuery;
+void SetFreeDiskSpaceQuery(FreeDiskSpaceQuery fnQuery);
 
 #endif // SOLVENAR_CHAIN_STATUS_H

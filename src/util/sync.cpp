@@ -33,6 +33,11 @@ bool LockHeldByThisThread(const CRecursiveMutex& mutex)
     return LockOrderHeldByThisThread(&mutex);
 }
 
+bool AnyLockHeldByThisThread()
+{
+    return LockOrderAnyHeldByThisThread();
+}
+
 void CCountingSemaphore::Wait()
 {
     boost::unique_lock<boost::mutex> lock(mutex);

@@ -45,6 +45,9 @@ private:
 
 // Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
 bool LockHeldByThisThread(const CRecursiveMutex& mutex);
+// Whether the calling thread holds any mutex taken through a CScopedLock; such a thread must not
+// wait for the user interface, which may be waiting for that mutex.
+bool AnyLockHeldByThisThread();
 
 #define SOLVENAR_LOCK_CONCAT2(a, b) a##b
 #define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)
