@@ -160,6 +160,10 @@ def start_low_on_disk_space(env, name, display=None):
     space_file = os.path.join(env.tmpdir, name + "-free-bytes")
     node = add_qt_node(env, name, display)
     node.extra_env["SOLVENAR_QT_TEST_FREE_SPACE_FILE"] = space_file
+    # The warning is looked for in the log by its English text, which a translated window logs in
+    # its own language.
+    node.extra_env["LC_ALL"] = "C"
+    node.extra_env["LANG"] = "C"
     node.start()
     with open(space_file, "w") as f:
         f.write("0\n")
