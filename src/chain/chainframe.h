@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+class uint256;
+
 class CBlockIndexEntry;
 
 // The lengths of the block files seen so far, so that a walk over many entries asks the file
@@ -30,5 +32,11 @@ private:
 // itself is not read.
 std::string FindFrameFault(const CBlockIndexEntry* pindex, const CBlockIndexEntry* pindexGenesis,
                            CBlockFileLengths& lengths);
+
+// Looks through the block files, from the first on, for the record of the block whose header hashes
+// to hash (an entry whose stored position was damaged), and returns the position of its block. A
+// header that hashes to the entry's hash is the block's: the caller still reads the whole block
+// through the entry. False when no file holds it or a shutdown was requested; each file is read once.
+bool FindBlockInBlockFiles(const uint256& hash, uint32_t& nFileRet, uint32_t& nBlockPosRet);
 
 #endif // SOLVENAR_CHAIN_CHAINFRAME_H

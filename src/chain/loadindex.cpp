@@ -183,7 +183,9 @@ bool CTxDB::LoadBlockIndex()
 bool LoadBlockIndexFromDB(CTxDB& txdb)
 {
     strChainLoadNotice.clear();
-    if (!txdb.LoadBlockIndexGuts()) return false;
+    // Entries whose damaged header fields were replaced by their block's own header.
+    std::set<const CBlockIndexEntry*> setHeaderRestored;
+    if (!txdb.LoadBlockIndexGuts(&setHeaderRestored)) return false;
     if (fShutdownRequested) return true;
 
     // Chain work, parents before children. The order comes from the links, not from the stored
@@ -240,7 +242,8 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     // read and checked at the level asked for.
     for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
         if (fShutdownRequested) break;
-        const std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
+        std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
+        if (strFrameFault.empty() && setHeaderRestored.count(pindex)) strFrameFault = "its stored header does not hash to it";
         if (!strFrameFault.empty()) {
             WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: %s\n", nPathHeight,
                           pindex->GetBlockHash().ToHex().c_str(), strFrameFault.c_str());
@@ -252,6 +255,8 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex)) {
             LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+            WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: its block cannot be read\n",
+                          nPathHeight, pindex->GetBlockHash().ToHex().c_str());
             finding = {pindex, nPathHeight, "its block cannot be read"};
             pindexFork = pindex->pprev;
             continue;
@@ -278,14 +283,50 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     // The fault is the oldest one, so the fork entry and everything below it are sound: the entries
     // above it get the heights their places give them, so that the move back finds its fork there.
     finding.nHeight = pindexFork->nHeight + 1;
+    std::vector<CBlockIndexEntry*> vAbove;
+    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
+        vAbove.push_back(pindex);
+    // The entries above the fork that now differ from their records.
+    std::vector<const CBlockIndexEntry*> vRepaired(setHeaderRestored.begin(), setHeaderRestored.end());
     {
         int nHeight = pindexFork->nHeight;
-        std::vector<CBlockIndexEntry*> vAbove;
-        for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
-            vAbove.push_back(pindex);
-        for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it)
-            (*it)->nHeight = ++nHeight;
+        for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it) {
+            if ((*it)->nHeight != ++nHeight) vRepaired.push_back(*it);
+            (*it)->nHeight = nHeight;
+        }
         ChainState().nBestHeight = ChainState().pindexTip->nHeight;
+    }
+    // Taking a block off the chain reads it: a block that cannot be read where its entry places it
+    // is looked for in the block files by its hash.
+    for (CBlockIndexEntry* pindex : vAbove) {
+        if (fShutdownRequested) return true;
+        CBlock block;
+        if (ReadBlockFromDisk(block, pindex)) continue;
+        const uint32_t nFileWas = pindex->nFile;
+        const uint32_t nBlockPosWas = pindex->nBlockPos;
+        uint32_t nFile = 0;
+        uint32_t nBlockPos = 0;
+        if (!FindBlockInBlockFiles(pindex->GetBlockHash(), nFile, nBlockPos)) continue;
+        pindex->nFile = nFile;
+        pindex->nBlockPos = nBlockPos;
+        if (!ReadBlockFromDisk(block, pindex)) {
+            pindex->nFile = nFileWas;
+            pindex->nBlockPos = nBlockPosWas;
+            continue;
+        }
+        WriteDebugLog("LoadBlockIndex() : block %s found again in file %u at %u\n",
+                      pindex->GetBlockHash().ToHex().c_str(), nFile, nBlockPos);
+        vRepaired.push_back(pindex);
+    }
+    // The repaired records are written first, so that the next start finds the branch above the
+    // fork sound (taking a block off the chain rewrites only its predecessor's record).
+    if (!vRepaired.empty()) {
+        CTxDB txdbWrite("r+");
+        for (const CBlockIndexEntry* pindex : vRepaired) {
+            if (!txdbWrite.WriteBlockIndex(EntryToIndexRecord(pindex)))
+                LogError("LoadBlockIndex() : WriteBlockIndex failed");
+        }
+        txdbWrite.Release();
     }
     const int nTipHeightBefore = ChainState().nBestHeight;
     WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);

@@ -87,7 +87,25 @@ static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash)
     return InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>());
 }
 
-bool CTxDB::LoadBlockIndexGuts()
+// When the record's header fields do not hash to the key it is stored under, the record or the key
+// is damaged. The key is the hash the neighbouring records name; when the block at the record's
+// position has that hash, the value is what is damaged and the block's own header replaces its
+// fields. False when it is not so (the record is then taken as it stands).
+static bool RestoreHeaderFromBlock(const uint256& hashKey, CBlockIndexRecord& record)
+{
+    CBlock header;
+    if (!ReadBlockFromDisk(header, record.nFile, record.nBlockPos, false) || header.GetHash() != hashKey)
+        return false;
+    record.nVersion = header.nVersion;
+    record.hashPrevBlock = header.hashPrevBlock;
+    record.hashMerkleRoot = header.hashMerkleRoot;
+    record.nTime = header.nTime;
+    record.nBits = header.nBits;
+    record.nNonce = header.nNonce;
+    return true;
+}
+
+bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored)
 {
     if (!pDbHandle) return false;
     Dbc* pcursor = GetCursor();
@@ -110,9 +128,16 @@ bool CTxDB::LoadBlockIndexGuts()
             std::string strType;
             ssKey >> strType;
             if (strType != "blockindex" || fShutdownRequested) break;
+            uint256 hashKey;
+            ssKey >> hashKey;
             CBlockIndexRecord record;
             ssValue >> record;
             uint256 hash = record.GetBlockHash();
+            bool fHeaderRestored = false;
+            if (hash != hashKey && RestoreHeaderFromBlock(hashKey, record)) {
+                hash = hashKey;
+                fHeaderRestored = true;
+            }
 
             CBlockIndexEntry* pindexNew = FindOrCreateBlockIndexEntry(hash);
             pindexNew->pprev = FindOrCreateBlockIndexEntry(record.hashPrevBlock);
@@ -125,6 +150,12 @@ bool CTxDB::LoadBlockIndexGuts()
             pindexNew->nTime = record.nTime;
             pindexNew->nBits = record.nBits;
             pindexNew->nNonce = record.nNonce;
+            if (fHeaderRestored) {
+                WriteDebugLog("LoadBlockIndex() : the stored header of block %s does not hash to it; the header "
+                              "of the block in its file is taken\n",
+                              hash.ToHex().c_str());
+                if (psetHeaderRestored) psetHeaderRestored->insert(pindexNew);
+            }
 
             if (ChainState().pindexGenesis == nullptr && hash == hashGenesisBlock) ChainState().pindexGenesis = pindexNew;
         } catch (const std::exception&) {

@@ -21,10 +21,13 @@
 #include "util/uint256.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 // The value of a ("tx", hash) record: where a transaction lies in the block files, and per output
 // the position of the transaction that spends it (null while unspent).
+class CBlockIndexEntry;
+
 class CTxIndexRecord
 {
 public:
@@ -84,7 +87,10 @@ public:
     // The cursor scan of the block-index records into mapBlockIndex (creating and linking the
     // entries, chain work left 0) and pindexGenesis. Stops early, with true, when a shutdown is
     // requested; false when the cursor fails or a record does not decode.
-    bool LoadBlockIndexGuts();
+    // A record whose header fields do not hash to its key while the block at its position does
+    // (a damaged byte of the value) is taken under its key with the block's own header; such
+    // entries are added to psetHeaderRestored when given.
+    bool LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored = nullptr);
     // The whole start-up load of the block index: the scan, then the chain state and the check of
     // the newest blocks. Defined with the start-up load.
     bool LoadBlockIndex();

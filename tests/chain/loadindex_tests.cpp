@@ -513,24 +513,38 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
 } // namespace
 
 // The frame of the whole best chain is checked at every start, below the checked range too: a
-// damaged block-index record that breaks a link, a height or a block position moves the chain back
-// below it like a bad block, or, when the damaged block cannot be taken off the chain, fails the
-// load; either way the heights and the reason are told.
+// damaged block-index record that breaks a link, a height, a block position or a header field
+// moves the chain back below it like a bad block. The record is written again from the sound entry
+// (a lost position is found again in the block file, a damaged header comes back from the block's
+// own), so the next start connects the stored branch again, intact. A block that is gone from its
+// file cannot be taken off the chain: the load fails. Either way the heights and the reason are told.
 TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
 {
+    enum class Damage { Record, SuccessorLinkBelow, HeaderField, BlockGone };
     const struct
     {
         const char* pszName;
+        Damage kind;
         std::function<void(CBlockIndexRecord&)> damage; // to the record of block 73
+        int nCheckBlocks;
         bool fLoads;
         const char* pszReason;
     } cases[] = {
-        {"height", [](CBlockIndexRecord& r) { r.nHeight ^= 0x40; }, true,
+        {"height", Damage::Record, [](CBlockIndexRecord& r) { r.nHeight ^= 0x40; }, 5, true,
          "its height is not one above its predecessor's"},
-        {"successor link of the block below", [](CBlockIndexRecord&) {}, true,
+        {"successor link of the block below", Damage::SuccessorLinkBelow, nullptr, 5, true,
          "its predecessor does not name it as its successor"},
-        {"block position", [](CBlockIndexRecord& r) { r.nBlockPos = 0x7ffffff0; }, false,
+        {"block position outside the files", Damage::Record, [](CBlockIndexRecord& r) { r.nBlockPos = 0x7ffffff0; },
+         5, true, "its block position lies outside the block files"},
+        {"block file number", Damage::Record, [](CBlockIndexRecord& r) { r.nFile = 7; }, 5, true,
          "its block position lies outside the block files"},
+        // Inside the file, on another block's record: only reading the block shows it.
+        {"block position of another block", Damage::Record,
+         [&](CBlockIndexRecord& r) { r.nBlockPos = Entry(vMain[72])->nBlockPos; }, 20, true,
+         "its block cannot be read"},
+        {"header field", Damage::HeaderField, [](CBlockIndexRecord& r) { r.nTime ^= 0x01; }, 5, true,
+         "its stored header does not hash to it"},
+        {"block gone from its file", Damage::BlockGone, nullptr, 20, false, "its block cannot be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -539,21 +553,35 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
         dbtest::EmptyDirectory(pathData, true);
         StartWithMainTo(90);
         const uint256 hash73 = vMain[73].block.GetHash();
+        uint256 hashDamaged;
         {
             CTxDB txdb("r+");
-            if (std::string(c.pszName) == "successor link of the block below") {
-                CBlockIndexRecord record = ReadBlockRecord(vMain[72].block.GetHash());
+            CBlockIndexRecord record;
+            switch (c.kind) {
+            case Damage::SuccessorLinkBelow:
+                record = ReadBlockRecord(vMain[72].block.GetHash());
                 record.hashNext = vSide[0].block.GetHash();
                 ASSERT_TRUE(txdb.WriteBlockIndex(record));
-            } else {
-                CBlockIndexRecord record = ReadBlockRecord(hash73);
+                break;
+            case Damage::Record:
+            case Damage::HeaderField:
+                record = ReadBlockRecord(hash73);
                 c.damage(record);
-                ASSERT_TRUE(txdb.WriteBlockIndex(record));
+                hashDamaged = record.GetBlockHash();
+                // Under its own key, as a damaged byte of the value leaves it.
+                ASSERT_TRUE(txdb.Write(std::make_pair(std::string("blockindex"), hash73), record));
+                break;
+            case Damage::BlockGone: {
+                // The block's header bytes in the file no longer hash to anything indexed.
+                const uint64_t nOffset = Entry(vMain[73])->nBlockPos + 4;
+                const std::vector<unsigned char> vch = ReadBytes(BlockFilePath());
+                PatchFile(BlockFilePath(), nOffset, {static_cast<unsigned char>(vch[nOffset] ^ 0x01)});
+                break;
+            }
             }
             txdb.Release();
         }
-        // Far below the checked range.
-        mapArgValues["-checkblocks"] = "5";
+        mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
         const size_t nLogBefore = LogSinceStart().size();
         EXPECT_EQ(RestartNode(), c.fLoads);
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -571,12 +599,30 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             EXPECT_EQ(StoredBestChain(), ChainState().hashBestChain);
             for (int h = 73; h <= 90; h++)
                 EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
-            // Taking the blocks above off the chain rewrote the damaged record from the sound
-            // entries, so the next start connects that stored branch again, intact.
-            ASSERT_TRUE(RestartNode());
+            const bool fPositionLost = c.kind == Damage::Record && std::string(c.pszName).find("height") == std::string::npos;
+            EXPECT_EQ(strLog.find(FormatString("LoadBlockIndex() : block %s found again in file 1 at %u\n",
+                                               hash73.ToHex().c_str(), Entry(vMain[73])->nBlockPos)) != std::string::npos,
+                      fPositionLost);
+            if (c.kind == Damage::HeaderField) {
+                EXPECT_EQ(ChainState().mapBlockIndex.count(hashDamaged), 0u);
+            }
+            // The damaged record was written again from the sound entry, so the next start
+            // connects that stored branch again, intact.
+            if (!RestartNode()) {
+                ADD_FAILURE() << "the next start fails";
+                continue;
+            }
             EXPECT_EQ(ChainState().nBestHeight, 90);
             EXPECT_EQ(GetChainLoadNotice(), "");
             ExpectLinksStoredAndConsistent();
+            for (int h = 73; h <= 90; h++)
+                EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
+            const CBlockIndexRecord record = ReadBlockRecord(hash73);
+            EXPECT_EQ(record.GetBlockHash(), hash73);
+            EXPECT_EQ(record.nFile, 1u);
+            EXPECT_EQ(record.nBlockPos, Entry(vMain[73])->nBlockPos);
+            CBlock block;
+            EXPECT_TRUE(ReadBlockFromDisk(block, Entry(vMain[73])));
         } else {
             EXPECT_EQ(strNotice, std::string("Error: the stored block chain is damaged at height 73 (") + c.pszReason +
                                      ") and cannot be moved back to height 72.");
