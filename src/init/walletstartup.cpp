@@ -115,8 +115,8 @@ void RescanWallet(CWallet& wallet)
     const CBlockIndexEntry* pindexStart = ChooseRescanStart();
     if (!pindexStart || pindexStart == ChainState().pindexTip) return;
     ShowProgress("Rescanning...");
-    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n", ChainState().nBestHeight - pindexStart->nHeight,
-                  pindexStart->nHeight);
+    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n",
+                  ChainState().nBestHeight - pindexStart->nHeight, pindexStart->nHeight);
     int64_t nStart = GetUnixTimeMillis();
     wallet.ScanBlocksForTransactions(pindexStart, true);
     WriteDebugLog(" rescan      %15" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
