@@ -44,11 +44,9 @@ set +e
 status=0
 ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}" || status=1
 if [[ $sanitize -eq 0 ]]; then
-  # test_net is left out too: in some shuffled orders two handshake tests (address relay and the
+  # test_net is left out: in some shuffled orders two handshake tests (address relay and the
   # ageing of address times) see state an earlier test left behind.
-  # test_qt is left out of the whole run: some of its dialog tests still fail after the rest of
-  # the program has run in the same process.
-  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^(test_qt|test_net)$' || status=1
+  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^test_net$' || status=1
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
     suites=$(QT_QPA_PLATFORM=offscreen tests/qt/test_qt --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p' | paste -sd'|')
