@@ -5,6 +5,7 @@
 // blocks checked, or, in an empty data directory, the genesis block is written and indexed. Runs
 // before the node's threads start, so it takes no lock.
 
+#include "chain/chainstate.h"
 class CTxDB;
 
 // Selects the test network's parameters under -testnet, loads the index and, when it is empty and
@@ -18,10 +19,10 @@ bool LoadBlockIndex(bool fAllowNew = true);
 // the thoroughness of "-checklevel" (default 1). When a check fails the best chain is moved back
 // below the oldest failing block; false when that move fails, as when the index cannot be loaded
 // or a checked block cannot be read.
-bool LoadBlockIndexFromDB(CTxDB& txdb);
+bool LoadBlockIndexFromDB(CTxDB& txdb) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Logs the whole block tree: one line per block, side branches indented by columns of "| ", the
 // best chain in the leftmost column.
-void PrintBlockTree();
+void PrintBlockTree() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_LOADINDEX_H

@@ -65,6 +65,7 @@ CTransaction MakeCoinbase(const CPublicKey& vchPubKey)
 // parent they wait for.
 void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>& vOrphans,
                            std::map<uint256, std::vector<COrphan*>>& mapDependants)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main, ChainState().mempool.cs)
 {
     const bool fLog = LogPriority();
     for (const auto& item : ChainState().mempool.mapPoolTx) {

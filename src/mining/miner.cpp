@@ -79,7 +79,7 @@ bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t 
         if (MinerShouldEnd()) return true;
 
         if (!HasConnectedPeer() || block.nNonce >= 0xffff0000 ||
-            (ChainState().nTxUpdateCount != nTxUpdateCountLast && GetUnixTime() - nStart > 60) || pindexPrev != ChainState().pindexTip)
+            (ChainState().nTxUpdateCount != nTxUpdateCountLast && GetUnixTime() - nStart > 60) || pindexPrev != ChainState().PeekTip())
             return false;
 
         RefreshBlockTime(block, pindexPrev);
@@ -105,7 +105,7 @@ void TalvernMiner(CWallet* pwallet)
         }
 
         const uint32_t nTxUpdateCountLast = ChainState().nTxUpdateCount;
-        const CBlockIndexEntry* pindexPrev = ChainState().pindexTip;
+        const CBlockIndexEntry* pindexPrev = ChainState().PeekTip();
 
         std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
         if (!pblock) return;

@@ -46,6 +46,11 @@ private:
 // Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
 bool LockHeldByThisThread(const CRecursiveMutex& mutex);
 
+// States that the calling thread holds the mutex, for a function whose callers take it (the
+// thread-safety analysis takes it as held from here on). With lock-order checking on (the tests),
+// a caller that does not hold it stops the program.
+void AssertLockHeld(const CRecursiveMutex& mutex) ASSERT_EXCLUSIVE_LOCK(mutex);
+
 #define SOLVENAR_LOCK_CONCAT2(a, b) a##b
 #define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)
 
