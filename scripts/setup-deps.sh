@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
 # (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh; qt6-l10n-tools
-# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale.)
+# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale; locales
+# gives the comma-decimal de_DE.UTF-8 locale under which the tests check that numbers and amounts
+# convert the same in every locale.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -14,14 +16,26 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
+  locales
 )
+
+# Generates the test locale when it is missing (after the packages, which bring localedef).
+ensure_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  local sudo=
+  [[ $(id -u) -ne 0 ]] && sudo=sudo
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
+}
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  ensure_test_locale
+  exit 0
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
   SUDO=sudo
@@ -31,3 +45,4 @@ fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+ensure_test_locale

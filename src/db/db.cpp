@@ -17,6 +17,7 @@
 #include <vector>
 
 bool (*pfnIsInitialSync)() = nullptr;
+bool (*pfnDiskFullTest)(const std::string& strFile) = nullptr;
 
 // Database files are created readable and writable by the owner only.
 static const int DB_FILE_MODE = 0600;
@@ -219,6 +220,14 @@ bool CDB::EndTxn(bool fCommit)
     if (!pDbHandle || !pActiveTxn) return false;
     DbTxn* ptxn = pActiveTxn;
     pActiveTxn = nullptr;
+    if (fCommit && pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+        try {
+            ptxn->abort();
+        } catch (const DbException& e) {
+            WriteDebugLog("CDB::TxnAbort() : %s\n", e.what());
+        }
+        return false;
+    }
     try {
         return (fCommit ? ptxn->commit(0) : ptxn->abort()) == 0;
     } catch (const DbException& e) {

@@ -18,6 +18,11 @@
 // index is then checkpointed less often). Set by the chain code; null counts as "no".
 extern bool (*pfnIsInitialSync)();
 
+// A seam for tests of a full disk: asked with the file's name before every record write and erase
+// and every transaction commit of a handle; true makes the operation fail as the library does when
+// the disk is full (a commit then aborts the transaction). Null, never asked, in the program.
+extern bool (*pfnDiskFullTest)(const std::string& strFile);
+
 // A handle on one database file of the shared environment: a single btree database "main" whose
 // keys and values are serialized records (SERIAL_DISK, CLIENT_VERSION_NUMBER). The database object
 // behind the handle is shared by every handle of the file and owned by the environment. A handle
@@ -93,6 +98,7 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Write called on database in read-only mode");
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         CRecordBytes valueBytes(value, VALUE_RESERVE);
@@ -111,6 +117,7 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Erase called on database in read-only mode");
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         try {

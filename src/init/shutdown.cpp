@@ -10,12 +10,15 @@
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/threadname.h"
+#include "wallet/encryptiongate.h"
 
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <pthread.h>
@@ -39,10 +42,11 @@ void StartWatchdog()
 
 void PerformShutdown()
 {
+    // An encryption cut short would leave plain keys on disk until the next start: a running one
+    // finishes first, with the network still up for its reply, and no new one starts.
+    if (CloseEncryptionGate()) WriteDebugLog("ShutdownApplication() : the wallet encryption has finished\n");
     fShuttingDown = true;
     if (HasChainState()) ChainState().nTxUpdateCount++;
-    // The watchdog covers everything below, StopNode's waits included.
-    StartWatchdog();
     bitdb.Flush(false);
     StopNetworkThreads();
     // The key-pool top-up and relock threads of walletpassphrase write to and lock the wallet:
@@ -51,6 +55,9 @@ void PerformShutdown()
     bitdb.Flush(true);
     RemoveOwnPidFile();
     DeleteMainWallet();
+    // Started once the node and the wallet have closed: it bounds only what is left (the end of
+    // the program), never a command or a write that the shutdown waits for.
+    StartWatchdog();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     WriteDebugLog("Solvenar exited\n\n");
     fShutdownFinished = true;
@@ -82,8 +89,21 @@ void ShutdownApplication(void* /*pContext*/)
 void RunExitTimeout(int nMillis)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(nMillis));
-    // No flush of the C streams: a thread stuck inside one would hold its lock for good.
-    _exit(0);
+    // The line is written by a thread of its own, given a second: a thread stuck inside the log
+    // would hold its lock for good.
+    static std::atomic<bool> fLogged{false};
+    try {
+        std::thread([] {
+            WriteDebugLog("The shutdown did not finish within %d ms: ending the process\n", SHUTDOWN_WATCHDOG_MILLIS);
+            std::fflush(stdout); // where the log goes with -printtoconsole
+            fLogged = true;
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+    for (int i = 0; i < 100 && !fLogged; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // No flush of the C streams (for the same reason); status 1, for a shutdown that was cut short.
+    _exit(1);
 }
 
 void ThreadExitTimeout(void* /*pContext*/)

@@ -4,18 +4,21 @@
 // The orderly end of the node. RequestShutdown (util/shutdown.h) only asks the front end to quit;
 // the front end then calls ShutdownApplication.
 
-// How long the watchdog lets the shutdown run before it ends the process with status 0.
+// How long the watchdog lets the end of the program run before it ends the process with status 1.
 inline constexpr int SHUTDOWN_WATCHDOG_MILLIS = 5000;
 
-// Performs the shutdown once, for the first caller: sets fShuttingDown, starts the watchdog,
-// flushes the databases, stops the network and JSON-RPC threads (the peers file is written),
+// Performs the shutdown once, for the first caller: waits for a running wallet encryption and
+// lets no new one start (CloseEncryptionGate), sets fShuttingDown, flushes the databases, stops
+// the network and JSON-RPC threads (the peers file is written; running commands are awaited),
 // closes the database environment, removes the pid file this process wrote, unregisters and
-// deletes the main wallet and logs "Solvenar exited". Returns to that caller only. Every other
-// caller waits until it has finished and then ends its own thread. pContext is not used.
+// deletes the main wallet, starts the watchdog and logs "Solvenar exited". Returns to that caller
+// only. Every other caller waits until it has finished and then ends its own thread. pContext is
+// not used.
 void ShutdownApplication(void* pContext);
 
-// Thread entry of the watchdog: sleeps SHUTDOWN_WATCHDOG_MILLIS, then ends the process at once
-// with status 0 (no exit handlers, no static destructors), whatever still runs.
+// Thread entry of the watchdog: sleeps SHUTDOWN_WATCHDOG_MILLIS, then logs that the shutdown was
+// cut short and ends the process at once with status 1 (no exit handlers, no static
+// destructors), whatever still runs.
 [[noreturn]] void ThreadExitTimeout(void* pContext);
 // The same after nMillis; for tests.
 [[noreturn]] void RunExitTimeout(int nMillis);

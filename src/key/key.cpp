@@ -24,6 +24,23 @@ struct ECKeyDeleter
 };
 typedef std::unique_ptr<EC_KEY, ECKeyDeleter> ECKeyPtr;
 
+struct BNClearDeleter
+{
+    void operator()(BIGNUM* bn) const { BN_clear_free(bn); }
+};
+typedef std::unique_ptr<BIGNUM, BNClearDeleter> BNPtr;
+
+struct BNCtxDeleter
+{
+    void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
+};
+typedef std::unique_ptr<BN_CTX, BNCtxDeleter> BNCtxPtr;
+
+// The order n of secp256k1, big-endian.
+const unsigned char CURVE_ORDER[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xBA, 0xAE, 0xDC, 0xE6, 0xAF, 0x48,
+                                       0xA0, 0x3B, 0xBF, 0xD2, 0x5E, 0x8C, 0xD0, 0x36, 0x41, 0x41};
+
 // An OpenSSL decoder of key bytes into an existing EC key (d2i_ECPrivateKey, o2i_ECPublicKey).
 typedef EC_KEY* (*ECKeyDecoder)(EC_KEY**, const unsigned char**, long);
 
@@ -38,6 +55,20 @@ ECKeyPtr DecodeIntoCopy(const EC_KEY* eckey, ECKeyDecoder decode, const unsigned
     return pnew;
 }
 } // namespace
+
+bool IsValidSecret(const CKeySecret& vchSecret)
+{
+    if (vchSecret.size() != 32) return false;
+    // Big-endian compare against the order, without branching on the secret's bytes.
+    bool fNonZero = false;
+    int nCmp = 0; // sign of secret - order, decided by the first byte that differs
+    for (size_t i = 0; i < 32; i++) {
+        fNonZero |= vchSecret[i] != 0;
+        const int nDiff = (int)vchSecret[i] - (int)CURVE_ORDER[i];
+        nCmp = nCmp != 0 ? nCmp : nDiff;
+    }
+    return fNonZero && nCmp < 0;
+}
 
 CKeyID GetKeyID(const CPublicKey& vchPubKey)
 {
@@ -267,6 +298,9 @@ bool CKey::SetSecret(const CKeySecret& vchSecret, bool fCompressedIn)
     ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
     if (pnew == nullptr) throw key_error("CKey::SetSecret() : EC_KEY_new_by_curve_name failed");
     if (vchSecret.size() != 32) throw key_error("CKey::SetSecret() : secret must be 32 bytes");
+    // 0 and the numbers from the order on name no key: 0 has no public point, and a larger number
+    // would be a second text of a smaller secret.
+    if (!IsValidSecret(vchSecret)) return false;
     BIGNUM* bn = BN_bin2bn(vchSecret.data(), 32, BN_new());
     if (bn == nullptr) throw key_error("CKey::SetSecret() : BN_bin2bn failed");
     if (!EC_KEY_regenerate_key(pnew.get(), bn)) {
@@ -284,8 +318,20 @@ bool CKey::SetSecret(const CKeySecret& vchSecret, bool fCompressedIn)
 CKeySecret CKey::GetSecret(bool& fCompressedOut) const
 {
     CKeySecret vchSecret(32, 0);
-    const BIGNUM* bn = EC_KEY_get0_private_key(pkey);
-    if (bn == nullptr) throw key_error("CKey::GetSecret() : EC_KEY_get0_private_key failed");
+    const BIGNUM* bnStored = EC_KEY_get0_private_key(pkey);
+    if (bnStored == nullptr) throw key_error("CKey::GetSecret() : EC_KEY_get0_private_key failed");
+    // A scalar at or above the order (an older wallet may have stored one) is the same key as its
+    // remainder, which is what is given out.
+    const BIGNUM* pbnOrder = EC_GROUP_get0_order(EC_KEY_get0_group(pkey));
+    BNPtr bnReduced;
+    const BIGNUM* bn = bnStored;
+    if (pbnOrder != nullptr && BN_cmp(bnStored, pbnOrder) >= 0) {
+        bnReduced.reset(BN_secure_new());
+        BNCtxPtr ctx(BN_CTX_new());
+        if (bnReduced == nullptr || ctx == nullptr || !BN_nnmod(bnReduced.get(), bnStored, pbnOrder, ctx.get()))
+            throw key_error("CKey::GetSecret(): BN_bn2bin failed");
+        bn = bnReduced.get();
+    }
     int nBytes = BN_num_bytes(bn);
     if (nBytes > 32 || BN_bn2bin(bn, vchSecret.data() + (32 - nBytes)) != nBytes)
         throw key_error("CKey::GetSecret(): BN_bn2bin failed");
@@ -420,6 +466,7 @@ bool CKey::IsValid() const
     bool fCompr = false;
     CKeySecret vchSecret = GetSecret(fCompr);
     CKey key;
-    key.SetSecret(vchSecret, fCompr);
+    // A multiple of the order has no public point to compare.
+    if (!key.SetSecret(vchSecret, fCompr)) return false;
     return GetPubKey() == key.GetPubKey();
 }

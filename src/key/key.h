@@ -43,6 +43,9 @@ public:
 // The identifier of a serialized public key (Hash160 of its bytes, whatever their form).
 CKeyID GetKeyID(const CPublicKey& vchPubKey);
 
+// Whether 32 bytes name a private key of the curve: a number from 1 to the order minus 1.
+bool IsValidSecret(const CKeySecret& vchSecret);
+
 // Rebuilds the public key of the signer from an ECDSA signature (SEC 1, section 4.1.6) and stores
 // it in eckey. recid picks one of the up to four candidates; with fCheck set the candidate point R
 // must have the group order. Gives 1 when a key was stored, 0 when this signature and recovery id
@@ -79,8 +82,11 @@ public:
     CPrivKey GetPrivKey() const;
 
     // The 32-byte secret (big-endian, left-padded with zeros). SetSecret replaces the key; it keeps
-    // the key compressed when it was, or makes it so when fCompressed is set. When it throws
-    // key_error (a secret of another length than 32 bytes, a library failure) the key is as it was.
+    // the key compressed when it was, or makes it so when fCompressed is set. It gives false, the
+    // key as it was, for a secret that names no key (IsValidSecret); when it throws key_error (a
+    // secret of another length than 32 bytes, a library failure) the key is as it was too.
+    // GetSecret gives a stored scalar at or above the order reduced modulo the order (the same
+    // key), so a scalar that is a multiple of the order comes out as 32 zero bytes.
     bool SetSecret(const CKeySecret& vchSecret, bool fCompressed = false);
     CKeySecret GetSecret(bool& fCompressed) const;
 

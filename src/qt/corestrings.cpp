@@ -101,6 +101,7 @@
     QT_TRANSLATE_NOOP("talvern-core", "Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  "),
     QT_TRANSLATE_NOOP("talvern-core", "Error: Transaction creation failed  "),
     QT_TRANSLATE_NOOP("talvern-core", "Sending..."),
+    QT_TRANSLATE_NOOP("talvern-core", "Error: The transaction could not be written to the wallet file."),
     QT_TRANSLATE_NOOP("talvern-core", "Error: The transaction was rejected.  This might happen if some of the coins in your wallet were already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not marked as spent here."),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid amount"),
     QT_TRANSLATE_NOOP("talvern-core", "Insufficient funds"),

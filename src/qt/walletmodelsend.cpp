@@ -8,6 +8,7 @@
 #include "script/base58.h"
 #include "script/script.h"
 #include "script/standard.h"
+#include "script/transaction.h"
 #include "util/network.h"
 #include "util/sync.h"
 #include "util/uisignals.h"
@@ -38,6 +39,8 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
         if (!validateAddress(rcp.address)) return SendCoinsReturn(InvalidAddress);
         setAddress.insert(rcp.address);
         if (rcp.amount <= 0) return SendCoinsReturn(InvalidAmount);
+        // A total past the money range is more than any balance, and a later sum would wrap.
+        if (rcp.amount > MAX_MONEY || total > MAX_MONEY - rcp.amount) return SendCoinsReturn(AmountExceedsBalance);
         total += rcp.amount;
     }
     if (recipients.size() > setAddress.size()) return SendCoinsReturn(DuplicateAddress);

@@ -8,6 +8,8 @@
 #include "util/strencodings.h"
 #include "wallet/wallet.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -118,8 +120,8 @@ CJsonValue addmultisigaddress(const CJsonArray& params, bool fHelp)
         throw std::runtime_error("a multisignature address must require at least one key to redeem");
     if (static_cast<int64_t>(keys.size()) < nRequired)
         throw std::runtime_error(
-            FormatString("not enough keys supplied (got %d keys, but need at least %d to redeem)",
-                         static_cast<int>(keys.size()), static_cast<int>(nRequired)));
+            FormatString("not enough keys supplied (got %" PRIu64 " keys, but need at least %" PRId64 " to redeem)",
+                         static_cast<uint64_t>(keys.size()), nRequired));
     // The counts are written as the single opcodes OP_1 to OP_16; refused before anything is
     // built or stored.
     if (keys.size() > static_cast<size_t>(MAX_MULTISIG_KEYS))

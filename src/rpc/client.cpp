@@ -94,7 +94,7 @@ void ConvertParamTo(CJsonValue& value, ConvertTarget target)
     if (value.type() == JSON_STR) {
         const std::string strText = value.GetStr();
         CJsonValue valueParsed;
-        if (!ParseJsonValue(strText, valueParsed)) throw std::runtime_error("Error parsing JSON:" + strText);
+        if (!ParseJsonText(strText, valueParsed)) throw std::runtime_error("Error parsing JSON:" + strText);
         value = AsTarget(valueParsed, target);
     } else {
         value = AsTarget(value, target);

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The words as parameters: texts, except those that the conversion table types by method and
-// position (bool, integer, real, object, array), which are read as JSON. Throws std::runtime_error
+// position (bool, integer, real, object, array), which are read as one whole JSON value (white space
+// around it allowed, nothing else: "1,5" is no amount). Throws std::runtime_error
 // "Error parsing JSON:<word>" or the accessor's type error.
 CJsonArray ConvertParamsByCommand(const std::string& strMethod, const std::vector<std::string>& vWords);
 

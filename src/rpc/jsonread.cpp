@@ -3,17 +3,40 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// Whether the number text (of the JSON form, checked by the reader) has a magnitude below one:
+// its first significant digit stands after the decimal point once the exponent is applied.
+bool IsBelowOne(const std::string& str)
+{
+    const size_t nStart = str[0] == '-' ? 1 : 0;
+    const size_t nExponentMark = std::min(str.find_first_of("eE"), str.size());
+    const size_t nPoint = std::min(str.find('.'), nExponentMark);
+    // The power of ten of the first significant digit, before the exponent.
+    int64_t nOrder = static_cast<int64_t>(nPoint - nStart) - 1;
+    size_t i = nStart;
+    for (; i < nExponentMark && (str[i] == '0' || str[i] == '.'); i++)
+        if (str[i] == '0') nOrder--;
+    if (i == nExponentMark) return true; // all zeros
+    if (nExponentMark < str.size()) {
+        size_t j = nExponentMark + 1;
+        const bool fNegative = str[j] == '-';
+        if (str[j] == '-' || str[j] == '+') j++;
+        int64_t nExponent = 0;
+        for (; j < str.size(); j++)
+            nExponent = std::min<int64_t>(nExponent * 10 + (str[j] - '0'), 1000000000);
+        nOrder += fNegative ? -nExponent : nExponent;
+    }
+    return nOrder < 0;
+}
 
 // Builds the value from the reader's events with a stack of open containers.
 class CValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CValueBuilder>
@@ -45,9 +68,16 @@ public:
             const auto result = std::from_chars(str.data(), str.data() + str.size(), n);
             if (result.ec == std::errc() && result.ptr == str.data() + str.size()) return Add(CJsonValue(n));
         }
-        errno = 0;
-        const double d = std::strtod(str.c_str(), nullptr);
-        if (errno == ERANGE && std::isinf(d)) return false;
+        // Converted without the locale, whose decimal mark may be a comma.
+        double d = 0.0;
+        const auto result = std::from_chars(str.data(), str.data() + str.size(), d);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Too small a magnitude rounds to a zero of its sign; too big a one is refused.
+            if (!IsBelowOne(str)) return false;
+            d = str[0] == '-' ? -0.0 : 0.0;
+        } else if (result.ec != std::errc() || result.ptr != str.data() + str.size()) {
+            return false;
+        }
         return Add(CJsonValue(d));
     }
     bool String(const char* psz, rapidjson::SizeType nLength, bool)
@@ -101,9 +131,9 @@ private:
     }
 };
 
-} // namespace
-
-bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
+// Reads the first complete value of the text into valueOut; the length read, or npos when the
+// text holds no complete value or nests too deep.
+size_t ReadFirstValue(const std::string& strText, CJsonValue& valueOut)
 {
     CValueBuilder builder;
     rapidjson::Reader reader;
@@ -111,7 +141,24 @@ bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
     rapidjson::MemoryStream is(strText.data(), strText.size());
     constexpr unsigned nFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
                                 rapidjson::kParseNumbersAsStringsFlag;
-    if (reader.Parse<nFlags>(is, builder).IsError()) return false;
+    if (reader.Parse<nFlags>(is, builder).IsError()) return std::string::npos;
     valueOut = std::move(builder.valueRoot);
+    return is.Tell();
+}
+
+} // namespace
+
+bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut)
+{
+    return ReadFirstValue(strText, valueOut) != std::string::npos;
+}
+
+bool ParseJsonText(const std::string& strText, CJsonValue& valueOut)
+{
+    CJsonValue value;
+    const size_t nRead = ReadFirstValue(strText, value);
+    if (nRead == std::string::npos) return false;
+    if (strText.find_first_not_of(" \t\n\r", nRead) != std::string::npos) return false;
+    valueOut = std::move(value);
     return true;
 }

@@ -18,4 +18,8 @@ inline constexpr size_t MAX_JSON_NESTING = 512;
 // False (valueOut untouched) when the text holds no complete value or nests too deep.
 bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut);
 
+// Reads the text as exactly one JSON value, as ParseJsonValue does, but false when anything other
+// than JSON white space (blank, tab, line feed, carriage return) follows the value.
+bool ParseJsonText(const std::string& strText, CJsonValue& valueOut);
+
 #endif // SOLVENAR_RPC_JSONREAD_H

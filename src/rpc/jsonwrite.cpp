@@ -1,8 +1,8 @@
 #include "rpc/jsonwrite.h"
 
-#include <cinttypes>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -99,9 +99,11 @@ void AppendReal(std::string& strOut, double d)
         strOut += "null";
         return;
     }
+    // Fixed-point with eight decimals and a point whatever the locale (a double's integer part has
+    // at most 309 digits).
     char buf[400];
-    int n = std::snprintf(buf, sizeof(buf), "%.8f", d);
-    strOut.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    const auto result = std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::fixed, 8);
+    strOut.append(buf, result.ec == std::errc() ? result.ptr : buf);
 }
 
 void AppendNewLine(std::string& strOut, bool fIndent, int nLevel)
@@ -148,8 +150,8 @@ void AppendValue(std::string& strOut, const CJsonValue& value, bool fIndent, int
         break;
     case JSON_INT: {
         char buf[32];
-        int n = std::snprintf(buf, sizeof(buf), "%" PRId64, value.GetInt64());
-        strOut.append(buf, static_cast<size_t>(n));
+        const auto result = std::to_chars(buf, buf + sizeof(buf), value.GetInt64());
+        strOut.append(buf, result.ptr);
         break;
     }
     case JSON_REAL:

@@ -5,6 +5,7 @@
 #include "rpc/paramhelpers.h"
 #include "rpc/walletaccounts.h"
 #include "rpc/walletentries.h"
+#include "wallet/accountamount.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"
@@ -18,11 +19,12 @@ namespace {
 
 typedef std::list<std::pair<CDestination, int64_t>> AmountList;
 
+
 // The total of every account, counted straight from the transactions: received amounts at
 // nMinDepth, less what was sent and the fees whatever the depth, plus mature mined coins.
 int64_t SumAllAccounts(int nMinDepth)
 {
-    int64_t nBalance = 0;
+    CAccountTotal nBalance;
     for (const auto& item : pwalletMain->mapWallet) {
         const CWalletTx& wtx = item.second;
         if (!IsFinalTx(wtx)) continue;
@@ -33,13 +35,13 @@ int64_t SumAllAccounts(int nMinDepth)
         wtx.GetAmounts(nGeneratedImmature, nGeneratedMature, listReceived, listSent, nFee, strSentAccount);
         if (!listReceived.empty() && wtx.GetChainDepth() >= nMinDepth)
             for (const auto& received : listReceived)
-                nBalance += received.second;
+                nBalance.Add(received.second);
         for (const auto& sent : listSent)
-            nBalance -= sent.second;
-        nBalance -= nFee;
-        nBalance += nGeneratedMature;
+            nBalance.Subtract(sent.second);
+        nBalance.Subtract(nFee);
+        nBalance.Add(nGeneratedMature);
     }
-    return nBalance;
+    return nBalance.Get("getbalance() : value out of range");
 }
 
 } // namespace
@@ -72,10 +74,10 @@ CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
     int nMinDepth = 1;
     if (!params.empty()) nMinDepth = params[0].GetInt();
 
-    std::map<std::string, int64_t> mapAccountBalances;
+    std::map<std::string, CAccountTotal> mapAccountBalances;
     // Every account that labels one of the wallet's own destinations is listed, even at 0.
     for (const auto& item : pwalletMain->mapAddressBook)
-        if (IsMine(*pwalletMain, item.first)) mapAccountBalances[item.second] = 0;
+        if (IsMine(*pwalletMain, item.first)) mapAccountBalances[item.second];
 
     // Not final or not: every transaction counts here.
     for (const auto& item : pwalletMain->mapWallet) {
@@ -84,17 +86,17 @@ CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
         std::string strSentAccount;
         AmountList listReceived, listSent;
         wtx.GetAmounts(nGeneratedImmature, nGeneratedMature, listReceived, listSent, nFee, strSentAccount);
-        mapAccountBalances[strSentAccount] -= nFee;
+        mapAccountBalances[strSentAccount].Subtract(nFee);
         for (const auto& sent : listSent)
-            mapAccountBalances[strSentAccount] -= sent.second;
+            mapAccountBalances[strSentAccount].Subtract(sent.second);
         if (wtx.GetChainDepth() >= nMinDepth) {
-            mapAccountBalances[""] += nGeneratedMature;
+            mapAccountBalances[""].Add(nGeneratedMature);
             for (const auto& received : listReceived) {
                 auto mi = pwalletMain->mapAddressBook.find(received.first);
                 if (mi != pwalletMain->mapAddressBook.end())
-                    mapAccountBalances[mi->second] += received.second;
+                    mapAccountBalances[mi->second].Add(received.second);
                 else
-                    mapAccountBalances[""] += received.second;
+                    mapAccountBalances[""].Add(received.second);
             }
         }
     }
@@ -105,10 +107,10 @@ CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
         walletdb.ListAccountCreditDebit("*", entries);
     }
     for (const CAccountEntry& entry : entries)
-        mapAccountBalances[entry.strAccount] += entry.nCreditDebit;
+        mapAccountBalances[entry.strAccount].Add(entry.nCreditDebit);
 
     CJsonValue ret = CJsonValue::EmptyObject();
     for (const auto& item : mapAccountBalances)
-        ret.PushMember(item.first, AmountToValue(item.second));
+        ret.PushMember(item.first, AmountToValue(item.second.Get("listaccounts() : value out of range")));
     return ret;
 }

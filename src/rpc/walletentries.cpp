@@ -4,6 +4,7 @@
 #include "rpc/mainwallet.h"
 #include "rpc/paramhelpers.h"
 #include "script/base58.h"
+#include "wallet/accountamount.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"
@@ -14,18 +15,20 @@
 
 int64_t SumAccountBalance(CWalletDB& walletdb, const std::string& strAccount, int nMinDepth)
 {
-    int64_t nBalance = 0;
+    CAccountTotal nBalance;
     for (const auto& item : pwalletMain->mapWallet) {
         const CWalletTx& wtx = item.second;
         if (!IsFinalTx(wtx)) continue;
 
         int64_t nGenerated, nReceived, nSent, nFee;
         wtx.GetAccountTotals(strAccount, nGenerated, nReceived, nSent, nFee);
-        if (nReceived != 0 && wtx.GetChainDepth() >= nMinDepth) nBalance += nReceived;
-        nBalance += nGenerated - nSent - nFee;
+        if (nReceived != 0 && wtx.GetChainDepth() >= nMinDepth) nBalance.Add(nReceived);
+        nBalance.Add(nGenerated);
+        nBalance.Subtract(nSent);
+        nBalance.Subtract(nFee);
     }
-    nBalance += walletdb.SumAccountCreditDebit(strAccount);
-    return nBalance;
+    nBalance.Add(walletdb.SumAccountCreditDebit(strAccount));
+    return nBalance.Get("SumAccountBalance() : value out of range");
 }
 
 int64_t SumAccountBalance(const std::string& strAccount, int nMinDepth)

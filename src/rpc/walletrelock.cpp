@@ -87,8 +87,14 @@ void ThreadKeyPoolTopUp(CWallet* pwallet)
 {
     SetThreadName("talvern-key-top");
     // Waits for cs_wallet, which the walletpassphrase call that started this thread holds; does
-    // nothing when the wallet was locked again meanwhile.
-    pwallet->TopUpKeyPool();
+    // nothing when the wallet was locked again meanwhile. A refill that cannot be written (a full
+    // disk) is reported and leaves the pool as it stands: the node goes on, and the next reserve
+    // tries again.
+    try {
+        pwallet->TopUpKeyPool();
+    } catch (const std::exception& e) {
+        ReportException(&e, "ThreadKeyPoolTopUp()");
+    }
 }
 
 void ThreadWalletRelock(CRelockRequest* prequest)

@@ -7,6 +7,7 @@
 #include "rpc/walletentries.h"
 #include "script/base58.h"
 #include "util/time.h"
+#include "wallet/accountamount.h"
 #include "wallet/reservekey.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
@@ -14,6 +15,7 @@
 #include "wallet/walletsettings.h"
 
 #include <atomic>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -145,7 +147,11 @@ CJsonValue sendmany(const CJsonArray& params, bool fHelp)
         CScript scriptPubKey;
         PayToDestination(scriptPubKey, address.GetDestination());
         const int64_t nAmount = ValueToAmount(member.second);
+        // Each amount is at most MAX_MONEY, so the sum cannot wrap before this test; a total past
+        // the money range is more than any account holds.
         nTotalAmount += nAmount;
+        if (nTotalAmount > MAX_MONEY)
+            throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::ACCOUNT_INSUFFICIENT_FUNDS);
         vecSend.emplace_back(scriptPubKey, nAmount);
     }
 
@@ -161,10 +167,29 @@ CJsonValue sendmany(const CJsonArray& params, bool fHelp)
             throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::INSUFFICIENT_FUNDS);
         throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_CREATION_FAILED);
     }
-    if (!wallet.CommitTransaction(wtx, keyChange))
-        throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_COMMIT_FAILED);
+    bool fNotWritten = false;
+    if (!wallet.CommitTransaction(wtx, keyChange, &fNotWritten))
+        throw MakeRPCError(RPC_WALLET_ERROR, fNotWritten ? walleterror::TRANSACTION_NOT_WRITTEN
+                                                         : walleterror::TRANSACTION_COMMIT_FAILED);
     return wtx.GetHash().ToHex();
 }
+
+namespace {
+// Refuses with -3 "Invalid amount" a change that would leave the account's balance at some depth,
+// or the sum of its accounting entries, outside -MAX_MONEY to MAX_MONEY. The balance is lowest
+// with no received amount counted and highest with all of them.
+void RequireBalanceStaysInRange(CWalletDB& walletdb, const std::string& strAccount, int64_t nChange)
+{
+    const int64_t vBefore[] = {SumAccountBalance(walletdb, strAccount, std::numeric_limits<int>::max()),
+                               SumAccountBalance(walletdb, strAccount, 0),
+                               walletdb.SumAccountCreditDebit(strAccount)};
+    for (int64_t nBefore : vBefore) {
+        // Both terms are in range, so the sum cannot wrap.
+        if (!IsAccountAmountInRange(nBefore + nChange))
+            throw MakeRPCError(RPC_TYPE_ERROR, walleterror::INVALID_AMOUNT);
+    }
+}
+} // namespace
 
 CJsonValue movecmd(const CJsonArray& params, bool fHelp)
 {
@@ -181,6 +206,10 @@ CJsonValue movecmd(const CJsonArray& params, bool fHelp)
 
     CWallet& wallet = RequireMainWallet();
     CWalletDB walletdb(wallet.strFileName);
+    if (strFrom != strTo) {
+        RequireBalanceStaysInRange(walletdb, strFrom, -nAmount);
+        RequireBalanceStaysInRange(walletdb, strTo, nAmount);
+    }
     if (!walletdb.TxnBegin()) throw MakeRPCError(RPC_DATABASE_ERROR, walleterror::DATABASE_ERROR);
 
     const int64_t nNow = GetNetworkTime();

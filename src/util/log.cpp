@@ -2,6 +2,7 @@
 
 #include "compat/debugger.h"
 #include "compat/files.h"
+#include "util/classiclocale.h"
 #include "util/datadir.h"
 #include "util/strencodings.h"
 #include "util/sync.h"
@@ -135,6 +136,7 @@ void WriteToDebugger(const char* pszFormat, va_list args)
 
 int WriteDebugLogV(const char* pszFormat, va_list args)
 {
+    const CClassicLocaleScope classic; // the same line in every locale
     int nRet = 0;
     va_list argsCopy;
     va_copy(argsCopy, args);

@@ -1,5 +1,7 @@
 #include "util/strencodings.h"
 
+#include "util/classiclocale.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,7 @@ template <typename Decode> bool IsValidEnd(const char* p, int nPad, uint32_t nUn
 
 std::string FormatStringV(const char* pszFormat, va_list args)
 {
+    const CClassicLocaleScope classic; // a real keeps its decimal point in every locale
     char buffer[50000];
     va_list argsCopy;
     va_copy(argsCopy, args);
@@ -352,6 +355,7 @@ std::string FormatDateTime(const char* pszFormat, int64_t nTime)
     time_t t = (time_t)nTime;
     struct tm tmUtc;
     if (!gmtime_r(&t, &tmUtc)) return std::string();
+    const CClassicLocaleScope classic; // %x and the names of days and months as in the C locale
     char buf[200];
     size_t n = strftime(buf, sizeof(buf), pszFormat, &tmUtc);
     return std::string(buf, n);

@@ -32,6 +32,7 @@ CWallet::~CWallet()
 void CWallet::InitMembers()
 {
     pEncryptionDB = nullptr;
+    pBatchDB = nullptr;
     nCurrentVersion = VERSION_BASE;
     nMaxAllowedVersion = VERSION_BASE;
     fHasWalletFile = false;
@@ -57,7 +58,7 @@ bool CWallet::RaiseMinVersion(int nVersion, CWalletDB* pDB, bool fExplicit)
 
     if (fHasWalletFile) {
         std::unique_ptr<CWalletDB> pOwnDB;
-        CWalletDB* pWriteDB = pDB;
+        CWalletDB* pWriteDB = pDB ? pDB : pBatchDB;
         if (!pWriteDB) {
             pOwnDB.reset(new CWalletDB(strFileName, "r+"));
             pWriteDB = pOwnDB.get();
@@ -118,6 +119,7 @@ bool CWallet::AddKey(const CKey& key)
 
     // The DER form lives in locked memory and is wiped when it goes.
     const CPrivKey vchPrivKey = key.GetPrivKey();
+    if (pBatchDB) return pBatchDB->WriteKeyRecord(key.GetPubKey(), vchPrivKey);
     CWalletDB walletdb(strFileName, "r+");
     return walletdb.WriteKeyRecord(key.GetPubKey(), vchPrivKey);
 }
@@ -142,6 +144,7 @@ bool CWallet::AddCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsig
     if (!fHasWalletFile) return true;
 
     if (pEncryptionDB) return pEncryptionDB->WriteCryptedKeyRecord(vchPubKey, vchCryptedSecret, true);
+    if (pBatchDB) return pBatchDB->WriteCryptedKeyRecord(vchPubKey, vchCryptedSecret, true);
     CWalletDB walletdb(strFileName, "r+");
     return walletdb.WriteCryptedKeyRecord(vchPubKey, vchCryptedSecret, true);
 }

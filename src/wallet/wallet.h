@@ -46,6 +46,11 @@ public:
     // The wallet-database handle that carries the encryption's transaction while an encryption
     // runs (AddCryptedKey then writes through it); not owned; null otherwise.
     CWalletDB* pEncryptionDB;
+    // The handle whose database transaction carries a change of several records that must reach
+    // the file together or not at all (a send's commit, a batch of the key-pool refill); not
+    // owned; null otherwise. While it is set, the transaction, key and version records go through
+    // it. Set and cleared under cs_wallet (CWalletBatchScope).
+    CWalletDB* pBatchDB;
 
     // The wallet version: the lowest client version that can read the file.
     int nCurrentVersion;
@@ -62,6 +67,9 @@ public:
 
     // Indexes of the keys waiting in the key pool.
     std::set<int64_t> setKeyPool;
+    // Indexes reserved in this run and neither kept nor returned yet (one whose record could not
+    // be read stays here): a new pool key never takes one of them.
+    std::set<int64_t> setReservedPoolIndexes;
 
     // Master-key records of an encrypted wallet by id, and the highest id in use.
     std::map<uint32_t, CMasterKey> mapMasterKeyRecords;
@@ -111,7 +119,8 @@ public:
     // Reads the wallet file into this wallet (see WalletLoadResult). On LOAD_OK sets fFirstRun when
     // the default key is not valid and starts the flush thread. LOAD_NEEDS_REWRITE rewrites the
     // file without its "pool" records (emptying setKeyPool when that succeeded) and is returned
-    // either way. Without a file: LOAD_OK at once, fFirstRun untouched.
+    // either way. Without a file: LOAD_OK at once, fFirstRun untouched. A file whose encryption
+    // did not get to its rewrite has it finished first (FinishEncryptionRewrite).
     int LoadWalletFile(bool& fFirstRun);
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
@@ -236,11 +245,13 @@ public:
                           CReserveKey& reservekey, int64_t& nFeeRet);
     bool BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
                           CReserveKey& reservekey, int64_t& nFeeRet);
-    // Records the built transaction, marks the coins it spends, submits it to the memory pool and
-    // relays it with its supporting transactions; the reserved key is kept for good. False, with
-    // the record and its spent marks undone and nothing relayed, when a record cannot be written
-    // or the pool refuses the transaction. Takes cs_main, then cs_wallet.
-    bool CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey);
+    // Records the built transaction and marks the coins it spends (in one database transaction of
+    // the file), keeps the reserved key for good, submits the transaction to the memory pool and
+    // relays it with its supporting transactions. False, nothing relayed, when the records cannot
+    // be written (then nothing is recorded, in memory or on file, the key goes back to the pool,
+    // and *pfNotWritten is set) or when the pool refuses the transaction (then the record and its
+    // spent marks are undone and the key stays kept). Takes cs_main, then cs_wallet.
+    bool CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey, bool* pfNotWritten = nullptr);
     // Builds, (optionally) asks the user to approve the fee, and commits a payment of nValue to
     // the script. Returns "" on success, else the user-facing text of the failure ("ABORTED" when
     // the fee was declined).
@@ -280,23 +291,28 @@ public:
     // Key pool (walletkeypool.cpp)
     //
 
-    // Fills the pool to -keypool (default 100) + 1 keys; false, pool unchanged, when locked.
-    // Throws "TopUpKeyPool() : writing generated key failed" when a "pool" record cannot be written.
+    // Fills the pool to -keypool (default 100) + 1 keys, numbered from NextPoolIndex, writing
+    // them in batches of one database transaction each; false, pool unchanged, when locked.
+    // Throws "TopUpKeyPool() : writing generated key failed" when a batch cannot be written (its
+    // indexes leave the pool again; the batches before it stay).
     bool TopUpKeyPool();
+    // One above the largest index waiting or reserved; 1 when there is none. Callers hold
+    // cs_wallet.
+    int64_t NextPoolIndex() const;
     // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
     void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
-    // Erases the index's "pool" record (the key stays in the wallet for good).
+    // Erases the index's "pool" record (the key stays in the wallet for good). Takes cs_wallet.
     void KeepPoolKey(int64_t nIndex);
-    // Puts the index back into setKeyPool.
+    // Puts the index back into setKeyPool. Takes cs_wallet.
     void ReturnPoolKey(int64_t nIndex);
     // Takes a key for good: from the pool, else the default key when reuse is allowed, else a new
     // key unless locked. False when no key can be given.
     bool TakeKeyFromPool(CPublicKey& vchPubKeyOut, bool fAllowReuse) override;
     // Creation time of the oldest pool key; the current time when the pool is empty.
     int64_t GetKeyPoolOldestTime();
-    // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n. False
-    // (pool empty) when locked.
+    // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n (from
+    // NextPoolIndex when a reservation still holds an index). False (pool empty) when locked.
     bool NewKeyPool();
     // Key ids of every pool key. Takes cs_main, then cs_wallet.
     void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
@@ -318,8 +334,9 @@ public:
 
     // Encrypts a plain wallet under a fresh master key (rounds tuned to about 100 ms, at least
     // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
-    // encrypted or when a step before the file transaction fails; a failure after the keys
-    // started to be encrypted ends the process (the transaction is not committed).
+    // encrypted, when the shutdown has begun (CloseEncryptionGate) or when a step before the file
+    // transaction fails; a failure after the keys started to be encrypted ends the process (the
+    // transaction is not committed).
     bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
     // False when not encrypted, already unlocked, or no master key opens with the passphrase.
     bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
@@ -328,6 +345,12 @@ public:
     // then stays in memory and on file). Ends locked on failure, as it started on success.
     bool ChangePassphrase(const LockedString& strOldWalletPassphrase,
                           const LockedString& strNewWalletPassphrase);
+    // The end of an encryption that leaves no plain key on disk: moves the database log past the
+    // erased plain keys, rewrites the file and lets the old log files go, then erases the
+    // "pendingrewrite" record that the encryption's transaction wrote. False, the record kept (so
+    // that the next start tries again), when the rewrite fails or the shutdown has begun. Called
+    // by the encryption and, for one cut short by the end of the process, by LoadWalletFile.
+    bool FinishEncryptionRewrite();
 
 protected:
     // Writes the ("mkey", id) record through pDB or a handle of its own. A seam for tests that
@@ -343,6 +366,24 @@ private:
     void InitMembers();
     // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
     void AssertKeyLockOrder() const;
+};
+
+// Routes the wallet's record writes through the handle (and its open transaction) for the life of
+// the scope. The caller holds cs_wallet for that whole time.
+class CWalletBatchScope
+{
+public:
+    CWalletBatchScope(CWallet& walletIn, CWalletDB* pdb) : wallet(walletIn), pSaved(walletIn.pBatchDB)
+    {
+        wallet.pBatchDB = pdb;
+    }
+    ~CWalletBatchScope() { wallet.pBatchDB = pSaved; }
+    CWalletBatchScope(const CWalletBatchScope&) = delete;
+    CWalletBatchScope& operator=(const CWalletBatchScope&) = delete;
+
+private:
+    CWallet& wallet;
+    CWalletDB* pSaved;
 };
 
 // Puts the rebroadcast timer back to that of a process that has just started: the next call of

@@ -1,5 +1,6 @@
 #include "wallet/walletdb.h"
 
+#include "wallet/accountamount.h"
 #include "wallet/cursorcloser.h"
 
 #include <stdexcept>
@@ -54,8 +55,8 @@ int64_t CWalletDB::SumAccountCreditDebit(const std::string& strAccount)
     std::list<CAccountEntry> entries;
     ListAccountCreditDebit(strAccount, entries);
 
-    int64_t nCreditDebit = 0;
+    CAccountTotal total;
     for (const CAccountEntry& entry : entries)
-        nCreditDebit += entry.nCreditDebit;
-    return nCreditDebit;
+        total.Add(entry.nCreditDebit);
+    return total.Get("CWalletDB::SumAccountCreditDebit() : value out of range");
 }

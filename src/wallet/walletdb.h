@@ -117,7 +117,9 @@ public:
     // the little-endian bytes of the entry number; across accounts by account, shorter names first.
     // Throws std::runtime_error when no cursor can be had or the scan fails.
     void ListAccountCreditDebit(const std::string& strAccount, std::list<CAccountEntry>& entries);
-    // The sum of the amounts of the account's entries (0 for none). Throws as the listing does.
+    // The sum of the amounts of the account's entries (0 for none). Throws as the listing does, and
+    // "CWalletDB::SumAccountCreditDebit() : value out of range" when the sum lies outside
+    // -MAX_MONEY to MAX_MONEY.
     int64_t SumAccountCreditDebit(const std::string& strAccount);
 
     // Reads every record of the file into the wallet, once, at start-up: the address book,

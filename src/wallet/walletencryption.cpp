@@ -9,6 +9,7 @@
 #include "util/random.h"
 #include "util/time.h"
 #include "wallet/deriverounds.h"
+#include "wallet/encryptiongate.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 
@@ -75,6 +76,8 @@ bool CWallet::WriteMasterKeyRecord(CWalletDB* pDB, uint32_t nId, const CMasterKe
 bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
 {
     if (IsEncrypted()) return false;
+    const CEncryptionPass pass;
+    if (!pass.Admitted()) return false;
 
     CSecureBytes vMasterKey(WALLET_CRYPTO_KEY_SIZE);
     RandAddSeed();
@@ -134,6 +137,11 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
         RaiseMinVersion(VERSION_ENCRYPTION, pEncryptionDB, true);
 
         if (fHasWalletFile) {
+            // Committed with the encrypted keys or not at all.
+            if (!pEncryptionDB->Write(std::string(PENDING_REWRITE_RECORD), 1)) {
+                pEncryptionDB->TxnAbort();
+                std::exit(1);
+            }
             if (!pEncryptionDB->TxnCommit()) std::exit(1);
             delete pEncryptionDB;
             pEncryptionDB = nullptr;
@@ -144,18 +152,29 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
         NewKeyPool();
         Lock();
 
-        if (fHasWalletFile) {
-            MoveLogPastPlainKeys(strFileName);
-            // A fresh copy of the file leaves no page behind that held a plain key.
-            if (!CDB::Rewrite(strFileName))
-                LogError(
-                    "CWallet::EncryptWithPassphrase() : rewriting %s failed; it may still hold plain keys",
-                    strFileName.c_str());
-            CheckpointAndRemoveOldLogs();
-        }
+        if (fHasWalletFile) FinishEncryptionRewrite();
     }
 
     NotifyKeyStoreStatusChanged(this);
+    return true;
+}
+
+bool CWallet::FinishEncryptionRewrite()
+{
+    if (!fHasWalletFile) return true;
+    MoveLogPastPlainKeys(strFileName);
+    // A fresh copy of the file leaves no page behind that held a plain key.
+    if (!CDB::Rewrite(strFileName)) {
+        LogError("CWallet::FinishEncryptionRewrite() : rewriting %s failed; it may still hold plain keys",
+                 strFileName.c_str());
+        return false;
+    }
+    CheckpointAndRemoveOldLogs();
+    CWalletDB walletdb(strFileName, "r+");
+    if (!walletdb.Erase(std::string(PENDING_REWRITE_RECORD))) {
+        LogError("CWallet::FinishEncryptionRewrite() : cannot erase the pending rewrite of %s", strFileName.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/db.h"
 #include "util/log.h"
+#include "wallet/encryptiongate.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletflush.h"
@@ -14,9 +15,18 @@ int CWallet::LoadWalletFile(bool& fFirstRun)
     fFirstRun = false;
 
     int nLoadResult;
+    bool fRewritePending = false;
     {
         CWalletDB walletdb(strFileName, "cr+");
         nLoadResult = walletdb.LoadWallet(this);
+        int nPending = 0;
+        fRewritePending = nLoadResult == LOAD_OK && walletdb.Read(std::string(PENDING_REWRITE_RECORD), nPending);
+    }
+    // An encryption that ended with the process before its rewrite: the file and the log may still
+    // hold the plain keys it erased.
+    if (fRewritePending) {
+        WriteDebugLog("Finishing the rewrite of the encrypted %s\n", strFileName.c_str());
+        FinishEncryptionRewrite();
     }
 
     if (nLoadResult == LOAD_NEEDS_REWRITE) {

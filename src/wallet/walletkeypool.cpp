@@ -1,6 +1,7 @@
 // The key pool: keys made in advance, each stored in the wallet and named by a ("pool", index)
 // record, handed out in two steps (reserved, then kept or returned). Every pool write goes through
-// a handle of its own that closes when the operation ends, so the flush thread sees the file idle.
+// a handle of its own that closes when the operation ends, so the flush thread sees the file idle;
+// a refill writes each batch of keys through one handle, in one database transaction.
 
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 // "-keypool" (default 100); negative values count as 0.
@@ -23,6 +25,10 @@ int64_t KeyPoolSizeOption()
 {
     return std::max<int64_t>(GetArgInt64("-keypool", 100), 0);
 }
+
+// Keys made per database transaction of a refill: large enough that the transaction and the
+// handle's close cost little per key, small enough for the database's lock table.
+const size_t KEYPOOL_BATCH_SIZE = 1000;
 
 std::pair<std::string, int64_t> PoolKey(int64_t nIndex)
 {
@@ -37,22 +43,50 @@ void CheckPoolPubKey(const CKeyPoolEntry& keypool)
 }
 } // namespace
 
+int64_t CWallet::NextPoolIndex() const
+{
+    int64_t nHighest = 0;
+    if (!setKeyPool.empty()) nHighest = *setKeyPool.rbegin();
+    if (!setReservedPoolIndexes.empty()) nHighest = std::max(nHighest, *setReservedPoolIndexes.rbegin());
+    return nHighest + 1;
+}
+
 bool CWallet::TopUpKeyPool()
 {
     LOCK(cs_wallet);
     if (IsLocked()) return false;
 
-    // A wallet without file keeps its pool in memory only.
-    std::unique_ptr<CWalletDB> pwalletdb;
-    if (fHasWalletFile) pwalletdb.reset(new CWalletDB(strFileName, "r+"));
     const uint64_t nTargetSize = (uint64_t)KeyPoolSizeOption();
     while (setKeyPool.size() < nTargetSize + 1) {
-        const int64_t nEnd = setKeyPool.empty() ? 1 : *setKeyPool.rbegin() + 1;
-        CKeyPoolEntry keypool(GenerateNewKey());
-        if (pwalletdb && !pwalletdb->WritePoolRecord(nEnd, keypool))
-            throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
-        setKeyPool.insert(nEnd);
-        WriteDebugLog("keypool added key %" PRId64 ", size=%d\n", nEnd, (int)setKeyPool.size());
+        // One handle and one database transaction per batch: the keys and their "pool" records of
+        // a batch reach the file together, and the handle's close (a checkpoint) comes once.
+        // A wallet without file keeps its pool in memory only.
+        std::unique_ptr<CWalletDB> pwalletdb;
+        if (fHasWalletFile) {
+            pwalletdb.reset(new CWalletDB(strFileName, "r+"));
+            if (!pwalletdb->TxnBegin()) throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+        }
+        std::vector<int64_t> vAdded;
+        try {
+            CWalletBatchScope batch(*this, pwalletdb.get());
+            while (setKeyPool.size() < nTargetSize + 1 && vAdded.size() < KEYPOOL_BATCH_SIZE) {
+                const int64_t nEnd = NextPoolIndex();
+                CKeyPoolEntry keypool(GenerateNewKey());
+                if (pwalletdb && !pwalletdb->WritePoolRecord(nEnd, keypool))
+                    throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+                setKeyPool.insert(nEnd);
+                vAdded.push_back(nEnd);
+                WriteDebugLog("keypool added key %" PRId64 ", size=%d\n", nEnd, (int)setKeyPool.size());
+            }
+            if (pwalletdb && !pwalletdb->TxnCommit())
+                throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+        } catch (...) {
+            // The batch's records are not in the file (the handle aborts its transaction): its
+            // indexes leave the pool again. Its keys stay in memory, handed to no one.
+            for (int64_t nIndex : vAdded)
+                setKeyPool.erase(nIndex);
+            throw;
+        }
     }
     return true;
 }
@@ -68,6 +102,8 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
 
     nIndex = *setKeyPool.begin();
     setKeyPool.erase(setKeyPool.begin());
+    // Held until kept or returned: no new key may take the index meanwhile.
+    setReservedPoolIndexes.insert(nIndex);
     // The entry is read back from its record; a wallet without file has none to read.
     bool fRead = false;
     if (fHasWalletFile) {
@@ -83,6 +119,8 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
 
 void CWallet::KeepPoolKey(int64_t nIndex)
 {
+    LOCK(cs_wallet);
+    setReservedPoolIndexes.erase(nIndex);
     if (fHasWalletFile) {
         CWalletDB walletdb(strFileName, "r+");
         walletdb.ErasePoolRecord(nIndex);
@@ -94,6 +132,7 @@ void CWallet::ReturnPoolKey(int64_t nIndex)
 {
     {
         LOCK(cs_wallet);
+        setReservedPoolIndexes.erase(nIndex);
         setKeyPool.insert(nIndex);
     }
     WriteDebugLog("keypool return %" PRId64 "\n", nIndex);
@@ -140,8 +179,10 @@ bool CWallet::NewKeyPool()
 
     if (IsLocked()) return false;
 
+    // From 1, unless a reservation made before still holds an index.
     const int64_t nKeys = KeyPoolSizeOption();
-    for (int64_t i = 1; i <= nKeys; i++) {
+    const int64_t nFirst = NextPoolIndex();
+    for (int64_t i = nFirst; i < nFirst + nKeys; i++) {
         CKeyPoolEntry keypool(GenerateNewKey());
         if (pwalletdb) pwalletdb->WritePoolRecord(i, keypool);
         setKeyPool.insert(i);
@@ -170,7 +211,7 @@ int64_t CWallet::AddReserveKey(const CKeyPoolEntry& keypool)
 {
     LOCK2(ChainState().cs_main, cs_wallet);
     CWalletDB walletdb(strFileName, "r+");
-    const int64_t nIndex = setKeyPool.empty() ? 1 : *setKeyPool.rbegin() + 1;
+    const int64_t nIndex = NextPoolIndex();
     if (!walletdb.WritePoolRecord(nIndex, keypool))
         throw std::runtime_error("AddReserveKey() : writing added key failed");
     setKeyPool.insert(nIndex);

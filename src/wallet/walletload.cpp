@@ -7,7 +7,13 @@
 #include "wallet/wallet.h"
 #include "wallet/wallettx.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,6 +47,111 @@ int ReadAllRecords(CDB& db, Dbc* pcursor, std::vector<CWalletFileRecord>& vRecor
     }
 }
 
+// The outcome of checking one plain key record ("key" or "wkey") against the rules of the load.
+struct CPlainKeyCheck
+{
+    enum Result { GOOD, NO_PUBLIC_KEY, INCONSISTENT, INVALID };
+    Result result = INVALID;
+    CPublicKey vchPubKey;
+    CKey key;
+    // A key or value that ended early: thrown again where the record is loaded.
+    std::exception_ptr exception;
+};
+
+// Reads the public key and the private key of a plain key record and checks that they belong
+// together (which re-derives the public point: the costly part of a load). The streams are read
+// to their end.
+CPlainKeyCheck CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
+{
+    CPlainKeyCheck check;
+    try {
+        ssKey >> check.vchPubKey;
+        CPrivKey vchPrivKey;
+        if (fOldForm) {
+            CWalletKey wkey;
+            ssValue >> wkey;
+            vchPrivKey = wkey.vchPrivKey;
+        } else {
+            ssValue >> vchPrivKey;
+        }
+        CKey& key = check.key;
+        key.SetPubKey(check.vchPubKey);
+        key.SetPrivKey(vchPrivKey);
+        // A secret that is a multiple of the order (once taken by importprivkey) has no public
+        // point: asked for one, the key library would throw.
+        bool fCompressed = false;
+        if (!IsValidSecret(key.GetSecret(fCompressed))) {
+            check.result = CPlainKeyCheck::NO_PUBLIC_KEY;
+            return check;
+        }
+        if (key.GetPubKey() != check.vchPubKey)
+            check.result = CPlainKeyCheck::INCONSISTENT;
+        else if (!key.IsValid())
+            check.result = CPlainKeyCheck::INVALID;
+        else
+            check.result = CPlainKeyCheck::GOOD;
+    } catch (...) {
+        check.exception = std::current_exception();
+    }
+    return check;
+}
+
+// Below this many plain keys the checks run on the loading thread alone.
+const size_t PARALLEL_KEY_CHECK_MIN = 64;
+
+// Checks every plain key record of the file ahead of the record pass, spread over the cores; the
+// results go into mapChecked under the address of each record's key stream. The type text is read
+// from a copy of the key stream, so the records stay as they were for the pass.
+void CheckPlainKeyRecords(std::vector<CWalletFileRecord>& vRecords,
+                          std::map<const CDataStream*, CPlainKeyCheck>& mapChecked)
+{
+    struct CJob
+    {
+        CWalletFileRecord* precord;
+        bool fOldForm;
+        CPlainKeyCheck check;
+    };
+    std::vector<CJob> vJobs;
+    for (CWalletFileRecord& record : vRecords) {
+        std::string strType;
+        try {
+            CDataStream ssType(record.first);
+            ssType >> strType;
+        } catch (const std::exception&) {
+            continue; // the pass meets the same failure in its own order
+        }
+        if (strType == "key" || strType == "wkey") vJobs.push_back(CJob{&record, strType == "wkey", {}});
+    }
+    if (vJobs.size() < PARALLEL_KEY_CHECK_MIN) return;
+
+    std::atomic<size_t> nNext{0};
+    auto work = [&] {
+        for (size_t i = nNext++; i < vJobs.size(); i = nNext++) {
+            CJob& job = vJobs[i];
+            CDataStream ssKey(job.precord->first);
+            std::string strType;
+            ssKey >> strType;
+            CDataStream ssValue(job.precord->second);
+            job.check = CheckPlainKeyRecord(ssKey, ssValue, job.fOldForm);
+        }
+    };
+    const size_t nThreads =
+        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), vJobs.size() / (PARALLEL_KEY_CHECK_MIN / 2));
+    std::vector<std::thread> vThreads;
+    try {
+        for (size_t i = 1; i < nThreads; i++)
+            vThreads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer helpers than asked for: the loading thread does the rest.
+    }
+    work();
+    for (std::thread& thread : vThreads)
+        thread.join();
+
+    for (CJob& job : vJobs)
+        mapChecked.emplace(&job.precord->first, std::move(job.check));
+}
+
 // Hands the records of one file to the wallet, one record at a time, by type. The caller holds
 // the wallet's cs_wallet.
 class CWalletRecordReader
@@ -57,7 +168,7 @@ public:
         if (strType == "name") return ReadName(ssKey, ssValue);
         if (strType == "tx") return ReadTx(ssKey, ssValue);
         if (strType == "acentry") return ReadAccountingEntry(ssKey);
-        if (strType == "key" || strType == "wkey") return ReadPlainKey(ssKey, ssValue, strType == "wkey");
+        if (strType == "key" || strType == "wkey") return LoadCheckedPlainKey(ssKey, ssValue, strType == "wkey");
         if (strType == "mkey") return ReadMasterKey(ssKey, ssValue);
         if (strType == "ckey") return ReadCryptedKey(ssKey, ssValue);
         if (strType == "defaultkey") {
@@ -132,38 +243,49 @@ private:
         return true;
     }
 
-    bool ReadPlainKey(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
+    // Loads a plain key record whose check ran before the pass (CheckPlainKeyRecords); a record
+    // that was not checked then is checked here.
+    bool LoadCheckedPlainKey(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
     {
-        CPublicKey vchPubKey;
-        ssKey >> vchPubKey;
-        CPrivKey vchPrivKey;
-        if (fOldForm) {
-            CWalletKey wkey;
-            ssValue >> wkey;
-            vchPrivKey = wkey.vchPrivKey;
+        CPlainKeyCheck check;
+        std::map<const CDataStream*, CPlainKeyCheck>::iterator mi = mapChecked.find(&ssKey);
+        if (mi != mapChecked.end()) {
+            check = std::move(mi->second);
+            mapChecked.erase(mi);
         } else {
-            ssValue >> vchPrivKey;
+            check = CheckPlainKeyRecord(ssKey, ssValue, fOldForm);
         }
-        CKey key;
-        key.SetPubKey(vchPubKey);
-        key.SetPrivKey(vchPrivKey);
-        if (key.GetPubKey() != vchPubKey) {
+        if (check.exception) std::rethrow_exception(check.exception);
+        switch (check.result) {
+        case CPlainKeyCheck::NO_PUBLIC_KEY:
+            // Such a key cannot sign; refusing the file for it would lock the user out of the rest.
+            WriteDebugLog("Warning: skipping the key record of %s: its secret gives no public key\n",
+                          CBase58Address(CDestination(GetKeyID(check.vchPubKey))).ToString().c_str());
+            return true;
+        case CPlainKeyCheck::INCONSISTENT:
             WriteDebugLog(fOldForm ? "Error reading wallet database: CWalletKey pubkey inconsistency\n"
                                    : "Error reading wallet database: CPrivKey pubkey inconsistency\n");
             return false;
-        }
-        if (!key.IsValid()) {
+        case CPlainKeyCheck::INVALID:
             WriteDebugLog(fOldForm ? "Error reading wallet database: invalid CWalletKey\n"
                                    : "Error reading wallet database: invalid CPrivKey\n");
             return false;
+        case CPlainKeyCheck::GOOD:
+            break;
         }
-        if (!pwallet->LoadKey(key)) {
+        if (!pwallet->LoadKey(check.key)) {
             WriteDebugLog("Error reading wallet database: LoadKey failed\n");
             return false;
         }
         return true;
     }
 
+public:
+    // Checks are kept by the address of the record's key stream, which stays put while the
+    // records are handed over.
+    std::map<const CDataStream*, CPlainKeyCheck> mapChecked;
+
+private:
     bool ReadMasterKey(CDataStream& ssKey, CDataStream& ssValue)
     {
         uint32_t nID;
@@ -237,6 +359,7 @@ WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
 
         // Key order puts every plain key ("key") before every encrypted one ("ckey"), and the old
         // plain form ("wkey") after both.
+        CheckPlainKeyRecords(vRecords, reader.mapChecked);
         for (CWalletFileRecord& record : vRecords)
             if (!reader.ReadRecord(record.first, record.second)) return LOAD_CORRUPT;
     }

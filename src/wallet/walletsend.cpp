@@ -131,38 +131,91 @@ struct CCommitUndo
 
 } // namespace
 
-static void UndoCommit(CWallet& wallet, const CCommitUndo& undo) EXCLUSIVE_LOCKS_REQUIRED(wallet.cs_wallet)
+// Puts the wallet's memory back as it was before the commit; with fFile the file too, in one
+// database transaction (a commit whose own transaction failed left the file untouched).
+static void UndoCommit(CWallet& wallet, const CCommitUndo& undo, bool fFile) EXCLUSIVE_LOCKS_REQUIRED(wallet.cs_wallet)
 {
-    if (undo.fWasKnown) {
-        CWalletTx& wtx = wallet.mapWallet[undo.hashNew];
-        wtx = undo.wtxBefore;
-        wtx.AttachToWallet(&wallet);
-        if (wallet.fHasWalletFile) wtx.WriteToWalletFile();
-        wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_UPDATED);
-    } else if (wallet.mapWallet.erase(undo.hashNew)) {
-        if (wallet.fHasWalletFile) {
-            CWalletDB walletdb(wallet.strFileName, "r+");
-            if (!walletdb.EraseTxRecord(undo.hashNew))
-                LogError("CommitTransaction() : could not erase the record of %s", undo.hashNew.ToHex().c_str());
+    std::unique_ptr<CWalletDB> pdb;
+    if (fFile && wallet.fHasWalletFile) {
+        pdb.reset(new CWalletDB(wallet.strFileName, "r+"));
+        if (!pdb->TxnBegin()) pdb.reset();
+    }
+    // Without a transaction to carry them, no record is written at all: a half-written undo is
+    // worse than none (the file then keeps the refused transaction with the coins it spends).
+    const bool fWriteFile = pdb != nullptr;
+    bool fWritten = true;
+    {
+        CWalletBatchScope batch(wallet, pdb.get());
+        if (undo.fWasKnown) {
+            CWalletTx& wtx = wallet.mapWallet[undo.hashNew];
+            wtx = undo.wtxBefore;
+            wtx.AttachToWallet(&wallet);
+            if (fWriteFile && !wtx.WriteToWalletFile()) fWritten = false;
+            wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_UPDATED);
+        } else if (wallet.mapWallet.erase(undo.hashNew)) {
+            if (fWriteFile && !pdb->EraseTxRecord(undo.hashNew)) fWritten = false;
+            wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_DELETED);
         }
-        wallet.NotifyTransactionChanged(&wallet, undo.hashNew, CT_DELETED);
-    }
-    wallet.mapTimesRequested.erase(undo.hashNew);
+        wallet.mapTimesRequested.erase(undo.hashNew);
 
-    for (const auto& item : undo.mapFlagsBefore) {
-        std::map<uint256, CWalletTx>::iterator mi = wallet.mapWallet.find(item.first);
-        if (mi == wallet.mapWallet.end()) continue;
-        CWalletTx& wtxPrev = mi->second;
-        if (wtxPrev.vfOutputSpent == item.second) continue;
-        wtxPrev.vfOutputSpent = item.second;
-        wtxPrev.InvalidateCaches();
-        if (wallet.fHasWalletFile) wtxPrev.WriteToWalletFile();
-        wallet.NotifyTransactionChanged(&wallet, item.first, CT_UPDATED);
+        for (const auto& item : undo.mapFlagsBefore) {
+            std::map<uint256, CWalletTx>::iterator mi = wallet.mapWallet.find(item.first);
+            if (mi == wallet.mapWallet.end()) continue;
+            CWalletTx& wtxPrev = mi->second;
+            if (wtxPrev.vfOutputSpent == item.second) continue;
+            wtxPrev.vfOutputSpent = item.second;
+            wtxPrev.InvalidateCaches();
+            if (fWriteFile && !wtxPrev.WriteToWalletFile()) fWritten = false;
+            wallet.NotifyTransactionChanged(&wallet, item.first, CT_UPDATED);
+        }
     }
+    if (!fFile || !wallet.fHasWalletFile) return;
+    if (fWriteFile && fWritten && pdb->TxnCommit()) return;
+    if (fWriteFile && !fWritten) pdb->TxnAbort();
+    LogError("CommitTransaction() : could not erase the record of %s", undo.hashNew.ToHex().c_str());
 }
 
-bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey)
+// Records the new transaction and marks the coins it spends, in memory and, in one database
+// transaction, in the file. False when a record cannot be written or the transaction cannot be
+// committed: the file is then as it was (the memory is the caller's to put back).
+static bool RecordCommit(CWallet& wallet, CWalletTx& wtxNew) EXCLUSIVE_LOCKS_REQUIRED(wallet.cs_wallet)
 {
+    std::unique_ptr<CWalletDB> pdb;
+    if (wallet.fHasWalletFile) {
+        pdb.reset(new CWalletDB(wallet.strFileName, "r+"));
+        if (!pdb->TxnBegin()) return false;
+    }
+    bool fRecorded = true;
+    {
+        CWalletBatchScope batch(wallet, pdb.get());
+        if (!wallet.AddToWallet(wtxNew)) fRecorded = false;
+        for (const CTxIn& txin : wtxNew.vin) {
+            if (!fRecorded) break;
+            std::map<uint256, CWalletTx>::iterator mi = wallet.mapWallet.find(txin.prevout.hash);
+            if (mi == wallet.mapWallet.end()) {
+                // Every input of a built transaction spends a wallet record.
+                LogError("CommitTransaction() : input %s not in the wallet", txin.prevout.hash.ToHex().c_str());
+                fRecorded = false;
+                break;
+            }
+            CWalletTx& coin = mi->second;
+            coin.AttachToWallet(&wallet);
+            coin.MarkSpent(txin.prevout.n);
+            if (wallet.fHasWalletFile && !coin.WriteToWalletFile()) fRecorded = false;
+            wallet.NotifyTransactionChanged(&wallet, coin.GetHash(), CT_UPDATED);
+        }
+    }
+    if (!pdb) return fRecorded;
+    if (!fRecorded) {
+        pdb->TxnAbort();
+        return false;
+    }
+    return pdb->TxnCommit();
+}
+
+bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey, bool* pfNotWritten)
+{
+    if (pfNotWritten) *pfNotWritten = false;
     LOCK2(ChainState().cs_main, cs_wallet);
     WriteDebugLog("CommitTransaction:\n%s", wtxNew.ToString().c_str());
 
@@ -178,45 +231,22 @@ bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey)
         if (mi != mapWallet.end()) undo.mapFlagsBefore.emplace(txin.prevout.hash, mi->second.vfOutputSpent);
     }
 
-    bool fRecorded = true;
-    {
-        // Keeps the flush thread off the file while the records change.
-        std::unique_ptr<CWalletDB> pwalletdb;
-        if (fHasWalletFile) pwalletdb.reset(new CWalletDB(strFileName, "r"));
-
-        reservekey.KeepReservedKey();
-
-        if (!AddToWallet(wtxNew)) fRecorded = false;
-
-        for (const CTxIn& txin : wtxNew.vin) {
-            if (!fRecorded) break;
-            std::map<uint256, CWalletTx>::iterator mi = mapWallet.find(txin.prevout.hash);
-            if (mi == mapWallet.end()) {
-                // Every input of a built transaction spends a wallet record.
-                LogError("CommitTransaction() : input %s not in the wallet", txin.prevout.hash.ToHex().c_str());
-                fRecorded = false;
-                break;
-            }
-            CWalletTx& coin = mi->second;
-            coin.AttachToWallet(this);
-            coin.MarkSpent(txin.prevout.n);
-            if (fHasWalletFile && !coin.WriteToWalletFile()) fRecorded = false;
-            NotifyTransactionChanged(this, coin.GetHash(), CT_UPDATED);
-        }
-    }
-    if (!fRecorded) {
+    if (!RecordCommit(*this, wtxNew)) {
         // Sending what the wallet could not record would lose track of the coins it spends.
         LogError("CommitTransaction() : Error: the transaction could not be recorded in the wallet");
-        UndoCommit(*this, undo);
+        UndoCommit(*this, undo, false);
+        reservekey.ReturnReservedKey();
+        if (pfNotWritten) *pfNotWritten = true;
         return false;
     }
+    reservekey.KeepReservedKey();
 
     mapTimesRequested[undo.hashNew] = 0;
 
     if (!wtxNew.SubmitToMemPool()) {
         // Kept, the refused transaction would hold its coins out of the balance for good.
         WriteDebugLog("CommitTransaction() : Error: Transaction not valid");
-        UndoCommit(*this, undo);
+        UndoCommit(*this, undo, true);
         return false;
     }
     wtxNew.RelayWithPrevious();
@@ -249,10 +279,13 @@ std::string CWallet::SendMoney(const CScript& scriptPubKey, int64_t nValue, CWal
 
     if (fAskFee && !coreUISignals.AskFeeApproval(nFeeRequired, TranslateText("Sending..."))) return "ABORTED";
 
-    if (!CommitTransaction(wtxNew, reservekey))
+    bool fNotWritten = false;
+    if (!CommitTransaction(wtxNew, reservekey, &fNotWritten)) {
+        if (fNotWritten) return TranslateText("Error: The transaction could not be written to the wallet file.");
         return TranslateText("Error: The transaction was rejected.  This might happen if some of the coins in your "
                              "wallet were already spent, such as if you used a copy of wallet.dat and coins were "
                              "spent in the copy but not marked as spent here.");
+    }
     return "";
 }
 

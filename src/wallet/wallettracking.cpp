@@ -51,6 +51,7 @@ bool MergeIntoStored(CWalletTx& wtx, const CWalletTx& wtxIn)
 
 bool CWallet::WriteWalletTxRecord(const CWalletTx& wtx) const
 {
+    if (pBatchDB) return pBatchDB->WriteTxRecord(wtx.GetHash(), wtx);
     CWalletDB walletdb(strFileName, "r+");
     return walletdb.WriteTxRecord(wtx.GetHash(), wtx);
 }

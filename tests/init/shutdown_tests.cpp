@@ -2,6 +2,8 @@
 
 #include "util/log.h"
 #include "util/shutdown.h"
+#include "wallet/encryptiongate.h"
+#include "wallet/wallet.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,16 +25,61 @@ void SayAtExit()
 
 } // namespace
 
-TEST(ShutdownWatchdogDeathTest, EndsAHangingProcessWithStatusZeroWithoutExitHandlers)
+// A shutdown that the watchdog cuts short says so, in the log and in its status.
+TEST(ShutdownWatchdogDeathTest, EndsAHangingProcessWithStatusOneWithoutExitHandlers)
 {
     EXPECT_EXIT(
         {
+            fLogToConsole = true;
+            dup2(2, 1); // the log's line where the death test reads
             atexit(SayAtExit);
             std::thread([] { RunExitTimeout(100); }).detach();
             for (;;)
                 pause();
         },
-        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("exit handlers ran")));
+        ::testing::ExitedWithCode(1),
+        ::testing::AllOf(::testing::HasSubstr("The shutdown did not finish within 5000 ms: ending the process\n"),
+                         ::testing::Not(::testing::HasSubstr("exit handlers ran"))));
+}
+
+// The shutdown lets a running wallet encryption finish before it stops anything, and no
+// encryption starts once it has begun.
+TEST(ShutdownDeathTest, WaitsForARunningEncryptionAndAdmitsNoNewOne)
+{
+    EXPECT_EXIT(
+        {
+            fLogToConsole = true;
+            std::atomic<bool> fHeld{false};
+            std::atomic<bool> fRelease{false};
+            std::atomic<bool> fShutdownReturned{false};
+            std::thread encryption([&] {
+                CEncryptionPass pass;
+                if (!pass.Admitted()) _exit(2);
+                fHeld = true;
+                while (!fRelease)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Nothing was stopped while the encryption ran.
+                if (fShuttingDown || fShutdownReturned) _exit(3);
+            });
+            while (!fHeld)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::thread shutdown([&] {
+                ShutdownApplication(nullptr);
+                fShutdownReturned = true;
+            });
+            // Once a pass is refused the gate is closed and the shutdown waits at it.
+            while (CEncryptionPass().Admitted())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fRelease = true;
+            encryption.join();
+            shutdown.join();
+            if (!fShuttingDown) _exit(4);
+            CWallet wallet;
+            if (wallet.EncryptWithPassphrase(LockedString("late"))) _exit(5);
+            if (wallet.IsEncrypted()) _exit(6);
+            _exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 TEST(ShutdownDeathTest, OnlyTheFirstCallerReturnsAndALaterCallerEndsItsThread)

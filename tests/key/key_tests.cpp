@@ -330,6 +330,73 @@ TEST(KeyTest, SetSecretAndGetSecret)
     EXPECT_EQ(compressed.GetPubKey(), HexToBytes(FIXTURE_PUBKEY_HEX));
 }
 
+TEST(KeyTest, ASecretOutsideOneToTheOrderIsRefusedAndLeavesTheKeyAsItWas)
+{
+    const CKeySecret vchFixture = SecretFromHex(FIXTURE_SECRET_HEX);
+    struct Case
+    {
+        const char* pszSecretHex;
+        bool fValid;
+    };
+    const Case cases[] = {
+        {"0000000000000000000000000000000000000000000000000000000000000000", false},
+        {"0000000000000000000000000000000000000000000000000000000000000001", true},
+        {"fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364140", true}, // n - 1
+        {"fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141", false}, // n
+        {"fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364142", false}, // n + 1
+        {"ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszSecretHex);
+        const CKeySecret vchSecret = SecretFromHex(c.pszSecretHex);
+        EXPECT_EQ(IsValidSecret(vchSecret), c.fValid);
+        CKey key;
+        ASSERT_TRUE(key.SetSecret(vchFixture, true));
+        EXPECT_EQ(key.SetSecret(vchSecret, true), c.fValid);
+        bool fCompressed = false;
+        EXPECT_EQ(key.GetSecret(fCompressed), c.fValid ? vchSecret : vchFixture);
+        EXPECT_TRUE(key.IsValid());
+        EXPECT_EQ(key.GetPubKey().size(), 33u);
+    }
+}
+
+// What an older wallet may hold: the DER structure of a scalar at or above the order. One that is
+// the order itself gives no public key and is not valid; a larger one is the key of its remainder.
+TEST(KeyTest, AStoredScalarAtOrAboveTheOrderIsReadAsItsRemainder)
+{
+    EC_KEY* eckey = EC_KEY_new_by_curve_name(NID_secp256k1);
+    ASSERT_NE(eckey, nullptr);
+    auto derOf = [&](const char* pszHex, bool fWithPoint) {
+        BIGNUM* bn = nullptr;
+        BN_hex2bn(&bn, pszHex);
+        EC_KEY_set_private_key(eckey, bn);
+        if (fWithPoint) EC_KEY_regenerate_key(eckey, bn);
+        EC_KEY_set_enc_flags(eckey, fWithPoint ? 0 : EC_PKEY_NO_PUBKEY);
+        BN_free(bn);
+        const int nSize = i2d_ECPrivateKey(eckey, nullptr);
+        CPrivKey der(nSize > 0 ? nSize : 0, 0);
+        unsigned char* p = der.data();
+        if (nSize > 0) i2d_ECPrivateKey(eckey, &p);
+        return der;
+    };
+
+    CKey keyPlus;
+    ASSERT_TRUE(keyPlus.SetPrivKey(derOf("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364142", true)));
+    bool fCompressed = false;
+    EXPECT_EQ(keyPlus.GetSecret(fCompressed),
+              SecretFromHex("0000000000000000000000000000000000000000000000000000000000000001"));
+    EXPECT_TRUE(keyPlus.IsValid());
+    CKey keyOne;
+    ASSERT_TRUE(keyOne.SetSecret(SecretFromHex("0000000000000000000000000000000000000000000000000000000000000001")));
+    EXPECT_EQ(keyPlus.GetPubKey(), keyOne.GetPubKey());
+
+    CKey keyOrder;
+    ASSERT_TRUE(keyOrder.SetPrivKey(derOf("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFEBAAEDCE6AF48A03BBFD25E8CD0364141", false)));
+    EXPECT_EQ(keyOrder.GetSecret(fCompressed), CKeySecret(32, 0));
+    EXPECT_FALSE(keyOrder.IsValid());
+    EC_KEY_free(eckey);
+}
+
 TEST(KeyTest, KeyErrorTexts)
 {
     CKey empty;

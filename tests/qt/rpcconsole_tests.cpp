@@ -123,6 +123,8 @@ TEST_F(RPCConsoleTest, ExecutorRepliesOnItsOwnThread)
         {"getblockcount", 3, QStringLiteral("20")},
         {"nosuchcommand", 4, QStringLiteral("{\"code\":-32601,\"message\":\"Method not found\"}")},
         {"getblockcount \\", 4, QStringLiteral("Parse error")},
+        // An amount is one whole number: "1,5" is refused before anything runs, never sent as 1.
+        {"sendtoaddress mzTe6RcjYaNgDoUuQHtC8xzvAu1Bz2iUnd 1,5", 4, QStringLiteral("Error: Error parsing JSON:1,5")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

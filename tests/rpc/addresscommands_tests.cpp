@@ -120,6 +120,9 @@ TEST_F(AddressCommandsTest, EveryRefusalComesBeforeAnythingIsStored)
          MakeRPCError(-1, "a multisignature address must require at least one key to redeem")},
         {{CJsonValue(3), Keys({PubKeyHex(4), PubKeyHex(2)})},
          MakeRPCError(-1, "not enough keys supplied (got 2 keys, but need at least 3 to redeem)")},
+        // A count past 32 bits is compared and shown whole: never taken as 1 of 3.
+        {{CJsonValue(static_cast<int64_t>(4294967297LL)), Keys({PubKeyHex(4), PubKeyHex(2), PubKeyHex(4)})},
+         MakeRPCError(-1, "not enough keys supplied (got 3 keys, but need at least 4294967297 to redeem)")},
         {{CJsonValue(1), CJsonValue(vSeventeen)},
          MakeRPCError(-8, "Number of addresses involved in the multisignature address creation > 16")},
         {{CJsonValue(17), CJsonValue(vSeventeen)},

@@ -5,6 +5,7 @@
 #include "rpc/jsonread.h"
 #include "util/args.h"
 
+#include "common/commalocale.h"
 #include "rpc/jsonprint.h"
 #include "rpc/rpctestserver.h"
 
@@ -70,6 +71,33 @@ TEST(ClientTest, ConvertsByMethodAndPosition)
     EXPECT_EQ(ConversionError("sendtoaddress", {"addr", "\"1\""}), "value is type str, expected real");
     EXPECT_EQ(ConversionError("getblockhash", {"1.5"}), "value is type real, expected int");
     EXPECT_EQ(ConversionError("sendmany", {"", "[1]"}), "value is type array, expected obj");
+}
+
+// A typed word is one whole JSON value, white space around it allowed: "1,5" is refused, never
+// taken as 1, and the decimal point holds in a comma locale.
+TEST(ClientTest, TypedWordsConvertWholeAndWithoutTheLocale)
+{
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    EXPECT_EQ(WriteJson(ConvertParamsByCommand("sendtoaddress", {"addr", "1.5"})), "[\"addr\",1.50000000]");
+    EXPECT_EQ(WriteJson(ConvertParamsByCommand("settxfee", {" 0.5\n"})), "[0.50000000]");
+    EXPECT_EQ(WriteJson(ConvertParamsByCommand("setgenerate", {"true ", "\t2"})), "[true,2]");
+    struct Case
+    {
+        const char* pszMethod;
+        std::vector<std::string> vWords;
+        const char* pszWord;
+    } cases[] = {
+        {"sendtoaddress", {"addr", "1,5"}, "1,5"},
+        {"sendtoaddress", {"addr", "1,5x"}, "1,5x"},
+        {"sendtoaddress", {"addr", "1.5 KOLT"}, "1.5 KOLT"},
+        {"move", {"", "x", "2 3"}, "2 3"},
+        {"setgenerate", {"true1"}, "true1"},
+        {"sendmany", {"", "{\"a\":1}}"}, "{\"a\":1}}"},
+        {"getblockhash", {"7;"}, "7;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConversionError(c.pszMethod, c.vWords), std::string("Error parsing JSON:") + c.pszWord);
 }
 
 TEST(ClientTest, RequestBodyIsOneLine)

@@ -2,6 +2,7 @@
 #include "rpc/jsonvalue.h"
 #include "rpc/jsonwrite.h"
 
+#include "common/commalocale.h"
 #include "rpc/jsonprint.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,12 @@ TEST(JsonReadTest, RealsConvertExactly)
         {"-9223372036854775809", -9223372036854775809.0},
         {"18446744073709551616", 18446744073709551616.0},
         {"123456789012345678901234567890", 123456789012345678901234567890.0},
+        // Below the smallest double: a zero of the text's sign.
+        {"1e-400", 0.0},
+        {"-2e-324", -0.0},
+        {"100000e-330", 0.0},
+        {"-0.00012e-321", -0.0},
+        {"0.00001e310", 1e305},
     };
     for (const Case& c : cases) {
         CJsonValue value = Parse(c.pszText);
@@ -178,7 +185,8 @@ TEST(JsonReadTest, RealsConvertExactly)
     EXPECT_EQ(Parse("-0").type(), JSON_INT);
     EXPECT_EQ(Parse("[1,-2]"), CJsonValue(CJsonArray{CJsonValue(1), CJsonValue(static_cast<int64_t>(-2))}));
     CJsonValue value;
-    EXPECT_FALSE(ParseJsonValue("1e400", value));
+    for (const char* pszTooBig : {"1e400", "-1e309", "1000e306", "0.001e312", "2e99999999999999999999"})
+        EXPECT_FALSE(ParseJsonValue(pszTooBig, value)) << pszTooBig;
     EXPECT_FALSE(ParseJsonValue("[01]", value));
 }
 
@@ -227,4 +235,42 @@ TEST(JsonValueTest, AccessorsNameBothTypesOnAMismatch)
     EXPECT_EQ(CJsonValue(3).GetReal(), 3.0);
     EXPECT_EQ(CJsonValue(static_cast<int64_t>(4294967297LL)).GetInt(), 1);
     EXPECT_EQ(CJsonValue(static_cast<int64_t>(0xffffffffLL)).GetInt(), -1);
+}
+
+// The window sets the user's locale; reals are written and read with a point in every locale.
+TEST(JsonLocaleTest, RealsKeepTheirPointInACommaLocale)
+{
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    EXPECT_EQ(WriteJson(CJsonValue(0.00024414)), "0.00024414");
+    EXPECT_EQ(WriteJson(CJsonValue(CJsonArray{CJsonValue(-1.5), CJsonValue(1e20)})),
+              "[-1.50000000,100000000000000000000.00000000]");
+    EXPECT_EQ(Parse("1.5").GetReal(), 1.5);
+    EXPECT_EQ(Parse("[0.5,2.5e-3]"), CJsonValue(CJsonArray{CJsonValue(0.5), CJsonValue(0.0025)}));
+    CJsonValue value;
+    EXPECT_FALSE(ParseJsonValue("[1,5x]", value));
+}
+
+// A parameter text is one whole value: white space around it, nothing else.
+TEST(JsonReadTest, WholeTextIsExactlyOneValue)
+{
+    struct Case
+    {
+        const char* pszText;
+        bool fOk;
+    } cases[] = {
+        {"1.5", true},        {" \t1.5\r\n ", true}, {"{\"a\":1} ", true}, {"\"1,5\"", true},
+        {"1,5", false},       {"1,5x", false},        {"1.5x", false},      {"1 2", false},
+        {"[1]]", false},      {"true false", false},  {"1.5\v", false},     {"", false},
+        {" ", false},         {"1.", false},
+    };
+    for (const Case& c : cases) {
+        CJsonValue value(7);
+        EXPECT_EQ(ParseJsonText(c.pszText, value), c.fOk) << c.pszText;
+        if (!c.fOk) EXPECT_EQ(value, CJsonValue(7)) << c.pszText;
+    }
+    // A request body keeps the rule of the first complete value.
+    CJsonValue value;
+    ASSERT_TRUE(ParseJsonValue("1,5", value));
+    EXPECT_EQ(value, CJsonValue(1));
 }

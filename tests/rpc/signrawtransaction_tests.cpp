@@ -304,6 +304,10 @@ TEST_F(SignRawTransactionTest, RefusalsInTheOrderOfTheSteps)
     std::vector<unsigned char> vchMain(vchSecret.begin(), vchSecret.end());
     vchMain.push_back(1);
     mainKey.SetData(CBase58Secret::SECRET_KEY, vchMain);
+    CBase58Payload zeroKey, orderKey;
+    zeroKey.SetData(CBase58Secret::SECRET_KEY_TEST, std::vector<unsigned char>(32, 0));
+    orderKey.SetData(CBase58Secret::SECRET_KEY_TEST,
+                     HexToBytes("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd036414101"));
 
     struct Case
     {
@@ -332,6 +336,8 @@ TEST_F(SignRawTransactionTest, RefusalsInTheOrderOfTheSteps)
          MakeRPCError(-22, "scriptPubKey must be hexadecimal")},
         {{hex, none, Keys({"notakey"})}, MakeRPCError(-5, "Invalid private key")},
         {{hex, none, Keys({mainKey.ToString()})}, MakeRPCError(-5, "Invalid private key")},
+        {{hex, none, Keys({zeroKey.ToString()})}, MakeRPCError(-5, "Invalid private key")},
+        {{hex, none, Keys({orderKey.ToString()})}, MakeRPCError(-5, "Invalid private key")},
         {{hex, none, CJsonValue(CJsonArray{CJsonValue(5)})}, MakeRPCError(-1, "value is type int, expected str")},
         {{hex, none, Keys({}), CJsonValue("all")}, MakeRPCError(-8, "Invalid sighash param")},
         {{hex, none, Keys({}), CJsonValue(1)}, MakeRPCError(-1, "value is type int, expected str")},

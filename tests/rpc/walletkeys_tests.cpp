@@ -7,6 +7,7 @@
 
 #include "crypto/hash.h"
 #include "util/lockedmemory.h"
+#include "util/strencodings.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,17 @@ TEST_F(KeyExportImportTest, TheRescanFromGenesisFindsTheKeysCoins)
     EXPECT_GT(pwallet->GetBalance(), 0) << "the mature coinbases to K1 were not found";
 }
 
+std::vector<unsigned char> CurveOrderBytes()
+{
+    return HexToBytes("fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141");
+}
+
+std::vector<unsigned char> WithCompressedFlag(std::vector<unsigned char> vch)
+{
+    vch.push_back(1);
+    return vch;
+}
+
 TEST_F(KeyExportImportTest, ImportRefusesTextsThatAreNotAKeyOfThisNetwork)
 {
     StartWithMainTo(1);
@@ -83,16 +95,28 @@ TEST_F(KeyExportImportTest, ImportRefusesTextsThatAreNotAKeyOfThisNetwork)
     strAltered[10] = strAltered[10] == 'a' ? 'b' : 'a';
 
     const CJsonValue invalid = MakeRPCError(-5, "Invalid private key");
+    std::set<CKeyID> setKeysBefore;
+    pwallet->ListKeyIDs(setKeysBefore);
     for (const std::string& strText : {
              SecretText(CBase58Secret::SECRET_KEY, vch33), // main network on the test network
              SecretText(CBase58Secret::SECRET_KEY_TEST, vch33Bad),
              SecretText(CBase58Secret::SECRET_KEY_TEST, vch34),
              SecretText(CBase58Secret::SECRET_KEY_TEST, std::vector<unsigned char>(31, 5)),
+             // Secrets that name no key: 0, the order n, and above it (each in both forms).
+             SecretText(CBase58Secret::SECRET_KEY_TEST, std::vector<unsigned char>(32, 0)),
+             SecretText(CBase58Secret::SECRET_KEY_TEST, WithCompressedFlag(std::vector<unsigned char>(32, 0))),
+             SecretText(CBase58Secret::SECRET_KEY_TEST, CurveOrderBytes()),
+             SecretText(CBase58Secret::SECRET_KEY_TEST, WithCompressedFlag(std::vector<unsigned char>(32, 0xff))),
              strAltered,
              std::string("0OIl"),
              std::string(""),
          })
         EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(strText)}), invalid) << strText;
+    {
+        std::set<CKeyID> setKeys;
+        pwallet->ListKeyIDs(setKeys);
+        EXPECT_EQ(setKeys, setKeysBefore) << "a refused secret was stored";
+    }
     // The test network's own forms pass.
     EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(SecretText(CBase58Secret::SECRET_KEY_TEST, vch33))}),
               CJsonValue());

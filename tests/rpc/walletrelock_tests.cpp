@@ -4,6 +4,12 @@
 #include "rpc/walletrelock.h"
 
 #include "rpc/walletunlocktime.h"
+#include "rpc/walletrpctest.h"
+
+#include "common/logcapture.h"
+#include "db/db.h"
+#include "util/args.h"
+#include "wallet/wallet.h"
 #include "script/cryptokeystore.h"
 #include "util/sync.h"
 
@@ -289,4 +295,31 @@ TEST(WalletRelockWalletLockTest, TheRelockWaitsForACommandHoldingTheWalletLock)
     }
     relock.join();
     EXPECT_TRUE(store.IsLocked());
+}
+
+namespace {
+bool WalletFileFull(const std::string& strFile)
+{
+    return strFile == "wallet.dat";
+}
+
+using KeyPoolTopUpThreadTest = walletrpctest::WalletRPCTest;
+} // namespace
+
+// The thread that walletpassphrase starts reports a refill the disk refuses and ends; the
+// exception never leaves it (which would end the process), and the pool stays as it was.
+TEST_F(KeyPoolTopUpThreadTest, ARefillTheDiskRefusesIsReportedAndTheThreadEnds)
+{
+    StartWithMainTo(1);
+    mapArgValues["-keypool"] = "5";
+    const std::set<int64_t> setBefore = pwallet->setKeyPool;
+    ASSERT_LT(setBefore.size(), 6u);
+    pfnDiskFullTest = &WalletFileFull;
+    std::string strLog;
+    EXPECT_NO_THROW(strLog = CaptureDebugLog([&] { ThreadKeyPoolTopUp(&*pwallet); }));
+    pfnDiskFullTest = nullptr;
+    mapArgValues.erase("-keypool");
+    EXPECT_NE(strLog.find("ThreadKeyPoolTopUp()"), std::string::npos) << strLog;
+    EXPECT_NE(strLog.find("CWallet::GenerateNewKey() : AddKey failed"), std::string::npos) << strLog;
+    EXPECT_EQ(pwallet->setKeyPool, setBefore);
 }

@@ -7,6 +7,7 @@
 
 #include "chain/chainstate.h"
 #include "chain/mempool.h"
+#include "db/db.h"
 #include "wallet/walletrecords.h"
 #include "wallet/walletsettings.h"
 
@@ -207,6 +208,86 @@ TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)
     EXPECT_EQ(nMoveWrites, 2);
     EXPECT_TRUE(Entries("c").empty()) << "a one-sided entry was kept";
     EXPECT_TRUE(Entries("d").empty());
+}
+
+// 185 outputs of the largest amount sum past the range of a 64-bit number: the total is checked
+// as it grows and the call is refused as more than the account holds.
+TEST_F(WalletSendTest, SendmanyRefusesATotalPastTheMoneyRange)
+{
+    FundWithK1();
+    CJsonValue many = CJsonValue::EmptyObject();
+    for (int i = 0; i < 185; i++)
+        many.PushMember(AddressOf(NewForeignDestination()), 500000000);
+    const size_t nPool = ChainState().mempool.size();
+    EXPECT_EQ(ErrorOf("sendmany", {CJsonValue(""), many}), MakeRPCError(-6, "Account has insufficient funds"));
+    EXPECT_EQ(ChainState().mempool.size(), nPool);
+}
+
+namespace {
+bool WalletFileFull(const std::string& strFile)
+{
+    return strFile == "wallet.dat";
+}
+} // namespace
+
+// A send whose records the full disk refuses is answered with a text of its own, nothing sent.
+TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
+{
+    FundWithK1();
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const std::string strTo = AddressOf(NewForeignDestination());
+    CJsonValue one = CJsonValue::EmptyObject();
+    one.PushMember(strTo, 1);
+    const size_t nPool = ChainState().mempool.size();
+    const CJsonValue notWritten = MakeRPCError(-4, "Error: The transaction could not be written to the wallet file.");
+    pfnDiskFullTest = &WalletFileFull;
+    const CJsonValue errorMany = ErrorOf("sendmany", {CJsonValue(""), one});
+    const CJsonValue errorTo = ErrorOf("sendtoaddress", {CJsonValue(strTo), CJsonValue(1)});
+    pfnDiskFullTest = nullptr;
+    EXPECT_EQ(errorMany, notWritten);
+    EXPECT_EQ(errorTo, notWritten);
+    EXPECT_EQ(ChainState().mempool.size(), nPool);
+}
+
+// Moves may overdraw an account but not carry either one past the money range (10^10 coins); the
+// totals over entries already stored end in an error instead of wrapping.
+TEST_F(WalletSendTest, MoveKeepsBothAccountsInTheMoneyRangeAndStoredSumsAreChecked)
+{
+    StartWithMainTo(1);
+    const CJsonValue half(500000000);
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(Call("move", {CJsonValue(""), CJsonValue("x"), half}), CJsonValue(true)) << i;
+    EXPECT_EQ(Call("getbalance", {CJsonValue("x")}), CJsonValue(10000000000.0));
+    EXPECT_EQ(Call("getbalance", {CJsonValue("")}), CJsonValue(-10000000000.0));
+
+    // Past the top for "x", past the bottom for "", or both.
+    EXPECT_EQ(ErrorOf("move", {CJsonValue("y"), CJsonValue("x"), CJsonValue(0.00000001)}),
+              MakeRPCError(-3, "Invalid amount"));
+    EXPECT_EQ(ErrorOf("move", {CJsonValue(""), CJsonValue("y"), CJsonValue(0.00000001)}),
+              MakeRPCError(-3, "Invalid amount"));
+    EXPECT_EQ(ErrorOf("move", {CJsonValue(""), CJsonValue("x"), half}), MakeRPCError(-3, "Invalid amount"));
+    EXPECT_EQ(Entries("x").size(), 20u);
+    EXPECT_TRUE(Entries("y").empty());
+    // Back inside the range, and an account moving to itself, are still fine.
+    EXPECT_EQ(Call("move", {CJsonValue("x"), CJsonValue(""), half}), CJsonValue(true));
+    EXPECT_EQ(Call("move", {CJsonValue("x"), CJsonValue("x"), half}), CJsonValue(true));
+
+    // Entries written before the check existed: their sum is beyond the range.
+    {
+        LOCK(pwallet->cs_wallet);
+        CWalletDB walletdb("wallet.dat");
+        for (int i = 0; i < 185; i++) {
+            CAccountEntry entry;
+            entry.strAccount = "z";
+            entry.nCreditDebit = 500000000 * COIN_UNITS;
+            ASSERT_TRUE(walletdb.WriteAccountingEntryRecord(entry));
+        }
+    }
+    EXPECT_EQ(ErrorOf("getbalance", {CJsonValue("z")}),
+              MakeRPCError(-1, "CWalletDB::SumAccountCreditDebit() : value out of range"));
+    EXPECT_EQ(ErrorOf("listaccounts"), MakeRPCError(-1, "listaccounts() : value out of range"));
+    EXPECT_EQ(ErrorOf("move", {CJsonValue("z"), CJsonValue("x"), CJsonValue(1)}),
+              MakeRPCError(-1, "CWalletDB::SumAccountCreditDebit() : value out of range"));
 }
 
 TEST_F(WalletSendTest, SettxfeeAndSetmininputTakeZeroOrAnAmount)

@@ -1,5 +1,6 @@
 #include "util/log.h"
 
+#include "common/commalocale.h"
 #include "common/commandline.h"
 #include "common/tempdir.h"
 #include "compat/debugger.h"
@@ -65,6 +66,18 @@ TEST_F(LogTest, WithoutTimestampsTheTextIsWrittenExactly)
     int nRet = WriteDebugLog("x=%d %s\n", 7, "y");
     EXPECT_EQ(nRet, 6);
     EXPECT_EQ(LogText(), "x=7 y\n");
+}
+
+TEST_F(LogTest, LinesAreTheSameInEveryLocale)
+{
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    fLogWithTimestamps = true;
+    SetTimeOverride(1000000000);
+    WriteDebugLog("lastseen=%.1fhrs %g\n", 1.5, 0.5);
+    EXPECT_EQ(LogText(), "09/09/01 01:46:40 lastseen=1.5hrs 0.5\n");
+    fLogWithTimestamps = false;
+    SetTimeOverride(0);
 }
 
 TEST_F(LogTest, WritesReachTheFileAtOnce)

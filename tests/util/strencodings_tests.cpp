@@ -1,5 +1,6 @@
 #include "util/strencodings.h"
 
+#include "common/commalocale.h"
 #include "common/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +331,18 @@ TEST(StrEncodingsTest, FormatDateTimeIsUtc)
     EXPECT_EQ(FormatDateTime("%Y-%m-%d %H:%M:%S", 0), "1970-01-01 00:00:00");
     // Past 2038: the full 64-bit time is used.
     EXPECT_EQ(FormatDateTime("%Y-%m-%d", 4102444800), "2100-01-01");
+}
+
+// The window runs in the user's locale; formatted text keeps the classic forms there.
+TEST(StrEncodingsTest, FormattingIgnoresTheLocale)
+{
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    EXPECT_EQ(FormatString("%.1f %g %.8f", 1.5, 0.25, 0.00024414), "1.5 0.25 0.00024414");
+    EXPECT_EQ(FormatDateTime("%x %H:%M:%S", 1000000000), "09/09/01 01:46:40");
+    EXPECT_EQ(FormatDateTime("%a %b", 0), "Thu Jan");
+    int64_t nAmount = 0;
+    EXPECT_TRUE(ParseAmount("1.5", nAmount));
+    EXPECT_EQ(nAmount, 150000000);
+    EXPECT_FALSE(ParseAmount("1,5", nAmount));
 }

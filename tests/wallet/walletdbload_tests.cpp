@@ -15,6 +15,10 @@
 
 #include <db_cxx.h>
 
+#include <openssl/bn.h>
+#include <openssl/ec.h>
+#include <openssl/obj_mac.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -362,6 +366,78 @@ TEST_F(WalletDBLoadTest, RecordChecksTable)
         EXPECT_EQ(outcome.strLog.find("nFileVersion"), std::string::npos);
         EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
         EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
+    }
+}
+
+// The records an earlier importprivkey wrote for the secret 0: the point at infinity as the public
+// key (one zero byte) and the DER structure of the scalar 0.
+std::pair<CPublicKey, CPrivKey> ZeroSecretKeyRecord()
+{
+    EC_KEY* eckey = EC_KEY_new_by_curve_name(NID_secp256k1);
+    BIGNUM* bnZero = BN_new();
+    BN_zero(bnZero);
+    EC_KEY_regenerate_key(eckey, bnZero);
+    BN_free(bnZero);
+    const int nSize = i2d_ECPrivateKey(eckey, nullptr);
+    CPrivKey vchPrivKey(nSize > 0 ? nSize : 0, 0);
+    unsigned char* p = vchPrivKey.data();
+    if (nSize > 0) i2d_ECPrivateKey(eckey, &p);
+    EC_KEY_free(eckey);
+    return {CPublicKey(1, 0), vchPrivKey};
+}
+
+// A key record whose secret gives no public key is skipped with a warning that names its address,
+// and the wallet opens with every other key; a record that fails its check still fails the load.
+// With many keys the checks run on several threads, in the file's order all the same.
+TEST_F(WalletDBLoadTest, AKeyWithoutPublicPointIsSkippedAndTheChecksHoldForManyKeys)
+{
+    const std::pair<CPublicKey, CPrivKey> zero = ZeroSecretKeyRecord();
+    ASSERT_FALSE(zero.second.empty());
+    const std::string strZeroAddress = CBase58Address(CDestination(GetKeyID(zero.first))).ToString();
+    const CKey key1 = SeedKey(1), key2 = SeedKey(2);
+
+    std::vector<CKey> vKeys;
+    for (int i = 0; i < 200; i++)
+        vKeys.push_back(SeedKey(100 + i, i % 2 == 0));
+
+    for (size_t nGoodKeys : {(size_t)1, vKeys.size()}) {
+        for (bool fBroken : {false, true}) {
+            SCOPED_TRACE(testing::Message() << nGoodKeys << " keys, broken " << fBroken);
+            ResetEnvironment();
+            EmptyDirectory(pathData, true);
+            {
+                CWalletDB walletdb(WALLET_FILE, "cr+");
+                for (size_t i = 0; i < nGoodKeys; i++)
+                    ASSERT_TRUE(walletdb.WriteKeyRecord(vKeys[i].GetPubKey(), vKeys[i].GetPrivKey()));
+                ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("key"), zero.first), zero.second));
+                if (fBroken) {
+                    ASSERT_TRUE(walletdb.Write(std::make_pair(std::string("key"), key1.GetPubKey()), key2.GetPrivKey()));
+                }
+                ASSERT_TRUE(walletdb.WriteDefaultKeyRecord(vKeys[0].GetPubKey()));
+            }
+            CWallet wallet(WALLET_FILE);
+            LoadOutcome outcome;
+            ASSERT_NO_THROW(outcome = Load(wallet));
+            if (fBroken) {
+                EXPECT_EQ(outcome.nResult, LOAD_CORRUPT);
+                EXPECT_EQ(CountOccurrences(outcome.strLog, "Error reading wallet database: CPrivKey pubkey inconsistency\n"),
+                          1u)
+                    << outcome.strLog;
+                continue;
+            }
+            ASSERT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
+            EXPECT_EQ(CountOccurrences(outcome.strLog, "Warning: skipping the key record of " + strZeroAddress +
+                                                            ": its secret gives no public key\n"),
+                      1u)
+                << outcome.strLog;
+            EXPECT_FALSE(wallet.HasKey(GetKeyID(zero.first)));
+            std::set<CKeyID> setKeys;
+            wallet.ListKeyIDs(setKeys);
+            EXPECT_EQ(setKeys.size(), nGoodKeys);
+            for (size_t i = 0; i < nGoodKeys; i++)
+                EXPECT_TRUE(wallet.HasKey(GetKeyID(vKeys[i].GetPubKey())));
+            EXPECT_EQ(wallet.vchDefaultPubKey, vKeys[0].GetPubKey());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "wallet/wallettestfile.h"
 
+#include "db/db.h"
 #include "util/args.h"
 #include "util/shutdown.h"
 #include "util/time.h"
@@ -232,3 +233,63 @@ TEST_F(WalletKeyPoolTest, ReservedKeyIsReturnedUnlessShutdownBegan)
 }
 
 } // namespace
+
+// A key reserved before the pool ran empty keeps its index: the refill numbers past it, so keeping
+// the old key does not erase the new one's record, and the returned new key can be reserved again.
+TEST_F(WalletKeyPoolTest, AnEmptiedPoolIsNumberedPastTheReservedIndexes)
+{
+    mapArgValues["-keypool"] = "0";
+    CReserveKey first(pwallet.get());
+    const CPublicKey vchFirst = first.GetReservedKey();
+    ASSERT_TRUE(pwallet->setKeyPool.empty());
+    CReserveKey second(pwallet.get());
+    const CPublicKey vchSecond = second.GetReservedKey();
+    EXPECT_NE(vchFirst, vchSecond);
+
+    first.KeepReservedKey();
+    second.ReturnReservedKey();
+    int64_t nIndex = -1;
+    CKeyPoolEntry keypool;
+    ASSERT_NO_THROW(pwallet->ReserveKeyFromKeyPool(nIndex, keypool));
+    EXPECT_EQ(keypool.vchPubKey, vchSecond);
+    pwallet->ReturnPoolKey(nIndex);
+    EXPECT_EQ(PoolIndexes(), std::vector<int64_t>{nIndex});
+
+    // A new pool made while a reservation is out starts above it too.
+    CReserveKey third(pwallet.get());
+    third.GetReservedKey();
+    ASSERT_TRUE(pwallet->NewKeyPool());
+    EXPECT_EQ(pwallet->setKeyPool.count(nIndex), 0u);
+    third.KeepReservedKey();
+    ASSERT_NO_THROW(pwallet->ReserveKeyFromKeyPool(nIndex, keypool));
+}
+
+// A refill writes its keys in batches, each in one database transaction: a batch the disk refuses
+// leaves neither pool indexes in memory nor records in the file, and the batches before it stay.
+TEST_F(WalletKeyPoolTest, ARefillBatchTheDiskRefusesLeavesNoHalfOfIt)
+{
+    static int nWritesThatFit;
+    nWritesThatFit = 0;
+    auto fill = [](const std::string& strFile) { return strFile == "wallet.dat" && nWritesThatFit-- <= 0; };
+    mapArgValues["-keypool"] = "1200";
+    for (int nFit : {0, 10, 2200}) {
+        SCOPED_TRACE(nFit);
+        const std::set<int64_t> setBefore = pwallet->setKeyPool;
+        nWritesThatFit = nFit;
+        pfnDiskFullTest = fill;
+        EXPECT_THROW(pwallet->TopUpKeyPool(), std::runtime_error);
+        pfnDiskFullTest = nullptr;
+        std::vector<int64_t> vFile = PoolIndexes();
+        EXPECT_EQ(std::set<int64_t>(vFile.begin(), vFile.end()), pwallet->setKeyPool);
+        // Whole batches of 1000 only.
+        EXPECT_EQ((pwallet->setKeyPool.size() - setBefore.size()) % 1000, 0u);
+        for (int64_t i : pwallet->setKeyPool) {
+            CKeyPoolEntry keypool;
+            ASSERT_TRUE(ReadRecord(std::make_pair(std::string("pool"), i), keypool));
+            EXPECT_TRUE(pwallet->HasKey(GetKeyID(keypool.vchPubKey)));
+        }
+    }
+    EXPECT_TRUE(pwallet->TopUpKeyPool());
+    EXPECT_EQ(pwallet->setKeyPool.size(), 1201u);
+    EXPECT_EQ(PoolIndexes().size(), 1201u);
+}

@@ -5,6 +5,7 @@
 #include "common/logcapture.h"
 
 #include "chain/chainstate.h"
+#include "db/db.h"
 #include "util/time.h"
 #include "util/uisignals.h"
 #include "wallet/reservekey.h"
@@ -172,6 +173,65 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
     CloseWallet();
     OpenWallet();
     EXPECT_EQ(SpentFlags(), mapFlags);
+}
+
+namespace {
+// A disk that fills up during a send: the first writes to the wallet file still fit, every one
+// after them fails. -1: room for everything.
+int nWalletWritesThatFit = -1;
+bool WalletDiskFillsUp(const std::string& strFile)
+{
+    if (strFile != "wallet.dat" || nWalletWritesThatFit < 0) return false;
+    if (nWalletWritesThatFit == 0) return true;
+    nWalletWritesThatFit--;
+    return false;
+}
+} // namespace
+
+// Whichever write the disk refuses, the send is refused with its own text and the wallet is as it
+// was, in memory and after a restart: no record, no coin marked spent, the change key back in the
+// pool. With room enough the same send goes through.
+TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterARestart)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const CDestination dest = ForeignKeyID();
+
+    bool fSent = false;
+    for (int nFit = 0; nFit < 40 && !fSent; nFit++) {
+        SCOPED_TRACE(testing::Message() << nFit << " writes fit");
+        const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
+        const int64_t nBalance = Balance();
+        const size_t nPool = ChainState().mempool.size();
+        const std::set<int64_t> setKeyPool = pwallet->setKeyPool;
+
+        nWalletWritesThatFit = nFit;
+        pfnDiskFullTest = &WalletDiskFillsUp;
+        CWalletTx wtx;
+        const std::string strError = pwallet->SendToDestination(dest, 2 * COIN_UNITS, wtx);
+        pfnDiskFullTest = nullptr;
+        nWalletWritesThatFit = -1;
+        if (strError.empty()) {
+            fSent = true;
+            EXPECT_TRUE(InPool(wtx.GetHash()));
+            break;
+        }
+        EXPECT_EQ(strError, "Error: The transaction could not be written to the wallet file.");
+        EXPECT_EQ(ChainState().mempool.size(), nPool);
+        EXPECT_FALSE(Relayed(wtx.GetHash()));
+        EXPECT_EQ(SpentFlags(), mapFlags);
+        EXPECT_EQ(Balance(), nBalance);
+        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+
+        CloseWallet();
+        OpenWallet();
+        RegisterWallet(pwallet.get());
+        EXPECT_EQ(SpentFlags(), mapFlags) << "the file holds another list than before";
+        EXPECT_EQ(Balance(), nBalance);
+        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+    }
+    EXPECT_TRUE(fSent);
 }
 
 TEST_F(WalletNodeTest, ATransactionThePoolRefusesGivesItsCoinsBack)
