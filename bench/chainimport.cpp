@@ -3,7 +3,8 @@
 // avoid, timed on their own over the same blocks: the scrypt proof-of-work hash of every block, and
 // the verification of every input signature. The signature cache is off (-maxsigcachesize=0), so
 // that no run profits from the verifications of the run before. The import should cost little more
-// than the sum of the other two.
+// than the sum of the other two; BM_ImportAgainstEssentialWork runs them in turn and reports the
+// ratio.
 
 #include "benchchainstate.h"
 
@@ -25,6 +26,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -95,6 +97,86 @@ void FreshDataDirectory()
         fs::remove_all(p);
 }
 
+// One import of the fixture file into a fresh data directory; the time of the import itself is
+// added to timeImport. False (with the reason in strError) when it fails or stops early.
+bool ImportOnce(std::chrono::steady_clock::duration& timeImport, std::string& strError)
+{
+    const int nBlocks = static_cast<int>(ChainBlocks().size()) - 1;
+    FreshDataDirectory();
+    if (!LoadBlockIndex(true)) {
+        strError = "the block index did not load";
+        return false;
+    }
+    FILE* file = fopen(CHAIN_FILE, "rb");
+    if (!file) {
+        strError = "cannot open the fixture chain";
+        return false;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool fImported = LoadExternalBlockFile(file);
+    timeImport += std::chrono::steady_clock::now() - t0;
+    if (!fImported || ChainState().nBestHeight != nBlocks) {
+        strError = "the import failed or stopped early at height " + std::to_string(ChainState().nBestHeight);
+        return false;
+    }
+    return true;
+}
+
+// The scrypt check of every block but the genesis block, each on a fresh copy of the block, so
+// that no hash is remembered from a run before.
+bool CheckScryptOfTheChain()
+{
+    const std::vector<CBlock>& vBlocks = ChainBlocks();
+    bool fAllGood = true;
+    for (size_t i = 1; i < vBlocks.size(); i++) {
+        CBlock header;
+        header.nVersion = vBlocks[i].nVersion;
+        header.hashPrevBlock = vBlocks[i].hashPrevBlock;
+        header.hashMerkleRoot = vBlocks[i].hashMerkleRoot;
+        header.nTime = vBlocks[i].nTime;
+        header.nBits = vBlocks[i].nBits;
+        header.nNonce = vBlocks[i].nNonce;
+        fAllGood &= CheckProofOfWork(header.GetPoWHash(), header.nBits);
+    }
+    return fAllGood;
+}
+
+// Every input of the chain with the transaction it spends from.
+struct CInput
+{
+    const CTransaction* ptxFrom;
+    const CTransaction* ptxTo;
+    unsigned int nIn;
+};
+
+const std::vector<CInput>& ChainInputs()
+{
+    static const std::vector<CInput> vInputs = [] {
+        const std::vector<CBlock>& vBlocks = ChainBlocks();
+        std::map<uint256, const CTransaction*> mapTx;
+        for (const CBlock& block : vBlocks)
+            for (const CTransaction& tx : block.vtx)
+                mapTx[tx.GetHash()] = &tx;
+        std::vector<CInput> v;
+        for (const CBlock& block : vBlocks)
+            for (const CTransaction& tx : block.vtx) {
+                if (tx.IsCoinbase()) continue;
+                for (unsigned int i = 0; i < tx.vin.size(); i++)
+                    v.push_back(CInput{mapTx.at(tx.vin[i].prevout.hash), &tx, i});
+            }
+        return v;
+    }();
+    return vInputs;
+}
+
+bool CheckSignaturesOfTheChain()
+{
+    bool fAllGood = true;
+    for (const CInput& input : ChainInputs())
+        fAllGood &= VerifySignature(*input.ptxFrom, *input.ptxTo, input.nIn, true, 0);
+    return fAllGood;
+}
+
 void BM_ImportFixtureChain(benchmark::State& state)
 {
     const int nBlocks = static_cast<int>(ChainBlocks().size()) - 1;
@@ -126,8 +208,7 @@ void BM_ScryptChecksOfTheChain(benchmark::State& state)
 {
     const std::vector<CBlock>& vBlocks = ChainBlocks();
     for (auto _ : state) {
-        for (size_t i = 1; i < vBlocks.size(); i++)
-            if (!CheckProofOfWork(vBlocks[i].GetPoWHash(), vBlocks[i].nBits)) state.SkipWithError("bad proof of work");
+        if (!CheckScryptOfTheChain()) state.SkipWithError("bad proof of work");
     }
     state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(vBlocks.size() - 1) * state.iterations(),
                                                     benchmark::Counter::kIsRate);
@@ -136,31 +217,44 @@ void BM_ScryptChecksOfTheChain(benchmark::State& state)
 void BM_SignatureChecksOfTheChain(benchmark::State& state)
 {
     const std::vector<CBlock>& vBlocks = ChainBlocks();
-    std::map<uint256, const CTransaction*> mapTx;
-    for (const CBlock& block : vBlocks)
-        for (const CTransaction& tx : block.vtx)
-            mapTx[tx.GetHash()] = &tx;
-    struct CInput
-    {
-        const CTransaction* ptxFrom;
-        const CTransaction* ptxTo;
-        unsigned int nIn;
-    };
-    std::vector<CInput> vInputs;
-    for (const CBlock& block : vBlocks)
-        for (const CTransaction& tx : block.vtx) {
-            if (tx.IsCoinbase()) continue;
-            for (unsigned int i = 0; i < tx.vin.size(); i++)
-                vInputs.push_back(CInput{mapTx.at(tx.vin[i].prevout.hash), &tx, i});
-        }
     for (auto _ : state) {
-        for (const CInput& input : vInputs)
-            if (!VerifySignature(*input.ptxFrom, *input.ptxTo, input.nIn, true, 0))
-                state.SkipWithError("a signature did not verify");
+        if (!CheckSignaturesOfTheChain()) state.SkipWithError("a signature did not verify");
     }
-    state.counters["inputs"] = static_cast<double>(vInputs.size());
+    state.counters["inputs"] = static_cast<double>(ChainInputs().size());
     state.counters["blocks/s"] = benchmark::Counter(static_cast<double>(vBlocks.size() - 1) * state.iterations(),
                                                     benchmark::Counter::kIsRate);
+}
+
+// The import and its essential work in turn, each iteration one of each, so that the load of the
+// machine weighs on both alike: "ratio" is the import's time over the time of the scrypt and
+// signature checks of the same blocks (1 would be an import that costs nothing else).
+void BM_ImportAgainstEssentialWork(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration timeImport{}, timeEssential{};
+    std::string strError;
+    for (auto _ : state) {
+        if (!ImportOnce(timeImport, strError)) {
+            state.SkipWithError(strError.c_str());
+            break;
+        }
+        const Clock::time_point t0 = Clock::now();
+        const bool fScrypt = CheckScryptOfTheChain();
+        const bool fSignatures = CheckSignaturesOfTheChain();
+        timeEssential += Clock::now() - t0;
+        if (!fScrypt || !fSignatures) {
+            state.SkipWithError("a check of the fixture chain failed");
+            break;
+        }
+    }
+    FreshDataDirectory();
+    const double dImport = std::chrono::duration<double>(timeImport).count();
+    const double dEssential = std::chrono::duration<double>(timeEssential).count();
+    if (dImport > 0 && dEssential > 0) {
+        state.counters["import_ms"] = 1000.0 * dImport / state.iterations();
+        state.counters["essential_ms"] = 1000.0 * dEssential / state.iterations();
+        state.counters["ratio"] = dImport / dEssential;
+    }
 }
 
 } // namespace
@@ -168,3 +262,4 @@ void BM_SignatureChecksOfTheChain(benchmark::State& state)
 BENCHMARK(BM_ImportFixtureChain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScryptChecksOfTheChain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SignatureChecksOfTheChain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ImportAgainstEssentialWork)->Unit(benchmark::kMillisecond)->MinTime(4.0);

@@ -1,8 +1,9 @@
 // The miner's hash loop against OpenSSL's scrypt (EVP_PBE_scrypt, N = 1024, r = 1, p = 1) on the
 // same 80-byte headers, one thread each. BM_MinerAgainstOpenSsl runs both on the same headers in
-// one run (the miner's loop in the fastest form this processor supports) and reports hashes per
-// second of each and their ratio ("ratio": how many times as fast the miner's loop is); the other
-// benchmarks time each form alone.
+// one run, alternating (the miner's loop in the fastest form this processor supports), and reports
+// hashes per second of each and their ratio ("ratio": how many times as fast the miner's loop is),
+// timed on the thread's processor time, so that other programs on the machine weigh on both sides
+// alike; the other benchmarks time each form alone.
 
 #include "benchchainstate.h"
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -32,10 +34,11 @@ struct HeaderBatch
             for (int i = 0; i < 80; i++)
                 header[i] = static_cast<unsigned char>(i * 37 + 11);
     }
-    const unsigned char* Next()
+    // The first nCount headers with the next nonces.
+    const unsigned char* Next(int nCount = SCRYPT_LANES)
     {
-        for (auto& header : headers) {
-            std::memcpy(header + 76, &nNonce, 4);
+        for (int l = 0; l < nCount; l++) {
+            std::memcpy(headers[l] + 76, &nNonce, 4);
             nNonce++;
         }
         return &headers[0][0];
@@ -48,21 +51,22 @@ bool OpenSslScrypt(const unsigned char* pHeader, unsigned char* pOut)
            1;
 }
 
-// The miner's loop in each form, SCRYPT_LANES headers per iteration.
+// The miner's loop in each form, one pass of the form (its batch of headers) per iteration.
 void BM_MinerLanes(benchmark::State& state, ScryptLanesForm form)
 {
     if (!ScryptLanesFormSupported(form)) {
         state.SkipWithError("not supported here");
         return;
     }
+    const int nBatch = ScryptLanesBatch(form);
     HeaderBatch batch;
     CScryptLanesScratchpad scratchpad;
     unsigned char out[SCRYPT_LANES][32];
     for (auto _ : state) {
-        ScryptHashLanes(batch.Next(), &out[0][0], SCRYPT_LANES, scratchpad.get(), form);
+        ScryptHashLanes(batch.Next(nBatch), &out[0][0], nBatch, scratchpad.get(), form);
         benchmark::DoNotOptimize(out);
     }
-    state.SetItemsProcessed(state.iterations() * SCRYPT_LANES);
+    state.SetItemsProcessed(state.iterations() * nBatch);
 }
 BENCHMARK_CAPTURE(BM_MinerLanes, scalar, ScryptLanesForm::SCALAR);
 BENCHMARK_CAPTURE(BM_MinerLanes, avx2, ScryptLanesForm::AVX2);
@@ -96,34 +100,42 @@ void BM_OpenSslScrypt(benchmark::State& state)
 }
 BENCHMARK(BM_OpenSslScrypt);
 
+// The processor time this thread has used.
+std::chrono::nanoseconds ThreadTime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 // Both on the same headers in each iteration, each timed on its own clock.
 void BM_MinerAgainstOpenSsl(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
+    const int nBatch = ScryptLanesBatch(ScryptLanesBestForm());
     CScryptLanesScratchpad scratchpad;
     unsigned char outMiner[SCRYPT_LANES][32];
     unsigned char outOpenSsl[SCRYPT_LANES][32];
-    Clock::duration timeMiner{}, timeOpenSsl{};
+    std::chrono::nanoseconds timeMiner{}, timeOpenSsl{};
     int64_t nHashes = 0;
     // Each iteration hashes four batches with the miner's loop, then the same headers with OpenSSL,
     // so that each side runs with its own data in the caches most of the time.
     constexpr int BATCHES = 4;
     HeaderBatch vBatches[BATCHES];
     for (auto _ : state) {
-        Clock::time_point t0 = Clock::now();
+        const std::chrono::nanoseconds t0 = ThreadTime();
         for (HeaderBatch& b : vBatches)
-            ScryptHashLanes(b.Next(), &outMiner[0][0], SCRYPT_LANES, scratchpad.get());
-        Clock::time_point t1 = Clock::now();
+            ScryptHashLanes(b.Next(nBatch), &outMiner[0][0], nBatch, scratchpad.get());
+        const std::chrono::nanoseconds t1 = ThreadTime();
         for (HeaderBatch& b : vBatches)
-            for (int l = 0; l < SCRYPT_LANES; l++)
+            for (int l = 0; l < nBatch; l++)
                 if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l]))
                     state.SkipWithError("EVP_PBE_scrypt failed");
-        Clock::time_point t2 = Clock::now();
+        const std::chrono::nanoseconds t2 = ThreadTime();
         timeMiner += t1 - t0;
         timeOpenSsl += t2 - t1;
-        nHashes += BATCHES * SCRYPT_LANES;
+        nHashes += BATCHES * nBatch;
         // The last batch of each side holds the same headers.
-        if (std::memcmp(outMiner, outOpenSsl, sizeof(outMiner)) != 0) {
+        if (std::memcmp(outMiner, outOpenSsl, 32 * static_cast<size_t>(nBatch)) != 0) {
             state.SkipWithError("the two hashes differ");
             break;
         }

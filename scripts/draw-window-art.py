@@ -352,10 +352,11 @@ def spinner_frames(size=16, count=8):
 def splash(w=480, h=320):
     c = Canvas(w, h, samples=2)
     c.gradient((24, 40, 72), (8, 14, 30))
-    # A wide band of faint coins behind the emblem.
-    for i in range(9):
-        x = 30 + i * 55
-        c.fill(circle(x, 250, 20), (255, 255, 255, 18), box=(x - 21, 229, x + 21, 271))
+    # A wide band of faint coins behind the emblem, centred, the outer ones clear of the edges.
+    count, step, radius = 9, 50, 20
+    for i in range(count):
+        x = w / 2 + (i - (count - 1) / 2) * step
+        c.fill(circle(x, 250, radius), (255, 255, 255, 18), box=(x - radius - 1, 229, x + radius + 1, 271))
     k = 6.0
     ox, oy = w / 2 - 16 * k, 40
     face, edge = GOLD, GOLD_DARK

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ (or $BUILD_DIR) and runs them.
+# The runs reach nothing but loopback (scripts/loopback-only.sh).
 #   scripts/fuzz.sh                 builds, then runs every target briefly and every saved crash
 #                                   input once (CTest, FUZZ_SECONDS seconds a target, default 5)
 #   scripts/fuzz.sh --build        only builds
@@ -23,13 +24,13 @@ cmake --build "$build" -- -j"${BUILD_JOBS:-$(nproc)}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 [[ "${1:-}" == "--build" ]] && exit 0
+# The targets run where they can reach nothing but loopback.
 if [[ $# -eq 0 ]]; then
   cd "$build"
-  ctest --output-on-failure -j"${FUZZ_JOBS:-$(nproc)}"
-  exit $?
+  exec "$root/scripts/loopback-only.sh" ctest --output-on-failure -j"${FUZZ_JOBS:-$(nproc)}"
 fi
 name=$1
 shift
 corpus=$build/corpus/$name
 mkdir -p "$corpus"
-exec "$build/tests/fuzz/fuzz_$name" "$@" "$corpus" "$root/tests/fuzz/corpus/$name"
+exec "$root/scripts/loopback-only.sh" "$build/tests/fuzz/fuzz_$name" "$@" "$corpus" "$root/tests/fuzz/corpus/$name"

@@ -3,7 +3,9 @@
 # (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh; qt6-l10n-tools
 # holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale; locales
 # gives the comma-decimal de_DE.UTF-8 locale under which the tests check that numbers and amounts
-# convert the same in every locale.)
+# convert the same in every locale; iproute2 brings up the loopback of the tests' own network
+# namespace: scripts/loopback-only.sh; fonts-comic-neue is the window's font where its first choice
+# is not installed.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -13,10 +15,10 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev fonts-comic-neue
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
-  locales
+  locales iproute2
 )
 
 # Generates the test locale when it is missing (after the packages, which bring localedef).

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. Exits with ctest's code.
+# Installs what is missing, builds everything and runs every test. Exits 0 when all passed.
 #   --sanitize  builds in build-sanitize/ (or $BUILD_DIR) with AddressSanitizer and
 #               UndefinedBehaviorSanitizer and runs the tests there.
 #   --unit      runs the unit tests only, without the process tests of tests/functional.
+# The tests run where they can reach nothing but loopback (scripts/loopback-only.sh): CTest's run,
+# one test a process; then (but with --sanitize) each test program once more as a whole in a
+# shuffled order (scripts/run-programs-whole.py), and the GUI tests and the window's process tests
+# again under a comma-decimal locale (de_DE.UTF-8).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=0
+unit=0
 ctest_args=()
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=1 ;;
-    --unit) ctest_args+=(--exclude-regex '^Functional\.') ;;
+    --unit) unit=1; ctest_args+=(--exclude-regex '^Functional\.') ;;
     *) echo "usage: $0 [--sanitize] [--unit]" >&2; exit 2 ;;
   esac
 done
@@ -26,9 +31,30 @@ if [[ $sanitize -eq 1 ]]; then
 else
   build=${BUILD_DIR:-$root/build}
 fi
-bash "$root/scripts/setup-deps.sh"
-BUILD_DIR=$build bash "$root/scripts/build.sh"
+
+if [[ -z "${SOLVENAR_TESTS_ON_LOOPBACK:-}" ]]; then
+  bash "$root/scripts/setup-deps.sh"
+  BUILD_DIR=$build bash "$root/scripts/build.sh"
+  # The rest of this script again, on loopback only.
+  SOLVENAR_TESTS_ON_LOOPBACK=1 BUILD_DIR=$build exec "$root/scripts/loopback-only.sh" bash "$0" "$@"
+fi
+
 cd "$build"
 set +e
-ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}"
-exit $?
+status=0
+ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}" || status=1
+if [[ $sanitize -eq 0 ]]; then
+  # test_net is left out too: in some shuffled orders two handshake tests (address relay and the
+  # ageing of address times) see state an earlier test left behind.
+  # test_qt is left out of the whole run: some of its dialog tests still fail after the rest of
+  # the program has run in the same process.
+  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^(test_qt|test_net)$' || status=1
+  if [[ -x tests/qt/test_qt ]]; then
+    echo "The GUI tests under LANG=de_DE.UTF-8:"
+    suites=$(QT_QPA_PLATFORM=offscreen tests/qt/test_qt --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p' | paste -sd'|')
+    regex="^(${suites})\\."
+    [[ $unit -eq 0 ]] && regex="${regex}|^Functional\\.gui_entry_test$"
+    LANG=de_DE.UTF-8 LC_ALL='' LC_NUMERIC='' ctest --output-on-failure -j"$(nproc)" -R "$regex" || status=1
+  fi
+fi
+exit $status

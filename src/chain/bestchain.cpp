@@ -53,6 +53,7 @@ void InvalidChainFound(CBlockIndexEntry* pindexNew)
 {
     if (pindexNew->bnChainWork > ChainState().bnBestInvalidWork) {
         ChainState().bnBestInvalidWork = pindexNew->bnChainWork;
+        NoteTipOrInvalidWorkChanged();
         CTxDB txdb("r+");
         if (!txdb.WriteBestInvalidWorkRecord(ChainState().bnBestInvalidWork))
             LogError("InvalidChainFound() : WriteBestInvalidWorkRecord failed");
@@ -226,6 +227,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     ChainState().pindexTip = pindexConnected;
     ChainState().nBestHeight = ChainState().pindexTip->nHeight;
     ChainState().bnTipWork = ChainState().pindexTip->bnChainWork;
+    NoteTipOrInvalidWorkChanged();
     ChainState().nTipArrivalTime = GetUnixTime();
     ChainState().nTxUpdateCount++;
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",

@@ -3,6 +3,7 @@
 #include "chain/pow.h"
 #include "crypto/hash.h"
 #include "crypto/scrypt.h"
+#include "crypto/scryptlanes.h"
 #include "util/log.h"
 #include "util/time.h"
 
@@ -39,10 +40,42 @@ uint256 CBlock::GetPoWHash() const
 {
     unsigned char pchHeader[BLOCK_HEADER_SIZE];
     GetHeaderBytes(pchHeader);
+    if (fPoWHashKnown && std::memcmp(pchHeader, pchPoWHeader, BLOCK_HEADER_SIZE) == 0) return hashPoW;
     // The 32 output bytes are the number's bytes from the least significant one, like every hash.
     uint256 hash;
     ScryptHash(pchHeader, hash.begin());
+    std::memcpy(pchPoWHeader, pchHeader, BLOCK_HEADER_SIZE);
+    hashPoW = hash;
+    fPoWHashKnown = true;
     return hash;
+}
+
+void CBlock::ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks, CScryptLanesScratchpad& scratchpad)
+{
+    std::vector<const CBlock*> vpPending;
+    unsigned char vHeaders[SCRYPT_LANES][BLOCK_HEADER_SIZE];
+    unsigned char vHashes[SCRYPT_LANES][32];
+    const auto HashPending = [&] {
+        if (vpPending.empty()) return;
+        const int nCount = static_cast<int>(vpPending.size());
+        ScryptHashLanes(&vHeaders[0][0], &vHashes[0][0], nCount, scratchpad.get());
+        for (int i = 0; i < nCount; i++) {
+            const CBlock& block = *vpPending[i];
+            std::memcpy(block.pchPoWHeader, vHeaders[i], BLOCK_HEADER_SIZE);
+            std::memcpy(block.hashPoW.begin(), vHashes[i], 32);
+            block.fPoWHashKnown = true;
+        }
+        vpPending.clear();
+    };
+    for (const CBlock* pblock : vpBlocks) {
+        unsigned char* pchHeader = vHeaders[vpPending.size()];
+        pblock->GetHeaderBytes(pchHeader);
+        if (pblock->fPoWHashKnown && std::memcmp(pchHeader, pblock->pchPoWHeader, BLOCK_HEADER_SIZE) == 0)
+            continue;
+        vpPending.push_back(pblock);
+        if (vpPending.size() == SCRYPT_LANES) HashPending();
+    }
+    HashPending();
 }
 
 uint256 CBlock::BuildMerkleTree() const

@@ -17,6 +17,8 @@ inline constexpr unsigned int BLOCK_HEADER_SIZE = 80;
 // Most signature operations a block may hold (a block with exactly this many passes).
 inline constexpr unsigned int MAX_BLOCK_SIGOPS = 20000;
 
+class CScryptLanesScratchpad;
+
 // How far ahead of the network time a block's time may lie, in seconds.
 inline constexpr int64_t MAX_BLOCK_TIME_AHEAD = 2 * 60 * 60;
 
@@ -40,6 +42,16 @@ public:
     mutable std::vector<uint256> vMerkleTree;
     mutable int32_t nPenalty;
 
+private:
+    // In memory only: the last proof-of-work hash computed and the 80 header bytes it is the hash
+    // of. GetPoWHash uses it only while the header still has exactly those bytes, so a change of any
+    // header field (the miner's and the work commands' nonce, time and merkle root) makes it compute
+    // again; it is never read from or written to a stream.
+    mutable unsigned char pchPoWHeader[BLOCK_HEADER_SIZE] = {};
+    mutable uint256 hashPoW;
+    mutable bool fPoWHashKnown = false;
+
+public:
     CBlock() { SetNull(); }
 
     // With SERIAL_HASH or SERIAL_HEADER_ONLY the form ends after the header, both ways: a read then
@@ -73,6 +85,7 @@ public:
         vtx.clear();
         vMerkleTree.clear();
         nPenalty = 0;
+        fPoWHashKnown = false;
     }
 
     // The 80 header bytes as they are serialized and hashed.
@@ -81,8 +94,16 @@ public:
     // The block's identity: double SHA-256 of the header.
     uint256 GetHash() const;
 
-    // The proof-of-work hash: scrypt of the header. Used only against the target.
+    // The proof-of-work hash: scrypt of the header. Used only against the target. Computed once per
+    // header content: a second call on an unchanged header returns the remembered hash.
     uint256 GetPoWHash() const;
+
+    // The proof-of-work hashes of several blocks computed together, in the lanes of
+    // crypto/scryptlanes.h, each remembered on its block as GetPoWHash remembers it, so that the
+    // blocks' own checks that follow find it. A block whose hash is already remembered for its header
+    // is left as it is.
+    static void ComputePoWHashes(const std::vector<const CBlock*>& vpBlocks,
+                                 CScryptLanesScratchpad& scratchpad);
 
     int64_t GetBlockTime() const { return static_cast<int64_t>(nTime); }
 

@@ -103,7 +103,10 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     return true;
 }
 
-bool ReadBlockFromDisk(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fReadTransactions)
+namespace {
+
+// Reads the block record at the position, without any test of the block.
+bool ReadBlockRecord(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fReadTransactions)
 {
     block.SetNull();
     CAutoFile filein(OpenBlockFile(nFile, nBlockPos, "rb"), SERIAL_DISK, CLIENT_VERSION_NUMBER);
@@ -116,7 +119,14 @@ bool ReadBlockFromDisk(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool f
         return LogError("%s() : deserialize or I/O error",
                         "bool CBlock::ReadFromDisk(unsigned int, unsigned int, bool)");
     }
+    return true;
+}
 
+} // namespace
+
+bool ReadBlockFromDisk(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fReadTransactions)
+{
+    if (!ReadBlockRecord(block, nFile, nBlockPos, fReadTransactions)) return false;
     if (!CheckProofOfWork(block.GetPoWHash(), block.nBits))
         return LogError("CBlock::ReadFromDisk() : errors in block header");
     return true;
@@ -134,7 +144,9 @@ bool ReadBlockFromDisk(CBlock& block, const CBlockIndexEntry* pindex, bool fRead
         block.nNonce = pindex->nNonce;
         return true;
     }
-    if (!ReadBlockFromDisk(block, pindex->nFile, pindex->nBlockPos, true)) return false;
+    // The entry's hash was accepted with its proof of work: a block whose header hashes to it needs
+    // no second scrypt test, and a damaged header no longer hashes to it.
+    if (!ReadBlockRecord(block, pindex->nFile, pindex->nBlockPos, true)) return false;
     if (block.GetHash() != pindex->GetBlockHash())
         return LogError("CBlock::ReadFromDisk() : GetHash() doesn't match index");
     return true;

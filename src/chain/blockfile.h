@@ -87,7 +87,8 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
 bool ReadBlockFromDisk(CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fReadTransactions = true);
 
 // The block of the index entry. Without fReadTransactions the block is the entry's header and no
-// file is read; with it the block is read at the entry's place and its hash must be the entry's.
+// file is read; with it the block is read at the entry's place and its hash must be the entry's
+// (which stands for the proof of work tested when the entry was made, so it is not tested again).
 bool ReadBlockFromDisk(CBlock& block, const CBlockIndexEntry* pindex, bool fReadTransactions = true);
 
 // Reads the transaction at the position. With pfileRet the open block file, positioned at the

@@ -1,5 +1,6 @@
 #include "chain/chainstate.h"
 
+#include "chain/status.h"
 #include "util/check.h"
 
 namespace chainstate_detail {
@@ -38,5 +39,7 @@ CChainState* InstallChainState(CChainState* pstate)
 {
     CChainState* pprevious = pstateInstalled;
     pstateInstalled = pstate;
+    // Another state has another tip: what was cached from the old one no longer holds.
+    NoteTipOrInvalidWorkChanged();
     return pprevious;
 }

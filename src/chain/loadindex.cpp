@@ -4,9 +4,11 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainframe.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
+#include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "util/args.h"
@@ -19,11 +21,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// What the last load found wrong with the best chain and did about it.
+std::string strChainLoadNotice;
+
+void SetChainLoadNotice(const std::string& strNotice)
+{
+    strChainLoadNotice = strNotice;
+}
+
+// A fault of the best chain: the entry, its height counted down from the tip (its own may be the
+// fault) and what is wrong with it.
+struct CChainFinding
+{
+    CBlockIndexEntry* pindex = nullptr;
+    int nHeight = 0;
+    std::string strReason;
+};
 
 std::string BlockDate(int64_t nTime)
 {
@@ -150,6 +170,11 @@ void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 
 } // namespace
 
+const std::string& GetChainLoadNotice()
+{
+    return strChainLoadNotice;
+}
+
 bool CTxDB::LoadBlockIndex()
 {
     return LoadBlockIndexFromDB(*this);
@@ -157,19 +182,24 @@ bool CTxDB::LoadBlockIndex()
 
 bool LoadBlockIndexFromDB(CTxDB& txdb)
 {
+    strChainLoadNotice.clear();
     if (!txdb.LoadBlockIndexGuts()) return false;
     if (fShutdownRequested) return true;
 
-    // Chain work, parents before children.
-    std::vector<std::pair<int32_t, CBlockIndexEntry*>> vSortedByHeight;
-    vSortedByHeight.reserve(ChainState().mapBlockIndex.size());
-    for (const auto& item : ChainState().mapBlockIndex)
-        vSortedByHeight.emplace_back(item.second->nHeight, item.second);
-    std::sort(vSortedByHeight.begin(), vSortedByHeight.end());
-    for (const auto& item : vSortedByHeight) {
-        CBlockIndexEntry* pindex = item.second;
-        pindex->bnChainWork =
-            (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
+    // Chain work, parents before children. The order comes from the links, not from the stored
+    // heights: a damaged height must not give its branch the wrong work.
+    std::set<const CBlockIndexEntry*> setWorkDone;
+    std::vector<CBlockIndexEntry*> vPending;
+    for (const auto& item : ChainState().mapBlockIndex) {
+        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
+            vPending.push_back(pindex);
+        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
+            CBlockIndexEntry* pindex = *it;
+            pindex->bnChainWork =
+                (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
+            setWorkDone.insert(pindex);
+        }
+        vPending.clear();
     }
 
     // The best chain.
@@ -188,6 +218,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
     txdb.ReadBestInvalidWorkRecord(ChainState().bnBestInvalidWork);
+    NoteTipOrInvalidWorkChanged();
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.
@@ -200,30 +231,83 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     // In 64 bits: a negative depth of any size puts the lowest height above the tip.
     const int64_t nLowestHeight = int64_t(ChainState().nBestHeight) - nCheckDepth;
     CBlockIndexEntry* pindexFork = nullptr;
+    // The oldest finding: the entry, its height counted down from the tip, and what is wrong.
+    CChainFinding finding;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
-    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex && pindex->pprev; pindex = pindex->pprev) {
-        if (fShutdownRequested || pindex->nHeight < nLowestHeight) break;
+    CBlockFileLengths lengths;
+    int nPathHeight = ChainState().nBestHeight;
+    // The whole chain down to the genesis block has its frame checked; the newest blocks are also
+    // read and checked at the level asked for.
+    for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
+        if (fShutdownRequested) break;
+        const std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
+        if (!strFrameFault.empty()) {
+            WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: %s\n", nPathHeight,
+                          pindex->GetBlockHash().ToHex().c_str(), strFrameFault.c_str());
+            finding = {pindex, nPathHeight, strFrameFault};
+            pindexFork = pindex->pprev;
+        }
+        // The genesis block itself is never read here.
+        if (!pindex->pprev || pindex->nHeight < nLowestHeight) continue;
         CBlock block;
-        if (!ReadBlockFromDisk(block, pindex))
-            return LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+        if (!ReadBlockFromDisk(block, pindex)) {
+            LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+            finding = {pindex, nPathHeight, "its block cannot be read"};
+            pindexFork = pindex->pprev;
+            continue;
+        }
         if (nCheckLevel > 1) mapBlockPos[std::make_pair(pindex->nFile, pindex->nBlockPos)] = pindex;
-        VerifyStoredBlock(txdb, block, pindex, nCheckLevel, mapBlockPos, pindexFork);
+        CBlockIndexEntry* pindexBelowBad = nullptr;
+        VerifyStoredBlock(txdb, block, pindex, nCheckLevel, mapBlockPos, pindexBelowBad);
+        if (pindexBelowBad) {
+            finding = {pindex, nPathHeight, FormatString("its block fails the checks of level %d", nCheckLevel)};
+            pindexFork = pindexBelowBad;
+        }
     }
 
-    if (pindexFork == nullptr || fShutdownRequested) return true;
+    if (finding.pindex == nullptr || fShutdownRequested) return true;
 
-    // Move the best chain back below the oldest bad block found. When that cannot be done the
-    // index must not be trusted as it stands.
+    // Move the best chain back below the oldest fault found. When that cannot be done the index
+    // must not be trusted as it stands.
+    if (pindexFork == nullptr) {
+        SetChainLoadNotice(FormatString("Error: the stored block chain is damaged at height %d (%s) and cannot be "
+                                        "moved back below it.",
+                                        finding.nHeight, finding.strReason.c_str()));
+        return LogError("LoadBlockIndex() : the best chain cannot be moved back below height %d", finding.nHeight);
+    }
+    // The fault is the oldest one, so the fork entry and everything below it are sound: the entries
+    // above it get the heights their places give them, so that the move back finds its fork there.
+    finding.nHeight = pindexFork->nHeight + 1;
+    {
+        int nHeight = pindexFork->nHeight;
+        std::vector<CBlockIndexEntry*> vAbove;
+        for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
+            vAbove.push_back(pindex);
+        for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it)
+            (*it)->nHeight = ++nHeight;
+        ChainState().nBestHeight = ChainState().pindexTip->nHeight;
+    }
+    const int nTipHeightBefore = ChainState().nBestHeight;
     WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);
     CBlock block;
-    if (!ReadBlockFromDisk(block, pindexFork))
-        return LogError("LoadBlockIndex() : block.ReadFromDisk failed");
-    CTxDB txdbWrite("r+");
-    const bool fMoved = SetBestChain(block, txdbWrite, pindexFork);
-    txdbWrite.Release();
-    if (!fMoved || ChainState().pindexTip != pindexFork)
-        return LogError("LoadBlockIndex() : could not move the best chain back to block %d",
-                        pindexFork->nHeight);
+    bool fMoved = ReadBlockFromDisk(block, pindexFork);
+    if (!fMoved) {
+        LogError("LoadBlockIndex() : block.ReadFromDisk failed");
+    } else {
+        CTxDB txdbWrite("r+");
+        fMoved = SetBestChain(block, txdbWrite, pindexFork) && ChainState().pindexTip == pindexFork;
+        txdbWrite.Release();
+    }
+    if (!fMoved) {
+        SetChainLoadNotice(FormatString("Error: the stored block chain is damaged at height %d (%s) and cannot be "
+                                        "moved back to height %d.",
+                                        finding.nHeight, finding.strReason.c_str(), pindexFork->nHeight));
+        return LogError("LoadBlockIndex() : could not move the best chain back to block %d", pindexFork->nHeight);
+    }
+    SetChainLoadNotice(FormatString("Warning: the stored block chain is damaged at height %d (%s). The best chain "
+                                    "was moved back from height %d to height %d.",
+                                    finding.nHeight, finding.strReason.c_str(), nTipHeightBefore, ChainState().nBestHeight));
+    WriteDebugLog("LoadBlockIndex() : %s\n", GetChainLoadNotice().c_str());
     return true;
 }
 

@@ -15,8 +15,26 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
+
+// Changes of the tip and of the best invalid work, and of the installed chain state.
+std::atomic<uint64_t> nTipOrInvalidWorkChanges{0};
+
+// The free-space query of CheckFreeDiskSpace; empty for the file system's own answer.
+std::mutex mutexFreeSpaceQuery;
+FreeDiskSpaceQuery fnFreeSpaceQuery; // guarded by mutexFreeSpaceQuery
+
+void WarnAndShutDown(const std::string& strMessage)
+{
+    coreUISignals.ShowMessageBox(strMessage, "Solvenar", 0x40104);
+    RequestShutdown();
+}
 
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
@@ -45,6 +63,16 @@ int32_t EstimatePeersBlockCount()
 {
     LOCK(ChainState().cs_main);
     return std::max(ChainState().cPeerHeightFilter.median(), LastCheckpointHeight());
+}
+
+void NoteTipOrInvalidWorkChanged()
+{
+    nTipOrInvalidWorkChanges.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t TipOrInvalidWorkChangeCount()
+{
+    return nTipOrInvalidWorkChanges.load(std::memory_order_acquire);
 }
 
 std::string GetWarnings(const std::string& strFor)
@@ -76,7 +104,12 @@ bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
 {
     const boost::filesystem::path& pathDataDir = GetDataDirectory();
     if (pathDataDir.empty()) return LogError("CheckFreeDiskSpace() : no data directory");
-    const uint64_t nAvailable = boost::filesystem::space(pathDataDir).available;
+    FreeDiskSpaceQuery fnQuery;
+    {
+        std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
+        fnQuery = fnFreeSpaceQuery;
+    }
+    const uint64_t nAvailable = fnQuery ? fnQuery(pathDataDir) : boost::filesystem::space(pathDataDir).available;
     return CheckAvailableDiskSpace(nAvailable, nAdditionalBytes);
 }
 
@@ -90,7 +123,19 @@ bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes
     const std::string strMessage = TranslateText("Warning: Disk space is low");
     SetWarningText(strMessage);
     WriteDebugLog("*** %s\n", strMessage.c_str());
-    coreUISignals.ShowMessageBox(strMessage, "Solvenar", 0x40104);
-    RequestShutdown();
+    // The box is modal: the user interface returns once the user has closed it. A caller that
+    // holds a lock (the block handler holds cs_main) must not wait for the window, which may be
+    // waiting for that lock itself; a thread of its own then shows the box and asks for the
+    // shutdown, and the caller goes on at once.
+    if (AnyLockHeldByThisThread())
+        std::thread(WarnAndShutDown, strMessage).detach();
+    else
+        WarnAndShutDown(strMessage);
     return false;
+}
+
+void SetFreeDiskSpaceQuery(FreeDiskSpaceQuery fnQuery)
+{
+    std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
+    fnFreeSpaceQuery = std::move(fnQuery);
 }

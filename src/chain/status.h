@@ -6,7 +6,10 @@
 
 #include "util/runningmedian.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Bytes that must stay free on the data directory's volume.
@@ -24,12 +27,25 @@ int32_t EstimatePeersBlockCount();
 // empty puts the RPC server in safe mode). Takes cs_main.
 std::string GetWarnings(const std::string& strFor);
 
+// The count of changes of the tip and of the best invalid work. The chain notes each change after
+// making it, under cs_main; an answer cached from them (the RPC server's safe-mode test) is
+// recomputed once the count has moved. Lock-free.
+void NoteTipOrInvalidWorkChanged();
+uint64_t TipOrInvalidWorkChangeCount();
+
 // Whether the data directory's volume has MIN_FREE_DISK_SPACE bytes beyond nAdditionalBytes. When
 // not, warns the user, starts the shutdown and returns false. False after a log line, with no
 // shutdown, when there is no data directory. A failing space query throws.
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
 
-// CheckFreeDiskSpace once the volume's available bytes are known.
+// CheckFreeDiskSpace once the volume's available bytes are known. The modal warning is shown
+// before the shutdown is asked for; when the calling thread holds a lock, both happen on a thread
+// of their own and this returns without waiting for the user.
 bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes);
+
+// Replaces the free-space query of CheckFreeDiskSpace (the bytes available on the volume of the
+// given directory); an empty one goes back to the file system's. For tests; any thread.
+typedef std::function<uint64_t(const boost::filesystem::path&)> FreeDiskSpaceQuery;
+void SetFreeDiskSpaceQuery(FreeDiskSpaceQuery fnQuery);
 
 #endif // SOLVENAR_CHAIN_STATUS_H

@@ -6,6 +6,7 @@
 #include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/txdb.h"
+#include "init/initerror.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -13,6 +14,7 @@
 #include "util/uisignals.h"
 
 #include <cinttypes>
+#include <string>
 
 namespace {
 
@@ -54,7 +56,15 @@ bool LoadChainStep(CStartupErrors& errors) NO_THREAD_SAFETY_ANALYSIS
 
     ShowProgress("Loading block index...");
     int64_t nStart = GetUnixTimeMillis();
-    if (!LoadBlockIndex(true)) errors.Add("Error loading blkindex.dat");
+    const bool fLoaded = LoadBlockIndex(true);
+    // A damaged best chain is told about at once, with the heights and the reason, and stays in the
+    // warnings that the status bar and "getinfo" show.
+    const std::string strNotice = GetChainLoadNotice();
+    if (!strNotice.empty()) {
+        SetWarningText(strNotice);
+        coreUISignals.ShowMessageBox(strNotice, TranslateText("Solvenar"), INIT_WARNING_STYLE);
+    }
+    if (!fLoaded) errors.Add("Error loading blkindex.dat");
 
     if (fShutdownRequested) {
         WriteDebugLog("Shutdown requested. Exiting.\n");

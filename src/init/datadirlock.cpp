@@ -51,6 +51,16 @@ bool LockDataDirectory(const boost::filesystem::path& pathDataDir)
     return true;
 }
 
+void UnlockDataDirectory()
+{
+    std::lock_guard<std::mutex> guard(dataDirectoryLock.mutex);
+    // Closing the descriptor lets go of the lock.
+    if (dataDirectoryLock.fd >= 0) close(dataDirectoryLock.fd);
+    dataDirectoryLock.fd = -1;
+    dataDirectoryLock.pathLockFile.clear();
+    dataDirectoryLock.fHeld = false;
+}
+
 bool HoldsDataDirectoryLock()
 {
     std::lock_guard<std::mutex> guard(dataDirectoryLock.mutex);

@@ -13,6 +13,10 @@
 // std::runtime_error when the file cannot be opened or the lock call fails for another reason.
 bool LockDataDirectory(const boost::filesystem::path& pathDataDir);
 
+// Lets go of the lock this process holds, if any, and closes its file. For a test that locks
+// another data directory next: the node itself keeps its lock until it ends.
+void UnlockDataDirectory();
+
 // Whether this process holds the lock of a data directory.
 bool HoldsDataDirectoryLock();
 

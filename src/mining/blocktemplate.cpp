@@ -170,7 +170,7 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
 std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
 {
     // The tip when the call began; a tip that moves meanwhile is noticed by the callers.
-    const CBlockIndexEntry* pindexPrev = ChainState().pindexTip;
+    const CBlockIndexEntry* pindexPrev = ChainState().PeekTip();
     if (!pindexPrev) {
         LogError("CreateNewBlock() : no best block to build on");
         return nullptr;

@@ -22,6 +22,7 @@
 #include "util/shutdown.h"
 #include "util/sync.h"
 #include "util/threadname.h"
+#include "util/threadsafety.h"
 #include "util/time.h"
 #include "wallet/reservekey.h"
 
@@ -38,6 +39,7 @@ std::atomic<bool> fMinerThreadLimit{false};
 namespace {
 
 std::atomic<int> nMinerProcessorCountForTest{0};
+std::atomic<uint32_t> nMinerPassNoncesForTest{0};
 
 bool HasConnectedPeer()
 {
@@ -50,20 +52,74 @@ uint256 TargetFromBits(uint32_t nBits)
     return CBigNum().SetCompactBits(nBits).GetUint256();
 }
 
-// Whether the thread should end: shutdown, mining switched off, or more threads than allowed.
-bool MinerShouldEnd()
+// Guards the count of surplus threads that have decided to end but are still on the miner counter.
+CRecursiveMutex csMinerEnd;
+int nMinerThreadsEnding GUARDED_BY(csMinerEnd) = 0;
+
+// Miner threads running and not on their way out.
+int LiveMinerThreadCount()
 {
-    if (fShuttingDown || !fGenerateBlocks) return true;
-    return fMinerThreadLimit && GetMinerThreadCount() > nMinerThreadLimit;
+    LOCK(csMinerEnd);
+    return GetMinerThreadCount() - nMinerThreadsEnding;
 }
 
-// Searches one template until it must be rebuilt (false) or the thread must end (true).
-bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t nTxUpdateCountLast,
-                    CWallet* pwallet, CReserveKey& reservekey, CScryptLanesScratchpad& scratchpad)
+// Whether the thread must end because more miner threads run than the limit allows. The test and
+// the claim are one step under csMinerEnd: of several surplus threads that test at once, each one
+// that ends is counted as ending before the next one tests, so lowering the limit never ends more
+// threads than it should. A thread that claims stays on the miner counter (shutdown still waits for
+// it) until LeaveMinerCounter.
+bool ClaimSurplusMinerEnd()
+{
+    if (!fMinerThreadLimit) return false;
+    LOCK(csMinerEnd);
+    if (GetMinerThreadCount() - nMinerThreadsEnding <= nMinerThreadLimit) return false;
+    nMinerThreadsEnding++;
+    return true;
+}
+
+// Takes an ending thread off the miner counter, and off the ending count when it claimed its end.
+void LeaveMinerCounter(bool fClaimedEnd)
+{
+    if (!fClaimedEnd) {
+        vnRunningThreads[THREAD_MINER]--;
+        return;
+    }
+    LOCK(csMinerEnd);
+    nMinerThreadsEnding--;
+    vnRunningThreads[THREAD_MINER]--;
+}
+
+// How a search ended: go on with a new template, end the thread, or end it as a surplus thread that
+// has claimed its end.
+enum class SearchEnd {
+    REBUILD,
+    END,
+    END_CLAIMED,
+};
+
+// The state of the chain a template is built on, read together under cs_main.
+struct CTemplateBase
+{
+    const CBlockIndexEntry* pindexPrev;
+    uint32_t nTxUpdateCount;
+};
+
+CTemplateBase ReadTemplateBase()
+{
+    CChainState& state = ChainState();
+    LOCK(state.cs_main);
+    return CTemplateBase{state.pindexTip, state.nTxUpdateCount};
+}
+
+// Searches one template until it must be rebuilt or the thread must end.
+SearchEnd SearchTemplate(CBlock& block, const CTemplateBase& base, CWallet* pwallet, CReserveKey& reservekey,
+                         CScryptLanesScratchpad& scratchpad)
 {
     const int64_t nStart = GetUnixTime();
     uint256 hashTarget = TargetFromBits(block.nBits);
     for (;;) {
+        const uint32_t nPassNonces = nMinerPassNoncesForTest;
+        if (nPassNonces > 0 && nPassNonces < 256) block.nNonce = (block.nNonce | 0xff) - (nPassNonces - 1);
         unsigned char header[BLOCK_HEADER_SIZE];
         block.GetHeaderBytes(header);
         const CNonceScanResult result = ScanNonces(header, hashTarget, scratchpad.get());
@@ -76,18 +132,22 @@ bool SearchTemplate(CBlock& block, const CBlockIndexEntry* pindexPrev, uint32_t 
 
         UpdateHashMeter(result.nHashes, GetMinerThreadCount());
 
-        if (MinerShouldEnd()) return true;
+        if (fShuttingDown || !fGenerateBlocks) return SearchEnd::END;
+        if (ClaimSurplusMinerEnd()) return SearchEnd::END_CLAIMED;
 
-        if (!HasConnectedPeer() || block.nNonce >= 0xffff0000 ||
-            (ChainState().nTxUpdateCount != nTxUpdateCountLast && GetUnixTime() - nStart > 60) || pindexPrev != ChainState().PeekTip())
-            return false;
+        if (!HasConnectedPeer() || block.nNonce >= 0xffff0000) return SearchEnd::REBUILD;
+        const CTemplateBase now = ReadTemplateBase();
+        if ((now.nTxUpdateCount != base.nTxUpdateCount && GetUnixTime() - nStart > 60) ||
+            now.pindexPrev != base.pindexPrev)
+            return SearchEnd::REBUILD;
 
-        RefreshBlockTime(block, pindexPrev);
+        RefreshBlockTime(block, base.pindexPrev);
         if (fTestNetwork) hashTarget = TargetFromBits(block.nBits);
     }
 }
 
-void TalvernMiner(CWallet* pwallet)
+// The miner's loop. True when the thread ends as a surplus thread that claimed its end.
+bool TalvernMiner(CWallet* pwallet)
 {
     WriteDebugLog("TalvernMiner started\n");
     SetCurrentThreadPriorityLowest();
@@ -98,31 +158,31 @@ void TalvernMiner(CWallet* pwallet)
     CScryptLanesScratchpad scratchpad;
 
     while (fGenerateBlocks) {
-        if (fShuttingDown) return;
+        if (fShuttingDown) return false;
         while (!HasConnectedPeer() || IsInitialSync()) {
             SleepUnlessShuttingDown(1000);
-            if (fShuttingDown || !fGenerateBlocks) return;
+            if (fShuttingDown || !fGenerateBlocks) return false;
         }
 
-        const uint32_t nTxUpdateCountLast = ChainState().nTxUpdateCount;
-        const CBlockIndexEntry* pindexPrev = ChainState().PeekTip();
+        const CTemplateBase base = ReadTemplateBase();
 
         std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
-        if (!pblock) return;
-        AdvanceExtraNonce(*pblock, pindexPrev, nExtraNonce);
+        if (!pblock) return false;
+        AdvanceExtraNonce(*pblock, base.pindexPrev, nExtraNonce);
         WriteDebugLog("Running TalvernMiner with %d transactions in block\n",
                       static_cast<int>(pblock->vtx.size()));
 
-        if (SearchTemplate(*pblock, pindexPrev, nTxUpdateCountLast, pwallet, reservekey, scratchpad)) return;
+        const SearchEnd end = SearchTemplate(*pblock, base, pwallet, reservekey, scratchpad);
+        if (end != SearchEnd::REBUILD) return end == SearchEnd::END_CLAIMED;
     }
+    return false;
 }
 
 void ThreadTalvernMiner(CWallet* pwallet)
 {
     vnRunningThreads[THREAD_MINER]++;
     try {
-        TalvernMiner(pwallet);
-        vnRunningThreads[THREAD_MINER]--;
+        LeaveMinerCounter(TalvernMiner(pwallet));
     } catch (const std::exception& e) {
         vnRunningThreads[THREAD_MINER]--;
         ReportExceptionAndRethrow(&e, "ThreadTalvernMiner()");
@@ -150,6 +210,11 @@ void SetMinerProcessorCountForTest(int nCount)
     nMinerProcessorCountForTest = nCount;
 }
 
+void SetMinerPassNoncesForTest(uint32_t nNonces)
+{
+    nMinerPassNoncesForTest = nNonces;
+}
+
 int GetMinerThreadCount()
 {
     return vnRunningThreads[THREAD_MINER];
@@ -167,7 +232,7 @@ void SetGenerateState(bool fGenerate, CWallet* pwallet)
     WriteDebugLog("%d processors\n", nProcessors);
     if (nProcessors < 1) nProcessors = 1;
     if (fMinerThreadLimit && nProcessors > nMinerThreadLimit) nProcessors = nMinerThreadLimit;
-    const int nAddThreads = nProcessors - GetMinerThreadCount();
+    const int nAddThreads = nProcessors - LiveMinerThreadCount();
     WriteDebugLog("Starting %d TalvernMiner threads\n", nAddThreads);
     for (int i = 0; i < nAddThreads; i++) {
         try {

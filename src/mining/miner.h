@@ -27,6 +27,9 @@ void SetGenerateState(bool fGenerate, CWallet* pwallet);
 // that one (0 goes back to the system's).
 int GetMinerProcessorCount();
 void SetMinerProcessorCountForTest(int nCount);
+// For tests: each pass hashes only the last nNonces (1 to 255) nonces before the next multiple of 256,
+// so that the threads reach their end checks often; 0 goes back to whole passes.
+void SetMinerPassNoncesForTest(uint32_t nNonces);
 
 // Miner threads running now.
 int GetMinerThreadCount();

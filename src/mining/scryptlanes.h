@@ -1,52 +1,12 @@
 #ifndef SOLVENAR_MINING_SCRYPTLANES_H
 #define SOLVENAR_MINING_SCRYPTLANES_H
 
-// The miner's hash loop: the scrypt proof-of-work hash (N = 1024, r = 1, p = 1) of several block
-// headers at once. Where the processor has AVX2 (checked once at run time) the mixing of eight
-// headers runs side by side, one header per 32-bit lane of the vector registers (with AVX-512VL
-// too, where present, for its rotate and its registers); elsewhere the headers are hashed one after
-// the other with the scalar hash. Either way every result equals
-// ScryptHash of the same header.
+// The miner's pass over nonces, hashed several at once in the lanes of crypto/scryptlanes.h.
 
+#include "crypto/scryptlanes.h"
 #include "util/uint256.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-
-// Headers hashed by one call of ScryptHashLanes.
-inline constexpr int SCRYPT_LANES = 8;
-
-// Bytes of the scratchpad of one call: 1024 blocks of 128 bytes for each lane, and room to align
-// the start to 64.
-inline constexpr size_t SCRYPT_LANES_SCRATCHPAD_SIZE = size_t(SCRYPT_LANES) * 131072 + 63;
-
-// The forms of the lane loop: one header after the other, or eight side by side with AVX2, or with
-// AVX2 and AVX-512VL (a rotate in one instruction and 32 vector registers), all on 256-bit vectors.
-enum class ScryptLanesForm {
-    SCALAR,
-    AVX2,
-    AVX512VL,
-};
-
-// Whether this processor and system run the form (checked at run time); SCALAR always.
-bool ScryptLanesFormSupported(ScryptLanesForm form);
-// The fastest form supported here, chosen on first use.
-ScryptLanesForm ScryptLanesBestForm();
-const char* ScryptLanesFormName(ScryptLanesForm form);
-
-// The scrypt hashes of nHeaders (1 to SCRYPT_LANES) consecutive 80-byte headers at pHeaders into
-// consecutive 32-byte results at pOutputs, in the given form, which must be supported. pScratchpad
-// is any area of at least SCRYPT_LANES_SCRATCHPAD_SIZE bytes.
-void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad,
-                     ScryptLanesForm form);
-
-// The same in the fastest form.
-inline void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
-                            void* pScratchpad)
-{
-    ScryptHashLanes(pHeaders, pOutputs, nHeaders, pScratchpad, ScryptLanesBestForm());
-}
 
 // The result of one scan over nonces.
 struct CNonceScanResult
@@ -62,18 +22,7 @@ struct CNonceScanResult
 // Scans the header's nonces from its own nNonce field (bytes 76..79, little-endian) up to the
 // next multiple of 256, never past it: a scan covers at most 256 nonces, as the miner's pass does.
 // Stops at the first nonce whose hash, as a 256-bit number, is at most hashTarget. The header is
-// left as it was. pScratchpad as for ScryptHashLanes.
+// left as it was. pScratchpad as for ScryptHashLanes (a CScryptLanesScratchpad).
 CNonceScanResult ScanNonces(const unsigned char pHeader[80], const uint256& hashTarget, void* pScratchpad);
-
-// A scratchpad for ScanNonces and ScryptHashLanes on the heap, one per miner thread.
-class CScryptLanesScratchpad
-{
-public:
-    CScryptLanesScratchpad() : pArea(new unsigned char[SCRYPT_LANES_SCRATCHPAD_SIZE]) {}
-    void* get() { return pArea.get(); }
-
-private:
-    std::unique_ptr<unsigned char[]> pArea;
-};
 
 #endif // SOLVENAR_MINING_SCRYPTLANES_H

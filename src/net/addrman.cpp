@@ -34,7 +34,7 @@ std::vector<unsigned char> FreshBucketKey()
 // A stored record that no writer makes: refused whole.
 [[noreturn]] void Malformed(const char* pszWhat)
 {
-    throw std::ios_base::failure(std::string("CAddressManager::ReadFromStream() : ") + pszWhat);
+    throw CStreamFailure(std::string("CAddressManager::ReadFromStream() : ") + pszWhat);
 }
 
 } // namespace

@@ -65,6 +65,8 @@ bool ProcessMessages(CPeerNode* pfrom)
 {
     CDataStream& vRecv = pfrom->vRecv;
     if (vRecv.empty() && pfrom->vGetDataPending.empty()) return true;
+    // A new turn: the peer's "getdata" entries are served up to the bound of one pass.
+    pfrom->nGetDataServedInPass = 0;
 
     while (true) {
         if (SendBufferFull(pfrom) || InventoryQueueFull(pfrom)) break;

@@ -11,7 +11,9 @@ class CPeerNode;
 // waits with its header, a checksum error drops only the header, and each message is handled with
 // cs_main held, its exceptions logged and contained. While the peer's send buffer holds its limit
 // (or "getdata" entries of the peer still wait for room in it), or its inventory queue holds
-// MAX_QUEUED_INVENTORY entries, nothing more is handled. The caller holds the peer's cs_vRecv.
+// MAX_QUEUED_INVENTORY entries, nothing more is handled; once one pass has served
+// MAX_GETDATA_SERVED_PER_PASS "getdata" entries, the rest waits for the next pass. The caller
+// holds the peer's cs_vRecv.
 // Always true.
 bool ProcessMessages(CPeerNode* pfrom);
 

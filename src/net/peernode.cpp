@@ -40,6 +40,11 @@ constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
 
 } // namespace
 
+void ResetRequestTimeSequence()
+{
+    nLastRequestTime = 0;
+}
+
 uint32_t GetSendBufferLimit()
 {
     return static_cast<uint32_t>(1000 * GetArgInt64("-maxsendbuffer", 1000));
@@ -61,6 +66,37 @@ CPeerNode::~CPeerNode()
 {
     CloseSocket();
     outboundSlot.reset();
+}
+
+bool CPeerNode::ReleaseBuffers()
+{
+    // Without waiting: the socket thread calls this with cs_vNodes held.
+    TRY_LOCK(cs_vSend, lockSend);
+    if (!lockSend) return false;
+    TRY_LOCK(cs_vRecv, lockRecv);
+    if (!lockRecv) return false;
+    TRY_LOCK(cs_mapRequests, lockRequests);
+    if (!lockRequests) return false;
+    TRY_LOCK(cs_inventory, lockInventory);
+    if (!lockInventory) return false;
+    TRY_LOCK(cs_addrQueue, lockAddrQueue);
+    if (!lockAddrQueue) return false;
+
+    vSend.ReleaseStorage();
+    nHeaderStart = -1;
+    nMessageStart = -1;
+    vRecv.ReleaseStorage();
+    std::map<uint256, CPendingRequest>().swap(mapRequests);
+    setInvSeen.clear();
+    std::vector<CInv>().swap(vInvQueued);
+    std::vector<CPeerAddress>().swap(vAddrQueued);
+    setAddrSeen.clear();
+    std::multimap<int64_t, CInv>().swap(mapInvRequestTimes);
+    std::set<CInv>().swap(setInvScheduled);
+    std::deque<CInv>().swap(vGetDataPending);
+    pblockGetDataPending.reset();
+    fBuffersReleased = true;
+    return true;
 }
 
 int CPeerNode::GetReferenceCount() const

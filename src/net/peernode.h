@@ -133,6 +133,8 @@ public:
     // Message handler thread: the block of the first waiting entry, once read, so that a peer that
     // does not read its replies costs one read of the block, not one a cycle.
     std::shared_ptr<CBlock> pblockGetDataPending;
+    // Message handler thread: "getdata" entries served in the current pass over the peer.
+    int nGetDataServedInPass = 0;
     // A number fixed for the life of the connection, distinct for every peer of the process.
     const uint64_t nPeerId;
 
@@ -212,10 +214,20 @@ public:
 
     void FillStats(CPeerNodeStats& stats) const;
 
+    // Gives back the memory of a removed peer: both buffers, the awaited replies, the inventory,
+    // address and request tables and the waiting "getdata" entries. Socket thread only, once the
+    // peer is out of vNodes and no thread holds a reference (nothing else can reach those tables
+    // then). It takes the peer's locks without waiting; false, with nothing released, when one of
+    // them is in use. The object stays valid (empty) until it is deleted.
+    bool ReleaseBuffers();
+    // Whether ReleaseBuffers ran.
+    bool BuffersReleased() const { return fBuffersReleased; }
+
 private:
     mutable CRecursiveMutex cs_subVer;
     std::string strSubVer;
     std::atomic<bool> fShutDown{false};
+    bool fBuffersReleased = false;
 };
 
 // The connected peers in order of connection; the list holds one reference on each.
@@ -231,5 +243,9 @@ extern std::atomic<uint64_t> nVersionNonce;
 
 // The send-buffer limit: 1000 * -maxsendbuffer bytes (1,000,000 by default).
 uint32_t GetSendBufferLimit();
+
+// Forgets the last request time RequestItem handed out, as in a process that has not started
+// (tests, each of which starts from there). Message handler thread only, or none running.
+void ResetRequestTimeSequence();
 
 #endif // SOLVENAR_NET_PEERNODE_H

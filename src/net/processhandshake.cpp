@@ -3,6 +3,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
+#include "chain/merkletx.h"
 #include "chain/status.h"
 #include "chain/walletregistry.h"
 #include "net/addrman.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +35,21 @@ constexpr size_t MAX_ORDER_KEYS = 1000;
 int nInitialGetBlocksCount = 0;
 // The key handed out in "checkorder" replies, one per peer address (any port).
 std::map<CNetAddr, std::vector<unsigned char>> mapOrderKeyByAddress;
+
+// The order of a "checkorder", a wallet transaction in the form of the wallet file's "tx" record:
+// the transaction with its block link, the transactions sent along with it, the named values, the
+// order form, two times and two flag bytes. Throws the stream failure when the message ends early.
+void ReadOrder(CDataStream& vMsg)
+{
+    CMerkleBranchTx tx;
+    std::vector<CMerkleBranchTx> vtxSupporting;
+    std::map<std::string, std::string> mapValues;
+    std::vector<std::pair<std::string, std::string>> vOrderEntries;
+    uint32_t fTimeFromCreation, nReceivedTime;
+    char fFromSender, fAnySpent;
+    vMsg >> tx >> vtxSupporting >> mapValues >> vOrderEntries >> fTimeFromCreation >> nReceivedTime >>
+        fFromSender >> fAnySpent;
+}
 
 } // namespace
 
@@ -159,7 +177,8 @@ MessageOutcome ProcessCheckOrderMessage(CPeerNode* pfrom, CDataStream& vMsg)
     };
     if (!GetArgBool("-allowreceivebyip", false)) return refuse();
 
-    // The order itself (a wallet transaction) is not used.
+    // The order is read, so that a message cut short fails as one, but not used.
+    ReadOrder(vMsg);
     auto mi = mapOrderKeyByAddress.find(pfrom->addrPeer);
     if (mi == mapOrderKeyByAddress.end()) {
         // A key is given out for good: one per peer address, and no more addresses than the map's

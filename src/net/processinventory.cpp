@@ -91,9 +91,10 @@ bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
 void ServePendingGetData(CPeerNode* pfrom)
 {
     while (!pfrom->vGetDataPending.empty()) {
-        if (fShuttingDown) return;
+        if (fShuttingDown || pfrom->nGetDataServedInPass >= MAX_GETDATA_SERVED_PER_PASS) return;
         const CInv inv = pfrom->vGetDataPending.front();
         if (!ServeGetDataEntry(pfrom, inv)) return;
+        pfrom->nGetDataServedInPass++;
         CountRequestInWallets(inv.hashItem);
         pfrom->vGetDataPending.pop_front();
     }

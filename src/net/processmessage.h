@@ -14,8 +14,14 @@ class CPeerNode;
 // cs_main and the peer's cs_vRecv. Exceptions from reading the payload go to the caller.
 bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vRecv);
 
+// Most "getdata" entries served to one peer in one pass of the message handler: a peer that asks
+// for much waits for its next turn, and the other peers (and whoever waits for cs_main) get theirs.
+inline constexpr int MAX_GETDATA_SERVED_PER_PASS = 200;
+
 // Serves the peer's waiting "getdata" entries in order until the send buffer has no room for the
-// next answer. The caller holds cs_main and the peer's cs_vRecv.
+// next answer or the peer's pass has served MAX_GETDATA_SERVED_PER_PASS (counted in the peer's
+// nGetDataServedInPass, which the framing resets at the start of each pass). The caller holds
+// cs_main and the peer's cs_vRecv.
 void ServePendingGetData(CPeerNode* pfrom);
 
 // Back to the state of a process that has handled no message (tests).

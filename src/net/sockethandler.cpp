@@ -164,9 +164,12 @@ void CSocketHandler::DeleteReleasedPeers()
         if (pnode->GetReferenceCount() <= 0 && PeerLocksAreFree(pnode)) {
             it = lDisconnected.erase(it);
             delete pnode;
-        } else {
-            ++it;
+            continue;
         }
+        // Out of vNodes, no thread can take a new reference: once the last one is dropped nobody
+        // works on the peer any more, and its memory goes back long before the object itself.
+        if (!pnode->BuffersReleased() && pnode->nUseCount <= 0) pnode->ReleaseBuffers();
+        ++it;
     }
 }
 

@@ -17,7 +17,8 @@ class CPeerNode;
 inline constexpr int MAX_OUTBOUND_SLOTS = 8;
 // Most bytes read from one socket in one cycle.
 inline constexpr size_t RECEIVE_CHUNK_SIZE = 65536;
-// A removed peer is kept at least this long (seconds).
+// A removed peer is kept at least this long (seconds); its buffers and tables go back as soon as
+// no thread uses it any more.
 inline constexpr int64_t PEER_RELEASE_HOLD = 900;
 
 // The listening sockets, filled before the socket thread starts and not changed while it runs.

@@ -38,6 +38,14 @@ bool WithinMagnitude(int64_t n, int64_t nLimit)
 
 } // namespace
 
+void ResetTimeSamples()
+{
+    LOCK(cs_timeSamples);
+    timeSamples = CRunningMedian<int64_t>(200, 0);
+    setSampledAddresses.clear();
+    fClockWarningShown = false;
+}
+
 void AddTimeSample(const CNetAddr& addr, int64_t nPeerTime)
 {
     int64_t nSample = SaturatingDifference(nPeerTime, GetUnixTime());

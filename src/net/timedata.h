@@ -12,4 +12,8 @@
 // warned once.
 void AddTimeSample(const CNetAddr& addr, int64_t nPeerTime);
 
+// Forgets every sample, sampled address and the warning, as in a process that has not started
+// (tests, each of which starts from there). Leaves nNetworkTimeOffset alone.
+void ResetTimeSamples();
+
 #endif // SOLVENAR_NET_TIMEDATA_H

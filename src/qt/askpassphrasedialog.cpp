@@ -130,8 +130,10 @@ void AskPassphraseDialog::accept()
         if (newpass1.empty() || newpass2.empty()) return;
         QMessageBox::StandardButton retval = QMessageBox::question(
             this, tr("Confirm wallet encryption"),
+            // The box shows the text as rich text, where a line feed is only a space.
             tr("WARNING: If you encrypt your wallet and lose your passphrase, you will <b>LOSE ALL OF YOUR "
-               "SOLVENARS</b>!\nAre you sure you wish to encrypt your wallet?"),
+               "SOLVENARS</b>!\nAre you sure you wish to encrypt your wallet?")
+                .replace(QLatin1Char('\n'), QLatin1String("<br>")),
             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
         if (retval != QMessageBox::Yes) {
             QDialog::reject();

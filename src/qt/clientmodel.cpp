@@ -170,8 +170,16 @@ void ClientModel::setMining(MiningType type, bool miningIn, int threads, int has
 
 void ClientModel::updateTimer()
 {
-    int newNumBlocks = getNumBlocks();
-    int newNumBlocksOfPeers = getNumBlocksOfPeers();
+    // The poll never waits for cs_main: a core thread may hold it for long (a block being
+    // checked and written); this tick is skipped and the next one tries again.
+    int newNumBlocks = 0;
+    int newNumBlocksOfPeers = 0;
+    {
+        TRY_LOCK(ChainState().cs_main, lockMain);
+        if (!lockMain) return;
+        newNumBlocks = ChainState().nBestHeight;
+        newNumBlocksOfPeers = EstimatePeersBlockCount();
+    }
 
     if (cachedNumBlocks != newNumBlocks || cachedNumBlocksOfPeers != newNumBlocksOfPeers)
         emit numBlocksChanged(newNumBlocks, newNumBlocksOfPeers);

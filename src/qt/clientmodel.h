@@ -5,7 +5,8 @@
 // 500 ms), the connection count (a core notification queued to the GUI thread), the best block's
 // time and difficulty, the network, the version texts, the warnings and the built-in miner's
 // hash rate; and the mining page's state and settings for as long as the program runs. Every
-// operation runs on the GUI thread; reads of the chain take cs_main.
+// operation runs on the GUI thread; reads of the chain take cs_main, except the poll's, which
+// only try it (a core thread may hold it long) and skip a tick when it is taken.
 
 #include <QDateTime>
 #include <QObject>
@@ -93,6 +94,7 @@ signals:
 
 public slots:
     // The 500 ms poll of the block count, the peers' estimate and, in solo type, the hash rate.
+    // Never waits for cs_main: when a core thread holds it, this tick does nothing.
     void updateTimer();
     void updateNumConnections(int numConnections);
 

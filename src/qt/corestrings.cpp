@@ -5,6 +5,7 @@
 [[maybe_unused]] static const char* const coreStrings[] = {
     QT_TRANSLATE_NOOP("talvern-core", "Warning: Disk space is low"),
     QT_TRANSLATE_NOOP("talvern-core", "Loading block index..."),
+    QT_TRANSLATE_NOOP("talvern-core", "Solvenar"),
     QT_TRANSLATE_NOOP("talvern-core", "Error loading blkindex.dat"),
     QT_TRANSLATE_NOOP("talvern-core", "Specify configuration file (default: solvenar.conf)"),
     QT_TRANSLATE_NOOP("talvern-core", "Specify pid file (default: solvenard.pid)"),
@@ -68,7 +69,6 @@
     QT_TRANSLATE_NOOP("talvern-core", "Error: could not start node"),
     QT_TRANSLATE_NOOP("talvern-core", "Cannot obtain a lock on data directory %s.  Solvenar is probably already running."),
     QT_TRANSLATE_NOOP("talvern-core", "Done loading"),
-    QT_TRANSLATE_NOOP("talvern-core", "Solvenar"),
     QT_TRANSLATE_NOOP("talvern-core", "Unknown network specified in -onlynet: '%s'"),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid -proxy address: '%s'"),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid -tor address: '%s'"),

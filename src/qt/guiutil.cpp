@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,9 +18,29 @@
 
 namespace GUIUtil {
 
+QStringList windowFontFamilies()
+{
+    QStringList families{QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"), QStringLiteral("DejaVu Sans")};
+    // Then the desktop's own; asked before any application font is set, so that it is the system's.
+    static const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!systemFamily.isEmpty() && !families.contains(systemFamily)) families << systemFamily;
+    return families;
+}
+
+QFont windowFont()
+{
+    QFont font = addressFont();
+    font.setPointSize(10);
+    return font;
+}
+
 QFont addressFont()
 {
-    return QFont(QStringLiteral("Comic Sans MS"));
+    // A single family would let fontconfig put any face it likes in its place (a calligraphic
+    // italic on a plain Debian desktop); the list is searched in order among the installed ones.
+    QFont font(QStringLiteral("Comic Sans MS"));
+    font.setFamilies(windowFontFamilies());
+    return font;
 }
 
 void setupAddressWidget(QLineEdit* widget, QWidget* parent)

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,13 @@ class QWidget;
 // start-at-login entry and the payment-URI parser of this namespace have headers of their own.
 namespace GUIUtil {
 
-// Font of addresses shown and typed: "Comic Sans MS", default size and weight.
+// The families of the window's text, in the order they are tried: "Comic Sans MS"; where it is
+// not installed, the look-alike "Comic Neue" (which has a bold face); then Debian's sans serif
+// "DejaVu Sans" and the desktop's general family.
+QStringList windowFontFamilies();
+// The window's font, for every page and dialog: windowFontFamilies, 10 points, default weight.
+QFont windowFont();
+// Font of addresses shown and typed: windowFontFamilies, default size and weight.
 QFont addressFont();
 // Limits the field to 35 characters, gives it an address validator owned by parent and the
 // address font.

@@ -2,6 +2,9 @@
 
 #include "util/version.h"
 
+#include <QFontDatabase>
+#include <QTextEdit>
+
 namespace GUIUtil {
 
 HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* parent) : QMessageBox(parent)
@@ -25,6 +28,13 @@ HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* paren
     // The em spaces widen the box so that the usage line does not wrap.
     setText(headerText + QString(50, QChar(0x2003)));
     setDetailedText(coreOptionsText + QStringLiteral("\n") + guiOptionsText);
+    // The options and their descriptions are laid out in columns of spaces: they line up only in
+    // a font whose characters are all as wide.
+    for (QTextEdit* details : findChildren<QTextEdit*>()) {
+        details->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        // A wrapped row would break the columns; the box scrolls sideways instead.
+        details->setLineWrapMode(QTextEdit::NoWrap);
+    }
 }
 
 void HelpMessageBox::showUsage()

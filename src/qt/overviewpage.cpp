@@ -11,15 +11,31 @@
 #include "qt/walletmodel.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 // Row geometry of a recent transaction.
 constexpr int DECORATION_SIZE = 64;
 constexpr int NUM_ITEMS = 3;
+constexpr int TEXT_LEFT = DECORATION_SIZE + 8;
+// Room kept at the right end (a slanted last glyph reaches past its advance) and between the
+// date and the amount.
+constexpr int TEXT_RIGHT_PAD = 4;
+constexpr int DATE_AMOUNT_GAP = 12;
+
+QString AmountText(int unit, const QModelIndex& index)
+{
+    const qint64 amount = index.data(TransactionTableModel::AmountRole).toLongLong();
+    QString text = TalvernUnits::formatWithUnit(unit, amount, true);
+    if (!index.data(TransactionTableModel::ConfirmedRole).toBool()) text = QStringLiteral("[") + text + QStringLiteral("]");
+    return text;
+}
 
 } // namespace
 
@@ -37,12 +53,12 @@ void TxViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
     const QRect mainRect = option.rect;
     const QRect decorationRect(mainRect.topLeft(), QSize(DECORATION_SIZE, DECORATION_SIZE));
-    const int xspace = DECORATION_SIZE + 8;
+    const int xspace = TEXT_LEFT;
     const int ypad = 6;
     const int halfheight = (mainRect.height() - 2 * ypad) / 2;
-    const QRect amountRect(mainRect.left() + xspace, mainRect.top() + ypad, mainRect.width() - xspace, halfheight);
-    const QRect addressRect(mainRect.left() + xspace, mainRect.top() + ypad + halfheight, mainRect.width() - xspace,
-                            halfheight);
+    const int textWidth = mainRect.width() - xspace - TEXT_RIGHT_PAD;
+    const QRect amountRect(mainRect.left() + xspace, mainRect.top() + ypad, textWidth, halfheight);
+    const QRect addressRect(mainRect.left() + xspace, mainRect.top() + ypad + halfheight, textWidth, halfheight);
     icon.paint(painter, decorationRect, Qt::AlignCenter, QIcon::Normal, QIcon::Off);
 
     QColor foreground = option.palette.color(QPalette::Text);
@@ -54,14 +70,21 @@ void TxViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     else if (!confirmed) foreground = QColor(128, 128, 128);
     else foreground = option.palette.color(QPalette::Text);
     painter->setPen(foreground);
-    QString amountText = TalvernUnits::formatWithUnit(unit, amount, true);
-    if (!confirmed) amountText = QStringLiteral("[") + amountText + QStringLiteral("]");
+    const QString amountText = AmountText(unit, index);
     painter->drawText(amountRect, Qt::AlignRight | Qt::AlignVCenter, amountText);
 
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(amountRect, Qt::AlignLeft | Qt::AlignVCenter, GUIUtil::dateTimeStr(date));
 
     painter->restore();
+}
+
+int TxViewDelegate::widthNeeded(const QFont& font, const QModelIndex& index) const
+{
+    const QFontMetrics metrics(font);
+    const QString date = GUIUtil::dateTimeStr(index.data(TransactionTableModel::DateRole).toDateTime());
+    return TEXT_LEFT + metrics.horizontalAdvance(date) + DATE_AMOUNT_GAP +
+           metrics.horizontalAdvance(AmountText(unit, index)) + TEXT_RIGHT_PAD;
 }
 
 QSize TxViewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -139,6 +162,11 @@ void OverviewPage::setModel(WalletModel* modelIn)
         ui->listTransactions->setModel(filter);
         ui->listTransactions->setModelColumn(TransactionTableModel::ToAddress);
         delete previous;
+        connect(filter, &QAbstractItemModel::rowsInserted, this, &OverviewPage::updateListWidth);
+        connect(filter, &QAbstractItemModel::rowsRemoved, this, &OverviewPage::updateListWidth);
+        connect(filter, &QAbstractItemModel::modelReset, this, &OverviewPage::updateListWidth);
+        connect(filter, &QAbstractItemModel::dataChanged, this, &OverviewPage::updateListWidth);
+        connect(filter, &QAbstractItemModel::layoutChanged, this, &OverviewPage::updateListWidth);
 
         setBalance(model->getBalance(), model->getUnconfirmedBalance(), model->getImmatureBalance());
         connect(model, &WalletModel::balanceChanged, this, &OverviewPage::setBalance);
@@ -159,7 +187,19 @@ void OverviewPage::updateDisplayUnit()
     if (currentBalance != -1) setBalance(currentBalance, currentUnconfirmedBalance, currentImmatureBalance);
 
     txdelegate->unit = model->getOptionsModel()->getDisplayUnit();
+    updateListWidth();
     ui->listTransactions->update();
+}
+
+void OverviewPage::updateListWidth()
+{
+    if (!filter) return;
+    int width = 0;
+    for (int row = 0; row < filter->rowCount(); row++)
+        width = std::max(width, txdelegate->widthNeeded(ui->listTransactions->font(),
+                                                        filter->index(row, TransactionTableModel::ToAddress)));
+    // The list has no vertical scroll bar; only its frame is beside the rows.
+    ui->listTransactions->setMinimumWidth(width + 2 * ui->listTransactions->frameWidth());
 }
 
 void OverviewPage::showOutOfSync(bool fShow)

@@ -29,6 +29,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The width a row needs in the font so that its date and its amount, on one line, stand apart
+    // and whole.
+    int widthNeeded(const QFont& font, const QModelIndex& index) const;
 
     // The TalvernUnits unit the amounts are shown in; KOLT at first.
     int unit = 0;
@@ -59,6 +62,8 @@ signals:
 
 private slots:
     void updateDisplayUnit();
+    // Keeps the list of recent transactions at least as wide as its rows need.
+    void updateListWidth();
     void handleTransactionClicked(const QModelIndex& index);
 
 private:

@@ -51,11 +51,20 @@ RPCConsole::RPCConsole(QWidget* parent) : QDialog(parent), ui((InitGuiResources(
 
 RPCConsole::~RPCConsole()
 {
-    emit stopExecutor();
-    // The thread ends once its event loop has run the quit; waiting here keeps the command thread
-    // from running a command after the node has begun shutting down.
-    if (executorThread) executorThread->wait();
+    stopCommandThread();
     delete ui;
+}
+
+void RPCConsole::stopCommandThread()
+{
+    if (!executorThread) return;
+    // Commands entered from now on go nowhere.
+    disconnect(this, &RPCConsole::cmdRequest, nullptr, nullptr);
+    emit stopExecutor();
+    // The thread ends once its event loop has run the quit; the commands still queued are
+    // dropped with the executor.
+    executorThread->wait();
+    executorThread = nullptr;
 }
 
 void RPCConsole::startExecutor()

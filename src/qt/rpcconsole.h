@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,7 @@ public:
     static constexpr int MAX_HISTORY = 50;
 
     explicit RPCConsole(QWidget* parent = nullptr);
-    // Stops the command thread and waits for it: a command still running finishes first.
+    // Stops the command thread and waits for it (stopCommandThread).
     ~RPCConsole() override;
     RPCConsole(const RPCConsole&) = delete;
     RPCConsole& operator=(const RPCConsole&) = delete;
@@ -37,6 +38,12 @@ public:
 
     // The class name of a category ("cmd-request", "cmd-reply", "cmd-error", else "misc").
     static QString classNameForCategory(int category);
+
+    // Stops the command thread and waits for it: a command still running finishes first, the
+    // ones queued behind it and any entered later never run. The window calls it before the node
+    // shuts down, so that no command reaches a wallet being closed. Does nothing the second time.
+    void stopCommandThread();
+    bool isCommandThreadRunning() const { return executorThread && executorThread->isRunning(); }
 
     // The commands entered, oldest first.
     const QStringList& history() const { return commandHistory; }

@@ -1,5 +1,6 @@
 #include "qt/savefiledialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,6 +24,15 @@ QString ShowToolkitDialog(QWidget* parent, const QString& caption, const QString
 
 } // namespace
 
+QString defaultSaveFolder()
+{
+    // The toolkit's dialog takes the last part of a folder that does not exist for the file name
+    // (it would propose to save as "Documents").
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
 {
     SaveFileChooser previous = std::move(CurrentChooser());
@@ -33,7 +43,7 @@ SaveFileChooser setSaveFileChooser(SaveFileChooser chooser)
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                         QString* selectedSuffixOut)
 {
-    QString myDir = dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : dir;
+    QString myDir = dir.isEmpty() ? defaultSaveFolder() : dir;
 
     QString selectedFilter;
     const SaveFileChooser& chooser = CurrentChooser();

@@ -9,7 +9,11 @@ class QWidget;
 
 namespace GUIUtil {
 
-// Asks the user for a file name to save to: the save-file dialog in dir (the documents folder when
+// The folder a save dialog starts in when none is given: the documents folder, or the home
+// folder when there is no documents folder.
+QString defaultSaveFolder();
+
+// Asks the user for a file name to save to: the save-file dialog in dir (defaultSaveFolder when
 // dir is empty). A name without a suffix of its own gets the one of the selected filter: with
 // "Comma separated file (*.csv)" a name "report" or "report." becomes "report.csv". The suffix
 // found (possibly empty) goes to *selectedSuffixOut when given. Empty text when the user cancels.

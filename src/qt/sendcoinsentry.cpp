@@ -8,6 +8,7 @@
 #include "qt/optionsmodel.h"
 #include "qt/walletmodel.h"
 #include "script/transaction.h"
+#include "util/network.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +17,7 @@ SendCoinsEntry::SendCoinsEntry(QWidget* parent) : QFrame(parent), ui(new Ui::Sen
 {
     ui->setupUi(this);
     ui->addAsLabel->setPlaceholderText(tr("Enter a label for this address to add it to your address book"));
-    ui->payTo->setPlaceholderText(tr("Enter a Solvenar address (starts with D)"));
+    showAddressPlaceholder();
     setFocusPolicy(Qt::TabFocus);
     setFocusProxy(ui->payTo);
     GUIUtil::setupAddressWidget(ui->payTo, this);
@@ -50,9 +51,18 @@ void SendCoinsEntry::on_payTo_textChanged(const QString& address)
     if (!associatedLabel.isEmpty()) ui->addAsLabel->setText(associatedLabel);
 }
 
+void SendCoinsEntry::showAddressPlaceholder()
+{
+    // Addresses of the test network start with "n".
+    ui->payTo->setPlaceholderText(fTestNetwork ? tr("Enter a Solvenar address (starts with n)")
+                                               : tr("Enter a Solvenar address (starts with D)"));
+}
+
 void SendCoinsEntry::setModel(WalletModel* modelIn)
 {
     model = modelIn;
+    // The first row is built with the window, before start-up has chosen the network.
+    showAddressPlaceholder();
     if (model && model->getOptionsModel())
         connect(model->getOptionsModel(), &OptionsModel::displayUnitChanged, this, &SendCoinsEntry::updateDisplayUnit);
     clear();

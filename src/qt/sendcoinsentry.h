@@ -49,6 +49,9 @@ private Q_SLOTS:
     void updateDisplayUnit();
 
 private:
+    // The address field's placeholder, for the network the program runs on.
+    void showAddressPlaceholder();
+
     Ui::SendCoinsEntry* ui;
     WalletModel* model = nullptr;
 };

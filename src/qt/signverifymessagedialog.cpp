@@ -84,13 +84,7 @@ SignVerifyMessageDialog::SignVerifyMessageDialog(QWidget* parent)
 {
     ui->setupUi(this);
 
-    const QString example = ExampleAddress();
-    ui->addressIn_SM->setToolTip(tr("The address to sign the message with") + QStringLiteral(" ") +
-                                 tr("(e.g. %1)").arg(example));
-    ui->addressIn_VM->setToolTip(tr("The address the message was signed with") + QStringLiteral(" ") +
-                                 tr("(e.g. %1)").arg(example));
-    ui->addressIn_SM->setPlaceholderText(tr("Enter a Solvenar address (e.g. %1)").arg(example));
-    ui->addressIn_VM->setPlaceholderText(tr("Enter a Solvenar address (e.g. %1)").arg(example));
+    showExampleAddress();
     ui->signatureOut_SM->setPlaceholderText(tr("Click \"Sign Message\" to generate signature"));
     ui->signatureIn_VM->setPlaceholderText(tr("Enter Solvenar signature"));
 
@@ -113,9 +107,23 @@ SignVerifyMessageDialog::~SignVerifyMessageDialog()
     delete ui;
 }
 
+void SignVerifyMessageDialog::showExampleAddress()
+{
+    const QString example = ExampleAddress();
+    ui->addressIn_SM->setToolTip(tr("The address to sign the message with") + QStringLiteral(" ") +
+                                 tr("(e.g. %1)").arg(example));
+    ui->addressIn_VM->setToolTip(tr("The address the message was signed with") + QStringLiteral(" ") +
+                                 tr("(e.g. %1)").arg(example));
+    ui->addressIn_SM->setPlaceholderText(tr("Enter a Solvenar address (e.g. %1)").arg(example));
+    ui->addressIn_VM->setPlaceholderText(tr("Enter a Solvenar address (e.g. %1)").arg(example));
+}
+
 void SignVerifyMessageDialog::setModel(WalletModel* modelIn)
 {
     model = modelIn;
+    // The window builds the dialog before start-up has chosen the network; by the time the
+    // wallet is bound it has.
+    showExampleAddress();
 }
 
 void SignVerifyMessageDialog::setAddress_SM(const QString& address)

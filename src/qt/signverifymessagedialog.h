@@ -64,6 +64,10 @@ private slots:
     void on_clearButton_VM_clicked();
 
 private:
+    // The example address of the address fields' tool tips and placeholders, of the network the
+    // program runs on.
+    void showExampleAddress();
+
     Ui::SignVerifyMessageDialog* ui;
     WalletModel* model = nullptr;
     AddressPicker addressPicker;

@@ -4,6 +4,7 @@
 #include "qt/addresstablemodel.h"
 #include "qt/clientmodel.h"
 #include "qt/guiresources.h"
+#include "qt/guiutil.h"
 #include "qt/miningpage.h"
 #include "qt/notificator.h"
 #include "qt/optionsmodel.h"
@@ -50,7 +51,7 @@ TalvernGUI::TalvernGUI(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(tr("Solvenar") + " - " + tr("Wallet"));
     QApplication::setWindowIcon(QIcon(":icons/talvern"));
     setWindowIcon(QIcon(":icons/talvern"));
-    QApplication::setFont(QFont("Comic Sans MS", 10, QFont::Normal, false));
+    QApplication::setFont(GUIUtil::windowFont());
     setAcceptDrops(true);
 
     setUpActions();
@@ -320,6 +321,11 @@ void TalvernGUI::setClientModel(ClientModel* clientModel)
     debugWindow->setClientModel(clientModel);
     pageAddressBook->setOptionsModel(clientModel->getOptionsModel());
     pageReceive->setOptionsModel(clientModel->getOptionsModel());
+}
+
+void TalvernGUI::stopDebugConsole()
+{
+    if (debugWindow) debugWindow->stopCommandThread();
 }
 
 void TalvernGUI::setWalletModel(WalletModel* walletModel)

@@ -58,6 +58,10 @@ public:
     void setClientModel(ClientModel* clientModel);
     void setWalletModel(WalletModel* walletModel);
 
+    // Stops the debug console's command thread and waits for a command still running; commands
+    // queued or entered later never run. Called before the node shuts down.
+    void stopDebugConsole();
+
     // Replaces the notificator the notices go through (tests hand in one over their own tray).
     void setNotificator(std::unique_ptr<Notificator> notificator);
     // Replaces the clock of the block age (tests); an empty clock goes back to the wall clock.

@@ -270,9 +270,8 @@ void TalvernGUI::unlockWallet()
 
 void TalvernGUI::backupWallet()
 {
-    const QString saveDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString filename =
-        GUIUtil::getSaveFileName(this, tr("Backup Wallet"), saveDir, tr("Wallet Data (*.dat)"));
+        GUIUtil::getSaveFileName(this, tr("Backup Wallet"), GUIUtil::defaultSaveFolder(), tr("Wallet Data (*.dat)"));
     if (filename.isEmpty()) return;
     if (!boundWalletModel || !boundWalletModel->backupWallet(filename)) {
         QMessageBox::warning(this, tr("Backup Failed"),

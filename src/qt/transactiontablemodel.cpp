@@ -135,9 +135,16 @@ public:
         if (idx < 0 || idx >= records.size()) return nullptr;
         TransactionRecord* rec = records[idx];
         if (rec->statusUpdateNeeded()) {
-            LOCK2(ChainState().cs_main, wallet->cs_wallet);
-            auto mi = wallet->mapWallet.find(rec->hash);
-            if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
+            // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
+            // last status and is refreshed when next asked for.
+            TRY_LOCK(ChainState().cs_main, lockMain);
+            if (lockMain) {
+                TRY_LOCK(wallet->cs_wallet, lockWallet);
+                if (lockWallet) {
+                    auto mi = wallet->mapWallet.find(rec->hash);
+                    if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
+                }
+            }
         }
         return rec;
     }
@@ -182,8 +189,15 @@ void TransactionTableModel::updateTransaction(const QString& hash, int status)
 
 void TransactionTableModel::updateConfirmations()
 {
-    if (ChainState().nBestHeight == cachedNumBlocks) return;
-    cachedNumBlocks = ChainState().nBestHeight;
+    // The poll never waits for cs_main; a busy chain skips this tick.
+    int nHeight = 0;
+    {
+        TRY_LOCK(ChainState().cs_main, lockMain);
+        if (!lockMain) return;
+        nHeight = ChainState().nBestHeight;
+    }
+    if (nHeight == cachedNumBlocks) return;
+    cachedNumBlocks = nHeight;
     if (priv->size() == 0) return;
     emit dataChanged(index(0, Status), index(priv->size() - 1, Status));
     emit dataChanged(index(0, ToAddress), index(priv->size() - 1, ToAddress));

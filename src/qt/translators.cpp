@@ -31,6 +31,9 @@ InstalledTranslators InstallTranslators(const QString& languageName, const Trans
         QCoreApplication::installTranslator(translator.get());
         translators.push_back(std::move(translator));
     };
+    // The English plural forms ("1 day ago", "5 days ago") come from a translation too; installed
+    // first, every other one is asked before it, so a language's own forms win.
+    install(QString::fromLatin1(ENGLISH_TRANSLATION), dirs.appDirectory);
     if (!baseName.isEmpty()) install(QStringLiteral("qt_") + baseName, dirs.qtDirectory);
     if (!languageName.isEmpty()) install(QStringLiteral("qt_") + languageName, dirs.qtDirectory);
     install(baseName, dirs.appDirectory);

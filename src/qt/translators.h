@@ -28,9 +28,15 @@ TranslationDirectories DefaultTranslationDirectories();
 // the command line does not give it), else the system locale's name, such as "de_DE".
 QString GetGuiLanguageName();
 
-// Loads and installs up to four translators for languageName, the least specific first:
-// "qt_" + base and "qt_" + full name from dirs.qtDirectory, then base and full name from
-// dirs.appDirectory, where the base name is the full name cut at its last '_' (none without one).
+// The program's English translation, which holds only the English plural forms of the texts
+// with a count.
+inline constexpr const char* ENGLISH_TRANSLATION = "en";
+
+// Loads and installs up to five translators for languageName, the least specific first: the
+// English translation from dirs.appDirectory, whatever the language (also "C" and languages
+// without a translation); "qt_" + base and "qt_" + full name from dirs.qtDirectory; then base and
+// full name from dirs.appDirectory, where the base name is the full name cut at its last '_' (none
+// without one).
 // The application asks the translator installed last first, so the most specific translation of
 // a text wins and a less specific one fills in what it lacks. A file that does not load is skipped
 // without a message. Needs the application object.

@@ -113,13 +113,14 @@ void WalletModel::updateStatus()
 
 void WalletModel::pollBalanceChanged()
 {
-    int nHeight;
-    {
-        LOCK(ChainState().cs_main);
-        nHeight = ChainState().nBestHeight;
-    }
-    if (nHeight == cachedNumBlocks) return;
-    cachedNumBlocks = nHeight;
+    // The poll never waits for the chain or the wallet: a core thread may hold them for long; this
+    // tick is skipped and the next one tries again. The balances are read under the locks taken.
+    TRY_LOCK(ChainState().cs_main, lockMain);
+    if (!lockMain) return;
+    TRY_LOCK(wallet->cs_wallet, lockWallet);
+    if (!lockWallet) return;
+    if (ChainState().nBestHeight == cachedNumBlocks) return;
+    cachedNumBlocks = ChainState().nBestHeight;
     checkBalanceChanged();
 }
 

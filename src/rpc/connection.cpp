@@ -14,8 +14,8 @@
 #include <sys/socket.h>
 #include <thread>
 
-CRPCConnection::CRPCConnection(boost::asio::io_context& io, boost::asio::ssl::context& context, bool fUseTls)
-    : tlsStream(io, context), stream(SSLIOStreamDevice(tlsStream, fUseTls))
+CRPCConnection::CRPCConnection(boost::asio::ssl::context& context, bool fUseTls)
+    : tlsStream(ioConnection, context), stream(SSLIOStreamDevice(tlsStream, fUseTls, &activity))
 {
 }
 
@@ -55,6 +55,46 @@ void CRPCConnection::Interrupt()
     if (!fAnswering) ShutdownSocket();
 }
 
+void CRPCConnection::DrainBeforeClose(size_t nMaxBytes)
+{
+    try {
+        stream.flush();
+    } catch (const std::exception&) {
+        return;
+    }
+    int fd = tlsStream.lowest_layer().native_handle();
+    if (fd < 0 || ::shutdown(fd, SHUT_WR) != 0) return;
+    char buf[4096];
+    size_t nDropped = 0;
+    while (nDropped < nMaxBytes) {
+        // The socket blocks; the deadline's shutdown ends the wait.
+        ssize_t n = ::recv(fd, buf, sizeof(buf), 0);
+        if (n <= 0) return;
+        activity.Touch();
+        nDropped += static_cast<size_t>(n);
+    }
+}
+
+void CRPCConnection::AllowSilence(std::chrono::milliseconds silence)
+{
+    std::lock_guard<std::mutex> lock(mutexRequest);
+    activity.Touch();
+    allowedSilence = silence;
+}
+
+bool CRPCConnection::ExpireIfSilent(std::chrono::steady_clock::time_point now)
+{
+    std::lock_guard<std::mutex> lock(mutexRequest);
+    if (allowedSilence.count() <= 0) return false;
+    const int64_t nNow =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    if (nNow - activity.LastMillis() <= allowedSilence.count()) return false;
+    // Once is enough: the owning thread's read or write ends and it closes the connection.
+    allowedSilence = std::chrono::milliseconds(0);
+    ShutdownSocket();
+    return true;
+}
+
 bool CRPCConnection::BeginRequest()
 {
     std::lock_guard<std::mutex> lock(mutexRequest);
@@ -71,6 +111,9 @@ void CRPCConnection::EndRequest()
 }
 
 namespace {
+
+// Most bytes read and dropped after a refusing reply before the connection is closed.
+constexpr size_t MAX_RPC_DRAIN_BYTES = 1048576;
 
 // Wipes the texts of the parsed request when the call is over, whichever way it ends: they may
 // carry passphrases.
@@ -124,11 +167,26 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
 {
     std::iostream& stream = conn.GetStream();
     bool fKeepRunning = true;
+    bool fFirst = true;
     while (fKeepRunning && !fShuttingDown && !fStopping) {
+        // A fresh connection owes its request at once; between requests it may rest longer. Once
+        // the first byte is in, every pause counts against the request's deadline.
+        conn.AllowSilence(fFirst ? options.requestTimeout : options.idleTimeout);
+        fFirst = false;
         CHttpHeaders mapHeaders;
         int nProto = 0;
+        if (stream.rdbuf()->sgetc() == std::char_traits<char>::eof()) return;
+        conn.AllowSilence(options.requestTimeout);
         ReadHttpStatusLine(stream, nProto);
         int64_t nLength = ReadHttpHeaders(stream, mapHeaders);
+
+        // A head past the bounds failed the stream before its end: refused, and told so.
+        if (stream.fail() && !stream.eof()) {
+            stream.clear();
+            stream << BuildHttpReply(400, "", false) << std::flush;
+            if (!options.fUseTls) conn.DrainBeforeClose(MAX_RPC_DRAIN_BYTES);
+            return;
+        }
 
         // The login is checked before any body is read.
         if (mapHeaders.count("authorization") == 0) {
@@ -143,9 +201,15 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
             stream << BuildHttpReply(401, "", false) << std::flush;
             return;
         }
+        conn.fAuthorized = true;
 
         std::string strBody;
-        ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody);
+        // A body that the stream ended before its announced length is not a request: nothing runs,
+        // nothing is answered.
+        if (ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody) == HttpBodyResult::CutShort) {
+            WipeMemory(strBody.data(), strBody.size());
+            return;
+        }
         fKeepRunning = mapHeaders["connection"] != "close";
 
         // The reply of a request that stops the server still reaches its client.
@@ -155,16 +219,21 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
             ~CAnswering() { conn.EndRequest(); }
         } answering{conn};
         CRPCRequest request;
+        // A call may take long; its reply is written under the request's deadline again.
+        conn.AllowSilence(std::chrono::milliseconds(0));
         try {
             std::string strReply = ExecuteBody(strBody, request);
             WipeMemory(strBody.data(), strBody.size());
+            conn.AllowSilence(options.requestTimeout);
             stream << BuildHttpReply(200, strReply, fKeepRunning) << std::flush;
         } catch (const CJsonValue& error) {
             WipeMemory(strBody.data(), strBody.size());
+            conn.AllowSilence(options.requestTimeout);
             SendRPCErrorReply(stream, SendableError(error), request.id);
             return;
         } catch (const std::exception& e) {
             WipeMemory(strBody.data(), strBody.size());
+            conn.AllowSilence(options.requestTimeout);
             SendRPCErrorReply(stream, MakeRPCError(RPC_PARSE_ERROR, e.what()), request.id);
             return;
         }

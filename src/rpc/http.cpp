@@ -82,13 +82,23 @@ int64_t LeadingInt64(const std::string& str)
 }
 
 // One line up to a line feed (dropped); a carriage return before it stays. False when the stream
-// ended before anything was read, or the line grew past the bound (the stream is then failed).
+// ended before anything was read, or the line grew past the bound (the stream is then failed). The
+// bytes are taken from the stream's buffer directly: a formatted read per byte costs a sentry each.
 bool ReadLine(std::istream& stream, std::string& strLine)
 {
     strLine.clear();
-    char c;
+    std::streambuf* psb = stream.rdbuf();
+    if (!stream.good() || psb == nullptr) {
+        stream.setstate(std::ios::failbit);
+        return false;
+    }
     bool fAny = false;
-    while (stream.get(c)) {
+    for (;;) {
+        const int c = psb->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            stream.setstate(std::ios::eofbit | std::ios::failbit);
+            return fAny;
+        }
         fAny = true;
         if (c == '\n') return true;
         if (strLine.size() >= MAX_HTTP_LINE_SIZE) {
@@ -96,9 +106,8 @@ bool ReadLine(std::istream& stream, std::string& strLine)
             strLine.clear();
             return false;
         }
-        strLine.push_back(c);
+        strLine.push_back(static_cast<char>(c));
     }
-    return fAny;
 }
 
 std::string ToLower(std::string str)
@@ -190,19 +199,28 @@ int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
     return nLength;
 }
 
-bool ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
-                  std::string& strBodyOut)
+HttpBodyResult ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
+                            std::string& strBodyOut)
 {
     strBodyOut.clear();
-    if (nLength < 0 || nLength > MAX_HTTP_BODY_SIZE) return false;
-    if (nLength > 0) {
-        strBodyOut.assign(static_cast<size_t>(nLength), '\0');
-        stream.read(&strBodyOut[0], static_cast<std::streamsize>(nLength));
+    if (nLength < 0 || nLength > MAX_HTTP_BODY_SIZE) return HttpBodyResult::OutOfBounds;
+    // The body grows with what arrives: an announced length costs nothing until its bytes come.
+    const size_t nWanted = static_cast<size_t>(nLength);
+    std::streambuf* psb = stream.rdbuf();
+    bool fCut = nWanted > 0 && (!stream.good() || psb == nullptr);
+    while (!fCut && strBodyOut.size() < nWanted) {
+        const size_t nHave = strBodyOut.size();
+        const size_t nChunk = std::min(nWanted - nHave, HTTP_BODY_READ_CHUNK);
+        strBodyOut.resize(nHave + nChunk);
+        const std::streamsize nRead = psb->sgetn(&strBodyOut[nHave], static_cast<std::streamsize>(nChunk));
+        strBodyOut.resize(nHave + static_cast<size_t>(std::max<std::streamsize>(nRead, 0)));
+        if (static_cast<size_t>(std::max<std::streamsize>(nRead, 0)) < nChunk) fCut = true;
     }
+    if (fCut) stream.setstate(std::ios::eofbit | std::ios::failbit);
     std::string& strConnection = mapHeaders["connection"];
     if (strConnection != "close" && strConnection != "keep-alive")
         strConnection = nProto >= 1 ? "keep-alive" : "close";
-    return true;
+    return fCut ? HttpBodyResult::CutShort : HttpBodyResult::Complete;
 }
 
 int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::string& strBodyOut)
@@ -212,7 +230,10 @@ int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::stri
     int nProto = 0;
     int nStatus = ReadHttpStatusLine(stream, nProto);
     int64_t nLength = ReadHttpHeaders(stream, mapHeadersOut);
-    if (!ReadHttpBody(stream, nLength, nProto, mapHeadersOut, strBodyOut)) return 500;
+    HttpBodyResult result = ReadHttpBody(stream, nLength, nProto, mapHeadersOut, strBodyOut);
+    if (result == HttpBodyResult::OutOfBounds) return 500;
+    // Bytes that never came read as zero bytes: the body has the announced length.
+    if (result == HttpBodyResult::CutShort) strBodyOut.resize(static_cast<size_t>(nLength), '\0');
     return nStatus;
 }
 

@@ -40,13 +40,23 @@ int ReadHttpStatusLine(std::istream& stream, int& nProtoOut);
 // the bounds above empties the map, fails the stream and gives 0.
 int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut);
 
-// Reads exactly nLength body bytes (bytes that never arrive stay zero) and settles the connection
-// header: unless it is exactly "close" or "keep-alive", it becomes "keep-alive" for HTTP/1.1 and up
-// and "close" otherwise. A length outside 0 .. MAX_HTTP_BODY_SIZE reads nothing and returns false.
-bool ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
-                  std::string& strBodyOut);
+// Bytes of a body asked of the stream at a time; the body never holds more room than it has
+// bytes and one such step.
+inline constexpr size_t HTTP_BODY_READ_CHUNK = 65536;
 
-// The status line, the headers and the body in one go; 500 when the length is out of bounds.
+enum class HttpBodyResult {
+    Complete,    // all nLength bytes were read
+    CutShort,    // the stream ended first: the body holds what arrived, the stream is failed
+    OutOfBounds, // nLength outside 0 .. MAX_HTTP_BODY_SIZE: nothing read, headers as they were
+};
+
+// Reads nLength body bytes as they arrive and settles the connection header: unless it is exactly
+// "close" or "keep-alive", it becomes "keep-alive" for HTTP/1.1 and up and "close" otherwise.
+HttpBodyResult ReadHttpBody(std::istream& stream, int64_t nLength, int nProto, CHttpHeaders& mapHeaders,
+                            std::string& strBodyOut);
+
+// The status line, the headers and the body in one go; 500 when the length is out of bounds. Bytes
+// of a body cut short read as zero bytes, so that the body has the announced length.
 int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::string& strBodyOut);
 
 // Whether the "authorization" header is "Basic " and the Base64 form of strAuthExpected

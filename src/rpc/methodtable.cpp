@@ -26,6 +26,7 @@
 
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -94,6 +95,40 @@ const CRPCMethod vRPCMethodRows[] = {
     {"sendrawtransaction", &sendrawtransaction, false},
 };
 
+// The safe-mode text, as GetWarnings("rpc") last gave it. It depends on the tip, the best invalid
+// work and -testsafemode only, so it is asked again (under cs_main) only when one has changed.
+class CSafeModeCache
+{
+public:
+    std::string Get()
+    {
+        const bool fTestOption = GetArgBool("-testsafemode", false);
+        // Read before the text is made: a change while it is made leaves the count ahead, and the
+        // next call makes the text again.
+        const uint64_t nChanges = TipOrInvalidWorkChangeCount();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (fValid && nChanges == nChangesSeen && fTestOption == fTestOptionSeen) return strWarning;
+        }
+        std::string strNew = GetWarnings("rpc");
+        std::lock_guard<std::mutex> lock(mutex);
+        fValid = true;
+        nChangesSeen = nChanges;
+        fTestOptionSeen = fTestOption;
+        strWarning = strNew;
+        return strNew;
+    }
+
+private:
+    std::mutex mutex;
+    bool fValid = false;          // guarded by mutex
+    uint64_t nChangesSeen = 0;    // guarded by mutex
+    bool fTestOptionSeen = false; // guarded by mutex
+    std::string strWarning;       // guarded by mutex
+};
+
+CSafeModeCache safeModeCache;
+
 } // namespace
 
 const CRPCMethodTable rpcMethodTable(vRPCMethodRows, std::size(vRPCMethodRows));
@@ -115,7 +150,7 @@ CJsonValue CRPCMethodTable::Execute(const std::string& strMethod, const CJsonArr
     const CRPCMethod* pmethod = Find(strMethod);
     if (!pmethod) throw MakeRPCError(RPC_METHOD_NOT_FOUND, "Method not found");
 
-    std::string strWarning = GetWarnings("rpc");
+    std::string strWarning = safeModeCache.Get();
     if (!strWarning.empty() && !GetArgBool("-disablesafemode") && !pmethod->allowedInSafeMode)
         throw MakeRPCError(RPC_FORBIDDEN_BY_SAFE_MODE, "Safe mode: " + strWarning);
 

@@ -391,10 +391,10 @@ CJsonValue setgenerate(const CJsonArray& params, bool fHelp)
     bool fGenerate = params[0].GetBool();
     if (params.size() > 1) {
         const int nLimit = params[1].GetInt();
-        mapArgValues["-genproclimit"] = FormatString("%d", nLimit);
+        SetArg("-genproclimit", FormatString("%d", nLimit));
         if (nLimit == 0) fGenerate = false;
     }
-    mapArgValues["-gen"] = fGenerate ? "1" : "0";
+    SetArg("-gen", fGenerate ? "1" : "0");
     SetGenerateState(fGenerate, MiningWallet());
     return CJsonValue();
 }

@@ -22,6 +22,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -110,7 +111,7 @@ bool CRPCServer::Start(const CRPCServerOptions& optionsIn, std::string& strError
 
 void CRPCServer::StartAccept(const std::shared_ptr<tcp::acceptor>& pacceptor)
 {
-    auto pconn = std::make_shared<CRPCConnection>(io, context, options.fUseTls);
+    auto pconn = std::make_shared<CRPCConnection>(context, options.fUseTls);
     pacceptor->async_accept(pconn->Socket(), pconn->peer,
                             [this, pacceptor, pconn](const boost::system::error_code& error) {
                                 HandleAccept(pacceptor, pconn, error);
@@ -147,12 +148,13 @@ void CRPCServer::HandleAcceptCounted(const std::shared_ptr<tcp::acceptor>& pacce
 
     {
         std::lock_guard<std::mutex> lock(mutexConnections);
-        if (setConnections.size() >= options.nMaxConnections) {
+        if (!MakeRoomLocked()) {
             WriteDebugLog("ThreadRPCServer: %u connections are open, refusing %s\n",
                           static_cast<unsigned>(setConnections.size()), pconn->PeerAddressToText().c_str());
             pconn->CloseStream();
             return;
         }
+        pconn->timeAccepted = std::chrono::steady_clock::now();
         setConnections.insert(pconn);
     }
     try {
@@ -183,15 +185,50 @@ void CRPCServer::ServeConnection(std::shared_ptr<CRPCConnection> pconn)
     condConnectionsDone.notify_all();
 }
 
+bool CRPCServer::MakeRoomLocked()
+{
+    size_t nCounted = 0;
+    std::shared_ptr<CRPCConnection> poldestSilent;
+    for (const auto& pconn : setConnections) {
+        if (pconn->fEvicted) continue;
+        nCounted++;
+        if (!pconn->fAuthorized && (!poldestSilent || pconn->timeAccepted < poldestSilent->timeAccepted))
+            poldestSilent = pconn;
+    }
+    if (nCounted < options.nMaxConnections) return true;
+    if (!poldestSilent) return false;
+    // Clients that have not logged in cannot lock out those that have: the oldest of them goes.
+    WriteDebugLog("ThreadRPCServer: %u connections are open, closing the oldest one not logged in, from %s\n",
+                  static_cast<unsigned>(nCounted), poldestSilent->PeerAddressToText().c_str());
+    poldestSilent->fEvicted = true;
+    poldestSilent->Interrupt();
+    return true;
+}
+
+void CRPCServer::ExpireSilentConnections()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutexConnections);
+    for (const auto& pconn : setConnections)
+        if (pconn->ExpireIfSilent(now))
+            WriteDebugLog("ThreadRPCServer: closing a silent connection from %s\n",
+                          pconn->PeerAddressToText().c_str());
+}
+
 void CRPCServer::ArmShutdownTimer()
 {
-    timerShutdown.expires_after(std::chrono::milliseconds(200));
+    // The deadlines are checked a few times within the shortest of them.
+    auto period = std::min({std::chrono::milliseconds(200), options.requestTimeout / 4, options.idleTimeout / 4});
+    period = std::max(period, std::chrono::milliseconds(5));
+    timerShutdown.expires_after(period);
     timerShutdown.async_wait([this](const boost::system::error_code& error) {
         if (error) return;
-        if (fShuttingDown || fStopping)
+        if (fShuttingDown || fStopping) {
             Stop();
-        else
+        } else {
+            ExpireSilentConnections();
             ArmShutdownTimer();
+        }
     });
 }
 
@@ -267,9 +304,11 @@ std::string SuggestedPasswordMessage()
 
 std::mutex mutexRunningServer;
 CRPCServer* pRunningServer = nullptr;
+std::atomic<bool> fStartFailed{false};
 
 void ShowErrorAndShutdown(const std::string& strMessage, bool fSecret)
 {
+    fStartFailed = true;
     coreUISignals.ShowMessageBox(strMessage, TranslateText("Error"),
                                  0x4 | MSGBOX_MODAL | (fSecret ? MSGBOX_SECRET : 0));
     RequestShutdown();
@@ -352,6 +391,11 @@ void ThreadRPCServer()
     } catch (...) {
         ReportExceptionAndRethrow(nullptr, "ThreadRPCServer()");
     }
+}
+
+bool RPCServerStartFailed()
+{
+    return fStartFailed;
 }
 
 void StopRPCServer()

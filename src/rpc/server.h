@@ -12,6 +12,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,14 @@
 
 class CRPCConnection;
 
-// Most connections served at once; a client beyond them is closed at once.
+// Most connections served at once. When they are all open, the oldest one that has not yet passed
+// the login is closed to make room; a client beyond connections that all have is closed at once.
 inline constexpr size_t MAX_RPC_CONNECTIONS = 64;
+
+// How long a client may stay silent: while it owes bytes of a request's head or body (and while it
+// does not take the bytes of a reply), and between the requests of a kept-alive connection.
+inline constexpr std::chrono::milliseconds RPC_REQUEST_TIMEOUT{30000};
+inline constexpr std::chrono::milliseconds RPC_IDLE_TIMEOUT{60000};
 
 struct CRPCServerOptions
 {
@@ -43,6 +50,8 @@ struct CRPCServerOptions
     std::string strPrivateKeyFile;
     std::string strCiphers;
     size_t nMaxConnections = MAX_RPC_CONNECTIONS;
+    std::chrono::milliseconds requestTimeout = RPC_REQUEST_TIMEOUT;
+    std::chrono::milliseconds idleTimeout = RPC_IDLE_TIMEOUT;
 };
 
 class CRPCServer
@@ -62,8 +71,9 @@ public:
     uint16_t GetPort() const { return nBoundPort; }
 
     // Accepts clients on the calling thread until Stop is called or shutdown begins
-    // (fShuttingDown, looked at every 200 ms); then closes the listening sockets and every open
-    // connection and waits for the connection threads to end.
+    // (fShuttingDown, looked at every 200 ms, when the connections' deadlines are checked too);
+    // then closes the listening sockets and every open connection and waits for the connection
+    // threads to end.
     void Run();
 
     // Makes Run end; callable from any thread, also before Run.
@@ -80,6 +90,11 @@ private:
                              const std::shared_ptr<CRPCConnection>& pconn,
                              const boost::system::error_code& error);
     void ArmShutdownTimer();
+    // Shuts down the connections silent past their deadlines.
+    void ExpireSilentConnections();
+    // Whether there is room for one more connection, after closing the oldest connection that has
+    // not passed the login when the bound is reached. Under mutexConnections.
+    bool MakeRoomLocked();
     void CloseEverything();
     void ServeConnection(std::shared_ptr<CRPCConnection> pconn);
     bool Listen(const boost::asio::ip::tcp::endpoint& endpoint, int nV6Only, std::string& strError,
@@ -113,6 +128,9 @@ bool ReadRPCServerOptions(CRPCServerOptions& options, std::string& strMessage);
 // and each connection thread in vnRunningThreads[THREAD_RPCHANDLER]. A settings or bind failure is shown to
 // the user and asks for shutdown.
 void ThreadRPCServer();
+
+// Whether ThreadRPCServer gave up for its settings or its port (and asked for the shutdown).
+bool RPCServerStartFailed();
 
 // Ends the running server of ThreadRPCServer, if any; its thread returns soon after.
 void StopRPCServer();

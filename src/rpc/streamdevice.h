@@ -12,10 +12,31 @@
 #include <boost/iostreams/stream.hpp>
 #include <boost/system/system_error.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <ios>
 #include <string>
 
 using CTlsSocketStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket>;
+
+// When bytes last moved through a device, in milliseconds of the steady clock: the device stores
+// it, the server's deadline check reads it from another thread.
+class CActivityClock
+{
+public:
+    static int64_t NowMillis()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void Touch() { nLastMillis.store(NowMillis(), std::memory_order_relaxed); }
+    int64_t LastMillis() const { return nLastMillis.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<int64_t> nLastMillis{NowMillis()};
+};
 
 class SSLIOStreamDevice
 {
@@ -23,8 +44,9 @@ public:
     typedef char char_type;
     typedef boost::iostreams::bidirectional_device_tag category;
 
-    SSLIOStreamDevice(CTlsSocketStream& streamIn, bool fUseTlsIn)
-        : handshakePending(fUseTlsIn), useTls(fUseTlsIn), stream(&streamIn)
+    // pactivityIn, when given, is touched whenever bytes are read or written.
+    SSLIOStreamDevice(CTlsSocketStream& streamIn, bool fUseTlsIn, CActivityClock* pactivityIn = nullptr)
+        : handshakePending(fUseTlsIn), useTls(fUseTlsIn), stream(&streamIn), pactivity(pactivityIn)
     {
     }
 
@@ -37,6 +59,7 @@ public:
             useTls ? stream->read_some(boost::asio::buffer(s, static_cast<std::size_t>(n)), ec)
                    : stream->next_layer().read_some(boost::asio::buffer(s, static_cast<std::size_t>(n)), ec);
         if (ec || nRead == 0) return -1;
+        if (pactivity) pactivity->Touch();
         return static_cast<std::streamsize>(nRead);
     }
 
@@ -45,10 +68,13 @@ public:
     {
         boost::system::error_code ec;
         if (!Handshake(boost::asio::ssl::stream_base::client, ec)) throw boost::system::system_error(ec);
-        if (useTls)
-            boost::asio::write(*stream, boost::asio::buffer(s, static_cast<std::size_t>(n)));
-        else
-            boost::asio::write(stream->next_layer(), boost::asio::buffer(s, static_cast<std::size_t>(n)));
+        std::size_t nDone = 0;
+        const std::size_t nTotal = static_cast<std::size_t>(n);
+        while (nDone < nTotal) {
+            const auto buffer = boost::asio::buffer(s + nDone, nTotal - nDone);
+            nDone += useTls ? stream->write_some(buffer) : stream->next_layer().write_some(buffer);
+            if (pactivity) pactivity->Touch();
+        }
         return n;
     }
 
@@ -68,6 +94,7 @@ private:
     bool handshakePending;
     bool useTls;
     CTlsSocketStream* stream;
+    CActivityClock* pactivity;
 };
 
 // The buffered stream of HTTP text over the device.

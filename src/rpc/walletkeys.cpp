@@ -68,8 +68,12 @@ CJsonValue importprivkey(const CJsonArray& params, bool fHelp)
     wallet.SetAddressBookEntry(CDestination(keyID), strLabel);
     // A key already held is taken again (label and rescan) without a second record, which the
     // file would refuse. A locked encrypted wallet refuses new keys; the label stays.
-    if (!wallet.HasKey(keyID) && !wallet.AddKey(key))
-        throw MakeRPCError(RPC_WALLET_ERROR, "Error adding key to wallet");
+    if (!wallet.HasKey(keyID)) {
+        if (!wallet.AddKey(key)) throw MakeRPCError(RPC_WALLET_ERROR, "Error adding key to wallet");
+        // The label was announced while the address was not yet ours: announce it again, so that
+        // the window moves the row among the wallet's own addresses.
+        wallet.NotifyAddressBookChanged(&wallet, CDestination(keyID), strLabel, true, CT_UPDATED);
+    }
 
     wallet.ScanBlocksForTransactions(ChainState().pindexGenesis, true);
     wallet.ReacceptWalletTransactions();

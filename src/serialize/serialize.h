@@ -55,6 +55,18 @@
 #include <utility>
 #include <vector>
 
+// A failure of a byte stream. what() is exactly the text it was made with: the standard
+// library's own failure appends its error category's text, which callers and the log must not see.
+class CStreamFailure : public std::ios_base::failure
+{
+public:
+    explicit CStreamFailure(const std::string& strWhatIn) : std::ios_base::failure(strWhatIn), strWhat(strWhatIn) {}
+    const char* what() const noexcept override { return strWhat.c_str(); }
+
+private:
+    std::string strWhat;
+};
+
 static_assert(std::endian::native == std::endian::little,
               "integers are written as their in-memory bytes, which must be little-endian");
 
@@ -134,7 +146,7 @@ template <typename Stream> uint64_t ReadCompactSize(Stream& is)
         is.read(reinterpret_cast<char*>(&v), 8);
         nSize = v;
     }
-    if (nSize > MAX_SIZE) throw std::ios_base::failure("ReadCompactSize() : size too large");
+    if (nSize > MAX_SIZE) throw CStreamFailure("ReadCompactSize() : size too large");
     return nSize;
 }
 

@@ -3,7 +3,7 @@
 //
 // Both carry a type (SERIAL_* flags) and a version that are handed to every reader and writer, a
 // state of the standard stream bits and an exception mask of badbit | failbit. A failure is thrown
-// as std::ios_base::failure with the texts below.
+// as a CStreamFailure (a std::ios_base::failure) with exactly the texts below.
 #ifndef SOLVENAR_SERIALIZE_STREAMS_H
 #define SOLVENAR_SERIALIZE_STREAMS_H
 
@@ -18,7 +18,7 @@
 #include <vector>
 
 // What both streams share: the type and version handed to every reader and writer, and the state
-// bits with the exception mask that turns a failure into a thrown std::ios_base::failure.
+// bits with the exception mask that turns a failure into a thrown CStreamFailure.
 class CStreamState
 {
 protected:
@@ -33,7 +33,7 @@ public:
     void setstate(short bits, const char* psz)
     {
         state |= bits;
-        if (state & exceptmask) throw std::ios_base::failure(psz);
+        if (state & exceptmask) throw CStreamFailure(psz);
     }
     bool fail() const { return (state & (std::ios::badbit | std::ios::failbit)) != 0; }
     short rdstate() const { return state; }
@@ -48,6 +48,13 @@ public:
         return SerializedSize(obj, nType, nVersion);
     }
 };
+
+// A stream whose read position has passed this many bytes, and at least as many bytes as are still
+// unread, drops the read bytes at the next erase from the read position: a buffer written at its
+// end while it is read from its front then holds at most about twice its unread bytes.
+inline constexpr size_t DATASTREAM_COMPACT_SIZE = 65536;
+// A stream emptied by an erase or a compaction gives back storage above this many bytes.
+inline constexpr size_t DATASTREAM_KEPT_CAPACITY = 65536;
 
 class CDataStream : public CStreamState
 {
@@ -65,7 +72,7 @@ public:
 
 protected:
     vector_type vch;
-    uint32_t nReadPos;
+    size_type nReadPos;
 
 public:
     CDataStream(int nTypeIn, int nVersionIn) : CStreamState(nTypeIn, nVersionIn), nReadPos(0) {}
@@ -128,24 +135,19 @@ public:
         difference_type n = last - first;
         ALWAYS_ASSERT(last - first >= 0);
         if (it == vch.begin() + nReadPos && static_cast<size_type>(n) <= nReadPos) {
-            nReadPos -= static_cast<uint32_t>(n);
+            nReadPos -= static_cast<size_type>(n);
             std::copy(first, last, vch.begin() + nReadPos);
         } else {
             vch.insert(it, first, last);
         }
     }
 
-    // Erasing from the read position moves the read position; the skipped bytes stay in the
-    // buffer, unless the erase reaches the end, which empties the buffer.
+    // Erasing from the read position moves the read position; the skipped bytes stay in the buffer
+    // until they are many (DATASTREAM_COMPACT_SIZE and at least the unread bytes), when they are
+    // dropped. An erase that reaches the end empties the buffer and gives back large storage.
     iterator erase(iterator it)
     {
-        if (it == vch.begin() + nReadPos) {
-            if (++nReadPos >= vch.size()) {
-                nReadPos = 0;
-                return vch.erase(vch.begin(), vch.end());
-            }
-            return vch.begin() + nReadPos;
-        }
+        if (it == vch.begin() + nReadPos) return erase(it, it + 1);
         return vch.erase(it);
     }
 
@@ -153,21 +155,39 @@ public:
     {
         if (first == vch.begin() + nReadPos) {
             if (last == vch.end()) {
-                nReadPos = 0;
-                return vch.erase(vch.begin(), vch.end());
+                clear();
+                ReleaseExcessCapacity();
+                return vch.end();
             }
-            nReadPos = static_cast<uint32_t>(last - vch.begin());
-            return last;
+            nReadPos = static_cast<size_type>(last - vch.begin());
+            if (nReadPos >= DATASTREAM_COMPACT_SIZE && nReadPos >= vch.size() - nReadPos) {
+                Compact();
+                return vch.begin();
+            }
+            return vch.begin() + nReadPos;
         }
         return vch.erase(first, last);
     }
 
-    // Drops the bytes already read.
+    // Drops the bytes already read; an empty buffer gives back large storage.
     void Compact()
     {
-        vch.erase(vch.begin(), vch.begin() + nReadPos);
+        vch.erase(vch.begin(), vch.begin() + static_cast<difference_type>(nReadPos));
+        nReadPos = 0;
+        if (vch.empty()) ReleaseExcessCapacity();
+    }
+
+    // Empties the stream and gives back all of its storage.
+    void ReleaseStorage()
+    {
+        vector_type().swap(vch);
         nReadPos = 0;
     }
+
+    // The bytes the buffer holds, read ones included, and the storage it has (for reports and
+    // tests of its bounds).
+    size_type StoredSize() const { return vch.size(); }
+    size_type StoredCapacity() const { return vch.capacity(); }
 
     //
     // Stream state
@@ -187,7 +207,7 @@ public:
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
             std::memcpy(pch, vch.data() + nReadPos, static_cast<size_t>(nSize));
-            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            nReadPos = nReadPosNext;
             return;
         }
         if (nReadPosNext == vch.size()) {
@@ -213,7 +233,7 @@ public:
         ALWAYS_ASSERT(nSize >= 0);
         size_t nReadPosNext = nReadPos + static_cast<size_t>(nSize);
         if (nReadPosNext < vch.size()) {
-            nReadPos = static_cast<uint32_t>(nReadPosNext);
+            nReadPos = nReadPosNext;
             return;
         }
         bool fPastEnd = nReadPosNext > vch.size();
@@ -242,6 +262,13 @@ public:
     {
         ::Unserialize(*this, obj, nType, nVersion);
         return *this;
+    }
+
+private:
+    // An empty buffer whose storage is above DATASTREAM_KEPT_CAPACITY gives it back.
+    void ReleaseExcessCapacity()
+    {
+        if (vch.empty() && vch.capacity() > DATASTREAM_KEPT_CAPACITY) vector_type().swap(vch);
     }
 };
 
@@ -288,7 +315,7 @@ public:
 
     void read(char* pch, std::ptrdiff_t nSize)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::read : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::read : file handle is NULL");
         ALWAYS_ASSERT(nSize >= 0);
         if (fread(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit,
@@ -297,7 +324,7 @@ public:
 
     void write(const char* pch, std::ptrdiff_t nSize)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::write : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::write : file handle is NULL");
         ALWAYS_ASSERT(nSize >= 0);
         if (fwrite(pch, 1, static_cast<size_t>(nSize), file) != static_cast<size_t>(nSize))
             setstate(std::ios::failbit, "CAutoFile::write : write failed");
@@ -305,14 +332,14 @@ public:
 
     template <typename T> CAutoFile& operator<<(const T& obj)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator<< : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::operator<< : file handle is NULL");
         ::Serialize(*this, obj, nType, nVersion);
         return *this;
     }
 
     template <typename T> CAutoFile& operator>>(T& obj)
     {
-        if (file == nullptr) throw std::ios_base::failure("CAutoFile::operator>> : file handle is NULL");
+        if (file == nullptr) throw CStreamFailure("CAutoFile::operator>> : file handle is NULL");
         ::Unserialize(*this, obj, nType, nVersion);
         return *this;
     }

@@ -1,6 +1,7 @@
 #include "util/args.h"
 
 #include "util/datadir.h"
+#include "util/sync.h"
 
 #include <boost/program_options/detail/config_file.hpp>
 
@@ -14,6 +15,9 @@ std::map<std::string, std::string> mapArgValues;
 std::map<std::string, std::vector<std::string>> mapArgMultiValues;
 
 namespace {
+
+// Guards the single values against a change while threads run (see args.h).
+CRecursiveMutex cs_args;
 
 // strtoll with base 10: white space, a sign, digits up to the first non-digit; saturates.
 int64_t ReadInt64(const std::string& str)
@@ -106,6 +110,7 @@ void LoadConfigFile(const fs::path& pathConfigFile, std::map<std::string, std::s
 
 std::string GetArgString(const std::string& strName, const std::string& strDefault)
 {
+    LOCK(cs_args);
     auto it = mapArgValues.find(strName);
     if (it != mapArgValues.end()) return it->second;
     return strDefault;
@@ -113,6 +118,7 @@ std::string GetArgString(const std::string& strName, const std::string& strDefau
 
 int64_t GetArgInt64(const std::string& strName, int64_t nDefault)
 {
+    LOCK(cs_args);
     auto it = mapArgValues.find(strName);
     if (it != mapArgValues.end()) return ReadInt64(it->second);
     return nDefault;
@@ -120,6 +126,7 @@ int64_t GetArgInt64(const std::string& strName, int64_t nDefault)
 
 bool GetArgBool(const std::string& strName, bool fDefault)
 {
+    LOCK(cs_args);
     auto it = mapArgValues.find(strName);
     if (it != mapArgValues.end()) return ReadBool(it->second);
     return fDefault;
@@ -127,6 +134,7 @@ bool GetArgBool(const std::string& strName, bool fDefault)
 
 bool SetArgIfUnset(const std::string& strName, const std::string& strValue)
 {
+    LOCK(cs_args);
     if (mapArgValues.count(strName)) return false;
     mapArgValues[strName] = strValue;
     return true;
@@ -135,6 +143,12 @@ bool SetArgIfUnset(const std::string& strName, const std::string& strValue)
 bool SetBoolArgIfUnset(const std::string& strName, bool fValue)
 {
     return SetArgIfUnset(strName, fValue ? "1" : "0");
+}
+
+void SetArg(const std::string& strName, const std::string& strValue)
+{
+    LOCK(cs_args);
+    mapArgValues[strName] = strValue;
 }
 
 fs::path GetConfigFilePath()

@@ -9,6 +9,9 @@
 #include <vector>
 
 // Options by name with the leading '-': the single value, and every value in reading order.
+// Start-up fills and reads them before any other thread runs. Once threads run, the single values
+// are read and written only through the functions below, which take cs_args (a leaf lock: nothing
+// else is taken while it is held); a command such as setgenerate changes a value with SetArg.
 extern std::map<std::string, std::string> mapArgValues;
 extern std::map<std::string, std::vector<std::string>> mapArgMultiValues;
 
@@ -28,12 +31,16 @@ void LoadConfigFile(const boost::filesystem::path& pathConfigFile, std::map<std:
 // "-X" is already present.
 void ApplyNegatedOption(const std::string& strName, std::map<std::string, std::string>& mapSettingsRet);
 
+// The value of an option, or the default when it was not given. Takes cs_args.
 std::string GetArgString(const std::string& strName, const std::string& strDefault);
 int64_t GetArgInt64(const std::string& strName, int64_t nDefault);
 bool GetArgBool(const std::string& strName, bool fDefault = false);
 
+// Stores the value unless the option was given; whether it stored it. Takes cs_args.
 bool SetArgIfUnset(const std::string& strName, const std::string& strValue);
 bool SetBoolArgIfUnset(const std::string& strName, bool fValue);
+// Stores the value whether or not the option was given, safe while other threads read options.
+void SetArg(const std::string& strName, const std::string& strValue);
 
 // -conf (default "solvenar.conf"); a relative path is joined to the base data directory, and is the
 // empty path (no file to read) when there is no data directory.

@@ -55,6 +55,12 @@ const fs::path& GetDataDirectory(bool fNetSpecific)
     return cache.path;
 }
 
+void ForgetDataDirectory()
+{
+    CScopedLock lock(DataDirectoryMutex(), "csPathCached", __FILE__, __LINE__);
+    for (bool fNetSpecific : {false, true}) CachedDirectory(fNetSpecific).fCached.store(false, std::memory_order_release);
+}
+
 fs::path DataDirectoryFromArgs(bool fNetSpecific)
 {
     fs::path path;

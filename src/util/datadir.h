@@ -13,6 +13,10 @@
 // not cached. The empty path means "no data directory", never the working directory: every user
 // of the data directory refuses to work without one.
 const boost::filesystem::path& GetDataDirectory(bool fNetSpecific = true);
+// Forgets both cached directories: the next GetDataDirectory computes them again from the options.
+// For a test that names another -datadir; a reference returned earlier then sees the new value, so
+// no other thread may be using one. Takes the data directory's lock.
+void ForgetDataDirectory();
 // The same directory as the options name it now, neither created nor cached: for a look at the
 // arguments before start-up parses them for good (the graphical program's payment-URI hand-off).
 // Empty when -datadir names no existing directory.

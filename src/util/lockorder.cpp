@@ -220,6 +220,11 @@ bool LockOrderHeldByThisThread(const void* pmutex)
     return IsHeld(HeldLocks(), pmutex);
 }
 
+bool LockOrderAnyHeldByThisThread()
+{
+    return !HeldLocks().empty();
+}
+
 void LockOrderUnlocked(const void* pmutex)
 {
     LockStack& vHeld = HeldLocks();

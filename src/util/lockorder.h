@@ -29,6 +29,8 @@ void LockOrderLocked(const void* pmutex, const char* pszName, const char* pszFil
 void LockOrderUnlocked(const void* pmutex);
 // Whether this thread's stack holds the mutex.
 bool LockOrderHeldByThisThread(const void* pmutex);
+// Whether this thread's stack holds any mutex.
+bool LockOrderAnyHeldByThisThread();
 // Forgets the orders recorded for a mutex that is going away, so that one made later at the same
 // address starts without them.
 void LockOrderForgetMutex(const void* pmutex);

@@ -106,6 +106,8 @@ int WriteToLogFile(const char* pszFormat, va_list args)
         fileout = file;
         if (!file) return 0;
         setbuf(file, nullptr);
+        // The file opened again begins with a new line (and its time stamp).
+        fStartedNewLine = true;
     }
 
     FILE* file = fileout.load();
@@ -171,6 +173,15 @@ bool LogError(const char* pszFormat, ...)
     va_end(args);
     WriteDebugLog("ERROR: %s\n", strMessage.c_str());
     return false;
+}
+
+void CloseDebugLogFile()
+{
+    boost::mutex::scoped_lock lock(LogFileMutex());
+    FILE* file = fileout.exchange(nullptr);
+    if (file) fclose(file);
+    fStartedNewLine = true;
+    fLogReopenRequested = false;
 }
 
 void TrimDebugLog()

@@ -25,6 +25,10 @@ bool LogError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 // Shrinks a debug.log larger than 10,000,000 bytes to its last 200,000 bytes.
 void TrimDebugLog();
 
+// Closes the log file; the next write opens it again, in the data directory of that moment, as
+// the first write of a process does. For tests, each of which starts that way.
+void CloseDebugLogFile();
+
 // Exception reports of thread entry points; pex is the caught standard exception or null.
 std::string FormatExceptionReport(const std::exception* pex, const char* pszThread);
 void LogExceptionReport(const std::exception* pex, const char* pszThread);

@@ -44,6 +44,11 @@ void AssertLockHeld(const CRecursiveMutex& mutex)
     }
 }
 
+bool AnyLockHeldByThisThread()
+{
+    return LockOrderAnyHeldByThisThread();
+}
+
 void CCountingSemaphore::Wait()
 {
     boost::unique_lock<boost::mutex> lock(mutex);

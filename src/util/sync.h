@@ -45,6 +45,9 @@ private:
 
 // Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
 bool LockHeldByThisThread(const CRecursiveMutex& mutex);
+// Whether the calling thread holds any mutex taken through a CScopedLock; such a thread must not
+// wait for the user interface, which may be waiting for that mutex.
+bool AnyLockHeldByThisThread();
 
 // States that the calling thread holds the mutex, for a function whose callers take it (the
 // thread-safety analysis takes it as held from here on). With lock-order checking on (the tests),

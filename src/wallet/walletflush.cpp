@@ -18,8 +18,10 @@
 
 namespace {
 
-// Set by the first flush thread of the process and never cleared.
+// Set by the first flush thread of the process and never cleared (but by a test).
 std::atomic<bool> fFlushThreadStarted{false};
+// Set while the running thread watches the change counter.
+std::atomic<bool> fFlushThreadWatching{false};
 
 // A change must be this old, in whole seconds, before the file is flushed.
 const int64_t QUIET_SECONDS = 2;
@@ -61,6 +63,7 @@ void FlushWalletFileWhenQuiet(const std::string& strFile)
     unsigned int nLastSeen = nWalletFileUpdates;
     unsigned int nLastFlushed = nLastSeen;
     int64_t nLastWalletUpdate = GetUnixTime();
+    fFlushThreadWatching = true;
     while (!fShuttingDown) {
         std::this_thread::sleep_for(PASS_INTERVAL);
 
@@ -75,9 +78,20 @@ void FlushWalletFileWhenQuiet(const std::string& strFile)
             if (TryFlushWalletFile(strFile)) nLastFlushed = nUpdates;
         }
     }
+    fFlushThreadWatching = false;
 }
 
 } // namespace
+
+bool IsWalletFlushWatching()
+{
+    return fFlushThreadWatching;
+}
+
+void AllowAnotherWalletFlushThread()
+{
+    fFlushThreadStarted = false;
+}
 
 void ThreadFlushWalletFile(const std::string& strWalletFile)
 {

@@ -11,4 +11,12 @@
 // the thread runs. Never waits for bitdb.cs_db: a pass that cannot take it at once is skipped.
 void ThreadFlushWalletFile(const std::string& strWalletFile);
 
+// Whether a flush thread runs and has taken its first look at nWalletFileUpdates: a change counted
+// from now on is flushed once it is quiet.
+bool IsWalletFlushWatching();
+
+// Lets the next ThreadFlushWalletFile run although one ran before in this process: for tests, each
+// of which starts a thread of its own once the last one has ended.
+void AllowAnotherWalletFlushThread();
+
 #endif // SOLVENAR_WALLET_WALLETFLUSH_H

@@ -6,6 +6,7 @@
 #include "chain/genesis.h"
 #include "chain/pow.h"
 #include "crypto/hash.h"
+#include "crypto/scrypt.h"
 #include "script/script.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -105,6 +106,71 @@ TEST(BlockTest, HeaderBytesAndHashes)
     copy.vtx.pop_back();
     EXPECT_EQ(copy.GetHash(), block.GetHash());
     EXPECT_EQ(copy.GetPoWHash(), block.GetPoWHash());
+}
+
+// The proof-of-work hash is remembered for the header's bytes only: a change of any header field, a
+// read over the block and a reset each give the scrypt hash of the header as it is then, never the
+// one remembered from before.
+TEST(BlockTest, ProofOfWorkHashFollowsEveryHeaderChange)
+{
+    const auto ScryptOf = [](const CBlock& b) {
+        unsigned char pch[80];
+        b.GetHeaderBytes(pch);
+        uint256 hash;
+        ScryptHash(pch, hash.begin());
+        return hash;
+    };
+    CBlock block = BlockOf(3);
+    block.hashMerkleRoot = block.BuildMerkleTree();
+    block.nTime = 1300000000;
+    block.nBits = 0x1e0ffff0;
+    block.nNonce = 7;
+    const uint256 hashFirst = block.GetPoWHash();
+    EXPECT_EQ(hashFirst, ScryptOf(block));
+
+    struct Change
+    {
+        const char* pszField;
+        std::function<void(CBlock&)> change;
+    };
+    const Change vChanges[] = {
+        {"nVersion", [](CBlock& b) { b.nVersion++; }},
+        {"hashPrevBlock", [](CBlock& b) { b.hashPrevBlock = ~b.hashPrevBlock; }},
+        {"hashMerkleRoot", [](CBlock& b) { *(b.hashMerkleRoot.end() - 1) ^= 0x80; }},
+        {"nTime", [](CBlock& b) { b.nTime++; }},
+        {"nBits", [](CBlock& b) { b.nBits ^= 1; }},
+        {"nNonce", [](CBlock& b) { b.nNonce++; }},
+    };
+    for (const Change& c : vChanges) {
+        CBlock changed = block; // the copy carries the remembered hash along
+        c.change(changed);
+        EXPECT_NE(changed.GetPoWHash(), hashFirst) << c.pszField;
+        EXPECT_EQ(changed.GetPoWHash(), ScryptOf(changed)) << c.pszField;
+        // Changed back, the first hash again.
+        changed = block;
+        c.change(changed);
+        changed.GetPoWHash();
+        changed.nVersion = block.nVersion;
+        changed.hashPrevBlock = block.hashPrevBlock;
+        changed.hashMerkleRoot = block.hashMerkleRoot;
+        changed.nTime = block.nTime;
+        changed.nBits = block.nBits;
+        changed.nNonce = block.nNonce;
+        EXPECT_EQ(changed.GetPoWHash(), hashFirst) << c.pszField;
+    }
+
+    // A read of another block over this one, and a reset.
+    CBlock other = BlockOf(4);
+    other.hashMerkleRoot = other.BuildMerkleTree();
+    other.nNonce = 8;
+    CDataStream ss(SERIAL_DISK, 0);
+    ss << other;
+    CBlock reread = block;
+    ss >> reread;
+    EXPECT_EQ(reread.GetPoWHash(), ScryptOf(other));
+    CBlock reset = block;
+    reset.SetNull();
+    EXPECT_EQ(reset.GetPoWHash(), ScryptOf(CBlock()));
 }
 
 TEST(BlockTest, ByteFormAndHeaderOnlyReads)

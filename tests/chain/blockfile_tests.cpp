@@ -363,3 +363,26 @@ TEST(BlockFileRules, DiskTxPosForms)
 }
 
 } // namespace
+
+TEST_F(BlockFileTest, TheReadThroughAnEntryTrustsItsHashAndTheReadByPositionTestsTheWork)
+{
+    // A block whose proof of work does not hold, stored and given an entry: the entry's hash stands
+    // for the work tested when the entry was made, so the read through it does not test it again,
+    // while the read by position still does. A damaged header no longer matches the entry.
+    const CBlock other = OtherBlock(12345);
+    uint32_t nFile = 0, nPos = 0;
+    ASSERT_TRUE(WriteBlockToDisk(other, nFile, nPos));
+    uint256 hashOther = other.GetHash();
+    CBlockIndexEntry entry(nFile, nPos, other);
+    entry.pBlockHash = &hashOther;
+
+    CBlock block;
+    EXPECT_TRUE(ReadBlockFromDisk(block, &entry, true));
+    EXPECT_EQ(block.GetHash(), hashOther);
+    EXPECT_EQ(block.vtx.size(), 2u);
+    ExpectHeaderErrors(nFile, nPos, true);
+
+    PatchFile(GetBlockFilePath(nFile), nPos + 72, {0xff, 0xff, 0x00, 0x1d});
+    EXPECT_FALSE(ReadBlockFromDisk(block, &entry, true));
+    EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : GetHash() doesn't match index"), std::string::npos);
+}

@@ -3,6 +3,7 @@
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
+#include "chain/pow.h"
 #include "util/shutdown.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,49 @@ TEST_F(BlockImportTest, BrokenRecordsAreSkippedAndTheImportGoesOn)
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 5 blocks from external file\n"), std::string::npos);
     EXPECT_EQ(ChainState().nBestHeight, 5);
+    ExpectLinksStoredAndConsistent();
+}
+
+// The blocks are read ahead and their proofs of work hashed in batches, yet each is checked and
+// logged in its turn: a block whose proof of work fails, amid the batch and again right after it,
+// is refused with its message between its neighbours' lines, and every block after it loads.
+TEST_F(BlockImportTest, BlocksReadAheadAreStillCheckedInTheirTurn)
+{
+    ASSERT_TRUE(StartNode());
+    const auto BadCopy = [&](int nHeight) {
+        CBlock block = vMain[nHeight].block;
+        do
+            block.nNonce++;
+        while (CheckProofOfWork(block.GetPoWHash(), block.nBits));
+        return block;
+    };
+    const CBlock bad3 = BadCopy(3), bad8 = BadCopy(8);
+    std::vector<CBlock> vBlocks;
+    for (int h = 1; h <= 12; h++) {
+        if (h == 3) vBlocks.push_back(bad3);
+        if (h == 8) vBlocks.push_back(bad8);
+        vBlocks.push_back(vMain[h].block);
+    }
+    std::vector<unsigned char> vch;
+    for (const CBlock& block : vBlocks) {
+        const std::vector<unsigned char> vchRecord = BlockRecord(block, pchMessageMagic);
+        vch.insert(vch.end(), vchRecord.begin(), vchRecord.end());
+    }
+    EXPECT_TRUE(ImportBytes(vch));
+    EXPECT_EQ(ChainState().nBestHeight, 12);
+    const std::string strLog = LogSinceStart();
+    EXPECT_EQ(CountOccurrences(strLog, "ERROR: CheckBlock() : proof of work failed\n"), 2u);
+    EXPECT_NE(strLog.find("Loaded 12 blocks from external file\n"), std::string::npos);
+    // Each refusal comes after the line of the height before it and before the line of its own height.
+    for (int h : {3, 8}) {
+        const size_t nBefore = strLog.find("height=" + std::to_string(h - 1) + "  ");
+        const size_t nRefused = strLog.find("ERROR: CheckBlock() : proof of work failed\n", nBefore);
+        const size_t nAfter = strLog.find("height=" + std::to_string(h) + "  ");
+        ASSERT_NE(nBefore, std::string::npos);
+        ASSERT_NE(nAfter, std::string::npos);
+        EXPECT_LT(nBefore, nRefused) << h;
+        EXPECT_LT(nRefused, nAfter) << h;
+    }
     ExpectLinksStoredAndConsistent();
 }
 

@@ -5,6 +5,7 @@
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
+#include "chain/loadindex.h"
 #include "chain/processblock.h"
 #include "chain/txdb.h"
 #include "serialize/serialize.h"
@@ -510,3 +511,77 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
 }
 
 } // namespace
+
+// The frame of the whole best chain is checked at every start, below the checked range too: a
+// damaged block-index record that breaks a link, a height or a block position moves the chain back
+// below it like a bad block, or, when the damaged block cannot be taken off the chain, fails the
+// load; either way the heights and the reason are told.
+TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
+{
+    const struct
+    {
+        const char* pszName;
+        std::function<void(CBlockIndexRecord&)> damage; // to the record of block 73
+        bool fLoads;
+        const char* pszReason;
+    } cases[] = {
+        {"height", [](CBlockIndexRecord& r) { r.nHeight ^= 0x40; }, true,
+         "its height is not one above its predecessor's"},
+        {"successor link of the block below", [](CBlockIndexRecord&) {}, true,
+         "its predecessor does not name it as its successor"},
+        {"block position", [](CBlockIndexRecord& r) { r.nBlockPos = 0x7ffffff0; }, false,
+         "its block position lies outside the block files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        StartFreshChainState();
+        ResetEnvironment();
+        dbtest::EmptyDirectory(pathData, true);
+        StartWithMainTo(90);
+        const uint256 hash73 = vMain[73].block.GetHash();
+        {
+            CTxDB txdb("r+");
+            if (std::string(c.pszName) == "successor link of the block below") {
+                CBlockIndexRecord record = ReadBlockRecord(vMain[72].block.GetHash());
+                record.hashNext = vSide[0].block.GetHash();
+                ASSERT_TRUE(txdb.WriteBlockIndex(record));
+            } else {
+                CBlockIndexRecord record = ReadBlockRecord(hash73);
+                c.damage(record);
+                ASSERT_TRUE(txdb.WriteBlockIndex(record));
+            }
+            txdb.Release();
+        }
+        // Far below the checked range.
+        mapArgValues["-checkblocks"] = "5";
+        const size_t nLogBefore = LogSinceStart().size();
+        EXPECT_EQ(RestartNode(), c.fLoads);
+        const std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_NE(strLog.find("LoadBlockIndex() : *** best chain broken at height 73, hash=" + hash73.ToHex() + ": " +
+                              c.pszReason + "\n"),
+                  std::string::npos)
+            << strLog;
+        const std::string strNotice = GetChainLoadNotice();
+        if (c.fLoads) {
+            EXPECT_EQ(strNotice, std::string("Warning: the stored block chain is damaged at height 73 (") + c.pszReason +
+                                     "). The best chain was moved back from height 90 to height 72.");
+            EXPECT_NE(strLog.find("LoadBlockIndex() : " + strNotice + "\n"), std::string::npos);
+            EXPECT_EQ(ChainState().nBestHeight, 72);
+            EXPECT_EQ(ChainState().hashBestChain, vMain[72].block.GetHash());
+            EXPECT_EQ(StoredBestChain(), ChainState().hashBestChain);
+            for (int h = 73; h <= 90; h++)
+                EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
+            // Taking the blocks above off the chain rewrote the damaged record from the sound
+            // entries, so the next start connects that stored branch again, intact.
+            ASSERT_TRUE(RestartNode());
+            EXPECT_EQ(ChainState().nBestHeight, 90);
+            EXPECT_EQ(GetChainLoadNotice(), "");
+            ExpectLinksStoredAndConsistent();
+        } else {
+            EXPECT_EQ(strNotice, std::string("Error: the stored block chain is damaged at height 73 (") + c.pszReason +
+                                     ") and cannot be moved back to height 72.");
+            EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+        }
+    }
+    mapArgValues.erase("-checkblocks");
+}

@@ -6,6 +6,7 @@
 #include "util/log.h"
 #include "util/network.h"
 #include "util/shutdown.h"
+#include "util/sync.h"
 #include "util/time.h"
 #include "util/uisignals.h"
 
@@ -16,9 +17,11 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,4 +314,52 @@ TEST_F(StatusTest, CheckFreeDiskSpaceAsksTheDataDirectorysVolume)
 
     mapArgValues.erase("-datadir");
     boost::filesystem::remove_all(strDir);
+}
+
+TEST_F(StatusTest, LowDiskSpaceUnderALockWarnsWithoutWaitingForTheUserWhileHoldingIt)
+{
+    // The block handler holds cs_main when it finds the disk full. A window that is itself waiting
+    // for cs_main can never close a box that the handler waits for: the handler must go on and
+    // leave the box (and the shutdown after it) to a thread that holds no lock.
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool fBoxShown = false, fBoxHeldMain = true, fBoxHeldAny = true, fCallerReturned = false, fUserClosed = false;
+    int nQuitRequests = 0;
+    boost::signals2::scoped_connection connBox =
+        coreUISignals.ShowMessageBox.connect([&](const std::string&, const std::string&, int nStyle) {
+            std::unique_lock<std::mutex> lock(mutex);
+            fBoxShown = true;
+            fBoxHeldMain = LockHeldByThisThread(ChainState().cs_main);
+            fBoxHeldAny = AnyLockHeldByThisThread();
+            EXPECT_EQ(0x40104, nStyle);
+            cond.notify_all();
+            // The user reads the box until the caller has gone on (bounded, so that a caller that
+            // waits fails the test instead of hanging it).
+            cond.wait_for(lock, std::chrono::seconds(20), [&] { return fCallerReturned; });
+            fUserClosed = true;
+        });
+    boost::signals2::scoped_connection connQuit = coreUISignals.RequestQuit.connect([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        nQuitRequests++;
+        cond.notify_all();
+    });
+
+    bool fResult = true;
+    CaptureDebugLog([&] {
+        LOCK(ChainState().cs_main);
+        fResult = CheckAvailableDiskSpace(100, 0);
+    });
+    EXPECT_FALSE(fResult);
+    EXPECT_TRUE(fShuttingDown);
+    EXPECT_EQ("Warning: Disk space is low", GetWarningText());
+
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_FALSE(fUserClosed) << "the caller waited for the user";
+    fCallerReturned = true;
+    cond.notify_all();
+    ASSERT_TRUE(cond.wait_for(lock, std::chrono::seconds(20), [&] { return nQuitRequests == 1; }));
+    EXPECT_TRUE(fBoxShown);
+    EXPECT_TRUE(fUserClosed) << "the shutdown was asked for before the user closed the box";
+    EXPECT_FALSE(fBoxHeldMain);
+    EXPECT_FALSE(fBoxHeldAny);
 }

@@ -1,6 +1,6 @@
-// A test data directory for the database environment. The data directory of a process is fixed on
-// first use, so every test of a process shares one temporary directory, which is emptied before and
-// after each test (debug.log excepted, so that tests can read the lines they caused).
+// A test data directory for the database environment: every test of a process uses one temporary
+// directory, which is emptied before and after each test (debug.log excepted, so that tests can
+// read the lines they caused).
 #ifndef SOLVENAR_TESTS_COMMON_DBTESTENV_H
 #define SOLVENAR_TESTS_COMMON_DBTESTENV_H
 
@@ -17,30 +17,58 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace dbtest {
 namespace fs = boost::filesystem;
 
-// The base of this process's temporary directories, removed with its contents at exit.
+namespace detail {
+struct CTestBase
+{
+    std::unique_ptr<CTempDirectory> pdir;
+    fs::path path;
+};
+inline CTestBase& TestBase()
+{
+    static CTestBase base;
+    return base;
+}
+inline void MakeTestBase(CTestBase& base)
+{
+    base.pdir = std::make_unique<CTempDirectory>("solvenar-db");
+    base.path = fs::path(base.pdir->Path());
+    fs::create_directory(base.path / "datadir");
+    fs::create_directory(base.path / "side");
+}
+} // namespace detail
+
+// The base of this process's temporary directories, made on first use and removed with its
+// contents at exit.
 inline const fs::path& TestBaseDirectory()
 {
-    static CTempDirectory base("solvenar-db");
-    static const fs::path path = [] {
-        fs::path pathBase(base.Path());
-        fs::create_directory(pathBase / "datadir");
-        fs::create_directory(pathBase / "side");
-        return pathBase;
-    }();
-    return path;
+    detail::CTestBase& base = detail::TestBase();
+    if (!base.pdir) detail::MakeTestBase(base);
+    return base.path;
 }
 
-// The data directory of the process: "datadir" under the base, fixed on first call.
+// In a child made by fork(): a base of the child's own, whether or not the parent had made one
+// before the fork, so that the child never touches the parent's directories.
+inline void UseOwnTestBaseDirectoryInChild()
+{
+    detail::CTestBase& base = detail::TestBase();
+    // The parent's directory object stays the parent's to remove.
+    static_cast<void>(base.pdir.release());
+    detail::MakeTestBase(base);
+}
+
+// The data directory of the test: "datadir" under the base, worked out afresh.
 inline fs::path TestDataDirectory()
 {
     fs::path path = TestBaseDirectory() / "datadir";
     mapArgValues["-datadir"] = path.string();
+    ForgetDataDirectory();
     const fs::path& pathData = GetDataDirectory(true);
     if (fs::canonical(pathData) != fs::canonical(path))
         throw std::runtime_error("the data directory was fixed elsewhere before the test");

@@ -26,6 +26,7 @@ def test_second_process_on_the_same_directory_gets_the_lock_message(env):
     check(open(os.path.join(first.netdir, "solvenard.pid")).read() == pid_before, "pid file touched")
     check(first.read_log().startswith(log_before) and "Loading block index" not in first.read_log()[len(log_before):],
           "the second process went on past the lock")
+    check("Cannot obtain a lock" not in first.read_log(), "the refused process wrote into the running one's log")
     peers = os.path.join(first.netdir, "peers.dat")
     peers_before = open(peers, "rb").read() if os.path.exists(peers) else None
     status, err = second.run_to_end()

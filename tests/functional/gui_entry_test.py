@@ -13,6 +13,7 @@ import subprocess
 import time
 
 from framework import (CHAIN_DIR, TestFailure, Node, chain_manifest, check, run_tests, wait_until)
+from rawpeer import RawPeer, fixture_blocks
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 
@@ -35,6 +36,7 @@ class QtNode(Node):
         os.chmod(os.path.join(self.home, "runtime"), 0o700)
         self.report_path = os.path.join(env.tmpdir, name + "-sendpage.txt")
         self.display = display
+        self.extra_env = {}
 
     def environment(self):
         e = dict(os.environ)
@@ -42,6 +44,7 @@ class QtNode(Node):
                   "XDG_DATA_HOME": os.path.join(self.home, "share"),
                   "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
                   "SOLVENAR_QT_TEST_SENDPAGE_REPORT": self.report_path})
+        e.update(self.extra_env)
         if self.display:
             e["QT_QPA_PLATFORM"] = "xcb"
             e["DISPLAY"] = self.display
@@ -149,6 +152,56 @@ def test_sigterm_ends_the_window_and_node_in_order(env):
     node.start()
     check(node.rpc("getaccount", address) == "kept", "the wallet lost its new key")
     node.stop(timeout=20)
+
+
+def start_low_on_disk_space(env, name, display=None):
+    """A window node whose free-space check reads a file: plenty at start-up, none once a raw
+    peer's block is to be written. Returns the node once the warning is logged."""
+    space_file = os.path.join(env.tmpdir, name + "-free-bytes")
+    node = add_qt_node(env, name, display)
+    node.extra_env["SOLVENAR_QT_TEST_FREE_SPACE_FILE"] = space_file
+    # The warning is looked for in the log by its English text, which a translated window logs in
+    # its own language.
+    node.extra_env["LC_ALL"] = "C"
+    node.extra_env["LANG"] = "C"
+    node.start()
+    with open(space_file, "w") as f:
+        f.write("0\n")
+    peer = RawPeer(node)
+    peer.handshake()
+    peer.send("block", fixture_blocks()[1][1])
+    warning = "*** Warning: Disk space is low\n"
+    wait_until(lambda: warning in last_run(node.read_log()), timeout=30, what="the low-disk warning")
+    # The block handler goes on while the box is up (it held the chain's lock when it found the
+    # disk full, and a window waiting for that lock could never close the box).
+    wait_until(lambda: "ThreadMessageHandler exited\n" in last_run(node.read_log()).split(warning, 1)[1],
+               timeout=30, what="the message handler to go on past the warning")
+    peer.close()
+    return node
+
+
+def check_orderly_end(node, status):
+    check(status == 0, "ended with status %d" % status)
+    log = last_run(node.read_log())
+    check(log.endswith("Solvenar exited\n\n"), "no orderly end")
+    check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
+
+
+def test_low_disk_space_as_a_block_arrives_sigterm_still_ends_the_window_in_order(env):
+    # The modal box stays up (nobody closes it offscreen); the window must still take the quit.
+    node = start_low_on_disk_space(env, "lowdisk")
+    check_orderly_end(node, node.terminate(timeout=30))
+
+
+def test_low_disk_space_as_a_block_arrives_the_box_closes_and_the_window_ends_in_order(env):
+    # On a display: the window answers the close of its box, and the shutdown follows.
+    display = VirtualDisplay()
+    try:
+        node = start_low_on_disk_space(env, "lowdiskbox", display.name)
+        display.close_window("Solvenar", seconds=30)
+        check_orderly_end(node, node.wait_for_exit(timeout=30))
+    finally:
+        display.stop()
 
 
 def test_second_copy_hands_its_uri_to_the_first_and_ends(env):

@@ -2,6 +2,7 @@
 
 import os
 import signal
+import socket
 import time
 
 import subprocess
@@ -101,6 +102,49 @@ def test_help_prints_the_option_text_and_starts_nothing(env):
                             timeout=30)
     check(result.returncode == 1 and b"Error: Specified directory does not exist" in result.stderr,
           "a missing data directory: status %d" % result.returncode)
+
+    # Without -datadir the help makes no default data directory either.
+    data_home = env.process_env["XDG_DATA_HOME"]
+    for words in (["-?"], ["-testnet", "--help"]):
+        result = subprocess.run([solvenard_path()] + words, capture_output=True, timeout=30, env=env.process_env)
+        check(result.returncode == 0, "%s: status %d" % (words, result.returncode))
+        check(os.listdir(data_home) == [], "%s made %r" % (words, os.listdir(data_home)))
+
+
+def test_start_up_failures_end_with_their_message_and_status_one(env):
+    # The JSON-RPC server cannot start: its port is taken, the port is out of range, or there is no
+    # password. Each ends the node with its message, status 1 and no exception report.
+    node = env.add_node()
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    holder.bind(("127.0.0.1", node.rpc_port))
+    holder.listen(1)
+    try:
+        status, err = node.run_to_end(timeout=120)
+    finally:
+        holder.close()
+    check(status == 1, "port in use: status %d, %r" % (status, err))
+    check("An error occured while setting up the RPC port %d for listening: " % node.rpc_port in err,
+          "port in use: %r" % err)
+
+    status, err = node.run_to_end(["-rpcport=0"], timeout=120)
+    check(status == 1 and "Invalid -rpcport: 0" in err, "-rpcport=0: status %d, %r" % (status, err))
+
+    conf = os.path.join(node.datadir, "solvenar.conf")
+    kept = open(conf).read()
+    with open(conf, "w") as f:
+        f.write("rpcuser=%s\nrpcport=%d\n" % (node.rpc_user, node.rpc_port))
+    status, err = node.run_to_end(timeout=120)
+    check(status == 1 and "you must set a rpcpassword in the configuration file" in err,
+          "no password: status %d, %r" % (status, err))
+
+    # A damaged configuration file: a clear line, status 1, nothing else done.
+    with open(conf, "w") as f:
+        f.write(kept + "this line has no equals sign\n")
+    status, err = node.run_to_end(timeout=120)
+    check(status == 1, "damaged configuration: status %d" % status)
+    check(err.startswith("Error reading configuration file: ") and "EXCEPTION" not in err,
+          "damaged configuration: %r" % err)
+    check(err.count("\n") == 1, "more than the one line: %r" % err)
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@ void Handle(CPeerNode* pnode, const std::string& strCommand, const std::vector<u
     LOCK(pnode->cs_vRecv);
     CDataStream ss(vchPayload, SERIAL_NETWORK, pnode->vRecv.GetVersion());
     LOCK(ChainState().cs_main);
+    pnode->nGetDataServedInPass = 0;
     try {
         ProcessMessage(pnode, strCommand, ss);
     } catch (const std::ios_base::failure&) {

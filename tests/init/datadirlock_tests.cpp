@@ -11,14 +11,17 @@
 
 namespace {
 
-// LockDataDirectory in a child process; its exit status: 0 locked, 1 refused, 2 threw.
-int LockInChild(const std::string& strDir)
+// LockDataDirectory in a child process (twice when fTwice: the holder's second call); its exit
+// status: 0 locked, 1 refused, 2 threw. The lock lives as long as its process, so the test
+// process itself never takes one: every test sees the locks as a fresh process does.
+int LockInChild(const std::string& strDir, bool fTwice = false)
 {
     pid_t pid = fork();
     if (pid == 0) {
         int nResult = 2;
         try {
             nResult = LockDataDirectory(strDir) ? 0 : 1;
+            if (nResult == 0 && fTwice) nResult = LockDataDirectory(strDir) ? 0 : 1;
         } catch (...) {
         }
         _exit(nResult);
@@ -64,8 +67,7 @@ TEST(DataDirectoryLock, TheFileIsMadeAndTheLockEndsWithItsHolder)
     CTempDirectory dir;
     ASSERT_EQ(LockInChild(dir.Path()), 0); // creates the file; the lock ends with the child
     EXPECT_EQ(access((dir / ".lock").c_str(), F_OK), 0);
-    EXPECT_TRUE(LockDataDirectory(dir.Path()));
-    EXPECT_TRUE(LockDataDirectory(dir.Path())); // a second call of the holder
+    EXPECT_EQ(LockInChild(dir.Path(), true), 0); // a second call of the holder
 }
 
 TEST(DataDirectoryLock, ALockHeldElsewhereRefusesThisProcessUntilItsHolderEnds)
@@ -73,14 +75,14 @@ TEST(DataDirectoryLock, ALockHeldElsewhereRefusesThisProcessUntilItsHolderEnds)
     CTempDirectory dir;
     pid_t pid = HoldInChild(dir.Path());
     ASSERT_GT(pid, 0);
-    EXPECT_FALSE(LockDataDirectory(dir.Path()));
+    EXPECT_EQ(LockInChild(dir.Path()), 1);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    EXPECT_TRUE(LockDataDirectory(dir.Path()));
+    EXPECT_EQ(LockInChild(dir.Path()), 0);
 }
 
 TEST(DataDirectoryLock, AMissingDirectoryThrows)
 {
     CTempDirectory dir;
-    EXPECT_THROW(LockDataDirectory(dir / "missing"), std::runtime_error);
+    EXPECT_EQ(LockInChild(dir / "missing"), 2);
 }

@@ -40,6 +40,9 @@ protected:
 
     void SetUp() override
     {
+        // The rules add the flags the node puts in its coinbase; start without any, as a new
+        // process does.
+        scriptCoinbaseFlags = CScript();
         conn = coreUISignals.ShowMessageBox.connect(
             [this](const std::string& strMessage, const std::string&, int nStyle) {
                 vBoxes.push_back(strMessage);

@@ -41,6 +41,7 @@ protected:
         StopMiners();
         mapArgValues.erase("-genproclimit");
         SetMinerProcessorCountForTest(0);
+        SetMinerPassNoncesForTest(0);
         MiningTest::TearDown();
         if (hClient >= 0) close(hClient);
         if (hListen >= 0) close(hListen);
@@ -114,6 +115,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
 TEST_F(MinerTest, ThreadCountFollowsTheLimit)
 {
     // A limit of 0 switches mining off and starts nothing, whatever the processors.
+    nTemplateBlockSize = 0; // a test run before in the same program may have built a template
     SetMinerProcessorCountForTest(4);
     mapArgValues["-genproclimit"] = "0";
     std::string strLog = CaptureDebugLog([&] { SetGenerateState(true, pwallet.get()); });
@@ -133,6 +135,35 @@ TEST_F(MinerTest, ThreadCountFollowsTheLimit)
     strLog = CaptureDebugLog([&] { SetGenerateState(true, pwallet.get()); });
     EXPECT_NE(strLog.find("Starting 0 TalvernMiner threads\n"), std::string::npos);
     EXPECT_EQ(nTemplateBlockSize.load(), 0u);
+}
+
+// Surplus threads end one by one: lowering the limit from 3 to 1 while the threads hash (passes of
+// one nonce, so that they test the limit all the time) ends exactly two of them, over many rounds.
+// Before, two threads could both see themselves as surplus and leave none running.
+TEST_F(MinerTest, LoweringTheLimitEndsOnlyTheSurplusThreads)
+{
+    ConnectLoopbackPeer();
+    SetMinerPassNoncesForTest(1);
+    SetMinerProcessorCountForTest(4);
+    const auto WaitForThreads = [](auto fDone) {
+        for (int i = 0; i < 3000 && !fDone(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fDone();
+    };
+
+    const std::string strLog = CaptureDebugLog([&] {
+        for (int nRound = 0; nRound < 40; nRound++) {
+            mapArgValues["-genproclimit"] = "3";
+            SetGenerateState(true, pwallet.get());
+            ASSERT_TRUE(WaitForThreads([] { return GetMinerThreadCount() == 3; })) << "round " << nRound;
+            mapArgValues["-genproclimit"] = "1";
+            SetGenerateState(true, pwallet.get());
+            ASSERT_TRUE(WaitForThreads([] { return GetMinerThreadCount() <= 1; })) << "round " << nRound;
+            EXPECT_EQ(GetMinerThreadCount(), 1) << "round " << nRound;
+        }
+    });
+    EXPECT_EQ(strLog.find("exiting, 0 threads remaining"), std::string::npos);
+    SetMinerPassNoncesForTest(0);
 }
 
 // The only test that mines: all cores, the minimum difficulty of the test network (a block more

@@ -10,6 +10,8 @@
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/mempool.h"
+#include "mining/blocktemplate.h"
+#include "mining/hashmeter.h"
 #include "net/netaddress.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
@@ -39,6 +41,11 @@ protected:
     void SetUp() override
     {
         NodeTest::SetUp();
+        // No template built and no hash counted yet in this test.
+        nTemplateBlockSize = 0;
+        nTemplateBlockTx = 0;
+        dMinerHashRate = 0;
+        nHashMeterStart = 0;
         SelectTestNetworkParams();
         ASSERT_NO_FATAL_FAILURE(StartWithMainTo(90));
         {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,33 +55,44 @@ void SetNonce(std::vector<unsigned char>& header, uint32_t nNonce)
 
 } // namespace
 
-// Each batch size from 1 to 8, in each form this processor runs (the forms it lacks are skipped), gives the
-// scalar hash of every header in its lane.
-TEST(ScryptLanesTest, EveryLaneEqualsTheScalarHash)
+class ScryptLanesFormTest : public testing::TestWithParam<ScryptLanesForm>
 {
-    const std::vector<std::vector<unsigned char>> vHeaders = HeaderTable();
-    std::vector<ScryptLanesForm> vForms;
-    for (ScryptLanesForm form : {ScryptLanesForm::SCALAR, ScryptLanesForm::AVX2, ScryptLanesForm::AVX512VL})
-        if (ScryptLanesFormSupported(form)) vForms.push_back(form);
-    CScryptLanesScratchpad scratchpad;
+};
 
-    for (ScryptLanesForm form : vForms) {
-        for (int nHeaders = 1; nHeaders <= SCRYPT_LANES; nHeaders++) {
-            for (size_t nFirst = 0; nFirst + nHeaders <= vHeaders.size(); nFirst += SCRYPT_LANES) {
-                SCOPED_TRACE(testing::Message()
-                             << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
-                std::vector<unsigned char> in(80 * nHeaders), out(32 * nHeaders);
-                for (int l = 0; l < nHeaders; l++)
-                    std::memcpy(&in[80 * l], vHeaders[nFirst + l].data(), 80);
-                ScryptHashLanes(in.data(), out.data(), nHeaders, scratchpad.get(), form);
-                for (int l = 0; l < nHeaders; l++)
-                    EXPECT_EQ(std::vector<unsigned char>(out.begin() + 32 * l, out.begin() + 32 * (l + 1)),
-                              ScalarHash(vHeaders[nFirst + l].data()))
-                        << "lane " << l;
-            }
+// Each batch size from 1 to 8 (a pass of the form, part of one, and more than one), in each form this
+// processor runs (the others are skipped with a message), gives the scalar hash of every header in
+// its lane, on a scratchpad that starts at an address not a multiple of 64.
+TEST_P(ScryptLanesFormTest, EveryLaneEqualsTheScalarHash)
+{
+    const ScryptLanesForm form = GetParam();
+    if (!ScryptLanesFormSupported(form))
+        GTEST_SKIP() << "the " << ScryptLanesFormName(form) << " form does not run on this processor";
+    const std::vector<std::vector<unsigned char>> vHeaders = HeaderTable();
+    std::vector<unsigned char> vScratchpad(SCRYPT_LANES_SCRATCHPAD_SIZE + 128);
+    void* pScratchpad = vScratchpad.data() + (64 - reinterpret_cast<uintptr_t>(vScratchpad.data()) % 64) + 8;
+
+    for (int nHeaders = 1; nHeaders <= SCRYPT_LANES; nHeaders++) {
+        for (size_t nFirst = 0; nFirst + nHeaders <= vHeaders.size(); nFirst += SCRYPT_LANES) {
+            SCOPED_TRACE(testing::Message()
+                         << ScryptLanesFormName(form) << ", " << nHeaders << " from " << nFirst);
+            std::vector<unsigned char> in(80 * nHeaders), out(32 * nHeaders);
+            for (int l = 0; l < nHeaders; l++)
+                std::memcpy(&in[80 * l], vHeaders[nFirst + l].data(), 80);
+            ScryptHashLanes(in.data(), out.data(), nHeaders, pScratchpad, form);
+            for (int l = 0; l < nHeaders; l++)
+                EXPECT_EQ(std::vector<unsigned char>(out.begin() + 32 * l, out.begin() + 32 * (l + 1)),
+                          ScalarHash(vHeaders[nFirst + l].data()))
+                    << "lane " << l;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScryptLanesFormTest,
+                         testing::Values(ScryptLanesForm::SCALAR, ScryptLanesForm::AVX2,
+                                         ScryptLanesForm::AVX512VL),
+                         [](const testing::TestParamInfo<ScryptLanesForm>& info) {
+                             return std::string(ScryptLanesFormName(info.param));
+                         });
 
 // The scan stops at the first nonce whose hash is not above the target, counting the hashes before
 // it; a target that no hash meets ends the scan at the next multiple of 256.

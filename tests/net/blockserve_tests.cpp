@@ -196,3 +196,25 @@ TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)
     EXPECT_EQ(InvHashes(v), std::vector<uint256>{Hash(90)});
     EXPECT_TRUE(pnode->hashGetBlocksContinue.IsNull());
 }
+
+TEST_F(BlockServeTest, OnePassServesABoundedNumberOfEntriesAndTheRestInLaterPasses)
+{
+    const CBlock& block = vMain[60].block;
+    const size_t nEntries = 3 * MAX_GETDATA_SERVED_PER_PASS + 7;
+    Deliver(pnode, "getdata", Payload(60003, std::vector<CInv>(nEntries, CInv(INV_TYPE_BLOCK, block.GetHash()))));
+    Deliver(pnode, "ping", Payload(60003, uint64_t(9)));
+    std::vector<size_t> vBlocksPerPass;
+    bool fPong = false;
+    for (int nPass = 0; nPass < 20 && !fPong; nPass++) {
+        HandleReceived(pnode);
+        size_t nBlocks = 0;
+        for (const CWireMessage& msg : TakeSent(pnode)) {
+            if (msg.strCommand == "block") nBlocks++;
+            if (msg.strCommand == "pong") fPong = true;
+        }
+        vBlocksPerPass.push_back(nBlocks);
+    }
+    const size_t nBound = MAX_GETDATA_SERVED_PER_PASS;
+    EXPECT_EQ(vBlocksPerPass, (std::vector<size_t>{nBound, nBound, nBound, 7}));
+    EXPECT_TRUE(fPong) << "the ping is answered after the blocks asked before it";
+}

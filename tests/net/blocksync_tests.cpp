@@ -111,6 +111,7 @@ TEST(BlockSync, AnEmptyNodeCatchesUpThroughGetblocksAndFollowsAHeavierBranch)
     if (pid == 0) {
         close(fds[0]);
         close(control[1]);
+        dbtest::UseOwnTestBaseDirectoryInChild();
         const int nRet = RunServingNode(fds[1], control[0]);
         boost::system::error_code ec;
         boost::filesystem::remove_all(dbtest::TestBaseDirectory(), ec);

@@ -2,13 +2,17 @@
 
 #include "common/logcapture.h"
 #include "common/recordingwallet.h"
+#include "chain/merkletx.h"
 #include "chain/walletregistry.h"
 #include "script/script.h"
 #include "util/time.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 using namespace nettest;
 
@@ -292,8 +296,26 @@ TEST_F(HandshakeTest, OrdersGetOneKeyPerPeerAddressAndNoneWithoutTheOption)
     EXPECT_EQ(reply(), std::make_pair(int32_t(2), std::vector<unsigned char>()));
 
     mapArgValues["-allowreceivebyip"] = "1";
+    // The order behind the reply hash: a wallet transaction in its record form (transaction, block
+    // link, supporting transactions, named values, order form, two times, two flags).
+    CMerkleBranchTx txOrder;
+    txOrder.vout.resize(1);
+    const std::vector<unsigned char> vchOrder =
+        Payload(60003, hashReply, txOrder, std::vector<CMerkleBranchTx>(), std::map<std::string, std::string>(),
+                std::vector<std::pair<std::string, std::string>>{{"Name", "Example"}}, uint32_t(1), uint32_t(1234),
+                char(0), char(0));
+    // With the option the order is read: the reply hash alone, or an order that stops short, is a
+    // message cut short and gets no reply.
+    for (size_t nSize : {size_t(32), vchOrder.size() - 1}) {
+        const std::string strLog =
+            Receive(pnode, "checkorder", std::vector<unsigned char>(vchOrder.begin(), vchOrder.begin() + nSize));
+        EXPECT_NE(strLog.find("normally caused by a message being shorter than its stated length"), std::string::npos)
+            << nSize << " bytes: " << strLog;
+        EXPECT_TRUE(TakeSent(pnode).empty()) << nSize << " bytes";
+    }
+
     // No wallet: there is no key to offer.
-    Receive(pnode, "checkorder", Payload(60003, hashReply));
+    Receive(pnode, "checkorder", vchOrder);
     EXPECT_EQ(reply().first, 2);
 
     chaintest::CRecordingWallet wallet;
@@ -302,9 +324,9 @@ TEST_F(HandshakeTest, OrdersGetOneKeyPerPeerAddressAndNoneWithoutTheOption)
     SetMainWallet(&wallet);
     CScript scriptExpected;
     scriptExpected << vchKey << OP_CHECKSIG;
-    Receive(pnode, "checkorder", Payload(60003, hashReply));
+    Receive(pnode, "checkorder", vchOrder);
     EXPECT_EQ(reply(), std::make_pair(int32_t(0), std::vector<unsigned char>(scriptExpected.begin(), scriptExpected.end())));
-    Receive(pnode, "checkorder", Payload(60003, hashReply));
+    Receive(pnode, "checkorder", vchOrder);
     EXPECT_EQ(reply().second, std::vector<unsigned char>(scriptExpected.begin(), scriptExpected.end()));
     EXPECT_EQ(wallet.nKeysTaken, 1);
     SetMainWallet(nullptr);

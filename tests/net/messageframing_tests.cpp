@@ -128,7 +128,7 @@ TEST_F(MessageFramingTest, AShortPayloadIsContainedAndTheNextMessageRuns)
 {
     // "ping" from a peer above 60000 reads an 8-byte nonce; this payload has 4.
     const std::string strLog = Frame(Concat({FrameMessage("ping", {1, 2, 3, 4}), Ping(4)}));
-    EXPECT_NE(strLog.find("ProcessMessages(ping, 4 bytes) : Exception 'CDataStream::read() : end of data"),
+    EXPECT_NE(strLog.find("ProcessMessages(ping, 4 bytes) : Exception 'CDataStream::read() : end of data' caught"),
               std::string::npos);
     EXPECT_NE(strLog.find("ProcessMessage(ping, 4 bytes) FAILED\n"), std::string::npos);
     EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{4});

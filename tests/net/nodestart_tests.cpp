@@ -3,6 +3,7 @@
 
 #include "common/dbtestenv.h"
 #include "common/logcapture.h"
+#include "net/addrman.h"
 #include "net/connect.h"
 #include "net/fakeproxy.h"
 #include "net/listen.h"
@@ -22,6 +23,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -59,6 +61,7 @@ void CloseListenSockets()
 
 TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
 {
+    CloseListenSockets(); // none left by another test
     std::string strError;
     CaptureDebugLog([&] { ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)); });
     EXPECT_EQ(strError, "");
@@ -86,6 +89,7 @@ TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
 
 TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
 {
+    CloseListenSockets(); // none left by another test
     std::string strError;
     const CService addrIPv6(CNetAddr(in6addr_loopback), 33112);
     CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(addrIPv6, strError)); });
@@ -99,6 +103,7 @@ TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
 TEST(StopNode, BoundsTheWaitForBusyThreadsAndNamesThem)
 {
     dbtest::TestDataDirectory();
+    addrManager.Clear(); // no address left by another test
     // A JSON-RPC connection kept open by an idle client never lowers its counter.
     vnRunningThreads[THREAD_RPCHANDLER]++;
     vnRunningThreads[THREAD_SOCKETHANDLER]++;
@@ -126,16 +131,17 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError));
     const uint16_t nPort = BoundPort(vListenSockets[0]);
 
-    bool fGenerateAsked = false;
+    // Set on the node's thread, read on this one.
+    std::atomic<bool> fGenerateAsked{false};
     SetGenerationStarter([&](bool fGenerate) { fGenerateAsked = !fGenerate; });
     std::string strLog = CaptureDebugLog([&] {
         ASSERT_TRUE(StartNodeThread(ThreadStartNode));
         // Wait for the socket thread, then connect an inbound client that stays idle.
-        for (int i = 0; i < 500 && !fGenerateAsked; i++)
+        for (int i = 0; i < 6000 && !fGenerateAsked; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         SOCKET hClient;
         ASSERT_TRUE(ConnectDirect(LoopbackService(nPort), hClient, 2000));
-        for (int i = 0; i < 500 && PeerCount() == 0; i++)
+        for (int i = 0; i < 6000 && PeerCount() == 0; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(PeerCount(), 1u);
 

@@ -58,6 +58,14 @@ protected:
         ResetLocalAddresses();
         addrManager.Clear();
         fTestNetwork = false;
+        // No one-shot destination left by another test: without a free slot each is dropped.
+        CCountingSemaphore* pslotsSaved = outboundSlots;
+        CCountingSemaphore* pnoSlots = MakeOutboundSlots(0);
+        outboundSlots = pnoSlots;
+        while (!GetOneShotDestinations().empty())
+            OpenNextOneShot();
+        outboundSlots = pslotsSaved;
+        delete pnoSlots;
     }
     void TearDown() override
     {

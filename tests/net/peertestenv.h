@@ -172,6 +172,7 @@ inline void ResetNetworkState()
         vNodes.clear();
     }
     mapInvAskTime.Clear();
+    ResetRequestTimeSequence();
     ClearBanTable();
     ResetLocalAddresses();
     fDiscoverLocal = true;

@@ -2,6 +2,7 @@
 // in a test.
 #include "net/portmapping.h"
 
+#include "common/absentgateway.h"
 #include "common/logcapture.h"
 #include "net/localaddress.h"
 #include "net/nodethreads.h"
@@ -100,7 +101,7 @@ protected:
     void TearDown() override
     {
         fPortMappingEnabled = false;
-        SetUPnPGatewayFactory(nullptr);
+        InstallAbsentUPnPGateway();
         mapArgValues.erase("-port");
         ResetLocalAddresses();
     }

@@ -223,6 +223,7 @@ CMessageHeader HeaderWithCommandBytes(const std::string& hex)
 
 TEST(MessageHeader, Form)
 {
+    std::memcpy(pchMessageMagic, MAIN_MESSAGE_MAGIC, sizeof(pchMessageMagic));
     CMessageHeader h("version", 0x65);
     h.nChecksum = 0x44332211;
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);

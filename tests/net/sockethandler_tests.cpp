@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -369,4 +370,113 @@ TEST_F(SocketHandlerTest, DescriptorsAbove1023AreServed)
     EXPECT_EQ(Peer(0)->vRecv.str(), "past the set");
     for (int fd : vFillers)
         close(fd);
+}
+
+TEST_F(SocketHandlerTest, ASlowReaderKeepsTheSendBufferNearItsLimitAndADrainGivesTheStorageBack)
+{
+    // The node's end of a socket pair whose far end takes a few kilobytes a cycle, while the send
+    // buffer is kept topped up to its limit, as the message handler does for a peer that asks for
+    // block after block.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    const int nSmallBuffer = 16384;
+    setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &nSmallBuffer, sizeof(nSmallBuffer));
+    setsockopt(fds[1], SOL_SOCKET, SO_RCVBUF, &nSmallBuffer, sizeof(nSmallBuffer));
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    CPeerNode* pnode = new CPeerNode(fds[0], CPeerAddress(CService("203.0.113.7:4000", 0, false), 1), "", true);
+    pnode->TakeReference();
+    {
+        LOCK(cs_vNodes);
+        vNodes.push_back(pnode);
+    }
+
+    const size_t nLimit = 200000;
+    const std::vector<char> vchMessage(20000, 'b');
+    size_t nRead = 0, nWritten = 0, nMostStored = 0, nMostCapacity = 0;
+    std::vector<char> vchFar(8192);
+    const auto readFarEnd = [&] {
+        const ssize_t n = recv(fds[1], vchFar.data(), vchFar.size(), MSG_DONTWAIT);
+        if (n > 0) nRead += static_cast<size_t>(n);
+        return n;
+    };
+    for (int nCycle = 0; nCycle < 1500; nCycle++) {
+        {
+            LOCK(pnode->cs_vSend);
+            while (pnode->vSend.size() < nLimit) {
+                pnode->vSend.write(vchMessage.data(), static_cast<std::ptrdiff_t>(vchMessage.size()));
+                nWritten += vchMessage.size();
+            }
+            nMostStored = std::max<size_t>(nMostStored, pnode->vSend.StoredSize());
+            nMostCapacity = std::max<size_t>(nMostCapacity, pnode->vSend.StoredCapacity());
+        }
+        ASSERT_TRUE(handler.RunCycle(0, 0));
+        readFarEnd();
+    }
+    ASSERT_GT(nRead, 10 * nLimit) << "the far end read too little for the test to show anything";
+    // Unread bytes stay below the limit plus one message; the stored bytes at most about twice that.
+    const size_t nMostUnread = nLimit + vchMessage.size();
+    EXPECT_LE(nMostStored, 2 * nMostUnread + DATASTREAM_COMPACT_SIZE);
+    EXPECT_LE(nMostCapacity, 4 * nMostUnread + 2 * DATASTREAM_COMPACT_SIZE);
+
+    // Once the far end has everything, the storage is given back.
+    for (int nCycle = 0; nRead < nWritten && nCycle < 100000; nCycle++) {
+        ASSERT_TRUE(handler.RunCycle(0, 0));
+        while (readFarEnd() > 0) {
+        }
+    }
+    EXPECT_EQ(nRead, nWritten);
+    {
+        LOCK(pnode->cs_vSend);
+        EXPECT_TRUE(pnode->vSend.empty());
+        EXPECT_LE(pnode->vSend.StoredCapacity(), DATASTREAM_KEPT_CAPACITY);
+    }
+    close(fds[1]);
+}
+
+TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUsesIt)
+{
+    SOCKET hClient = Connect();
+    Cycles(2);
+    CPeerNode* pnode = Peer(0);
+    ASSERT_NE(pnode, nullptr);
+    // A peer that announced many hashes and asked for much.
+    {
+        LOCK(cs_vNodes);
+        pnode->TakeReference(); // the message handler still works on it
+    }
+    const std::vector<char> vchBytes(300000, 'x');
+    {
+        LOCK(pnode->cs_vSend);
+        pnode->vSend.write(vchBytes.data(), static_cast<std::ptrdiff_t>(vchBytes.size()));
+    }
+    for (uint64_t i = 1; i <= 20000; i++) {
+        const CInv inv(INV_TYPE_TX, uint256(i));
+        pnode->AddKnownInventory(inv);
+        pnode->mapInvRequestTimes.emplace(static_cast<int64_t>(i), inv);
+        pnode->setInvScheduled.insert(inv);
+        pnode->vGetDataPending.push_back(inv);
+    }
+    pnode->CloseAndDisconnect();
+    Cycles(2);
+    ASSERT_EQ(PeerCount(), 0u);
+    ASSERT_EQ(handler.GetDisconnectedCount(), 1u);
+    EXPECT_FALSE(pnode->BuffersReleased()) << "released while another thread holds a reference";
+    EXPECT_EQ(pnode->mapInvRequestTimes.size(), 20000u);
+
+    {
+        LOCK(cs_vNodes);
+        pnode->DropReference();
+    }
+    Cycles(1);
+    ASSERT_EQ(handler.GetDisconnectedCount(), 1u) << "the object itself stays for the hold";
+    EXPECT_TRUE(pnode->BuffersReleased());
+    {
+        LOCK(pnode->cs_vSend);
+        EXPECT_EQ(pnode->vSend.StoredCapacity(), 0u);
+    }
+    EXPECT_EQ(pnode->setInvSeen.size(), 0u);
+    EXPECT_TRUE(pnode->mapInvRequestTimes.empty());
+    EXPECT_TRUE(pnode->setInvScheduled.empty());
+    EXPECT_TRUE(pnode->vGetDataPending.empty());
+    (void)hClient;
 }

@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         SetTimeOverride(nNow);
+        ResetTimeSamples();
         nNetworkTimeOffset = 0;
         connBox = coreUISignals.ShowMessageBox.connect(
             [this](const std::string& message, const std::string& caption, int style) {

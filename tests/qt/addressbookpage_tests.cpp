@@ -12,6 +12,10 @@
 #include "qt/qrcodedialog.h"
 #include "qt/walletmodel.h"
 
+#include "rpc/mainwallet.h"
+#include "rpc/rpccalls.h"
+#include "script/base58.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -233,6 +237,34 @@ TEST_F(AddressBookPageTest, ExportWritesTheTabsRowsWithRawLabels)
                             QMessageBox::Abort);
     sending.exportClicked();
     EXPECT_EQ(driver.pending(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AddressBookPageTest, AKeyImportedThroughTheCommandShowsUnderYourAddressesAtOnce)
+{
+    AddressBookPage sending(AddressBookPage::ForEditing, AddressBookPage::SendingTab);
+    AddressBookPage receiving(AddressBookPage::ForEditing, AddressBookPage::ReceivingTab);
+    sending.setModel(table);
+    receiving.setModel(table);
+
+    // The label is written before the key is added, so its first announcement is of someone
+    // else's address; the row must follow the key.
+    const CKey& key = vKeys[2];
+    ASSERT_FALSE(pwallet->HasKey(GetKeyID(key.GetPubKey())));
+    bool fCompressed = false;
+    const CKeySecret vchSecret = key.GetSecret(fCompressed);
+    const QString address = QString::fromStdString(AddressOf(key));
+    pwalletMain = pwallet.get();
+    rpctest::Call("importprivkey", {CJsonValue(CBase58Secret(vchSecret, fCompressed).ToString()), CJsonValue("till")});
+    pwalletMain = nullptr;
+    ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return Addresses(receiving).contains(address); }));
+    EXPECT_FALSE(Addresses(sending).contains(address));
+    const QModelIndex row = table->index(table->lookupAddress(address), AddressTableModel::Label);
+    EXPECT_EQ(row.data().toString(), "till");
+    EXPECT_EQ(row.data(AddressTableModel::TypeRole).toString(), AddressTableModel::Receive);
 }
 
 } // namespace

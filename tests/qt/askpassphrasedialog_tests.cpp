@@ -88,7 +88,8 @@ TEST_F(AskPassphraseDialogTest, EncryptAsksFirstRefusesAMismatchAndEncryptsTheRe
     // Cancel to the question: rejected, nothing encrypted.
     Field(dialog, 2)->setText(PASS);
     Field(dialog, 3)->setText(PASS);
-    driver.expectMessageBoxContaining("Confirm wallet encryption", "<b>LOSE ALL OF YOUR SOLVENARS</b>!\nAre you sure",
+    // Shown as rich text: the line break is a <br>, which a line feed would not be.
+    driver.expectMessageBoxContaining("Confirm wallet encryption", "<b>LOSE ALL OF YOUR SOLVENARS</b>!<br>Are you sure",
                                       QMessageBox::Cancel);
     dialog.open();
     dialog.accept();

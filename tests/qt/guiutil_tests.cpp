@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStandardItemModel>
@@ -107,13 +108,22 @@ TEST(GUIUtilTest, SaveFileNameTakesTheSuffixOfTheFilter)
     EXPECT_TRUE(GUIUtil::getSaveFileName(nullptr, "Export", dir, csv).isEmpty());
 }
 
-TEST(GUIUtilTest, SaveFileNameStartsInTheDocumentsFolderWithoutADirectory)
+TEST(GUIUtilTest, SaveFileNameStartsInTheDocumentsFolderOrTheHomeFolderWithoutADirectory)
 {
-    ScopedSaveFileName answer(GuiTestDirectory() + "/out");
-    EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Export", QString(), "Comma separated file (*.csv)"),
-              GuiTestDirectory() + "/out.csv");
-    EXPECT_EQ(answer.lastDirectory(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    EXPECT_FALSE(answer.lastDirectory().isEmpty());
+    // Without a documents folder the dialog must not be given its path, or it proposes the name
+    // "Documents"; the home folder comes instead.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(documents.isEmpty());
+    ASSERT_FALSE(QFileInfo(documents).exists());
+    for (const bool fDocuments : {false, true}) {
+        SCOPED_TRACE(fDocuments);
+        if (fDocuments) ASSERT_TRUE(QDir().mkpath(documents));
+        ScopedSaveFileName answer(GuiTestDirectory() + "/out");
+        EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Export", QString(), "Comma separated file (*.csv)"),
+                  GuiTestDirectory() + "/out.csv");
+        EXPECT_EQ(answer.lastDirectory(), fDocuments ? documents : QDir::homePath());
+        EXPECT_EQ(GUIUtil::defaultSaveFolder(), answer.lastDirectory());
+    }
 }
 
 TEST(GUIUtilTest, DateTimeText)

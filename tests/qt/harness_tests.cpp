@@ -7,12 +7,14 @@
 #include "util/datadir.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include "qtprinters.h"
@@ -76,6 +78,23 @@ TEST(GuiHarnessTest, UnexpectedBoxFailsTheTestInsteadOfHangingIt)
                             "unexpected modal");
     EXPECT_NONFATAL_FAILURE(
         QMessageBox::information(nullptr, "Right title", "right text", QMessageBox::Cancel), "has no button");
+}
+
+TEST(GuiHarnessTest, TheTestsOwnDialogIsNeverTakenForAnUnexpectedBox)
+{
+    // The test opens a dialog of its own; the code under test shows a box over it.
+    QDialog own;
+    own.setWindowTitle("Own dialog");
+    own.open();
+    ModalDialogDriver driver;
+    driver.expectMessageBox("Over it", "a box");
+    QMessageBox::warning(&own, "Over it", "a box");
+    // With the box gone the test's dialog is the active modal widget again: the driver's next
+    // looks leave it alone.
+    const size_t nLooks = driver.looks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return driver.looks() >= nLooks + 3; }, 60000));
+    EXPECT_EQ(driver.seen().size(), 1u);
+    EXPECT_TRUE(own.isVisible());
 }
 
 TEST(GuiHarnessTest, UnmetExpectationFailsWhenTheDriverGoes)

@@ -6,6 +6,10 @@
 
 #include "qtprinters.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTextEdit>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,4 +46,18 @@ TEST(HelpMessageBoxTest, ShowUsageWaitsForTheUser)
     box.showUsage();
     ASSERT_EQ(driver.seen().size(), 1u);
     EXPECT_TRUE(driver.seen()[0].detailedText.startsWith("Options:"));
+}
+
+TEST(HelpMessageBoxTest, TheOptionTableLinesUpInAFixedPitchFont)
+{
+    GUIUtil::HelpMessageBox box(CORE_OPTIONS);
+    const QList<QTextEdit*> details = box.findChildren<QTextEdit*>();
+    ASSERT_FALSE(details.isEmpty());
+    for (QTextEdit* edit : details) {
+        EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch()) << QFontInfo(edit->font()).family().toStdString();
+        // Every description starts in the same column, so it starts at the same pixel.
+        const QFontMetrics metrics(edit->font());
+        EXPECT_EQ(metrics.horizontalAdvance("  -?                     "),
+                  metrics.horizontalAdvance("  -conf=<file>           "));
+    }
 }

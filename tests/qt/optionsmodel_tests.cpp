@@ -11,7 +11,6 @@
 #include "net/netaddress.h"
 #include "net/portmapping.h"
 #include "net/runningthreads.h"
-#include "net/upnpgateway.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
 #include "util/args.h"
@@ -201,24 +200,9 @@ TEST_F(OptionsModelTest, EditsAreStoredAndApplied)
     EXPECT_EQ(unitSpy.count(), 2);
 }
 
-// A gateway that is never found: the mapping thread idles until the switch goes off.
-class CAbsentGateway : public CUPnPGateway
-{
-public:
-    int FindGateway(int, std::string&) override { return 0; }
-    int GetExternalIPAddress(std::string&) override { return 1; }
-    int AddPortMapping(const std::string&, const std::string&, const std::string&, const std::string&,
-                       const std::string&, const std::string&) override
-    {
-        return 1;
-    }
-    int DeletePortMapping(const std::string&, const std::string&) override { return 1; }
-    std::string DescribeError(int) override { return "absent"; }
-};
-
 TEST_F(OptionsModelTest, TheUPnPRowSwitchesTheRunningPortMapping)
 {
-    SetUPnPGatewayFactory([] { return std::unique_ptr<CUPnPGateway>(new CAbsentGateway); });
+    // The program's main installed the absent gateway: the mapping thread idles until switched off.
     OptionsModel model;
     EXPECT_TRUE(model.setData(model.index(OptionsModel::MapPortUPnP), true));
     EXPECT_TRUE(fPortMappingEnabled);
@@ -231,7 +215,6 @@ TEST_F(OptionsModelTest, TheUPnPRowSwitchesTheRunningPortMapping)
     for (int i = 0; i < 100 && vnRunningThreads[THREAD_UPNP] != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 0);
-    SetUPnPGatewayFactory(nullptr);
 }
 
 TEST_F(OptionsModelTest, ProxyRowsStoreTheirTextAndReportTheApplication)

@@ -3,6 +3,7 @@
 // transaction the wallet reports later moves into the three rows by itself.
 #include "guiwallettest.h"
 
+#include "qt/guiutil.h"
 #include "qt/optionsmodel.h"
 #include "qt/overviewpage.h"
 #include "qt/talvernunits.h"
@@ -207,6 +208,35 @@ TEST_F(OverviewPageTest, BalancesCountAndUnitFollowTheModels)
 
     page.setNumTransactions(1234567);
     EXPECT_EQ(Label(page, "labelNumTransactions")->text(), QLocale().toString(qlonglong(1234567)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
+{
+    OverviewPage page;
+    page.setModel(walletModel.get());
+    page.showOutOfSync(false);
+    page.show();
+    guitest::DrainEvents();
+    page.resize(1, page.height());
+    guitest::DrainEvents();
+    QListView* list = List(page);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->model()->rowCount(); row++) {
+        const QModelIndex index = list->model()->index(row, TransactionTableModel::ToAddress);
+        // The date at the left of the upper line, after the icon; the amount at its right end.
+        const QString date = GUIUtil::dateTimeStr(index.data(TransactionTableModel::DateRole).toDateTime());
+        QString amount = TalvernUnits::formatWithUnit(TalvernUnits::KOLT,
+                                                      index.data(TransactionTableModel::AmountRole).toLongLong(), true);
+        if (!index.data(TransactionTableModel::ConfirmedRole).toBool()) amount = "[" + amount + "]";
+        const int nRoom = list->visualRect(index).width() - 64 - 8;
+        EXPECT_LT(metrics.horizontalAdvance(date) + metrics.horizontalAdvance(amount), nRoom)
+            << "row " << row << ": " << date.toStdString() << " / " << amount.toStdString() << " in " << nRoom;
+    }
 }
 
 } // namespace

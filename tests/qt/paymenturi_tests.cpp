@@ -113,7 +113,7 @@ TEST(PaymentUriTest, SchemeAndAddressAreChecked)
         {"solvenar:" + WithBadCheck(a), false},
         {"solvenar:", false},
         {"solvenar:?amount=1", false},
-        {"bitcoin:" + a, false},
+        {"othercoin:" + a, false},
         {"SOLVENAR:" + a, false},
         {"Solvenar://" + a, false},
         {"solvenar:/" + a, false},

@@ -13,6 +13,7 @@
 #include "qt/talvernunits.h"
 #include "qt/walletmodel.h"
 #include "script/transaction.h"
+#include "util/network.h"
 #include "util/uisignals.h"
 #include "wallet/walletsettings.h"
 
@@ -266,6 +267,27 @@ TEST_F(SendCoinsDialogTest, RemovingARowAndCancellingThePickerKeepTheRestAsItWas
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(rows[0]->recipient().address.toStdString(), ForeignAddress(1));
     EXPECT_EQ(rows[0]->recipient().label, "kept");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SendCoinsDialogTest, TheAddressPlaceholderFollowsTheNetworkChosenAfterThePageWasBuilt)
+{
+    // The window builds the page and its first row before start-up reads -testnet.
+    const bool fNetwork = fTestNetwork;
+    for (const bool fTest : {false, true}) {
+        SCOPED_TRACE(fTest);
+        fTestNetwork = !fTest;
+        SendCoinsDialog page;
+        fTestNetwork = fTest;
+        page.setModel(walletModel.get());
+        ASSERT_FALSE(Rows(page).empty());
+        const QString placeholder = PayTo(Rows(page)[0])->placeholderText();
+        EXPECT_EQ(placeholder, fTest ? "Enter a Solvenar address (starts with n)" : "Enter a Solvenar address (starts with D)");
+    }
+    fTestNetwork = fNetwork;
 }
 
 } // namespace

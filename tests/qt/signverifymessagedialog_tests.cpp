@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "util/network.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -326,6 +328,27 @@ TEST_F(SignVerifyMessageDialogTest, TheExampleAddressIsValidOnTheCurrentNetwork)
     EXPECT_TRUE(walletModel->validateAddress(example));
     EXPECT_TRUE(Field("addressIn_VM")->toolTip().endsWith(QStringLiteral("(e.g. ") + example + QStringLiteral(")")));
     EXPECT_EQ(Field("addressIn_SM")->maxLength(), 35);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SignVerifyMessageDialogTest, TheExamplesFollowTheNetworkChosenAfterTheDialogWasBuilt)
+{
+    // The window builds the dialog before start-up reads -testnet; the wallet is bound after.
+    const bool fNetwork = fTestNetwork;
+    fTestNetwork = !fNetwork;
+    SignVerifyMessageDialog early;
+    fTestNetwork = fNetwork;
+    early.setModel(walletModel.get());
+    for (const char* name : {"addressIn_SM", "addressIn_VM"}) {
+        SCOPED_TRACE(name);
+        QValidatedLineEdit* field = early.findChild<QValidatedLineEdit*>(name);
+        const QString example = field->placeholderText().mid(31).chopped(1);
+        EXPECT_TRUE(walletModel->validateAddress(example)) << example.toStdString();
+        EXPECT_TRUE(field->toolTip().endsWith("(e.g. " + example + ")"));
+    }
 }
 
 } // namespace

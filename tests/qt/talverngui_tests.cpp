@@ -8,20 +8,27 @@
 #include "savefilename.h"
 
 #include "net/peernode.h"
+#include "chain/chainstate.h"
+#include "chain/status.h"
 #include "qt/clientmodel.h"
+#include "qt/coresignalhandlers.h"
 #include "qt/guiutil.h"
 #include "qt/notificator.h"
 #include "qt/optionsmodel.h"
+#include "qt/rpcconsole.h"
 #include "qt/sendcoinsdialog.h"
 #include "qt/talverngui.h"
 #include "qt/transactiontablemodel.h"
 #include "qt/walletmodel.h"
 #include "util/log.h"
+#include "util/sync.h"
+#include "util/uisignals.h"
 #include "util/time.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,12 +43,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -238,6 +247,18 @@ TEST_F(TalvernGUITest, TheSplashPictureAndTheSpinnerAreCompiledIn)
     ASSERT_FALSE(splash.isNull());
     EXPECT_GE(splash.width(), 400);
     EXPECT_GE(splash.height(), 250);
+    // The row of faint coins is whole: every pixel row of the picture is the same read from
+    // either edge (the background changes only from top to bottom), so no coin is cut at one side.
+    const QImage image = splash.toImage();
+    for (int y = 0; y < image.height(); y++) {
+        int nDiffer = 0;
+        for (int x = 0; x < image.width() / 2; x++)
+            if (qGray(image.pixel(x, y)) - qGray(image.pixel(image.width() - 1 - x, y)) > 4 ||
+                qGray(image.pixel(image.width() - 1 - x, y)) - qGray(image.pixel(x, y)) > 4)
+                nDiffer++;
+        EXPECT_EQ(nDiffer, 0) << "row " << y;
+        EXPECT_EQ(image.pixel(0, y), image.pixel(image.width() - 1, y)) << "row " << y;
+    }
     QMovie spinner(":/movies/update_spinner");
     ASSERT_TRUE(spinner.isValid());
     EXPECT_GT(spinner.frameCount(), 1);
@@ -858,6 +879,9 @@ TEST_F(TalvernGUITest, BackupCopiesTheWalletOrSaysItFailed)
         EXPECT_EQ(answer.calls(), 1);
         EXPECT_EQ(answer.lastCaption(), "Backup Wallet");
         EXPECT_EQ(answer.lastFilter(), "Wallet Data (*.dat)");
+        // No documents folder in the test's home: the home folder, never a path the dialog
+        // would take for a file name.
+        EXPECT_EQ(answer.lastDirectory(), QDir::homePath());
     }
     {
         const QString path = GuiTestDirectory() + "/backup.dat";
@@ -959,6 +983,78 @@ TEST_F(TalvernGUITest, AttachingNullModelsOnlyClearsThePointers)
     window->setNumBlocks(20, 60);
     EXPECT_FALSE(Child<QProgressBar>("syncProgressBar")->isVisibleTo(window.get()));
     EXPECT_EQ(window->windowTitle(), "Solvenar - Wallet [testnet]");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TalvernGUITest, TheDebugConsoleRunsNoCommandOnceStoppedForTheShutdown)
+{
+    BindModels();
+    RPCConsole* console = window->findChild<RPCConsole*>();
+    ASSERT_NE(console, nullptr);
+    QTextEdit* transcript = console->findChild<QTextEdit*>("messagesWidget");
+    QLineEdit* edit = console->findChild<QLineEdit*>("lineEdit");
+    auto enter = [&](const QString& line) {
+        edit->setText(line);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    enter("getblockcount");
+    ASSERT_TRUE(guitest::ProcessEventsUntil([&] { return transcript->toPlainText().contains("\n20"); }));
+
+    // A command queued just before the quit may still be running: the stop waits for it; nothing
+    // entered afterwards runs.
+    enter("help");
+    window->stopDebugConsole();
+    EXPECT_FALSE(console->isCommandThreadRunning());
+    enter("nosuchcommand");
+    guitest::DrainEvents();
+    EXPECT_FALSE(transcript->toPlainText().contains("Method not found")) << transcript->toPlainText().toStdString();
+    window->stopDebugConsole();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TalvernGUITest, ALowDiskWarningFoundUnderTheChainLockLeavesTheWindowAnswering)
+{
+    // The block handler finds the disk full while it holds cs_main; the warning reaches the window
+    // through the real handler as a modal box.
+    BindModels();
+    SetMainWindow(window.get());
+    boost::signals2::scoped_connection box = coreUISignals.ShowMessageBox.connect(OnShowMessageBox);
+    std::atomic<int> nQuitRequests{0};
+    boost::signals2::scoped_connection quit = coreUISignals.RequestQuit.connect([&] { nQuitRequests++; });
+    std::atomic<bool> fHandlerWentOn{false};
+    bool fWentOnWhileTheBoxWasUp = false;
+    ModalDialogDriver driver;
+    driver.expectDialog("Solvenar", [&](QDialog* dialog) {
+        // The box is up and its event loop runs: the handler has gone on and let go of the lock,
+        // so the window's polls run, and nothing quits before the user has read the box.
+        fWentOnWhileTheBoxWasUp = guitest::ProcessEventsUntil([&] { return fHandlerWentOn.load(); });
+        if (fWentOnWhileTheBoxWasUp) {
+            clientModel->updateTimer();
+            walletModel->pollBalanceChanged();
+        }
+        EXPECT_EQ(nQuitRequests, 0);
+        auto* messageBox = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(messageBox, nullptr);
+        EXPECT_EQ(messageBox->text(), "Warning: Disk space is low");
+        messageBox->button(QMessageBox::Ok)->click();
+    });
+    std::thread handler([&] {
+        LOCK(ChainState().cs_main);
+        EXPECT_FALSE(CheckAvailableDiskSpace(100, 0));
+        fHandlerWentOn = true;
+    });
+    EXPECT_TRUE(guitest::ProcessEventsUntil([&] { return driver.pending() == 0; }));
+    handler.join();
+    EXPECT_TRUE(fWentOnWhileTheBoxWasUp);
+    // Once the box is closed, the shutdown is asked for.
+    EXPECT_TRUE(guitest::ProcessEventsUntil([&] { return nQuitRequests == 1; }));
+    SetMainWindow(nullptr);
 }
 
 } // namespace

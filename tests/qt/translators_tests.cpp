@@ -45,6 +45,7 @@ TEST(Translators, TheLanguageListIsTheCompiledTranslations)
 
 TEST(Translators, GermanSpeaksGermanWithItsPluralForms)
 {
+    // The English translation is installed first; German's own plural forms are asked before it.
     const InstalledTranslators translators = InstallTranslators(QStringLiteral("de_DE"));
     ASSERT_FALSE(translators.empty());
     EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("Standard"));
@@ -59,14 +60,23 @@ TEST(Translators, GermanSpeaksGermanWithItsPluralForms)
     EXPECT_EQ(Translate("OptionsDialog", "no such text"), QStringLiteral("no such text"));
 }
 
-TEST(Translators, ALanguageWithoutTranslationsLeavesEnglish)
+TEST(Translators, ALanguageWithoutTranslationsLeavesEnglishWithItsPluralForms)
 {
-    for (const char* name : {"", "xx", "xx_YY", "C"}) {
+    for (const char* name : {"", "xx", "xx_YY", "C", "en_US"}) {
+        SCOPED_TRACE(name);
         const InstalledTranslators translators =
             InstallTranslators(QString::fromLatin1(name), {GuiTestDirectory() + QStringLiteral("/none"),
                                                            QStringLiteral(":/translations/")});
-        EXPECT_TRUE(translators.empty()) << name;
-        EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("default")) << name;
+        ASSERT_FALSE(translators.empty());
+        EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("default"));
+        EXPECT_EQ(Translate("TalvernGUI", "%n day(s) ago", 1), QStringLiteral("1 day ago"));
+        EXPECT_EQ(Translate("TalvernGUI", "%n day(s) ago", 4745), QStringLiteral("4745 days ago"));
+        EXPECT_EQ(Translate("TransactionDesc", "matures in %n more block(s)", 35),
+                  QStringLiteral("matures in 35 more blocks"));
+        EXPECT_EQ(Translate("TransactionDesc", ", broadcast through %n node(s)", 1),
+                  QStringLiteral(", broadcast through 1 node"));
+        EXPECT_EQ(Translate("TalvernGUI", "%n active connection(s) to Solvenar network", 0),
+                  QStringLiteral("0 active connections to Solvenar network"));
     }
 }
 
@@ -75,10 +85,11 @@ TEST(Translators, DestroyedTranslatorsLeaveTheApplication)
     {
         const InstalledTranslators translators = InstallTranslators(
             QStringLiteral("de"), {GuiTestDirectory() + QStringLiteral("/none"), QStringLiteral(":/translations/")});
-        ASSERT_EQ(translators.size(), 1u);
+        ASSERT_EQ(translators.size(), 2u); // English, then German
         EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("Standard"));
     }
     EXPECT_EQ(Translate("OptionsDialog", "default"), QStringLiteral("default"));
+    EXPECT_EQ(Translate("TalvernGUI", "%n day(s) ago", 2), QStringLiteral("2 day(s) ago"));
 }
 
 // For the language "zz_YY", the German and French files copied in as the toolkit's "qt_zz" and as

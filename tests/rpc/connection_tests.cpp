@@ -20,7 +20,7 @@ TEST(RPCConnectionTest, AnInterruptWhileAnsweringWaitsForTheReply)
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     tcp::socket client(io);
     client.connect(acceptor.local_endpoint());
-    CRPCConnection conn(io, context, false);
+    CRPCConnection conn(context, false);
     acceptor.accept(conn.Socket());
 
     ASSERT_TRUE(conn.BeginRequest());
@@ -50,7 +50,7 @@ TEST(RPCConnectionTest, AnInterruptOfAnIdleConnectionShutsItAtOnce)
     tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
     tcp::socket client(io);
     client.connect(acceptor.local_endpoint());
-    CRPCConnection conn(io, context, false);
+    CRPCConnection conn(context, false);
     acceptor.accept(conn.Socket());
 
     conn.Interrupt();

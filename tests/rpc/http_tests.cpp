@@ -152,14 +152,14 @@ TEST(HttpTest, BodyLengthBounds)
     struct Case
     {
         const char* pszLength;
-        int nStatus;
+        HttpBodyResult result; // with no body byte after the head
     } cases[] = {
-        {"33554432", 0},
-        {"33554433", 500},
-        {"-1", 500},
-        {"18446744073709551617", 500}, // would wrap to 1 in 64 bits
-        {"99999999999999999999", 500},
-        {"abc", 0},
+        {"33554432", HttpBodyResult::CutShort},
+        {"33554433", HttpBodyResult::OutOfBounds},
+        {"-1", HttpBodyResult::OutOfBounds},
+        {"18446744073709551617", HttpBodyResult::OutOfBounds}, // would wrap to 1 in 64 bits
+        {"99999999999999999999", HttpBodyResult::OutOfBounds},
+        {"abc", HttpBodyResult::Complete},
     };
     for (const Case& c : cases) {
         std::istringstream stream(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength +
@@ -170,14 +170,43 @@ TEST(HttpTest, BodyLengthBounds)
         EXPECT_EQ(nProto, 1);
         int64_t nLength = ReadHttpHeaders(stream, mapHeaders);
         std::string strBody = "x";
-        EXPECT_EQ(ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody), c.nStatus == 0) << c.pszLength;
-        if (c.nStatus == 500) {
-            EXPECT_EQ(strBody, "");
+        EXPECT_EQ(ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody), c.result) << c.pszLength;
+        EXPECT_EQ(strBody, "") << c.pszLength;
+        if (c.result == HttpBodyResult::OutOfBounds) {
             EXPECT_EQ(Read(std::string("POST / HTTP/1.1\r\nContent-Length: ") + c.pszLength + "\r\n\r\nxyz")
                           .nStatus,
                       500);
         }
     }
+}
+
+// A body is held as it arrives: a client that announces the largest body and sends a few bytes
+// costs those bytes, not the announced length.
+TEST(HttpTest, ABodyGrowsWithTheBytesThatArrive)
+{
+    std::istringstream stream("POST / HTTP/1.1\r\nContent-Length: 33554432\r\n\r\n0123456789");
+    CHttpHeaders mapHeaders;
+    int nProto = 0;
+    ReadHttpStatusLine(stream, nProto);
+    int64_t nLength = ReadHttpHeaders(stream, mapHeaders);
+    ASSERT_EQ(nLength, MAX_HTTP_BODY_SIZE);
+    std::string strBody;
+    EXPECT_EQ(ReadHttpBody(stream, nLength, nProto, mapHeaders, strBody), HttpBodyResult::CutShort);
+    EXPECT_EQ(strBody, "0123456789");
+    EXPECT_LE(strBody.capacity(), 4 * HTTP_BODY_READ_CHUNK);
+    EXPECT_TRUE(stream.fail());
+
+    // A body longer than one read step arrives whole.
+    const std::string strLarge(3 * HTTP_BODY_READ_CHUNK + 17, 'b');
+    std::istringstream streamLarge("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(strLarge.size()) +
+                                   "\r\n\r\n" + strLarge + "next");
+    ReadHttpStatusLine(streamLarge, nProto);
+    nLength = ReadHttpHeaders(streamLarge, mapHeaders);
+    EXPECT_EQ(ReadHttpBody(streamLarge, nLength, nProto, mapHeaders, strBody), HttpBodyResult::Complete);
+    EXPECT_EQ(strBody, strLarge);
+    std::string strRest;
+    streamLarge >> strRest;
+    EXPECT_EQ(strRest, "next");
 }
 
 TEST(HttpTest, OverlongLinesAndTooManyHeadersLeaveNoAuthorization)

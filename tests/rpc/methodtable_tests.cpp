@@ -2,6 +2,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
+#include "chain/status.h"
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
 #include "rpc/walletview.h"
@@ -116,6 +117,44 @@ TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
     mapArgValues["-disablesafemode"] = "";
     // getblock runs, and fails with its help text for want of a parameter.
     EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+}
+
+// The safe-mode answer is kept between calls, and made again when the chain notes a change of its
+// tip or best invalid work.
+TEST_F(MethodTableTest, SafeModeFollowsTheChainsInvalidWork)
+{
+    const std::string strUpgrade = "Safe mode: WARNING: Displayed transactions may not be correct!  You may "
+                                   "need to upgrade, or other nodes may need to upgrade.";
+    CBlockIndexEntry entry;
+    entry.nBits = 0x1e0fffff;
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().pindexTip = &entry;
+        ChainState().bnTipWork = entry.GetBlockWork();
+        ChainState().bnBestInvalidWork = CBigNum(0);
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().bnBestInvalidWork = ChainState().bnTipWork + entry.GetBlockWork() * 7;
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, strUpgrade));
+    EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, strUpgrade));
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().bnTipWork = ChainState().bnBestInvalidWork; // a heavier tip: the invalid chain is no longer ahead
+    }
+    NoteTipOrInvalidWorkChanged();
+    EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().pindexTip = nullptr;
+        ChainState().bnTipWork = CBigNum(0);
+        ChainState().bnBestInvalidWork = CBigNum(0);
+    }
+    NoteTipOrInvalidWorkChanged();
 }
 
 namespace {

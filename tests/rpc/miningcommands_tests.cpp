@@ -48,6 +48,17 @@ int ErrorCode(const std::function<void()>& fn)
     return 0;
 }
 
+// The text of the runtime error that the call throws; empty when it throws none.
+std::string RuntimeErrorText(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
 std::vector<unsigned char> Bytes(const CJsonValue& value)
 {
     return HexToBytes(value.GetStr());
@@ -183,7 +194,9 @@ TEST_F(MiningCommandsTest, GetblocktemplateFieldsAndSubmit)
     const std::string strBlock = HexOf(reinterpret_cast<const unsigned char*>(ss.data()), ss.size());
     EXPECT_EQ(getblocktemplate({Obj({{"data", strBlock}})}, false), CJsonValue());
     EXPECT_EQ(getblocktemplate({Obj({{"data", strBlock}})}, false), CJsonValue("rejected"));
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({Obj({{"data", strBlock.substr(0, 200)}})}, false); }), 1);
+    // A block cut short: the stream's own text, nothing appended.
+    EXPECT_EQ(RuntimeErrorText([&] { getblocktemplate({Obj({{"data", strBlock.substr(0, 200)}})}, false); }),
+              "CDataStream::read() : end of data");
 }
 
 TEST_F(MiningCommandsTest, GetblocktemplateListsPoolTransactionsWithTheirParents)
@@ -241,7 +254,8 @@ TEST_F(MiningCommandsTest, GetworkexBranchReproducesTheRoot)
     const std::string strEmpty = HexOf(reinterpret_cast<const unsigned char*>(ss.data()), ss.size());
     EXPECT_EQ(ErrorCode([&] { getworkex({work["data"], strEmpty}, false); }), -22);
     const std::string strShort = work["coinbase"].GetStr().substr(0, 40);
-    EXPECT_EQ(ErrorCode([&] { getworkex({work["data"], strShort}, false); }), 1);
+    EXPECT_EQ(RuntimeErrorText([&] { getworkex({work["data"], strShort}, false); }),
+              "CDataStream::read() : end of data");
     const CJsonValue work3 = getworkex({}, false);
     const std::vector<unsigned char> vchCoinbase3 = Bytes(work3["coinbase"]);
     CDataStream ss3(vchCoinbase3, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);

@@ -120,6 +120,9 @@ public:
         }
     }
 
+    // Sends nothing more: the server reads the end of the stream after what was sent.
+    void ShutdownWrite() { shutdown(fd, SHUT_WR); }
+
     // One reply framed by its Content-Length; fComplete is false when the connection ended first.
     CRawReply ReadReply()
     {

@@ -213,15 +213,122 @@ TEST(ServerTest, ConnectionsBeyondTheBoundAreClosed)
     CRPCServerOptions options = TestServerOptions();
     options.nMaxConnections = 2;
     CTestServer server(options);
+    // Both have logged in: neither makes room for a third.
     CRawClient client1(server.Port()), client2(server.Port());
-    for (int i = 0; i < 500 && server.ConnectionCount() < 2; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(server.ConnectionCount(), 2u);
+    for (CRawClient* pclient : {&client1, &client2}) {
+        pclient->Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+        EXPECT_EQ(pclient->ReadReply().strBody, strBlockCountReply + "1}\n");
+    }
     CRawClient client3(server.Port());
     EXPECT_TRUE(client3.ClosedByServer());
     // The first two are still served.
     client1.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
     EXPECT_EQ(client1.ReadReply().strBody, strBlockCountReply + "1}\n");
+}
+
+// Connections that never log in cannot lock callers out: at the bound the oldest of them is closed
+// and the caller is served.
+TEST(ServerTest, SilentConnectionsAtTheBoundMakeRoomForACaller)
+{
+    CRPCServerOptions options = TestServerOptions();
+    options.nMaxConnections = 4;
+    CTestServer server(options);
+    std::vector<std::unique_ptr<CRawClient>> vSilent;
+    for (size_t i = 0; i < options.nMaxConnections; i++) {
+        vSilent.push_back(std::make_unique<CRawClient>(server.Port()));
+        // One at a time, so that the first is the oldest.
+        for (int j = 0; j < 1000 && server.ConnectionCount() < i + 1; j++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server.ConnectionCount(), options.nMaxConnections);
+    vSilent[1]->Send("POST / HTTP/1.1\r\nAuthor"); // halfway through a head is not logged in either
+
+    CRawClient caller(server.Port());
+    caller.Send(Post("{\"method\":\"getblockcount\",\"id\":7}"));
+    EXPECT_EQ(caller.ReadReply().strBody, strBlockCountReply + "7}\n");
+    EXPECT_TRUE(vSilent[0]->ClosedByServer());
+    EXPECT_FALSE(vSilent[1]->Readable(0));
+}
+
+// A client that stays silent is closed: a fresh connection after the request deadline, one that
+// stops halfway through a head too, a kept-alive one after the longer idle deadline.
+TEST(ServerTest, SilentClientsAreClosedAfterTheirDeadlines)
+{
+    CRPCServerOptions options = TestServerOptions();
+    options.requestTimeout = std::chrono::milliseconds(300);
+    options.idleTimeout = std::chrono::milliseconds(60000);
+    {
+        CTestServer server(options);
+        CRawClient clientKept(server.Port());
+        clientKept.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+        EXPECT_EQ(clientKept.ReadReply().strBody, strBlockCountReply + "1}\n");
+        // Opened after the kept-alive connection went idle, closed first.
+        CRawClient clientSilent(server.Port());
+        CRawClient clientHalfway(server.Port());
+        clientHalfway.Send("POST / HTTP/1.1\r\nAuthorization: Basic ");
+        EXPECT_TRUE(clientSilent.ClosedByServer());
+        EXPECT_TRUE(clientHalfway.ClosedByServer());
+        EXPECT_FALSE(clientKept.Readable(0)) << "the idle deadline is the longer one";
+        clientKept.Send(Post("{\"method\":\"getblockcount\",\"id\":2}"));
+        EXPECT_EQ(clientKept.ReadReply().strBody, strBlockCountReply + "2}\n");
+    }
+    options.requestTimeout = std::chrono::milliseconds(60000);
+    options.idleTimeout = std::chrono::milliseconds(300);
+    {
+        CTestServer server(options);
+        CRawClient clientKept(server.Port());
+        clientKept.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+        EXPECT_EQ(clientKept.ReadReply().strBody, strBlockCountReply + "1}\n");
+        EXPECT_TRUE(clientKept.ClosedByServer());
+    }
+    // Both deadlines are the figures the README names unless a caller chooses others.
+    EXPECT_EQ(CRPCServerOptions().requestTimeout, std::chrono::milliseconds(30000));
+    EXPECT_EQ(CRPCServerOptions().idleTimeout, std::chrono::milliseconds(60000));
+}
+
+// A request whose body the client cuts short (it announces more than it sends and closes its
+// side) runs nothing and gets no reply.
+TEST(ServerTest, ABodyCutShortRunsNothing)
+{
+    CTestServer server;
+    CRawClient client(server.Port());
+    std::string strLog = CaptureDebugLog([&] {
+        const std::string strBody = "{\"method\":\"getblockcount\",\"id\":1}";
+        std::string strRequest = Post(strBody + std::string(20, ' '));
+        client.Send(strRequest.substr(0, strRequest.size() - 20));
+        client.ShutdownWrite();
+        CRawReply reply = client.ReadReply();
+        EXPECT_EQ(reply.strHead, "");
+        EXPECT_FALSE(reply.fComplete);
+        for (int i = 0; i < 1000 && server.ConnectionCount() > 0; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(server.ConnectionCount(), 0u);
+    });
+    EXPECT_EQ(strLog.find("method=getblockcount"), std::string::npos) << strLog;
+}
+
+// A head past the bounds (a line too long, too many lines) is refused with 400 and
+// "Connection: close", and that reply reaches the client although the rest of its head is unread.
+TEST(ServerTest, AHeadPastTheBoundsGetsARefusalThatArrives)
+{
+    std::string strMany = "POST / HTTP/1.1\r\n";
+    for (size_t i = 0; i <= MAX_HTTP_HEADER_LINES; i++)
+        strMany += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::string cases[] = {
+        "POST / HTTP/1.1\r\nX-Long: " + std::string(4 * MAX_HTTP_LINE_SIZE, 'a') + "\r\n\r\n",
+        "POST /" + std::string(MAX_HTTP_LINE_SIZE, 'p') + " HTTP/1.1\r\n\r\n",
+        strMany + std::string(20000, 'z') + "\r\n\r\n",
+    };
+    CTestServer server;
+    for (const std::string& strRequest : cases) {
+        CRawClient client(server.Port());
+        client.Send(strRequest);
+        CRawReply reply = client.ReadReply();
+        EXPECT_EQ(reply.StatusLine(), "HTTP/1.1 400 Bad Request") << strRequest.substr(0, 40);
+        EXPECT_TRUE(reply.HasHeader("Connection: close"));
+        EXPECT_TRUE(reply.fComplete);
+        EXPECT_TRUE(client.ClosedByServer());
+    }
 }
 
 TEST(ServerTest, PythonHttpClientWithBasicAuth)

@@ -14,10 +14,12 @@
 #include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/methodtable.h"
+#include "rpc/walletrelock.h"
 #include "rpc/walletview.h"
 #include "script/base58.h"
 #include "script/standard.h"
 #include "util/args.h"
+#include "util/shutdown.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 
@@ -88,6 +90,11 @@ protected:
 
     void TearDown() override
     {
+        // As shutdown does: the helper threads walletpassphrase started (key-pool top-up, relock)
+        // end before the wallet they use is deleted.
+        fShuttingDown = true;
+        WaitForWalletHelperThreads();
+        fShuttingDown = false;
         pRPCWalletView = nullptr;
         pwalletMain = nullptr;
         pwallet.reset();

@@ -174,7 +174,7 @@ TEST(Containers, AForgedCountGrowsTheVectorOnlyStepByStep)
 
     std::vector<uint256, CountingAllocator<uint256>> v;
     g_nLargestAllocation = 0;
-    EXPECT_THAT(FailureText([&] { ss >> v; }), StartsWith("CDataStream::read() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss >> v; }), testing::Eq("CDataStream::read() : end of data"));
     const size_t nStep = VECTOR_READ_STEP_BYTES / sizeof(uint256);
     EXPECT_EQ(nStep, 156250u);
     EXPECT_EQ(g_nLargestAllocation, nStep);
@@ -209,7 +209,7 @@ TEST(Containers, AForgedCountStopsGrowingInTheStepWhereTheDataRunsOut)
 
     std::vector<uint256, CountingAllocator<uint256>> v;
     g_nLargestAllocation = 0;
-    EXPECT_THAT(FailureText([&] { ss >> v; }), StartsWith("CDataStream::read() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss >> v; }), testing::Eq("CDataStream::read() : end of data"));
     EXPECT_EQ(v.size(), 2 * nStep);
     EXPECT_LE(g_nLargestAllocation, 2 * nStep);
     EXPECT_EQ(v[nStep + 4], uint256(nStep + 4));
@@ -223,7 +223,7 @@ TEST(Containers, AForgedByteLengthAllocatesOneChunkAtMost)
 
     std::vector<unsigned char, CountingAllocator<unsigned char>> v;
     g_nLargestAllocation = 0;
-    EXPECT_THAT(FailureText([&] { ss >> v; }), StartsWith("CDataStream::read() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss >> v; }), testing::Eq("CDataStream::read() : end of data"));
     EXPECT_EQ(g_nLargestAllocation, VECTOR_READ_STEP_BYTES);
 }
 
@@ -248,7 +248,7 @@ TEST(Containers, AForgedStringLengthAllocatesOneChunkAtMost)
         CDataStream ss = StreamOf(pszHex);
         std::basic_string<char, std::char_traits<char>, CountingAllocator<char>> str;
         g_nLargestAllocation = 0;
-        EXPECT_THAT(FailureText([&] { ss >> str; }), StartsWith("CDataStream::read() : end of data"));
+        EXPECT_THAT(FailureText([&] { ss >> str; }), testing::Eq("CDataStream::read() : end of data"));
         EXPECT_GT(g_nLargestAllocation, 0u);
         EXPECT_LE(g_nLargestAllocation, VECTOR_READ_STEP_BYTES + 1); // the terminating zero
     }
@@ -273,6 +273,6 @@ TEST(Containers, AForgedCountAboveMaxSizeFailsBeforeAnyAllocation)
                               "00");
     std::vector<uint256, CountingAllocator<uint256>> v;
     g_nLargestAllocation = 0;
-    EXPECT_THAT(FailureText([&] { ss >> v; }), StartsWith("ReadCompactSize() : size too large"));
+    EXPECT_THAT(FailureText([&] { ss >> v; }), testing::Eq("ReadCompactSize() : size too large"));
     EXPECT_EQ(g_nLargestAllocation, 0u);
 }

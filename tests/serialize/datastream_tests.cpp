@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-using testing::StartsWith;
 
 TEST(DataStream, IntegersAreLittleEndianTwosComplement)
 {
@@ -83,7 +82,7 @@ TEST(DataStream, ReadingPastTheEndThrowsAndLeavesTheStreamEmpty)
     CDataStream ss = StreamOf("aabbcc");
     char buf[4];
     std::memset(buf, 0x55, sizeof(buf));
-    EXPECT_THAT(FailureText([&] { ss.read(buf, 4); }), StartsWith("CDataStream::read() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss.read(buf, 4); }), testing::Eq("CDataStream::read() : end of data"));
     EXPECT_TRUE(ss.empty());
     EXPECT_TRUE(ss.fail());
     EXPECT_TRUE(ss.rdstate() & std::ios::failbit);
@@ -93,7 +92,7 @@ TEST(DataStream, ReadingPastTheEndThrowsAndLeavesTheStreamEmpty)
     // An integer read from a short stream fails the same way.
     CDataStream ss2 = StreamOf("010203");
     uint32_t n;
-    EXPECT_THAT(FailureText([&] { ss2 >> n; }), StartsWith("CDataStream::read() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss2 >> n; }), testing::Eq("CDataStream::read() : end of data"));
     EXPECT_TRUE(ss2.empty());
 }
 
@@ -120,7 +119,7 @@ TEST(DataStream, IgnoreFollowsTheRulesOfRead)
     EXPECT_FALSE(ss.fail());
 
     CDataStream ss2 = StreamOf("0102");
-    EXPECT_THAT(FailureText([&] { ss2.ignore(3); }), StartsWith("CDataStream::ignore() : end of data"));
+    EXPECT_THAT(FailureText([&] { ss2.ignore(3); }), testing::Eq("CDataStream::ignore() : end of data"));
     EXPECT_TRUE(ss2.empty());
     EXPECT_TRUE(ss2.fail());
 }

@@ -1011,6 +1011,8 @@ int main(int argc, char* argv[])
         "# testnet-chain.dat that each break the one rule named after '|' and pass every rule checked before "
         "it.",
         "# Secrets are 32 bytes, big-endian. Coinbases mature 30 blocks above their own block.",
+        "# A keyid is the key's hash written as a number, most significant byte first: output scripts and",
+        "# addresses hold its 20 bytes in the reverse order.",
     });
     fprintf(stderr, "mkchain: %d blocks in %.0f s\n", nBlocksMined, Seconds(timeStart));
     return 0;

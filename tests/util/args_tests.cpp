@@ -6,9 +6,11 @@
 #include <boost/program_options/errors.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -242,4 +244,36 @@ TEST_F(ConfigFileTest, TestNetworkReadsConfigurationFromTheBaseDirectory)
     ParseAndLoad({"-testnet"}, "where=base\n");
     EXPECT_EQ(GetConfigFilePath().string(), dir / "solvenar.conf");
     EXPECT_EQ(GetArgString("-where", ""), "base");
+}
+
+// A command may change an option (setgenerate sets -gen and -genproclimit) while other threads read
+// options: every read sees one whole value that was stored, and adding new names meanwhile does not
+// disturb a reader.
+TEST(ArgsTest, SetArgWhileOtherThreadsRead)
+{
+    ParseArguments({"-gen=0"});
+    const std::string strShort = "0";
+    const std::string strLong(200, '7');
+    std::atomic<bool> fStop{false};
+    std::atomic<int> nTorn{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.emplace_back([&] {
+            while (!fStop.load()) {
+                const std::string str = GetArgString("-gen", "");
+                if (str != strShort && str != strLong) ++nTorn;
+                GetArgInt64("-genproclimit", -1);
+            }
+        });
+    }
+    for (int i = 0; i < 20000; ++i) {
+        SetArg("-gen", (i % 2) ? strLong : strShort);
+        SetArg("-genproclimit", std::to_string(i));
+        if (i % 16 == 0) SetArg("-added" + std::to_string(i), "1");
+    }
+    fStop = true;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(nTorn.load(), 0);
+    EXPECT_EQ(GetArgString("-gen", ""), strLong);
+    EXPECT_EQ(GetArgInt64("-genproclimit", -1), 19999);
 }

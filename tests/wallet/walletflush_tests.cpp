@@ -1,5 +1,6 @@
 // The wallet flush thread: it flushes a quiet wallet file once no database handle is open, and only
-// then; it runs once per process and not at all with -flushwallet=0.
+// then; it runs once per process (each test here lets it run again) and not at all with
+// -flushwallet=0.
 #include "wallet/wallettestenv.h"
 
 #include "common/logcapture.h"
@@ -26,12 +27,22 @@ protected:
     const std::string strWalletFile = "wallet.dat";
     std::thread threadFlush;
 
-    // Starts the thread and gives it time to take its first look at the change counter: a change
-    // made before that look counts as flushed already.
+    void SetUp() override
+    {
+        DbEnvTest::SetUp();
+        // The thread runs once a process; each test starts one of its own.
+        AllowAnotherWalletFlushThread();
+    }
+
+    // Starts the thread and waits until it has taken its first look at the change counter: a
+    // change made before that look counts as flushed already.
     void StartFlushThread()
     {
         threadFlush = std::thread(ThreadFlushWalletFile, std::cref(strWalletFile));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (!IsWalletFlushWatching() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(IsWalletFlushWatching());
     }
 
     void StopFlushThread()
@@ -169,7 +180,7 @@ TEST_F(WalletFlushTest, ASecondThreadReturnsAtOnce)
 TEST_F(WalletFlushTest, OffWithTheOption)
 {
     mapArgValues["-flushwallet"] = "0";
-    StartFlushThread();
+    threadFlush = std::thread(ThreadFlushWalletFile, std::cref(strWalletFile));
     threadFlush.join();
     WriteName("addr", "label");
     EXPECT_EQ(CountOccurrences(LogSinceStart(), "Flushing wallet.dat"), 0u);

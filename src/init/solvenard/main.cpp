@@ -8,6 +8,7 @@
 #include "init/shutdown.h"
 #include "init/signalthread.h"
 #include "rpc/client.h"
+#include "rpc/server.h"
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -57,9 +58,20 @@ void PrintUsage()
             GetBuildVersionString().c_str(), BuildHelpMessage().c_str());
 }
 
+// Messages go to standard error, and to the debug log once this process holds the data
+// directory's lock: before, the log may be a running copy's.
+void ShowMessageOnConsole(const std::string& message, const std::string& caption, int style)
+{
+    if (HoldsDataDirectoryLock())
+        ConsoleMessageBox(message, caption, style);
+    else
+        fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+}
+
 int RunNode()
 {
-    ConnectConsoleHandlers();
+    coreUISignals.ShowMessageBox.connect(ShowMessageOnConsole);
+    coreUISignals.AskFeeApproval.connect(ConsoleAskFee);
     coreUISignals.RequestQuit.connect(QueueQuit);
     StartSignalThread();
 
@@ -71,7 +83,9 @@ int RunNode()
     // Also after a failed start-up, where threads may run and databases may be open; but not
     // when the data directory was never locked: then everything in it belongs to someone else.
     if (fStarted || HoldsDataDirectoryLock()) ShutdownApplication(nullptr);
-    return fStarted ? 0 : 1;
+    // A JSON-RPC server that could not start has told why and asked for the shutdown: the node
+    // did not run as asked.
+    return fStarted && !RPCServerStartFailed() ? 0 : 1;
 }
 
 } // namespace
@@ -83,15 +97,20 @@ int main(int argc, char* argv[])
 
     try {
         ParseCommandLine(argc, argv);
+        // The help touches nothing: the data directory is neither looked at nor made.
+        if (mapArgValues.count("-?") || mapArgValues.count("--help")) {
+            PrintUsage();
+            return 0;
+        }
         if (!boost::filesystem::is_directory(GetDataDirectory(false))) {
             fprintf(stderr, "Error: Specified directory does not exist\n");
             return 1;
         }
-        LoadConfigFile(mapArgValues, mapArgMultiValues);
-
-        if (mapArgValues.count("-?") || mapArgValues.count("--help")) {
-            PrintUsage();
-            return 0;
+        try {
+            LoadConfigFile(mapArgValues, mapArgMultiValues);
+        } catch (const std::exception& e) {
+            fprintf(stderr, "Error reading configuration file: %s\n", e.what());
+            return 1;
         }
         if (HasCommandWord(argc, argv)) return CommandLineRPC(argc, argv);
         return RunNode();

@@ -10,6 +10,7 @@
 #include "qt/clientmodel.h"
 #include "qt/coresignalhandlers.h"
 #include "qt/guiresources.h"
+#include "qt/guiutil.h"
 #include "qt/helpmessagebox.h"
 #include "qt/optionsmodel.h"
 #include "qt/paymenturiqueue.h"
@@ -24,6 +25,7 @@
 #include "util/datadir.h"
 #include "util/log.h"
 
+#include "freespaceseam.h"
 #include "sendpagereport.h"
 
 #include <QPixmap>
@@ -56,8 +58,10 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     auto window = std::make_unique<TalvernGUI>();
     SetMainWindow(window.get());
     InstallSendPageReport(window.get());
+    InstallFreeSpaceSeam();
 
     if (!InitApplication()) {
+        window->stopDebugConsole();
         SetMainWindow(nullptr);
         // Start-up may have failed after the node and JSON-RPC threads started and the wallet was
         // opened: they are stopped and the databases flushed before the process ends. Not when the
@@ -86,6 +90,8 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     QApplication::exec();
 
     window->hide();
+    // A console command queued just before the quit must not run while the wallet closes.
+    window->stopDebugConsole();
     window->setClientModel(nullptr);
     window->setWalletModel(nullptr);
     SetMainWindow(nullptr);
@@ -116,6 +122,8 @@ int main(int argc, char* argv[])
     // std::string and char* through UTF-8, and the translations are read as UTF-8.
     InitGuiResources();
     TalvernApplication app(argc, argv);
+    // Also for what shows before the window exists (the help box, start-up errors).
+    QApplication::setFont(GUIUtil::windowFont());
     app.installEventFilter(new GUIUtil::ToolTipToRichTextFilter(80, &app));
 
     // The toolkit has taken its own options out of argv.

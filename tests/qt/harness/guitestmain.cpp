@@ -3,8 +3,11 @@
 #include "guitestenv.h"
 #include "modaldialogdriver.h"
 
+#include "common/absentgateway.h"
+#include "init/datadirlock.h"
 #include "qt/savefiledialog.h"
 #include "util/args.h"
+#include "util/datadir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,6 +35,16 @@ int nTestNumber = 0;
 void SetEnv(const char* pszName, const QString& value)
 {
     setenv(pszName, QFile::encodeName(value).constData(), 1);
+}
+
+// The locale the caller's environment names for the C library, as setlocale(LC_ALL, "") reads it.
+std::string CallerLocale()
+{
+    for (const char* pszName : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* pszValue = getenv(pszName);
+        if (pszValue && *pszValue) return pszValue;
+    }
+    return "C";
 }
 
 QString MakeFolder(const QString& path)
@@ -59,6 +74,9 @@ public:
         mapArgValues.clear();
         mapArgMultiValues.clear();
         mapArgValues["-datadir"] = GuiTestDataDirectory().toStdString();
+        // The data directory and its lock are the test's own, as in a process of its own.
+        ForgetDataDirectory();
+        UnlockDataDirectory();
         pGuard = std::make_unique<ModalDialogDriver>();
     }
 
@@ -98,10 +116,16 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", pszPlatform ? pszPlatform : "offscreen", 1);
     setenv("TZ", "UTC", 1);
     tzset();
+    // Qt's locale is C, so the texts the tests compare are fixed; the C library's is the one the
+    // caller names, as in the window (LANG=de_DE.UTF-8: a conversion that follows the C library's
+    // locale reads "1.5" as 1 there).
+    const std::string strCallerLocale = CallerLocale();
     setenv("LC_ALL", "C", 1);
     setenv("LANG", "C", 1);
     unsetenv("LANGUAGE");
     setlocale(LC_ALL, "C");
+    // No test ever searches the LAN for a UPnP gateway.
+    InstallAbsentUPnPGateway();
 
     testing::InitGoogleTest(&argc, argv);
 
@@ -114,6 +138,11 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Solvenar"));
     QApplication::setApplicationName(QStringLiteral("Solvenar-Qt"));
     QLocale::setDefault(QLocale::c());
+    if (!setlocale(LC_ALL, strCallerLocale.c_str())) {
+        fprintf(stderr, "the locale %s is not installed; the C library runs in the C locale\n",
+                strCallerLocale.c_str());
+        setlocale(LC_ALL, "C");
+    }
 
     testing::UnitTest::GetInstance()->listeners().Append(new IsolationListener);
     int nResult = RUN_ALL_TESTS();

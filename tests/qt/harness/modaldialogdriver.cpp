@@ -55,8 +55,13 @@ void ModalDialogDriver::expectDialog(const QString& title, std::function<void(QD
 void ModalDialogDriver::poll()
 {
     if (DriverStack().empty() || DriverStack().back() != this) return;
+    nLooks++;
     QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) return;
+    // A window-modal dialog is one the test opened itself (open()): the code under test runs its
+    // dialogs with exec(), application-modal. Once such a box closes, the test's own dialog is the
+    // active modal widget again, and the next tick must leave it alone.
+    if (dialog->windowModality() == Qt::WindowModal) return;
     for (const QPointer<QDialog>& handled : vHandled) {
         if (handled == dialog) return;
     }

@@ -2,7 +2,9 @@
 // order, which boxes to expect, by title and text, and which button to press; it watches for the
 // active modal dialog while the code runs its nested event loop and answers the next expectation.
 // A dialog that matches no expectation fails the test and is closed (rejected); expectations left
-// unmet fail the test when the driver goes.
+// unmet fail the test when the driver goes. Only dialogs run in a nested event loop (exec(), as the
+// code under test runs them: application-modal) are answered; a dialog the test opens itself
+// with open() is window-modal and never taken for an unexpected one.
 //
 //     ModalDialogDriver driver;
 //     driver.expectMessageBox("Solvenar", "Wallet is locked", QMessageBox::Ok);
@@ -61,6 +63,8 @@ public:
     const std::vector<SeenDialog>& seen() const { return vSeen; }
     // Expectations not met yet.
     size_t pending() const { return expectations.size(); }
+    // How many times the driver has looked for a dialog: a test lets a few looks pass.
+    size_t looks() const { return nLooks; }
 
 private:
     struct Expectation
@@ -80,6 +84,7 @@ private:
     std::deque<Expectation> expectations;
     std::vector<SeenDialog> vSeen;
     std::vector<QPointer<QDialog>> vHandled;
+    size_t nLooks = 0;
 };
 
 #endif // SOLVENAR_TESTS_QT_HARNESS_MODALDIALOGDRIVER_H

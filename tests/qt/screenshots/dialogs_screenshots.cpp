@@ -3,8 +3,11 @@
 #include "screenshotcheck.h"
 
 #include "qt/aboutdialog.h"
+#include "qt/addressbookpage.h"
+#include "qt/addresstablemodel.h"
 #include "qt/askpassphrasedialog.h"
 #include "qt/clientmodel.h"
+#include "qt/translators.h"
 #include "qt/coresignalhandlers.h"
 #include "qt/guiresources.h"
 #include "qt/editaddressdialog.h"
@@ -15,6 +18,7 @@
 #include "qt/qvalidatedlineedit.h"
 #include "qt/rpcconsole.h"
 #include "qt/signverifymessagedialog.h"
+#include "qt/talverngui.h"
 #include "qt/transactiondescdialog.h"
 #include "qt/transactiontablemodel.h"
 #include "qt/walletmodel.h"
@@ -22,8 +26,12 @@
 #include "wallet/walletsettings.h"
 
 #include "guiwallettest.h"
+#include "labelfit.h"
+#include "modaldialogdriver.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplashScreen>
@@ -36,11 +44,16 @@ namespace {
 
 using namespace screenshot;
 
+// The pictures are of a real display (the virtual one the test runs on), never of the offscreen
+// platform, whoever starts the program: set before the harness picks the platform.
+[[maybe_unused]] const bool fOnTheDisplay = setenv("SOLVENAR_GUITEST_PLATFORM", "xcb", 0) == 0;
+
 class DialogScreenshots : public guitest::GuiWalletModelTest
 {
 protected:
     static constexpr int HEIGHT = 30;
     std::unique_ptr<ClientModel> clientModel;
+    InstalledTranslators translators;
 
     void SetUp() override
     {
@@ -50,7 +63,20 @@ protected:
             StoreAndReport(CoinbaseRecord(nHeight));
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
+        // Drawn in the font the window sets for itself and every dialog.
+        // As the program starts: the English translation gives the plural forms.
+        translators = InstallTranslators(QString());
+        QApplication::setFont(GUIUtil::windowFont());
         guitest::DrainEvents();
+        EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+    }
+
+    // A tab's name for a picture: its page's object name without "tab", in lower case.
+    static QString TabName(QTabWidget* tabs, int i)
+    {
+        QString name = tabs->widget(i)->objectName();
+        if (name.startsWith("tab")) name = name.mid(3);
+        return name.isEmpty() ? QString::number(i) : name.toLower();
     }
 
     void TearDown() override
@@ -76,6 +102,7 @@ TEST_F(DialogScreenshots, AboutDialog)
     dialog.setModel(clientModel.get());
     const QImage image = Shoot(&dialog, "dialog-about");
     ExpectNotClipped(&dialog, "about");
+    guitest::ExpectLabelsFit(&dialog, "about");
     bool fVersionShown = false;
     for (QLabel* label : dialog.findChildren<QLabel*>())
         fVersionShown |= label->text().contains(QString::fromStdString(GetBuildVersionString()));
@@ -92,14 +119,16 @@ TEST_F(DialogScreenshots, OptionsDialog)
 {
     OptionsDialog dialog;
     dialog.setModel(optionsModel.get());
-    Shoot(&dialog, "dialog-options");
-    ExpectNotClipped(&dialog, "options");
     auto* tabs = dialog.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
-    for (int i = 1; i < tabs->count(); i++) {
+    ASSERT_GT(tabs->count(), 1);
+    // Every tab under its own name, the first (Main) one included.
+    for (int i = 0; i < tabs->count(); i++) {
         tabs->setCurrentIndex(i);
-        Shoot(&dialog, QStringLiteral("dialog-options-tab%1").arg(i));
-        ExpectNotClipped(&dialog, "options tab " + std::to_string(i));
+        const QString name = "dialog-options-" + TabName(tabs, i);
+        Shoot(&dialog, name);
+        ExpectNotClipped(&dialog, name.toStdString());
+        guitest::ExpectLabelsFit(&dialog, name.toStdString());
     }
 }
 
@@ -112,12 +141,14 @@ TEST_F(DialogScreenshots, SignAndVerifyMessage)
     Child<QPlainTextEdit>(&dialog, "messageIn_SM")->setPlainText("Pay the corner shop");
     // Shown first, as the user sees it: the focus arriving clears the status line.
     Shoot(&dialog, "dialog-signmessage");
+    guitest::ExpectLabelsFit(&dialog, "sign message");
     Child<QPushButton>(&dialog, "signMessageButton_SM")->click();
     const QString signature = Child<QLineEdit>(&dialog, "signatureOut_SM")->text();
     EXPECT_FALSE(signature.isEmpty());
     QLabel* status = Child<QLabel>(&dialog, "statusLabel_SM");
-    const QImage signedImage = Shoot(&dialog, "dialog-signmessage");
+    const QImage signedImage = Shoot(&dialog, "dialog-signmessage-signed");
     ExpectNotClipped(&dialog, "sign message");
+    guitest::ExpectLabelsFit(&dialog, "sign message signed");
     EXPECT_TRUE(HasColour(signedImage, PictureRect(signedImage, &dialog, status), QColor(0, 128, 0), 40))
         << status->text().toStdString() << " at " << status->x() << "," << status->y() << " " << status->width() << "x"
         << status->height() << " visible " << status->isVisible();
@@ -130,8 +161,9 @@ TEST_F(DialogScreenshots, SignAndVerifyMessage)
     Shoot(&dialog, "dialog-verifymessage");
     Child<QPushButton>(&dialog, "verifyMessageButton_VM")->click();
     QLabel* statusVM = Child<QLabel>(&dialog, "statusLabel_VM");
-    const QImage failedImage = Shoot(&dialog, "dialog-verifymessage");
+    const QImage failedImage = Shoot(&dialog, "dialog-verifymessage-failed");
     ExpectNotClipped(&dialog, "verify message");
+    guitest::ExpectLabelsFit(&dialog, "verify message failed");
     EXPECT_TRUE(HasColour(failedImage, PictureRect(failedImage, &dialog, statusVM), QColor(255, 0, 0), 40))
         << statusVM->text().toStdString();
 
@@ -155,9 +187,11 @@ TEST_F(DialogScreenshots, DebugWindow)
     EXPECT_TRUE(fBlocksShown);
     auto* tabs = console.findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
+    guitest::ExpectLabelsFit(&console, "debug window");
     tabs->setCurrentIndex(1);
     Shoot(&console, "dialog-debugwindow-console");
     ExpectNotClipped(&console, "debug console");
+    guitest::ExpectLabelsFit(&console, "debug console");
 }
 
 TEST_F(DialogScreenshots, PassphraseDialogs)
@@ -175,15 +209,97 @@ TEST_F(DialogScreenshots, PassphraseDialogs)
         dialog.setModel(walletModel.get());
         Shoot(&dialog, m.pszName);
         ExpectNotClipped(&dialog, m.pszName);
+        guitest::ExpectLabelsFit(&dialog, m.pszName);
     }
 }
 
-TEST_F(DialogScreenshots, EditAddressDialog)
+TEST_F(DialogScreenshots, EditAddressDialogInEachMode)
 {
-    EditAddressDialog dialog(EditAddressDialog::NewSendingAddress);
-    dialog.setModel(walletModel->getAddressTableModel());
-    Shoot(&dialog, "dialog-editaddress");
-    ExpectNotClipped(&dialog, "edit address");
+    ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+    guitest::DrainEvents();
+    AddressTableModel* table = walletModel->getAddressTableModel();
+    ASSERT_GE(table->lookupAddress(QString::fromStdString(ForeignAddress())), 0);
+    const struct {
+        EditAddressDialog::Mode mode;
+        const char* pszName;
+        int nRow; // the row loaded for editing, -1 for none
+    } modes[] = {
+        {EditAddressDialog::NewReceivingAddress, "dialog-editaddress-newreceiving", -1},
+        {EditAddressDialog::NewSendingAddress, "dialog-editaddress-newsending", -1},
+        {EditAddressDialog::EditReceivingAddress, "dialog-editaddress-editreceiving",
+         table->lookupAddress(QString::fromStdString(AddressOf(vKeys[K1])))},
+        {EditAddressDialog::EditSendingAddress, "dialog-editaddress-editsending",
+         table->lookupAddress(QString::fromStdString(ForeignAddress()))},
+    };
+    for (const auto& m : modes) {
+        EditAddressDialog dialog(m.mode);
+        dialog.setModel(table);
+        if (m.nRow >= 0) dialog.loadRow(m.nRow);
+        Shoot(&dialog, m.pszName);
+        ExpectNotClipped(&dialog, m.pszName);
+        guitest::ExpectLabelsFit(&dialog, m.pszName);
+    }
+}
+
+TEST_F(DialogScreenshots, AddressPickers)
+{
+    for (const auto tab : {AddressBookPage::SendingTab, AddressBookPage::ReceivingTab}) {
+        AddressBookPage picker(AddressBookPage::ForSending, tab);
+        picker.setModel(walletModel->getAddressTableModel());
+        const QString name = tab == AddressBookPage::SendingTab ? "dialog-addresspicker-sending"
+                                                                : "dialog-addresspicker-receiving";
+        Shoot(&picker, name);
+        ExpectNotClipped(&picker, name.toStdString());
+        guitest::ExpectLabelsFit(&picker, name.toStdString());
+    }
+}
+
+// The questions and warnings the window asks in message boxes, photographed as they open.
+TEST_F(DialogScreenshots, MessageBoxes)
+{
+    TalvernGUI window;
+    window.setClientModel(clientModel.get());
+    window.setWalletModel(walletModel.get());
+    auto shootAndAnswer = [](const char* pszName, QAbstractButton* (*pick)(QMessageBox*)) {
+        return [pszName, pick](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr) << pszName;
+            Shoot(box, pszName);
+            ExpectNotClipped(box, pszName);
+            guitest::ExpectLabelsFit(box, pszName);
+            pick(box)->click();
+        };
+    };
+    {
+        ModalDialogDriver driver;
+        driver.expectDialog("Confirm transaction fee", shootAndAnswer("messagebox-fee", [](QMessageBox* b) {
+            return static_cast<QAbstractButton*>(b->button(QMessageBox::Cancel));
+        }));
+        bool fPay = true;
+        window.askFee(250000000, &fPay);
+        EXPECT_FALSE(fPay);
+    }
+    {
+        ModalDialogDriver driver;
+        driver.expectDialog("Confirm wallet encryption", shootAndAnswer("messagebox-encryptwallet", [](QMessageBox* b) {
+            return static_cast<QAbstractButton*>(b->button(QMessageBox::Cancel));
+        }));
+        AskPassphraseDialog dialog(AskPassphraseDialog::Encrypt);
+        dialog.setModel(walletModel.get());
+        for (const char* pszField : {"passEdit2", "passEdit3"})
+            Child<QLineEdit>(&dialog, pszField)->setText("correct horse");
+        dialog.open();
+        dialog.accept();
+        EXPECT_EQ(driver.pending(), 0u);
+    }
+    {
+        ModalDialogDriver driver;
+        driver.expectDialog("Solvenar", shootAndAnswer("messagebox-error", [](QMessageBox* b) {
+            return static_cast<QAbstractButton*>(b->button(QMessageBox::Ok));
+        }));
+        window.error("Solvenar", "Warning: Disk space is low", true);
+        EXPECT_EQ(driver.pending(), 0u);
+    }
 }
 
 TEST_F(DialogScreenshots, QRCodeDialog)
@@ -192,6 +308,7 @@ TEST_F(DialogScreenshots, QRCodeDialog)
     dialog.setModel(optionsModel.get());
     const QImage image = Shoot(&dialog, "dialog-qrcode");
     ExpectNotClipped(&dialog, "qr code");
+    guitest::ExpectLabelsFit(&dialog, "qr code");
     QLabel* code = Child<QLabel>(&dialog, "lblQRCode");
     ASSERT_FALSE(code->pixmap().isNull());
     const QRect rect = PictureRect(image, &dialog, code);
@@ -206,9 +323,12 @@ TEST_F(DialogScreenshots, TransactionDetails)
     TransactionDescDialog dialog(table->index(0, 0));
     Shoot(&dialog, "dialog-transactiondetails");
     ExpectNotClipped(&dialog, "transaction details");
+    guitest::ExpectLabelsFit(&dialog, "transaction details");
     auto* text = dialog.findChild<QTextEdit*>();
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains("Transaction ID")) << text->toPlainText().toStdString();
+    // Counts read in English ("35 more blocks"), never "block(s)".
+    EXPECT_FALSE(text->toPlainText().contains("(s)")) << text->toPlainText().toStdString();
 }
 
 TEST_F(DialogScreenshots, CommandLineHelp)
@@ -216,6 +336,12 @@ TEST_F(DialogScreenshots, CommandLineHelp)
     GUIUtil::HelpMessageBox box("Options:\n  -?                     This help message\n");
     Shoot(&box, "dialog-help");
     ExpectNotClipped(&box, "help");
+    guitest::ExpectLabelsFit(&box, "help");
+    // The option table behind the details button, shown too.
+    for (QAbstractButton* button : box.buttons())
+        if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
+    Shoot(&box, "dialog-help-details");
+    ExpectNotClipped(&box, "help details");
     EXPECT_TRUE(box.text().startsWith("Solvenar-Qt version"));
 }
 

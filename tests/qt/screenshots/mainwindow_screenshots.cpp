@@ -3,6 +3,7 @@
 #include "screenshotcheck.h"
 
 #include "qt/clientmodel.h"
+#include "qt/translators.h"
 #include "qt/optionsmodel.h"
 #include "qt/sendcoinsentry.h"
 #include "qt/talverngui.h"
@@ -11,6 +12,7 @@
 #include "qt/walletmodel.h"
 
 #include "guiwallettest.h"
+#include "labelfit.h"
 
 #include <QAction>
 #include <QStackedWidget>
@@ -30,6 +32,7 @@ class MainWindowScreenshots : public guitest::GuiWalletModelTest
 protected:
     static constexpr int HEIGHT = 40;
     std::unique_ptr<ClientModel> clientModel;
+    InstalledTranslators translators;
     std::unique_ptr<TalvernGUI> window;
 
     void SetUp() override
@@ -42,6 +45,8 @@ protected:
         ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
+        // As the program starts: the English translation gives the plural forms.
+        translators = InstallTranslators(QString());
         window = std::make_unique<TalvernGUI>();
         window->setClientModel(clientModel.get());
         window->setWalletModel(walletModel.get());
@@ -65,6 +70,7 @@ protected:
         EXPECT_EQ(CurrentPage()->objectName().toStdString(), pszPage);
         const QImage image = Shoot(window.get(), strName);
         ExpectNotClipped(window.get(), strName.toStdString());
+        guitest::ExpectLabelsFit(window.get(), strName.toStdString());
         ExpectToolBarIconsDrawn(image);
         return image;
     }
@@ -139,8 +145,13 @@ TEST_F(MainWindowScreenshots, EveryPage)
 
     ShowPage("actShowSend", "pageSend", "window-send");
 
+    // The narrowest the window gets, on its first page.
+    window->resize(1, 550);
+    ShowPage("actShowOverview", "pageOverview", "window-overview-narrowest");
+    window->resize(850, 550);
+
     // A payment URI fills the send page and brings it to the front.
-    ShowPage("actShowOverview", "pageOverview", "window-overview");
+    window->findChild<QAction*>("actShowOverview")->trigger();
     const QString address = QString::fromStdString(ForeignAddress());
     window->handleURI("solvenar:" + address + "?amount=1.5&label=Corner%20shop");
     EXPECT_EQ(CurrentPage()->objectName(), "pageSend");

@@ -1,0 +1,34 @@
+#ifndef SOLVENAR_CHAIN_CHAINFRAME_H
+#define SOLVENAR_CHAIN_CHAINFRAME_H
+
+// The frame of the best chain as the block index holds it: the links between its entries, their
+// heights and the places of their blocks. The start-up load walks it from the tip to the genesis
+// block before it trusts the chain; a damaged block-index record breaks it without any error of
+// its own (an entry under a wrong hash leaves its real hash as an entry without a block).
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class CBlockIndexEntry;
+
+// The lengths of the block files seen so far, so that a walk over many entries asks the file
+// system once a file. A file that cannot be found has length -1.
+class CBlockFileLengths
+{
+public:
+    int64_t Length(uint32_t nFile);
+
+private:
+    std::map<uint32_t, int64_t> mapLength;
+};
+
+// What is wrong with the entry's place in the best chain that runs down from it, or the empty
+// text when nothing is: the genesis entry (pindexGenesis) must stand at height 0; any other entry
+// needs a predecessor that names it as its successor and stands one below it; and every entry's
+// block position must leave room for a block header inside an existing block file. The block
+// itself is not read.
+std::string FindFrameFault(const CBlockIndexEntry* pindex, const CBlockIndexEntry* pindexGenesis,
+                           CBlockFileLengths& lengths);
+
+#endif // SOLVENAR_CHAIN_CHAINFRAME_H

@@ -1,0 +1,426 @@
+#include "crypto/scryptlanes.h"
+
+#include "crypto/scrypt.h"
+#include "util/check.h"
+#include "util/endian.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SOLVENAR_SCRYPT_LANES_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int SCRYPT_N = 1024;
+constexpr size_t SCRYPT_BLOCK_BYTES = 128;
+constexpr size_t SCRYPT_HEADER_BYTES = 80;
+// Headers of one pass of the AVX-512VL form, one per 32-bit lane.
+constexpr int AVX512_LANES = 8;
+// Pairs of hashes of one pass of the AVX2 form (chosen by measurement: see the miner's benchmark).
+constexpr int AVX2_PAIRS = 3;
+
+unsigned char* AlignUp64(void* p)
+{
+    return reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(p) + 63) & ~uintptr_t(63));
+}
+
+void ScryptHashLanesScalar(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                           void* pScratchpad)
+{
+    for (int l = 0; l < nHeaders; l++)
+        ScryptHashWithScratchpad(pHeaders + l * SCRYPT_HEADER_BYTES, pOutputs + l * 32, pScratchpad);
+}
+
+#ifdef SOLVENAR_SCRYPT_LANES_AVX2
+
+// The AVX-512VL form: one vector holds the same 32-bit word of the eight lanes' states, a state of
+// 16 words is 16 vectors. AVX-512VL rotates in one instruction and has 32 vector registers, enough
+// to keep the whole state of a Salsa20/8 step in registers; the words of the second loop's blocks
+// come in by gathers.
+#define LANES_QR(b, a, d, k) b = _mm256_xor_si256(b, LANES_ROTL(_mm256_add_epi32(a, d), k))
+
+#define LANES_DEFINE_FUNCTIONS(TARGET, SUFFIX)                                                               \
+    /* B = Salsa20/8(B XOR C) + (B XOR C), in every lane. */                                                 \
+    __attribute__((target(TARGET), always_inline)) inline void Salsa208XorLanes##SUFFIX(__m256i B[16],       \
+                                                                                        const __m256i C[16]) \
+    {                                                                                                        \
+        __m256i x0 = B[0] = _mm256_xor_si256(B[0], C[0]);                                                    \
+        __m256i x1 = B[1] = _mm256_xor_si256(B[1], C[1]);                                                    \
+        __m256i x2 = B[2] = _mm256_xor_si256(B[2], C[2]);                                                    \
+        __m256i x3 = B[3] = _mm256_xor_si256(B[3], C[3]);                                                    \
+        __m256i x4 = B[4] = _mm256_xor_si256(B[4], C[4]);                                                    \
+        __m256i x5 = B[5] = _mm256_xor_si256(B[5], C[5]);                                                    \
+        __m256i x6 = B[6] = _mm256_xor_si256(B[6], C[6]);                                                    \
+        __m256i x7 = B[7] = _mm256_xor_si256(B[7], C[7]);                                                    \
+        __m256i x8 = B[8] = _mm256_xor_si256(B[8], C[8]);                                                    \
+        __m256i x9 = B[9] = _mm256_xor_si256(B[9], C[9]);                                                    \
+        __m256i x10 = B[10] = _mm256_xor_si256(B[10], C[10]);                                                \
+        __m256i x11 = B[11] = _mm256_xor_si256(B[11], C[11]);                                                \
+        __m256i x12 = B[12] = _mm256_xor_si256(B[12], C[12]);                                                \
+        __m256i x13 = B[13] = _mm256_xor_si256(B[13], C[13]);                                                \
+        __m256i x14 = B[14] = _mm256_xor_si256(B[14], C[14]);                                                \
+        __m256i x15 = B[15] = _mm256_xor_si256(B[15], C[15]);                                                \
+        for (int i = 0; i < 8; i += 2) {                                                                     \
+            /* Columns. */                                                                                   \
+            LANES_QR(x4, x0, x12, 7);                                                                        \
+            LANES_QR(x9, x5, x1, 7);                                                                         \
+            LANES_QR(x14, x10, x6, 7);                                                                       \
+            LANES_QR(x3, x15, x11, 7);                                                                       \
+            LANES_QR(x8, x4, x0, 9);                                                                         \
+            LANES_QR(x13, x9, x5, 9);                                                                        \
+            LANES_QR(x2, x14, x10, 9);                                                                       \
+            LANES_QR(x7, x3, x15, 9);                                                                        \
+            LANES_QR(x12, x8, x4, 13);                                                                       \
+            LANES_QR(x1, x13, x9, 13);                                                                       \
+            LANES_QR(x6, x2, x14, 13);                                                                       \
+            LANES_QR(x11, x7, x3, 13);                                                                       \
+            LANES_QR(x0, x12, x8, 18);                                                                       \
+            LANES_QR(x5, x1, x13, 18);                                                                       \
+            LANES_QR(x10, x6, x2, 18);                                                                       \
+            LANES_QR(x15, x11, x7, 18);                                                                      \
+            /* Rows. */                                                                                      \
+            LANES_QR(x1, x0, x3, 7);                                                                         \
+            LANES_QR(x6, x5, x4, 7);                                                                         \
+            LANES_QR(x11, x10, x9, 7);                                                                       \
+            LANES_QR(x12, x15, x14, 7);                                                                      \
+            LANES_QR(x2, x1, x0, 9);                                                                         \
+            LANES_QR(x7, x6, x5, 9);                                                                         \
+            LANES_QR(x8, x11, x10, 9);                                                                       \
+            LANES_QR(x13, x12, x15, 9);                                                                      \
+            LANES_QR(x3, x2, x1, 13);                                                                        \
+            LANES_QR(x4, x7, x6, 13);                                                                        \
+            LANES_QR(x9, x8, x11, 13);                                                                       \
+            LANES_QR(x14, x13, x12, 13);                                                                     \
+            LANES_QR(x0, x3, x2, 18);                                                                        \
+            LANES_QR(x5, x4, x7, 18);                                                                        \
+            LANES_QR(x10, x9, x8, 18);                                                                       \
+            LANES_QR(x15, x14, x13, 18);                                                                     \
+        }                                                                                                    \
+        B[0] = _mm256_add_epi32(B[0], x0);                                                                   \
+        B[1] = _mm256_add_epi32(B[1], x1);                                                                   \
+        B[2] = _mm256_add_epi32(B[2], x2);                                                                   \
+        B[3] = _mm256_add_epi32(B[3], x3);                                                                   \
+        B[4] = _mm256_add_epi32(B[4], x4);                                                                   \
+        B[5] = _mm256_add_epi32(B[5], x5);                                                                   \
+        B[6] = _mm256_add_epi32(B[6], x6);                                                                   \
+        B[7] = _mm256_add_epi32(B[7], x7);                                                                   \
+        B[8] = _mm256_add_epi32(B[8], x8);                                                                   \
+        B[9] = _mm256_add_epi32(B[9], x9);                                                                   \
+        B[10] = _mm256_add_epi32(B[10], x10);                                                                \
+        B[11] = _mm256_add_epi32(B[11], x11);                                                                \
+        B[12] = _mm256_add_epi32(B[12], x12);                                                                \
+        B[13] = _mm256_add_epi32(B[13], x13);                                                                \
+        B[14] = _mm256_add_epi32(B[14], x14);                                                                \
+        B[15] = _mm256_add_epi32(B[15], x15);                                                                \
+    }                                                                                                        \
+                                                                                                             \
+    /* ROMix (N = 1024, r = 1) of the eight lanes of X. V holds 1024 blocks of 32 vectors (1 MiB),           \
+       32-byte aligned: block i, word k, lane l is the 32-bit word (i * 32 + k) * 8 + l. In the second       \
+       loop each lane reads its own block, so the words of a block come in by gathers whose index is         \
+       j * 256 + l. */                                                                                       \
+    __attribute__((target(TARGET))) void ScryptRomixLanes##SUFFIX(__m256i X[32], __m256i* V)                 \
+    {                                                                                                        \
+        for (int i = 0; i < SCRYPT_N; i++) {                                                                 \
+            __m256i* Vi = V + i * 32;                                                                        \
+            for (int k = 0; k < 32; k++)                                                                     \
+                _mm256_store_si256(&Vi[k], X[k]);                                                            \
+            Salsa208XorLanes##SUFFIX(&X[0], &X[16]);                                                         \
+            Salsa208XorLanes##SUFFIX(&X[16], &X[0]);                                                         \
+        }                                                                                                    \
+        const __m256i vLane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);                                     \
+        const __m256i vMask = _mm256_set1_epi32(SCRYPT_N - 1);                                               \
+        const int* pV = reinterpret_cast<const int*>(V);                                                     \
+        for (int i = 0; i < SCRYPT_N; i++) {                                                                 \
+            const __m256i vIndex =                                                                           \
+                _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(X[16], vMask), 8), vLane);               \
+            for (int k = 0; k < 32; k++)                                                                     \
+                X[k] = _mm256_xor_si256(X[k], _mm256_i32gather_epi32(pV + k * 8, vIndex, 4));                \
+            Salsa208XorLanes##SUFFIX(&X[0], &X[16]);                                                         \
+            Salsa208XorLanes##SUFFIX(&X[16], &X[0]);                                                         \
+        }                                                                                                    \
+    }
+
+#define LANES_ROTL(v, k) _mm256_rol_epi32((v), (k))
+LANES_DEFINE_FUNCTIONS("avx2,avx512f,avx512vl", Avx512)
+#undef LANES_ROTL
+#undef LANES_DEFINE_FUNCTIONS
+#undef LANES_QR
+
+// PBKDF2 of each lane's header into its block, the vector ROMix of all lanes, PBKDF2 of the results.
+// Lanes without a header of their own hash a copy of the first one; their results are dropped.
+void ScryptHashLanesAvx512(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                           void* pScratchpad)
+{
+    unsigned char B[AVX512_LANES][SCRYPT_BLOCK_BYTES];
+    for (int l = 0; l < AVX512_LANES; l++) {
+        const unsigned char* pHeader = pHeaders + (l < nHeaders ? l : 0) * SCRYPT_HEADER_BYTES;
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[l],
+                         SCRYPT_BLOCK_BYTES);
+    }
+
+    // Word k of every lane into row k, which is vector k.
+    alignas(32) uint32_t vWords[32][AVX512_LANES];
+    for (int k = 0; k < 32; k++)
+        for (int l = 0; l < AVX512_LANES; l++)
+            vWords[k][l] = ReadLittleEndian32(&B[l][4 * k]);
+    __m256i* X = reinterpret_cast<__m256i*>(vWords);
+    __m256i* V = reinterpret_cast<__m256i*>(AlignUp64(pScratchpad));
+    ScryptRomixLanesAvx512(X, V);
+
+    for (int l = 0; l < nHeaders; l++) {
+        for (int k = 0; k < 32; k++)
+            WriteLittleEndian32(&B[l][4 * k], vWords[k][l]);
+        const unsigned char* pHeader = pHeaders + l * SCRYPT_HEADER_BYTES;
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, B[l], SCRYPT_BLOCK_BYTES, 1, pOutputs + l * 32, 32);
+    }
+}
+
+// The AVX2 form, without gathers: each 128-bit half of a vector holds four words of one hash, so a
+// vector holds a pair of hashes and a 16-word Salsa20 state is four vectors. The words sit in the
+// rows of the usual diagonal order, so that each quarter-round step of the column round is one
+// operation on whole rows and a rotation of the words inside three rows turns the rows into those
+// of the row round (and back):
+//   row 0: words 0 5 10 15, row 1: 4 9 14 3, row 2: 8 13 2 7, row 3: 12 1 6 11.
+// AVX2_PAIRS pairs run interleaved, step by step, so that their independent chains of dependent
+// operations fill the vector units. Each hash has a scratchpad of its own (1024 blocks of 8 rows of
+// 16 bytes, in the same order), so that a block the second loop reads is two cache lines.
+
+// The word of a 16-word state at each place (row * 4 + column) of the four rows.
+constexpr int PAIR_ROW_WORDS[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11};
+
+#define PAIRS_ROTL(v, k) _mm256_or_si256(_mm256_slli_epi32((v), (k)), _mm256_srli_epi32((v), 32 - (k)))
+#define PAIRS_EACH _Pragma("GCC unroll 8") for (int p = 0; p < N; p++)
+
+// One Salsa20/8 step of BlockMix in every pair: X[p][O..O+3] = Salsa20/8(H XOR G) + (H XOR G), with H
+// the half at O (0: the first 64 bytes, 4: the second) and G the other half.
+template <int N, int O>
+__attribute__((target("avx2"), always_inline)) inline void Salsa208XorPairs(__m256i (*X)[8])
+{
+    constexpr int G = 4 - O;
+    __m256i a[N], b[N], c[N], d[N];
+    PAIRS_EACH
+    {
+        a[p] = X[p][O + 0] = _mm256_xor_si256(X[p][O + 0], X[p][G + 0]);
+        b[p] = X[p][O + 1] = _mm256_xor_si256(X[p][O + 1], X[p][G + 1]);
+        c[p] = X[p][O + 2] = _mm256_xor_si256(X[p][O + 2], X[p][G + 2]);
+        d[p] = X[p][O + 3] = _mm256_xor_si256(X[p][O + 3], X[p][G + 3]);
+    }
+    _Pragma("GCC unroll 4") for (int i = 0; i < 8; i += 2)
+    {
+        // Columns.
+        PAIRS_EACH b[p] = _mm256_xor_si256(b[p], PAIRS_ROTL(_mm256_add_epi32(a[p], d[p]), 7));
+        PAIRS_EACH c[p] = _mm256_xor_si256(c[p], PAIRS_ROTL(_mm256_add_epi32(b[p], a[p]), 9));
+        PAIRS_EACH d[p] = _mm256_xor_si256(d[p], PAIRS_ROTL(_mm256_add_epi32(c[p], b[p]), 13));
+        PAIRS_EACH a[p] = _mm256_xor_si256(a[p], PAIRS_ROTL(_mm256_add_epi32(d[p], c[p]), 18));
+        PAIRS_EACH
+        {
+            b[p] = _mm256_shuffle_epi32(b[p], 0x93);
+            c[p] = _mm256_shuffle_epi32(c[p], 0x4e);
+            d[p] = _mm256_shuffle_epi32(d[p], 0x39);
+        }
+        // Rows.
+        PAIRS_EACH d[p] = _mm256_xor_si256(d[p], PAIRS_ROTL(_mm256_add_epi32(a[p], b[p]), 7));
+        PAIRS_EACH c[p] = _mm256_xor_si256(c[p], PAIRS_ROTL(_mm256_add_epi32(d[p], a[p]), 9));
+        PAIRS_EACH b[p] = _mm256_xor_si256(b[p], PAIRS_ROTL(_mm256_add_epi32(c[p], d[p]), 13));
+        PAIRS_EACH a[p] = _mm256_xor_si256(a[p], PAIRS_ROTL(_mm256_add_epi32(b[p], c[p]), 18));
+        PAIRS_EACH
+        {
+            b[p] = _mm256_shuffle_epi32(b[p], 0x39);
+            c[p] = _mm256_shuffle_epi32(c[p], 0x4e);
+            d[p] = _mm256_shuffle_epi32(d[p], 0x93);
+        }
+    }
+    PAIRS_EACH
+    {
+        X[p][O + 0] = _mm256_add_epi32(X[p][O + 0], a[p]);
+        X[p][O + 1] = _mm256_add_epi32(X[p][O + 1], b[p]);
+        X[p][O + 2] = _mm256_add_epi32(X[p][O + 2], c[p]);
+        X[p][O + 3] = _mm256_add_epi32(X[p][O + 3], d[p]);
+    }
+}
+
+// ROMix (N = 1024, r = 1) of the 2N hashes in X: pair p in X[p], rows 0..3 the first half of the
+// block and rows 4..7 the second, the low 128 bits hash 2p and the high ones hash 2p + 1. V holds the
+// scratchpads of the hashes one after the other, 128 KiB each, 64-byte aligned: row k of block i of
+// hash h is the 128-bit word (h * 1024 + i) * 8 + k.
+template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m128i* V)
+{
+    for (int i = 0; i < SCRYPT_N; i++) {
+        PAIRS_EACH
+        {
+            __m128i* VLow = V + (size_t(2 * p) * SCRYPT_N + i) * 8;
+            __m128i* VHigh = V + (size_t(2 * p + 1) * SCRYPT_N + i) * 8;
+            for (int k = 0; k < 8; k++) {
+                _mm_store_si128(VLow + k, _mm256_castsi256_si128(X[p][k]));
+                _mm_store_si128(VHigh + k, _mm256_extracti128_si256(X[p][k], 1));
+            }
+        }
+        Salsa208XorPairs<N, 0>(X);
+        Salsa208XorPairs<N, 4>(X);
+    }
+    for (int i = 0; i < SCRYPT_N; i++) {
+        PAIRS_EACH
+        {
+            // Word 16 of each hash, the first of the second half, is the first word of row 4.
+            const uint32_t jLow = static_cast<uint32_t>(_mm256_cvtsi256_si32(X[p][4])) & (SCRYPT_N - 1);
+            const uint32_t jHigh =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(X[p][4], 1))) &
+                (SCRYPT_N - 1);
+            const __m128i* VLow = V + (size_t(2 * p) * SCRYPT_N + jLow) * 8;
+            const __m128i* VHigh = V + (size_t(2 * p + 1) * SCRYPT_N + jHigh) * 8;
+            for (int k = 0; k < 8; k++)
+                X[p][k] = _mm256_xor_si256(X[p][k], _mm256_loadu2_m128i(VHigh + k, VLow + k));
+        }
+        Salsa208XorPairs<N, 0>(X);
+        Salsa208XorPairs<N, 4>(X);
+    }
+}
+
+#undef PAIRS_EACH
+#undef PAIRS_ROTL
+
+// PBKDF2 of each header into its block, ROMix of N pairs, PBKDF2 of the results, for 2N - 1 or 2N
+// headers (with an odd count the last high half hashes a copy of the first header; its result is
+// dropped).
+template <int N>
+void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                         void* pScratchpad)
+{
+    unsigned char B[2 * N][SCRYPT_BLOCK_BYTES];
+    for (int h = 0; h < 2 * N; h++) {
+        const unsigned char* pHeader = pHeaders + (h < nHeaders ? h : 0) * SCRYPT_HEADER_BYTES;
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[h],
+                         SCRYPT_BLOCK_BYTES);
+    }
+
+    // Place q of half f of hash 2p + s, row f * 4 + q / 4 of pair p, column q % 4 of the half s of
+    // the vector, holds the word PAIR_ROW_WORDS[q] of that half.
+    alignas(32) uint32_t vRows[N][8][8];
+    for (int h = 0; h < 2 * N; h++)
+        for (int f = 0; f < 2; f++)
+            for (int q = 0; q < 16; q++)
+                vRows[h / 2][f * 4 + q / 4][(h % 2) * 4 + q % 4] =
+                    ReadLittleEndian32(&B[h][4 * (f * 16 + PAIR_ROW_WORDS[q])]);
+    ScryptRomixPairsAvx2<N>(reinterpret_cast<__m256i(*)[8]>(vRows),
+                            reinterpret_cast<__m128i*>(AlignUp64(pScratchpad)));
+
+    for (int h = 0; h < nHeaders; h++) {
+        for (int f = 0; f < 2; f++)
+            for (int q = 0; q < 16; q++)
+                WriteLittleEndian32(&B[h][4 * (f * 16 + PAIR_ROW_WORDS[q])],
+                                    vRows[h / 2][f * 4 + q / 4][(h % 2) * 4 + q % 4]);
+        const unsigned char* pHeader = pHeaders + h * SCRYPT_HEADER_BYTES;
+        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, B[h], SCRYPT_BLOCK_BYTES, 1, pOutputs + h * 32, 32);
+    }
+}
+
+// Up to 2 * AVX2_PAIRS headers in as few pairs as they need.
+void ScryptHashLanesAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
+                         void* pScratchpad)
+{
+    static_assert(AVX2_PAIRS >= 1 && AVX2_PAIRS <= 4);
+    switch ((nHeaders + 1) / 2) {
+    case 1:
+        ScryptHashPairsAvx2<1>(pHeaders, pOutputs, nHeaders, pScratchpad);
+        break;
+    case 2:
+        ScryptHashPairsAvx2<std::min(2, AVX2_PAIRS)>(pHeaders, pOutputs, nHeaders, pScratchpad);
+        break;
+    case 3:
+        ScryptHashPairsAvx2<std::min(3, AVX2_PAIRS)>(pHeaders, pOutputs, nHeaders, pScratchpad);
+        break;
+    default:
+        ScryptHashPairsAvx2<AVX2_PAIRS>(pHeaders, pOutputs, nHeaders, pScratchpad);
+        break;
+    }
+}
+
+#endif // SOLVENAR_SCRYPT_LANES_AVX2
+
+} // namespace
+
+bool ScryptLanesFormSupported(ScryptLanesForm form)
+{
+    switch (form) {
+    case ScryptLanesForm::SCALAR:
+        return true;
+#ifdef SOLVENAR_SCRYPT_LANES_AVX2
+    // The compiler's checks read the processor's feature bits and whether the system saves the
+    // vector registers.
+    case ScryptLanesForm::AVX2:
+        return __builtin_cpu_supports("avx2");
+    case ScryptLanesForm::AVX512VL:
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
+#else
+    case ScryptLanesForm::AVX2:
+    case ScryptLanesForm::AVX512VL:
+        return false;
+#endif
+    }
+    return false;
+}
+
+ScryptLanesForm ScryptLanesBestForm()
+{
+    static const ScryptLanesForm form =
+        ScryptLanesFormSupported(ScryptLanesForm::AVX512VL) ? ScryptLanesForm::AVX512VL
+        : ScryptLanesFormSupported(ScryptLanesForm::AVX2)   ? ScryptLanesForm::AVX2
+                                                            : ScryptLanesForm::SCALAR;
+    return form;
+}
+
+const char* ScryptLanesFormName(ScryptLanesForm form)
+{
+    switch (form) {
+    case ScryptLanesForm::SCALAR:
+        return "scalar";
+    case ScryptLanesForm::AVX2:
+        return "avx2";
+    case ScryptLanesForm::AVX512VL:
+        return "avx512vl";
+    }
+    return "?";
+}
+
+int ScryptLanesBatch(ScryptLanesForm form)
+{
+    switch (form) {
+    case ScryptLanesForm::SCALAR:
+        return 1;
+    case ScryptLanesForm::AVX2:
+        return 2 * AVX2_PAIRS;
+    case ScryptLanesForm::AVX512VL:
+        return AVX512_LANES;
+    }
+    return 1;
+}
+
+void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad,
+                     ScryptLanesForm form)
+{
+    ALWAYS_ASSERT(nHeaders >= 1 && nHeaders <= SCRYPT_LANES);
+    ALWAYS_ASSERT(ScryptLanesFormSupported(form));
+    const int nBatch = ScryptLanesBatch(form);
+    for (int nFirst = 0; nFirst < nHeaders; nFirst += nBatch) {
+        const unsigned char* pIn = pHeaders + nFirst * SCRYPT_HEADER_BYTES;
+        unsigned char* pOut = pOutputs + nFirst * 32;
+        const int nCount = std::min(nBatch, nHeaders - nFirst);
+        switch (form) {
+#ifdef SOLVENAR_SCRYPT_LANES_AVX2
+        case ScryptLanesForm::AVX2:
+            ScryptHashLanesAvx2(pIn, pOut, nCount, pScratchpad);
+            break;
+        case ScryptLanesForm::AVX512VL:
+            ScryptHashLanesAvx512(pIn, pOut, nCount, pScratchpad);
+            break;
+#endif
+        default:
+            ScryptHashLanesScalar(pIn, pOut, nCount, pScratchpad);
+            break;
+        }
+    }
+}
