@@ -12,6 +12,7 @@ The path of solvenard comes from the SOLVENARD environment variable (CTest sets 
 """
 
 import base64
+import fcntl
 import hashlib
 import http.client
 import json
@@ -54,11 +55,34 @@ def solvenard_path():
     return path
 
 
+# Ports for the nodes' servers: below the kernel's ephemeral range (32768 and up), which it hands
+# out to outgoing connections and to binds of port 0 at any moment.
+NODE_PORTS = range(20000, 32000)
+# The lock files of the ports this process holds (closed, and so given back, when it ends).
+_held_ports = []
+
+
 def free_port(host="127.0.0.1"):
-    """A port nobody listens on now, found by binding port 0."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind((host, 0))
-        return s.getsockname()[1]
+    """A port nobody listens on now, held for this process: CTest runs several test scripts at once,
+    and a port one script found free could otherwise be taken by another before its node binds it.
+    Each port has a lock file in the temporary folder; a script takes a port only while it holds
+    the lock and nothing is bound there."""
+    lock_dir = os.path.join(tempfile.gettempdir(), "solvenar-test-ports-%d" % os.getuid())
+    os.makedirs(lock_dir, exist_ok=True)
+    first = int.from_bytes(os.urandom(4), "little") % len(NODE_PORTS)
+    for i in range(len(NODE_PORTS)):
+        port = NODE_PORTS[(first + i) % len(NODE_PORTS)]
+        lock = open(os.path.join(lock_dir, str(port)), "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                s.bind((host, port))
+        except OSError:
+            lock.close()
+            continue
+        _held_ports.append(lock)
+        return port
+    raise TestFailure("no free port in %d-%d" % (NODE_PORTS[0], NODE_PORTS[-1]))
 
 
 def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
