@@ -85,7 +85,14 @@ def free_port(host="127.0.0.1"):
     raise TestFailure("no free port in %d-%d" % (NODE_PORTS[0], NODE_PORTS[-1]))
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+# Bounds that only a failing test reaches: a machine with every core busy is slow, and a node's own
+# shutdown waits up to 25 s for its threads (miner threads at the lowest priority end their pass
+# slowly there) and 5 s more for the rest.
+WAIT_TIMEOUT = 60.0
+END_TIMEOUT = 60.0
+
+
+def wait_until(predicate, timeout=WAIT_TIMEOUT, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if predicate():
@@ -191,7 +198,7 @@ class Node:
                                 env=self.env.process_env)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
-    def wait_for_exit(self, timeout=10.0):
+    def wait_for_exit(self, timeout=END_TIMEOUT):
         try:
             status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -202,14 +209,14 @@ class Node:
         self.stderr.close()
         return status
 
-    def stop(self, timeout=10.0):
+    def stop(self, timeout=END_TIMEOUT):
         """Stops the node with the stop command and checks that it ends with status 0."""
         self.rpc("stop")
         status = self.wait_for_exit(timeout)
         if status != 0:
             raise TestFailure("%s ended with status %d after stop" % (self.name, status))
 
-    def terminate(self, timeout=10.0):
+    def terminate(self, timeout=END_TIMEOUT):
         self.process.send_signal(signal.SIGTERM)
         return self.wait_for_exit(timeout)
 
