@@ -125,17 +125,6 @@ def last_run(log):
     return log[log.rfind("Solvenar version "):]
 
 
-def ended_in_order(log):
-    """The run logged "Solvenar exited" and after it at most the exit lines of threads that were
-    told to end and had not yet noticed (the wallet flush thread looks every 500 ms), which a
-    window that takes its time to close lets through."""
-    end = log.rfind("Solvenar exited\n\n")
-    if end < 0:
-        return False
-    after = log[end + len("Solvenar exited\n\n"):].splitlines()
-    return all(line.endswith(" exited") or not line for line in after)
-
-
 def test_offscreen_window_imports_the_fixture_chain_and_stops_on_rpc_stop(env):
     blocks = chain_manifest()["testnet-chain.dat"]
     tip = max(blocks)
@@ -148,7 +137,7 @@ def test_offscreen_window_imports_the_fixture_chain_and_stops_on_rpc_stop(env):
     node.stop(timeout=20)
     log = last_run(node.read_log())
     check("ipcThread started\n" in log, "no listener")
-    check(ended_in_order(log), "no orderly end:\n%s" % log[-600:])
+    check(log.endswith("Solvenar exited\n\n"), "no orderly end")
     check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
 
 
@@ -158,7 +147,7 @@ def test_sigterm_ends_the_window_and_node_in_order(env):
     address = node.rpc("getnewaddress", "kept")
     status = node.terminate(timeout=20)
     check(status == 0, "ended with status %d after SIGTERM" % status)
-    check(ended_in_order(last_run(node.read_log())), "no orderly end")
+    check(last_run(node.read_log()).endswith("Solvenar exited\n\n"), "no orderly end")
     check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
     node.start()
     check(node.rpc("getaccount", address) == "kept", "the wallet lost its new key")
@@ -194,7 +183,7 @@ def start_low_on_disk_space(env, name, display=None):
 def check_orderly_end(node, status):
     check(status == 0, "ended with status %d" % status)
     log = last_run(node.read_log())
-    check(ended_in_order(log), "no orderly end:\n%s" % log[-600:])
+    check(log.endswith("Solvenar exited\n\n"), "no orderly end")
     check(not os.path.exists(node.queue_path()), "the queue outlived the copy")
 
 
@@ -287,7 +276,7 @@ def test_a_start_up_that_fails_after_the_threads_started_shuts_down_before_endin
         check(status == 1, "status %d" % status)
         log = last_run(node.read_log())
         check(log.find("Done loading") >= 0, "start-up did not get to the end")
-        check(ended_in_order(log), "no orderly shutdown after the failed start-up")
+        check(log.endswith("Solvenar exited\n\n"), "no orderly shutdown after the failed start-up")
     finally:
         display.stop()
 
