@@ -14,6 +14,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindexrecord.h"
+#include "chain/chainstate.h"
 #include "crypto/bignum.h"
 #include "db/db.h"
 #include "script/transaction.h"
@@ -90,10 +91,11 @@ public:
     // A record whose header fields do not hash to its key while the block at its position does
     // (a damaged byte of the value) is taken under its key with the block's own header; such
     // entries are added to psetHeaderRestored when given.
-    bool LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored = nullptr);
+    bool LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored = nullptr)
+        EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
     // The whole start-up load of the block index: the scan, then the chain state and the check of
     // the newest blocks. Defined with the start-up load.
-    bool LoadBlockIndex();
+    bool LoadBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 };
 
 #endif // SOLVENAR_CHAIN_TXDB_H

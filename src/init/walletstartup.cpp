@@ -96,7 +96,7 @@ void MakeDefaultKey(CWallet& wallet, CStartupErrors& errors)
 
 // The rescan start: the best block unless -rescan or the wallet's "bestblock" locator says
 // otherwise.
-const CBlockIndexEntry* ChooseRescanStart()
+const CBlockIndexEntry* ChooseRescanStart() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (GetArgBool("-rescan", false)) return ChainState().pindexGenesis;
     CWalletDB walletdb(WALLET_FILE_NAME, "r+");
