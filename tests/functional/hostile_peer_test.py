@@ -24,8 +24,20 @@ MAX_INV = 50000
 MAX_ADDR = 1000
 # Receive buffer a peer may fill before the node drops it (-maxreceivebuffer 5000 kB).
 RECEIVE_LIMIT = 5000 * 1000
+# A node built with the address sanitizer (SOLVENAR_SANITIZED=1, set by the build) uses more memory for
+# the same work: a redzone around every allocation, and freed memory held back in quarantine until
+# 256 MB more have been freed.
+SANITIZED = os.environ.get("SOLVENAR_SANITIZED") == "1"
+
+
+def memory_bound_kb(plain_kb):
+    """A bound on the growth of the node's memory: as given, or widened in a sanitized build for the
+    sanitizer's own use (eight times the bound, plus the quarantine and what its allocator keeps)."""
+    return 8 * plain_kb + 320 * 1024 if SANITIZED else plain_kb
+
+
 # How much the node's resident memory may grow over what it used after start-up.
-MEMORY_GROWTH_BOUND_KB = 96 * 1024
+MEMORY_GROWTH_BOUND_KB = memory_bound_kb(96 * 1024)
 INT32_MAX = 2 ** 31 - 1
 INT32_MIN = -2 ** 31
 
@@ -252,7 +264,7 @@ def test_inv_and_getblocks_floods(env):
     flood(8)
     watch.healthy("inv flood")
     grown_kb = resident_kb(node) - filled_kb
-    check(grown_kb < 16 * 1024, "8 more inv floods grew the node by %d kB" % grown_kb)
+    check(grown_kb < memory_bound_kb(16 * 1024), "8 more inv floods grew the node by %d kB" % grown_kb)
 
     time.sleep(0.5)
     peer.ping(skipped=replies)
@@ -279,7 +291,7 @@ def test_inv_and_getblocks_floods(env):
             asker.ping(timeout=60, skipped=replies)
 
         grown_kb = watch.peak_growth_kb(burst)
-        check(grown_kb < 16 * 1024, "a burst of getblocks took %d kB" % grown_kb)
+        check(grown_kb < memory_bound_kb(16 * 1024), "a burst of getblocks took %d kB" % grown_kb)
         invs = [payload for command, payload in replies if command == "inv"]
         check(invs == [chain_inv], "the chain announced as %r" % [len(p) for p in invs])
         asker.close()
@@ -451,7 +463,7 @@ def test_addr_messages_of_1000_entries_and_more(env):
     flood(25, 200)
     watch.healthy("addr flood")
     grown_kb = resident_kb(node) - filled_kb
-    check(grown_kb < 8 * 1024, "200,000 more addresses grew the node by %d kB" % grown_kb)
+    check(grown_kb < memory_bound_kb(8 * 1024), "200,000 more addresses grew the node by %d kB" % grown_kb)
 
     # Another peer that asks for addresses gets a sample of them (those this peer sent are never
     # sent back to it) in messages of at most 1000 entries. One source fills only a part of the
