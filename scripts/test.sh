@@ -50,9 +50,7 @@ phase_done "CTest's run"
 if [[ $sanitize -eq 0 ]]; then
   # The whole runs (a few long programs, a processor each) go beside the GUI run under de_DE.UTF-8
   # (many short tests), which fills the processors they leave; their lines follow that run's.
-  # test_qt is left out of the whole run: some of its dialog tests still fail after the rest of
-  # the program has run in the same process.
-  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^test_qt$' > whole-runs.txt 2>&1 &
+  python3 "$root/scripts/run-programs-whole.py" "$build" > whole-runs.txt 2>&1 &
   whole_pid=$!
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
