@@ -48,9 +48,7 @@ phase_done() { echo "test.sh: $1 took $((SECONDS - phase_start)) s"; phase_start
 ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}" || status=1
 phase_done "CTest's run"
 if [[ $sanitize -eq 0 ]]; then
-  # test_qt is left out of the whole run: some of its dialog tests still fail after the rest of
-  # the program has run in the same process.
-  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^test_qt$' || status=1
+  python3 "$root/scripts/run-programs-whole.py" "$build" || status=1
   phase_done "the whole shuffled runs"
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
