@@ -42,8 +42,11 @@ void CRPCRequest::Parse(const CJsonValue& valRequest)
     method = pmethod->GetStr();
     // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
     if (method != "getwork" && method != "getblocktemplate") {
-        std::string strQuoted = QuoteJsonText(method);
-        WriteDebugLog("ThreadRPCServer method=%s\n", strQuoted.substr(1, strQuoted.size() - 2).c_str());
+        // Put together and written as it is: this line is written on nearly every call.
+        std::string strLine = "ThreadRPCServer method=" + QuoteJsonText(method);
+        strLine.back() = '\n'; // in place of the closing quote
+        strLine.erase(23, 1);   // the opening quote
+        WriteDebugLogText(strLine);
     }
 
     const CJsonValue* pparams = valRequest.FindMember("params");

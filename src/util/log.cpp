@@ -78,7 +78,12 @@ bool FindLogFilePath(boost::filesystem::path& pathRet)
     return fOk;
 }
 
-int WriteToLogFile(const char* pszFormat, va_list args)
+// Writes to the log file through write(file), under LogFileMutex: the file is opened on first use
+// and reopened when asked (0 when it cannot be opened now), and a line starts with its time stamp
+// when they are on. pszText/nTextLen, the format or the text to be written, tell whether it ends
+// its line.
+template <typename Write>
+int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write)
 {
     // The path is worked out before the file mutex is taken: the data directory has a lock of its
     // own, under which it may log.
@@ -111,12 +116,19 @@ int WriteToLogFile(const char* pszFormat, va_list args)
     }
 
     FILE* file = fileout.load();
-    if (fLogWithTimestamps && fStartedNewLine)
+    if (fLogWithTimestamps && fStartedNewLine) {
+        const CClassicLocaleScope classic; // the same date in every locale, also for a plain text
         fprintf(file, "%s ", FormatDateTime("%x %H:%M:%S", GetUnixTime()).c_str());
-    size_t nFormatLen = strlen(pszFormat);
-    if (nFormatLen > 0) fStartedNewLine = pszFormat[nFormatLen - 1] == '\n';
+    }
+    if (nTextLen > 0) fStartedNewLine = pszText[nTextLen - 1] == '\n';
 
-    return vfprintf(file, pszFormat, args);
+    return write(file);
+}
+
+int WriteToLogFile(const char* pszFormat, va_list args)
+{
+    return WriteToLogFileWith(pszFormat, strlen(pszFormat),
+                              [&](FILE* file) { return vfprintf(file, pszFormat, args); });
 }
 
 void WriteToDebugger(const char* pszFormat, va_list args)
@@ -132,6 +144,16 @@ void WriteToDebugger(const char* pszFormat, va_list args)
         nLineStart = nLineEnd + 1;
     }
     strBuffer.erase(0, nLineStart);
+}
+
+// WriteToDebugger with its arguments in place.
+void WriteToDebuggerText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+void WriteToDebuggerText(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    WriteToDebugger(pszFormat, args);
+    va_end(args);
 }
 
 } // namespace
@@ -152,6 +174,25 @@ int WriteDebugLogV(const char* pszFormat, va_list args)
         va_copy(argsCopy, args);
         WriteToDebugger(pszFormat, argsCopy);
         va_end(argsCopy);
+    }
+    return nRet;
+}
+
+int WriteDebugLogText(std::string_view strText)
+{
+    if (strText.empty()) return 0; // not even a time stamp
+    int nRet = 0;
+    if (fLogToConsole)
+        nRet = static_cast<int>(fwrite(strText.data(), 1, strText.size(), stdout));
+    else
+        nRet = WriteToLogFileWith(strText.data(), strText.size(), [&](FILE* file) {
+            // One write of the whole text (the file is unbuffered); a failed one counts negative.
+            const size_t nWritten = fwrite(strText.data(), 1, strText.size(), file);
+            return nWritten == strText.size() ? static_cast<int>(nWritten) : -1;
+        });
+    if (fLogToDebugger) {
+        const std::string str(strText);
+        WriteToDebuggerText("%s", str.c_str());
     }
     return nRet;
 }

@@ -80,6 +80,33 @@ TEST_F(LogTest, LinesAreTheSameInEveryLocale)
     SetTimeOverride(0);
 }
 
+TEST_F(LogTest, PlainTextIsWrittenAsItIsAndEndsItsLine)
+{
+    // A '%' is no format; the stamp is the same in every locale; a text that ends in a line feed
+    // ends its line, so the next one is stamped.
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    fLogWithTimestamps = true;
+    SetTimeOverride(1000000000);
+    EXPECT_EQ(WriteDebugLogText("rate 100%s %d\n"), 14);
+    WriteDebugLog("part ");
+    WriteDebugLogText("rest\n");
+    WriteDebugLogText("");
+    WriteDebugLog("%.1f\n", 1.5);
+    EXPECT_EQ(LogText(), "09/09/01 01:46:40 rate 100%s %d\n"
+                         "09/09/01 01:46:40 part rest\n"
+                         "09/09/01 01:46:40 1.5\n");
+    fLogWithTimestamps = false;
+    SetTimeOverride(0);
+
+    fLogToConsole = true;
+    testing::internal::CaptureStdout();
+    WriteDebugLogText("to the console\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+    fLogToConsole = false;
+    EXPECT_EQ(LogText().find("to the console"), std::string::npos);
+}
+
 TEST_F(LogTest, WritesReachTheFileAtOnce)
 {
     WriteDebugLog("first\n");
