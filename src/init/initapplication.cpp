@@ -9,7 +9,6 @@
 #include "init/datadirlock.h"
 #include "init/initerror.h"
 #include "init/logbanner.h"
-#include "init/mainwallet.h"
 #include "init/netsetup.h"
 #include "init/nodethreads.h"
 #include "init/optionrules.h"
@@ -23,6 +22,7 @@
 #include "util/random.h"
 #include "util/time.h"
 #include "util/uisignals.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <cinttypes>

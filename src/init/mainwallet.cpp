@@ -3,15 +3,27 @@
 #include "chain/blockindex.h"
 #include "chain/walletregistry.h"
 #include "rpc/mainwalletview.h"
+#include "util/check.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <memory>
 
 namespace {
 
+// The main wallet itself; pwalletMain points at it while it lives.
+std::unique_ptr<CWallet> pwalletOwned;
 std::unique_ptr<CMainWalletView> pMainWalletView;
 
 } // namespace
+
+CWallet& CreateMainWallet(const std::string& strWalletFile)
+{
+    ALWAYS_ASSERT(!pwalletOwned);
+    pwalletOwned = std::make_unique<CWallet>(strWalletFile);
+    pwalletMain = pwalletOwned.get();
+    return *pwalletOwned;
+}
 
 void InstallMainWallet(CWallet* pwallet)
 {
@@ -22,11 +34,11 @@ void InstallMainWallet(CWallet* pwallet)
 
 void DeleteMainWallet()
 {
-    if (!pwalletMain) return;
+    if (!pwalletOwned) return;
     pRPCWalletView = nullptr;
     pMainWalletView.reset();
-    if (GetMainWallet() == pwalletMain) SetMainWallet(nullptr);
-    UnregisterWallet(pwalletMain);
-    delete pwalletMain;
+    if (GetMainWallet() == pwalletOwned.get()) SetMainWallet(nullptr);
+    UnregisterWallet(pwalletOwned.get());
     pwalletMain = nullptr;
+    pwalletOwned.reset();
 }

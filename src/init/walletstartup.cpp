@@ -139,9 +139,9 @@ bool LoadWalletStep(CStartupErrors& errors)
 {
     ShowProgress("Loading wallet...");
     int64_t nStart = GetUnixTimeMillis();
-    pwalletMain = new CWallet(WALLET_FILE_NAME);
+    CWallet& wallet = CreateMainWallet(WALLET_FILE_NAME);
     bool fFirstRun = false;
-    int nLoadResult = WalletFileIsSound() ? pwalletMain->LoadWalletFile(fFirstRun) : LOAD_CORRUPT;
+    int nLoadResult = WalletFileIsSound() ? wallet.LoadWalletFile(fFirstRun) : LOAD_CORRUPT;
     switch (nLoadResult) {
     case LOAD_OK:
         break;
@@ -162,14 +162,14 @@ bool LoadWalletStep(CStartupErrors& errors)
         return ReportCollected(errors);
     }
 
-    UpgradeWallet(*pwalletMain, fFirstRun, errors);
-    if (fFirstRun) MakeDefaultKey(*pwalletMain, errors);
+    UpgradeWallet(wallet, fFirstRun, errors);
+    if (fFirstRun) MakeDefaultKey(wallet, errors);
 
     WriteDebugLog("%s", errors.Text().c_str());
     WriteDebugLog(" wallet      %15" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
 
-    RegisterWallet(pwalletMain);
-    InstallMainWallet(pwalletMain);
-    RescanWallet(*pwalletMain);
+    RegisterWallet(&wallet);
+    InstallMainWallet(&wallet);
+    RescanWallet(wallet);
     return true;
 }

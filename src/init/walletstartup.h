@@ -9,7 +9,7 @@ class CChainLocator;
 // Highest wallet version this client allows an upgraded wallet to reach.
 inline constexpr int WALLET_UPGRADE_LIMIT = 70100;
 
-// The wallet step of start-up: creates pwalletMain on "wallet.dat" and loads it; upgrades it when
+// The wallet step of start-up: creates the main wallet (init/mainwallet.h) on "wallet.dat" and loads it; upgrades it when
 // asked (or on a first run); gives a new wallet its default key; registers it with the chain;
 // rescans from the "bestblock" locator (or the genesis block under -rescan) when it is behind.
 //

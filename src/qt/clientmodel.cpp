@@ -3,7 +3,6 @@
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
-#include "init/mainwallet.h"
 #include "mining/hashmeter.h"
 #include "mining/miner.h"
 #include "net/peernode.h"
@@ -12,6 +11,7 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 #include "util/version.h"
+#include "wallet/mainwallet.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -11,8 +11,6 @@
 #include "script/standard.h"
 #include "serialize/serialize.h"
 #include "util/strencodings.h"
-#include "util/sync.h"
-#include "wallet/wallet.h"
 
 #include "ui_signverifymessagedialog.h"
 
@@ -180,36 +178,28 @@ void SignVerifyMessageDialog::on_signMessageButton_SM_clicked()
     }
 
     // No wallet to sign with is reported like a wallet that stays locked.
-    if (!model || !model->getWallet()) {
+    if (!model) {
         SetStatus(ui->statusLabel_SM, false, tr("Wallet unlock was canceled."));
         return;
     }
-    WalletModel::UnlockContext ctx(model->requestUnlock());
-    if (!ctx.isValid()) {
+    const WalletModel::SignMessageReturn result =
+        model->signMessage(keyID, ui->messageIn_SM->document()->toPlainText());
+    switch (result.status) {
+    case WalletModel::SignOK:
+        break;
+    case WalletModel::SignUnlockCanceled:
         SetStatus(ui->statusLabel_SM, false, tr("Wallet unlock was canceled."));
         return;
-    }
-
-    CKey key;
-    bool fFound;
-    {
-        CWallet* wallet = model->getWallet();
-        LOCK(wallet->cs_wallet);
-        fFound = wallet->LookupKey(keyID, key);
-    }
-    if (!fFound) {
+    case WalletModel::SignKeyNotAvailable:
         SetStatus(ui->statusLabel_SM, false, tr("Private key for the entered address is not available."));
         return;
-    }
-
-    std::vector<unsigned char> vchSig;
-    if (!key.SignCompact(SignedMessageHash(ui->messageIn_SM->document()->toPlainText().toUtf8().toStdString()), vchSig)) {
+    case WalletModel::SignFailed:
         SetStatus(ui->statusLabel_SM, false, Framed(tr("Message signing failed.")));
         return;
     }
 
     SetStatus(ui->statusLabel_SM, true, Framed(tr("Message signed.")));
-    ui->signatureOut_SM->setText(QString::fromStdString(BytesToBase64(vchSig.data(), vchSig.size())));
+    ui->signatureOut_SM->setText(result.signature);
 }
 
 void SignVerifyMessageDialog::on_clearButton_SM_clicked()

@@ -4,7 +4,7 @@
 // The one object through which the graphical side reads and changes the wallet: the balances and
 // the transaction count (re-read when the best height changes or a wallet transaction is
 // reported), the encryption status, locking, unlocking and passphrase changes, backup, address
-// validation and sending. It owns the address and transaction table models over the wallet.
+// validation, sending and message signing. It owns the address and transaction table models over the wallet.
 //
 // Every slot and every cache update runs on the GUI thread. The wallet's and the key store's
 // signals fire on whatever thread changed the wallet; their handlers only log and queue a call to
@@ -23,6 +23,7 @@
 #include <vector>
 
 class AddressTableModel;
+class CKeyID;
 class CWallet;
 class OptionsModel;
 class QTimer;
@@ -64,6 +65,21 @@ public:
         qint64 fee;
         // Id of the committed transaction after a send with OK; else empty.
         QString hex;
+    };
+
+    // Outcome of signMessage, in the order its steps run.
+    enum SignMessageStatus {
+        SignOK = 0,
+        SignUnlockCanceled = 1,  // no wallet, or the wallet is still locked after the prompt
+        SignKeyNotAvailable = 2, // the wallet holds no private key for the key id
+        SignFailed = 3,          // the compact signature could not be made
+    };
+
+    struct SignMessageReturn
+    {
+        SignMessageStatus status = SignUnlockCanceled;
+        // The Base64 text of the 65-byte compact signature with SignOK; else empty.
+        QString signature;
     };
 
     // The scoped unlock that requestUnlock returns. When the last holder of a context made for a
@@ -125,6 +141,12 @@ public:
     bool changePassphrase(const LockedString& oldPass, const LockedString& newPass);
     // Copies the wallet file to the path (a directory gets the file's name).
     bool backupWallet(const QString& filename);
+
+    // Signs the message (its UTF-8 bytes, in the signed-message format of the signmessage command)
+    // with the wallet's private key of the key id. A locked wallet is unlocked through
+    // requestUnlock first and locked again before this returns. Every failure is a status code;
+    // nothing is shown. Takes cs_wallet for the key lookup.
+    SignMessageReturn signMessage(const CKeyID& keyID, const QString& message);
 
     // Emits requireUnlock, delivered directly (the unlock dialog runs before this returns), when
     // the wallet is locked; the context is valid when the wallet is usable afterwards.

@@ -1,11 +1,11 @@
 #include "rpc/addresscommands.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/walletaccounts.h"
 #include "script/base58.h"
 #include "script/script.h"
 #include "util/strencodings.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <cinttypes>

@@ -1,9 +1,9 @@
 #include "rpc/listunspent.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/paramhelpers.h"
 #include "util/strencodings.h"
 #include "wallet/coinselection.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <stdexcept>

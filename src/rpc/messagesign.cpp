@@ -2,12 +2,12 @@
 
 #include "chain/chainparams.h"
 #include "crypto/hash.h"
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/walletaccounts.h"
 #include "script/base58.h"
 #include "serialize/serialize.h"
 #include "util/strencodings.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <stdexcept>

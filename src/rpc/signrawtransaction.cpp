@@ -5,7 +5,6 @@
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/rawtxhex.h"
-#include "rpc/mainwallet.h"
 #include "rpc/walletaccounts.h"
 #include "script/base58.h"
 #include "script/interpreter.h"
@@ -13,6 +12,7 @@
 #include "script/sign.h"
 #include "script/transaction.h"
 #include "util/strencodings.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #include "rpc/walletaccounts.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "script/script.h"
 #include "script/standard.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"

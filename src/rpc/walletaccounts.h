@@ -5,7 +5,7 @@
 // the unlock test of the commands that need private keys, the line that the help texts of the
 // spending commands gain on an encrypted wallet, and the messages of the wallet error codes.
 //
-// All of it acts on pwalletMain (rpc/mainwallet.h) and runs inside a command handler, with
+// All of it acts on pwalletMain (wallet/mainwallet.h) and runs inside a command handler, with
 // cs_main and then pwalletMain->cs_wallet held by the dispatcher.
 
 #include "rpc/jsonvalue.h"

@@ -1,11 +1,11 @@
 #include "rpc/walletbalances.h"
 
 #include "chain/blockindex.h"
-#include "rpc/mainwallet.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/walletaccounts.h"
 #include "rpc/walletentries.h"
 #include "wallet/accountamount.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"

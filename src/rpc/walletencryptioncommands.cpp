@@ -1,6 +1,5 @@
 #include "rpc/walletencryptioncommands.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/passphraseparam.h"
 #include "rpc/walletaccounts.h"
@@ -9,6 +8,7 @@
 #include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletbackup.h"
 

@@ -1,10 +1,10 @@
 #include "rpc/walletentries.h"
 
 #include "chain/blockindex.h"
-#include "rpc/mainwallet.h"
 #include "rpc/paramhelpers.h"
 #include "script/base58.h"
 #include "wallet/accountamount.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"

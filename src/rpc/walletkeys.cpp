@@ -2,9 +2,9 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "script/base58.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #include "rpc/walletlabels.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/walletaccounts.h"
 #include "script/base58.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <stdexcept>

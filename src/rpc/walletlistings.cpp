@@ -2,10 +2,10 @@
 
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/walletentries.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/walletrecords.h"

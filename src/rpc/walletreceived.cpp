@@ -1,7 +1,6 @@
 #include "rpc/walletreceived.h"
 
 #include "chain/blockindex.h"
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/walletaccounts.h"
@@ -9,6 +8,7 @@
 #include "script/base58.h"
 #include "script/standard.h"
 #include "util/strencodings.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "rpc/walletsend.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/paramhelpers.h"
 #include "rpc/walletaccounts.h"
@@ -8,6 +7,7 @@
 #include "script/base58.h"
 #include "util/time.h"
 #include "wallet/accountamount.h"
+#include "wallet/mainwallet.h"
 #include "wallet/reservekey.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"

@@ -12,14 +12,13 @@ import signal
 import threading
 import time
 
-from framework import (CHAIN_DIR, RPCError, TestFailure, base58check, chain_manifest, check, run_tests,
-                       secret_text)
+from framework import (CHAIN_DIR, RPCError, TestFailure, chain_manifest, check, run_tests,
+                       fixture_address, secret_text)
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 SIDE_FILE = os.path.join(CHAIN_DIR, "testnet-side.dat")
 ROUNDS = max(2, int(os.environ.get("CRASH_RECOVERY_ROUNDS", "20")))
 SEED = int(os.environ.get("CRASH_RECOVERY_SEED", str(random.randrange(1 << 32))))
-TEST_NETWORK_KEY_HASH_VERSION = 113
 
 
 # The debug log lines between which the import runs.
@@ -176,9 +175,7 @@ def test_kills_during_wallet_sends_lose_no_committed_transaction(env):
     own = node.rpc("getnewaddress", "own")
     node.stop()
     # Payments out of the wallet go to K3 of the fixture, whose key the wallet never holds.
-    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
-        keyid = next(line.split("keyid=")[1].split()[0] for line in f if line.startswith("key name=K3 "))
-    outside_address = base58check(bytes([TEST_NETWORK_KEY_HASH_VERSION]) + bytes.fromhex(keyid))
+    outside_address = fixture_address("K3")
     check(not node_owns(node, outside_address), "K3 is in the wallet")
 
     committed = []

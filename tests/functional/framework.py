@@ -282,6 +282,17 @@ def secret_text(name):
     return fixture_secret_texts()[name]
 
 
+def fixture_address(name):
+    """The test-network address of one manifest key. The manifest writes the key id as a number,
+    most significant byte first; an address holds its bytes in the reverse order."""
+    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
+        for line in f:
+            m = re.match(r"key name=%s .*keyid=([0-9a-f]{40})" % re.escape(name), line)
+            if m:
+                return base58check(bytes([113]) + bytes.fromhex(m.group(1))[::-1])
+    raise KeyError(name)
+
+
 def expect_error(node, code, message, method, *params):
     """The call fails with exactly this error object."""
     try:

@@ -9,13 +9,10 @@ imported. SOLVENAR_QT and SOLVENARD come from CTest.
 import http.client
 import base64
 import json
-import os
 import re
 
-from framework import CHAIN_DIR, base58check, check, run_tests
+from framework import check, fixture_address, run_tests, secret_text
 from gui_entry_test import CHAIN_FILE, QtNode
-
-TEST_NETWORK_KEY_HASH_VERSION = 113
 
 
 class CommaLocaleQtNode(QtNode):
@@ -23,21 +20,6 @@ class CommaLocaleQtNode(QtNode):
         e = super().environment()
         e.update({"LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8"})
         return e
-
-
-def manifest_key(name):
-    with open(os.path.join(CHAIN_DIR, "manifest.txt")) as f:
-        for line in f:
-            m = re.match(r"key name=%s secret=([0-9a-f]{64}) compressed=([01]) pubkey=[0-9a-f]+ keyid=([0-9a-f]{40})"
-                         % name, line)
-            if m:
-                return m.group(1), m.group(2) == "1", bytes.fromhex(m.group(3))
-    raise KeyError(name)
-
-
-def secret_text(name):
-    secret, compressed, _ = manifest_key(name)
-    return base58check(bytes([241]) + bytes.fromhex(secret) + (b"\x01" if compressed else b""))
 
 
 def raw_reply(node, method, *params):
@@ -69,8 +51,7 @@ def test_replies_amounts_and_fees_hold_in_a_comma_locale(env):
     check(node.rpc("getinfo")["paytxfee"] == 0.5, "paytxfee %r" % node.rpc("getinfo")["paytxfee"])
     node.rpc("settxfee", 0)
 
-    _, _, keyid = manifest_key("K3")
-    outside = base58check(bytes([TEST_NETWORK_KEY_HASH_VERSION]) + keyid)
+    outside = fixture_address("K3")
     balance = node.rpc("getbalance")
     txid = node.rpc("sendtoaddress", outside, 1.5)
     tx = node.rpc("gettransaction", txid)

@@ -12,9 +12,9 @@
 #include "qt/qrcodedialog.h"
 #include "qt/walletmodel.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/rpccalls.h"
 #include "script/base58.h"
+#include "wallet/mainwallet.h"
 
 #include <QApplication>
 #include <QCheckBox>

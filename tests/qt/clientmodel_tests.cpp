@@ -8,11 +8,11 @@
 
 #include "chain/chainstate.h"
 #include "chain/status.h"
-#include "init/mainwallet.h"
 #include "mining/hashmeter.h"
 #include "mining/miner.h"
 #include "util/uisignals.h"
 #include "util/version.h"
+#include "wallet/mainwallet.h"
 
 #include <QSignalSpy>
 

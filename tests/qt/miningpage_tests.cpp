@@ -10,9 +10,9 @@
 #include "qt/optionsmodel.h"
 
 #include "common/tempdir.h"
-#include "init/mainwallet.h"
 #include "mining/hashmeter.h"
 #include "mining/miner.h"
+#include "wallet/mainwallet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

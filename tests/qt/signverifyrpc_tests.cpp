@@ -12,9 +12,9 @@
 #include "script/base58.h"
 #include "util/strencodings.h"
 
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/rpccalls.h"
+#include "wallet/mainwallet.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

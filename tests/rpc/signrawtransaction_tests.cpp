@@ -2,9 +2,9 @@
 
 #include "chain/mempool.h"
 #include "rpc/jsonwrite.h"
-#include "rpc/mainwallet.h"
 #include "rpc/walletview.h"
 #include "script/interpreter.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 
 #include "rpc/rawtxtestenv.h"

@@ -11,7 +11,6 @@
 #include "chain/block.h"
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
-#include "rpc/mainwallet.h"
 #include "rpc/messages.h"
 #include "rpc/methodtable.h"
 #include "rpc/walletrelock.h"
@@ -20,6 +19,7 @@
 #include "script/standard.h"
 #include "util/args.h"
 #include "util/shutdown.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 

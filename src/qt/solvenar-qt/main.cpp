@@ -4,7 +4,6 @@
 #include "init/datadirlock.h"
 #include "init/helpmessage.h"
 #include "init/initapplication.h"
-#include "init/mainwallet.h"
 #include "init/shutdown.h"
 #include "init/signalthread.h"
 #include "qt/clientmodel.h"
@@ -24,6 +23,7 @@
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
+#include "wallet/mainwallet.h"
 
 #include "freespaceseam.h"
 #include "sendpagereport.h"

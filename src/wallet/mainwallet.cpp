@@ -1,3 +1,3 @@
-#include "rpc/mainwallet.h"
+#include "wallet/mainwallet.h"
 
 CWallet* pwalletMain = nullptr;
