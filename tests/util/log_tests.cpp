@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -105,6 +107,33 @@ TEST_F(LogTest, PlainTextIsWrittenAsItIsAndEndsItsLine)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
     fLogToConsole = false;
     EXPECT_EQ(LogText().find("to the console"), std::string::npos);
+}
+
+TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
+{
+    // Any other write, and the close, bring it in first.
+    WriteDebugLogText("first\n");
+    WriteDebugLog("second\n");
+    EXPECT_EQ(LogText(), "first\nsecond\n");
+    WriteDebugLogText("third\n");
+    CloseDebugLogFile();
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\n");
+
+    // Alone, it arrives soon.
+    WriteDebugLogText("fourth\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LogText().size() < 26 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\n");
+
+    // The process's exit brings it in too, also in a forked child.
+    EXPECT_EXIT(
+        {
+            WriteDebugLogText("at exit\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\nat exit\n");
 }
 
 TEST_F(LogTest, WritesReachTheFileAtOnce)
