@@ -27,7 +27,15 @@ std::string FormatReplyText(const CJsonValue& value)
 
 std::string FormatRPCReply(const CJsonValue& result, const CJsonValue& error, const CJsonValue& id)
 {
-    return FormatReplyText(MakeRPCReply(result, error, id));
+    // The text of MakeRPCReply's object, written without building it (every call's reply).
+    std::string str = "{\"result\":";
+    str += error.IsNull() ? WriteJson(result) : std::string("null");
+    str += ",\"error\":";
+    str += WriteJson(error);
+    str += ",\"id\":";
+    str += WriteJson(id);
+    str += "}\n";
+    return str;
 }
 
 void CRPCRequest::Parse(const CJsonValue& valRequest)
