@@ -6,7 +6,8 @@
 // medians; the refill benchmark times both sides in every round, interleaved, and reports
 // "refill_vs_keygen" (the refill's key rate over the library's) and the milliseconds per key of
 // each; the load benchmark reports "load_ms_per_key" in wall-clock time (run it under
-// "taskset -c 0" for the cost on one core).
+// "taskset -c 0" for the cost on one core), with the processor time of all threads
+// ("cpu_ms_per_key") and of the loading thread ("loader_ms_per_key").
 
 #include "common/tempdir.h"
 
@@ -21,6 +22,7 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,6 +54,14 @@ void ResetWalletFile()
     boost::system::error_code ec;
     boost::filesystem::remove(GetDataDirectory() / WALLET_FILE, ec);
     boost::filesystem::remove_all(GetDataDirectory() / "database", ec);
+}
+
+// Processor time of the whole process, or of the calling thread, in seconds.
+double ProcessorSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -121,18 +131,27 @@ void BM_WalletLoadPerKey(benchmark::State& state)
         }
         walletdb.TxnCommit();
     }
-    double dLoad = 0;
+    double dLoad = 0, dProcess = 0, dThread = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double dProcessStart = ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double dThreadStart = ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID);
         CWallet wallet(WALLET_FILE);
         CWalletDB walletdb(WALLET_FILE, "r+");
         if (walletdb.LoadWallet(&wallet) != LOAD_OK) state.SkipWithError("the load failed");
         const double dRound = SecondsSince(start);
+        dProcess += ProcessorSeconds(CLOCK_PROCESS_CPUTIME_ID) - dProcessStart;
+        dThread += ProcessorSeconds(CLOCK_THREAD_CPUTIME_ID) - dThreadStart;
         state.SetIterationTime(dRound);
         dLoad += dRound;
     }
+    const double nTotal = (double)nKeys * state.iterations();
     // Wall-clock time: the checks run on every core the process may use.
-    state.counters["load_ms_per_key"] = 1000.0 * dLoad / ((double)nKeys * state.iterations());
+    state.counters["load_ms_per_key"] = 1000.0 * dLoad / nTotal;
+    // Processor time of all threads (the work), and of the loading thread alone (the record pass,
+    // which runs on it alone, and its share of the checks).
+    state.counters["cpu_ms_per_key"] = 1000.0 * dProcess / nTotal;
+    state.counters["loader_ms_per_key"] = 1000.0 * dThread / nTotal;
     ResetWalletFile();
 }
 BENCHMARK(BM_WalletLoadPerKey)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);

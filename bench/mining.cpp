@@ -3,7 +3,10 @@
 // one run, alternating (the miner's loop in the fastest form this processor supports), and reports
 // hashes per second of each and their ratio ("ratio": how many times as fast the miner's loop is),
 // timed on the thread's processor time, so that other programs on the machine weigh on both sides
-// alike; the other benchmarks time each form alone.
+// alike. It also reports the limit of the form on this processor ("salsa_limit_hps": the rate if a
+// hash were only its 4096 Salsa20/8 steps, timed as the form's core alone in a tight loop, plus its
+// two PBKDF2 ends) and the miner's share of it ("of_limit"), timed in the same rounds. The other
+// benchmarks time each form alone.
 
 #include "benchchainstate.h"
 
@@ -115,12 +118,16 @@ void BM_MinerAgainstOpenSsl(benchmark::State& state)
     CScryptLanesScratchpad scratchpad;
     unsigned char outMiner[SCRYPT_LANES][32];
     unsigned char outOpenSsl[SCRYPT_LANES][32];
-    std::chrono::nanoseconds timeMiner{}, timeOpenSsl{};
+    std::chrono::nanoseconds timeMiner{}, timeOpenSsl{}, timeLimit{};
     int64_t nHashes = 0;
     // Each iteration hashes four batches with the miner's loop, then the same headers with OpenSSL,
     // so that each side runs with its own data in the caches most of the time.
     constexpr int BATCHES = 4;
     HeaderBatch vBatches[BATCHES];
+    // The limit: the same hashes as if each were only its 4096 Salsa20/8 steps, run as the form's
+    // core alone on blocks held in registers (no scratchpad), and its two PBKDF2 ends.
+    std::vector<uint32_t> vCoreBlocks(32 * static_cast<size_t>(nBatch), 0x9e3779b9u);
+    const bool fCore = ScryptLanesRunCore(ScryptLanesBestForm(), 2, vCoreBlocks.data());
     for (auto _ : state) {
         const std::chrono::nanoseconds t0 = ThreadTime();
         for (HeaderBatch& b : vBatches)
@@ -131,8 +138,22 @@ void BM_MinerAgainstOpenSsl(benchmark::State& state)
                 if (!OpenSslScrypt(&b.headers[l][0], outOpenSsl[l]))
                     state.SkipWithError("EVP_PBE_scrypt failed");
         const std::chrono::nanoseconds t2 = ThreadTime();
+        if (fCore) {
+            ScryptLanesRunCore(ScryptLanesBestForm(), BATCHES * 4096, vCoreBlocks.data());
+            unsigned char block[128];
+            unsigned char outEnds[32];
+            for (HeaderBatch& b : vBatches)
+                for (int l = 0; l < nBatch; l++) {
+                    Pbkdf2HmacSha256(&b.headers[l][0], 80, &b.headers[l][0], 80, 1, block, 128);
+                    Pbkdf2HmacSha256(&b.headers[l][0], 80, block, 128, 1, outEnds, 32);
+                    benchmark::DoNotOptimize(outEnds);
+                }
+            benchmark::DoNotOptimize(vCoreBlocks.data());
+        }
+        const std::chrono::nanoseconds t3 = ThreadTime();
         timeMiner += t1 - t0;
         timeOpenSsl += t2 - t1;
+        timeLimit += t3 - t2;
         nHashes += BATCHES * nBatch;
         // The last batch of each side holds the same headers.
         if (std::memcmp(outMiner, outOpenSsl, 32 * static_cast<size_t>(nBatch)) != 0) {
@@ -142,10 +163,15 @@ void BM_MinerAgainstOpenSsl(benchmark::State& state)
     }
     const double dMiner = std::chrono::duration<double>(timeMiner).count();
     const double dOpenSsl = std::chrono::duration<double>(timeOpenSsl).count();
+    const double dLimit = std::chrono::duration<double>(timeLimit).count();
     if (dMiner > 0 && dOpenSsl > 0) {
         state.counters["miner_hps"] = static_cast<double>(nHashes) / dMiner;
         state.counters["openssl_hps"] = static_cast<double>(nHashes) / dOpenSsl;
         state.counters["ratio"] = dOpenSsl / dMiner;
+        if (fCore && dLimit > 0) {
+            state.counters["salsa_limit_hps"] = static_cast<double>(nHashes) / dLimit;
+            state.counters["of_limit"] = dLimit / dMiner;
+        }
     }
     state.SetLabel(ScryptLanesFormName(ScryptLanesBestForm()));
 }

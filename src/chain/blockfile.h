@@ -6,6 +6,7 @@
 // into these files.
 
 #include "chain/block.h"
+#include "chain/chainstate.h"
 #include "script/transaction.h"
 #include "serialize/serialize.h"
 
@@ -67,7 +68,7 @@ FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode = "r
 
 // Opens the first block file, from nAppendFileNumber on, that still has room, positioned at its
 // end, and sets nFileRet to its number (0 on failure). The caller owns the handle.
-FILE* AppendBlockFile(uint32_t& nFileRet);
+FILE* AppendBlockFile(uint32_t& nFileRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Whether a block just written must be committed to the disk: always outside the initial sync,
 // and during it at every height that is a multiple of 500 (nBestHeight + 1 being the new block's).
@@ -77,9 +78,9 @@ bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight);
 // plus 8). The stream is flushed, and with fCommitToDisk the file is also committed to the disk;
 // false, after a log line, when the flush, the commit or the close fails. A short write is thrown
 // as the stream failure. Runs under cs_main, so appends never interleave.
-bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk);
+bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 // As above, committing as BlockFileCommitNeeded says for IsInitialSync and nBestHeight.
-bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet);
+bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Reads the block at the position (only the header without fReadTransactions) and tests its proof
 // of work. The block is reset first; false after a log line on any failure.

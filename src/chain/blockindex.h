@@ -69,9 +69,5 @@ CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex);
 // time of 0 for the network-adjusted time.
 bool IsFinalTx(const CTransaction& tx, int nBlockHeight = 0, int64_t nBlockTime = 0);
 
-// Hands the entry to the index under the hash and points its pBlockHash at the key. Returns the
-// entry now indexed under the hash: the given one, or, when the hash is indexed already, the one
-// found there (the given one is then freed).
-CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry);
 
 #endif // SOLVENAR_CHAIN_BLOCKINDEX_H

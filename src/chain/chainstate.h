@@ -18,6 +18,7 @@
 #include "util/threadsafety.h"
 #include "util/uint256.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -55,8 +56,9 @@ public:
     CBigNum bnBestInvalidWork GUARDED_BY(cs_main);
     // Clock time (GetUnixTime) at which the current tip was set.
     int64_t nTipArrivalTime GUARDED_BY(cs_main) = 0;
-    // Bumped on every tip change and by the memory pool; miners compare it to notice stale work.
-    uint32_t nTxUpdateCount GUARDED_BY(cs_main) = 0;
+    // Bumped on every tip change, by the memory pool (under its own lock) and by the shutdown;
+    // miners compare it, without a lock, to notice stale work. Atomic, so it needs no lock.
+    std::atomic<uint32_t> nTxUpdateCount{0};
     // The block file that new blocks are appended to; starts at 1 and only grows, inside
     // AppendBlockFile.
     uint32_t nAppendFileNumber GUARDED_BY(cs_main) = 1;
@@ -75,6 +77,11 @@ public:
     // Frees every entry of the index and empties it. The members that point at entries are left
     // to the caller.
     void ClearBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(cs_main);
+
+    // The tip read without cs_main, for a first look whose caller checks the tip again later under
+    // the lock (CreateNewBlock's). It may no longer be the tip when used; the entry itself stays
+    // valid, as entries are freed only with the index.
+    const CBlockIndexEntry* PeekTip() const NO_THREAD_SAFETY_ANALYSIS { return pindexTip; }
 };
 
 namespace chainstate_detail {
@@ -90,6 +97,15 @@ inline CChainState& ChainState()
 
 // Whether a state is installed.
 bool HasChainState();
+
+// Hands the entry to the index under the hash and points its pBlockHash at the key. Returns the
+// entry now indexed under the hash: the given one, or, when the hash is indexed already, the one
+// found there (the given one is then freed).
+CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
+// The hash of the oldest orphan on the parent chain of an orphan block (of the state's orphanBlocks).
+uint256 FindOrphanChainRoot(const CBlock* pblock) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Makes the state the installed one (null: none); returns the one installed before. The caller
 // owns both and keeps the new one alive while it is installed; no other thread may use the state

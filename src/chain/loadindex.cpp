@@ -144,7 +144,7 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
 // here instead, as if its last block had just arrived. A branch that failed to connect before has
 // raised the best invalid work and is not tried again; one whose last block cannot be read is left
 // as it is.
-void ConnectHeavierStoredBranch()
+void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
     for (const auto& item : ChainState().mapBlockIndex) {
@@ -311,7 +311,8 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     return true;
 }
 
-bool LoadBlockIndex(bool fAllowNew)
+// Start-up, before the node's threads: no lock is taken, and the analysis is off.
+bool LoadBlockIndex(bool fAllowNew) NO_THREAD_SAFETY_ANALYSIS
 {
     if (fTestNetwork) SelectTestNetworkParams();
 

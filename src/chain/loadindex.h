@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "chain/chainstate.h"
+
 class CTxDB;
 
 // Selects the test network's parameters under -testnet, loads the index and, when it is empty and
@@ -24,7 +26,7 @@ bool LoadBlockIndex(bool fAllowNew = true);
 // later start that connects it again finds the same fault);
 // false when that move fails (as when a block above the fault cannot be read, or the chain has no
 // sound part to go back to) or when the index cannot be loaded.
-bool LoadBlockIndexFromDB(CTxDB& txdb);
+bool LoadBlockIndexFromDB(CTxDB& txdb) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // What the last load found wrong with the best chain and what it did (a "Warning: ..." text when
 // the chain was moved back, an "Error: ..." text when it could not be); empty when the chain was
@@ -33,6 +35,6 @@ const std::string& GetChainLoadNotice();
 
 // Logs the whole block tree: one line per block, side branches indented by columns of "| ", the
 // best chain in the leftmost column.
-void PrintBlockTree();
+void PrintBlockTree() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_LOADINDEX_H

@@ -43,10 +43,10 @@ public:
     // Guards both maps. Lock order: cs_main before this.
     mutable CRecursiveMutex cs;
     // The pool's transactions by identity hash.
-    std::map<uint256, CTransaction> mapPoolTx;
+    std::map<uint256, CTransaction> mapPoolTx GUARDED_BY(cs);
     // For every input of every pool transaction: the outpoint it spends -> that input. An outpoint
     // is a key exactly when some pool transaction spends it, and never two.
-    std::map<COutPoint, CInputRef> mapNextSpender;
+    std::map<COutPoint, CInputRef> mapNextSpender GUARDED_BY(cs);
 
     // Admission. Refuses (false) a transaction that fails a check or the relay policy, is already
     // in the pool (or, with fWithInputs, in the best chain), spends an outpoint that a pool
@@ -59,16 +59,16 @@ public:
     bool accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, bool* pfInputsMissing);
 
     // Adds the transaction without any check; the caller holds cs. Always true.
-    bool InsertTx(const uint256& hash, const CTransaction& tx);
+    bool InsertTx(const uint256& hash, const CTransaction& tx) EXCLUSIVE_LOCKS_REQUIRED(cs);
     // Removes the transaction when it is in the pool (its children stay); takes cs. Always true.
     bool RemoveTx(const CTransaction& tx);
     // Every pool hash in ascending order; the vector is cleared first. Takes cs.
     void ListTxHashes(std::vector<uint256>& vHashes) const;
     // The caller holds cs.
-    bool HasTx(const uint256& hash) const { return mapPoolTx.count(hash) != 0; }
+    bool HasTx(const uint256& hash) const EXCLUSIVE_LOCKS_REQUIRED(cs) { return mapPoolTx.count(hash) != 0; }
     // The pool's copy; the caller holds cs and has tested HasTx (a missing hash throws
     // std::out_of_range).
-    CTransaction GetTx(const uint256& hash) const { return mapPoolTx.at(hash); }
+    CTransaction GetTx(const uint256& hash) const EXCLUSIVE_LOCKS_REQUIRED(cs) { return mapPoolTx.at(hash); }
     // The number of pool transactions; takes cs.
     size_t size() const
     {

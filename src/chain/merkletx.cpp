@@ -12,7 +12,7 @@
 namespace {
 
 // The entry of the block when it is in the best chain, else null.
-CBlockIndexEntry* BestChainEntry(const uint256& hashBlock)
+CBlockIndexEntry* BestChainEntry(const uint256& hashBlock) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     auto mi = ChainState().mapBlockIndex.find(hashBlock);
     if (mi == ChainState().mapBlockIndex.end()) return nullptr;

@@ -6,6 +6,7 @@
 // The depth queries read the block index, so callers hold cs_main; one object is used by one
 // thread at a time.
 
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "script/transaction.h"
 #include "serialize/serialize.h"
@@ -45,14 +46,14 @@ public:
     // transaction index names (read from its block file). Sets hashBlock, nPosInBlock and the
     // branch and returns the depth of that block in the best chain; 0 when the transaction is not
     // indexed, the block cannot be read or does not hold the transaction.
-    int SetMerkleBranch(const CBlock* pblock = nullptr);
+    int SetMerkleBranch(const CBlock* pblock = nullptr) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // Confirmations: 1 in the best block, 0 when the block is unknown, off the best chain or the
     // branch does not lead to its root. On success pindexRet is the block's entry.
-    int GetChainDepth(CBlockIndexEntry*& pindexRet) const;
+    int GetChainDepth(CBlockIndexEntry*& pindexRet) const EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // Blocks left until a coinbase counts as mature; 0 for any other transaction.
-    int BlocksUntilMature() const;
+    int BlocksUntilMature() const EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // Hands the transaction to the memory pool through the given handle.
     bool SubmitToMemPool(CTxDB& txdb, bool fWithInputs);
@@ -71,6 +72,6 @@ private:
 
 // Confirmations of the block that holds the indexed transaction: 0 when its block header cannot be
 // read or the block is not in the best chain.
-int GetChainDepth(const CTxIndexRecord& txindex);
+int GetChainDepth(const CTxIndexRecord& txindex) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_MERKLETX_H

@@ -70,7 +70,5 @@ private:
     uint64_t nTotalBytes;
 };
 
-// The hash of the oldest orphan on the parent chain of an orphan block (of orphanBlocks).
-uint256 FindOrphanChainRoot(const CBlock* pblock);
 
 #endif // SOLVENAR_CHAIN_ORPHANBLOCKS_H

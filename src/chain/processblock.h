@@ -6,6 +6,7 @@
 // its parent is unknown, or accepted, stored and indexed; the orphans waiting for it follow. The
 // caller holds cs_main.
 
+#include "chain/chainstate.h"
 class CBlock;
 class CPeerNode;
 
@@ -13,11 +14,11 @@ class CPeerNode;
 // block that came from elsewhere; it is asked for missing blocks and charged for blocks that claim
 // too little work since the last checkpoint (through the installed CPeerHooks). Other refusals
 // leave their points in the block's nPenalty.
-bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock);
+bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // The checks that need the parent (target, time, finality, checkpoints, disk space), then the
 // block is written to a block file and indexed, which may move the tip; a new tip is announced to
 // the peers.
-bool AcceptBlock(const CBlock& block);
+bool AcceptBlock(const CBlock& block) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_PROCESSBLOCK_H

@@ -79,7 +79,7 @@ bool CTxDB::WriteBestInvalidWorkRecord(const CBigNum& bnBestInvalidWork)
 }
 
 // The entry of the hash in mapBlockIndex, created blank when missing; none for the zero hash.
-static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash)
+static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (hash == 0) return nullptr;
     auto mi = ChainState().mapBlockIndex.find(hash);

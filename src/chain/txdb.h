@@ -14,6 +14,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindexrecord.h"
+#include "chain/chainstate.h"
 #include "crypto/bignum.h"
 #include "db/db.h"
 #include "script/transaction.h"
@@ -84,10 +85,10 @@ public:
     // The cursor scan of the block-index records into mapBlockIndex (creating and linking the
     // entries, chain work left 0) and pindexGenesis. Stops early, with true, when a shutdown is
     // requested; false when the cursor fails or a record does not decode.
-    bool LoadBlockIndexGuts();
+    bool LoadBlockIndexGuts() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
     // The whole start-up load of the block index: the scan, then the chain state and the check of
     // the newest blocks. Defined with the start-up load.
-    bool LoadBlockIndex();
+    bool LoadBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 };
 
 #endif // SOLVENAR_CHAIN_TXDB_H

@@ -97,6 +97,28 @@ void Pbkdf2HmacSha256(const unsigned char* pPassword, size_t nPasswordLen, const
     OPENSSL_cleanse(T, sizeof(T));
 }
 
+void Pbkdf2HmacSha256OneIteration(const HmacSha256Context& keyed, const unsigned char* pSalt, size_t nSaltLen,
+                                  unsigned char* pOut, size_t nOutLen)
+{
+    HmacSha256Context saltState = keyed;
+    HmacSha256Context blockState;
+    unsigned char ivec[4];
+    unsigned char U[32];
+    HmacSha256Update(&saltState, pSalt, nSaltLen);
+    for (size_t i = 0; i * 32 < nOutLen; i++) {
+        WriteBigEndian32(ivec, static_cast<uint32_t>(i + 1));
+        std::memcpy(&blockState, &saltState, sizeof(HmacSha256Context));
+        HmacSha256Update(&blockState, ivec, 4);
+        HmacSha256Final(U, &blockState);
+        size_t nCopy = nOutLen - i * 32;
+        if (nCopy > 32) nCopy = 32;
+        std::memcpy(pOut + i * 32, U, nCopy);
+    }
+    OPENSSL_cleanse(&saltState, sizeof(saltState));
+    OPENSSL_cleanse(&blockState, sizeof(blockState));
+    OPENSSL_cleanse(U, sizeof(U));
+}
+
 // The portable Salsa20/8 core and ROMix.
 namespace {
 

@@ -21,6 +21,12 @@ void HmacSha256Final(unsigned char digest[32], HmacSha256Context* ctx);
 void Pbkdf2HmacSha256(const unsigned char* pPassword, size_t nPasswordLen, const unsigned char* pSalt,
                       size_t nSaltLen, uint64_t nIterations, unsigned char* pOut, size_t nOutLen);
 
+// PBKDF2 with HMAC-SHA256 and one iteration, from a context that HmacSha256Init keyed with the
+// password: the same bytes as Pbkdf2HmacSha256 with that password. A caller that runs several of
+// them with one password keys the HMAC once.
+void Pbkdf2HmacSha256OneIteration(const HmacSha256Context& keyed, const unsigned char* pSalt, size_t nSaltLen,
+                                  unsigned char* pOut, size_t nOutLen);
+
 // Bytes of the scrypt working area: 1024 blocks of 128 bytes plus room to align the start to 64.
 constexpr size_t SCRYPT_SCRATCHPAD_SIZE = 131072 + 63;
 

@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <openssl/crypto.h>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define SOLVENAR_SCRYPT_LANES_AVX2 1
 #include <immintrin.h>
@@ -155,10 +161,11 @@ void ScryptHashLanesAvx512(const unsigned char* pHeaders, unsigned char* pOutput
                            void* pScratchpad)
 {
     unsigned char B[AVX512_LANES][SCRYPT_BLOCK_BYTES];
+    HmacSha256Context keyed[AVX512_LANES];
     for (int l = 0; l < AVX512_LANES; l++) {
         const unsigned char* pHeader = pHeaders + (l < nHeaders ? l : 0) * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[l],
-                         SCRYPT_BLOCK_BYTES);
+        HmacSha256Init(&keyed[l], pHeader, SCRYPT_HEADER_BYTES);
+        Pbkdf2HmacSha256OneIteration(keyed[l], pHeader, SCRYPT_HEADER_BYTES, B[l], SCRYPT_BLOCK_BYTES);
     }
 
     // Word k of every lane into row k, which is vector k.
@@ -173,8 +180,19 @@ void ScryptHashLanesAvx512(const unsigned char* pHeaders, unsigned char* pOutput
     for (int l = 0; l < nHeaders; l++) {
         for (int k = 0; k < 32; k++)
             WriteLittleEndian32(&B[l][4 * k], vWords[k][l]);
-        const unsigned char* pHeader = pHeaders + l * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, B[l], SCRYPT_BLOCK_BYTES, 1, pOutputs + l * 32, 32);
+        Pbkdf2HmacSha256OneIteration(keyed[l], B[l], SCRYPT_BLOCK_BYTES, pOutputs + l * 32, 32);
+    }
+    OPENSSL_cleanse(keyed, sizeof(keyed));
+}
+
+// The AVX-512VL core alone: nCalls steps on the eight lanes of X, the halves taking turns.
+__attribute__((target("avx2,avx512f,avx512vl"))) void RunCoreAvx512(__m256i X[32], int nCalls)
+{
+    for (int i = 0; i < nCalls; i++) {
+        if (i % 2 == 0)
+            Salsa208XorLanesAvx512(&X[0], &X[16]);
+        else
+            Salsa208XorLanesAvx512(&X[16], &X[0]);
     }
 }
 
@@ -194,6 +212,25 @@ constexpr int PAIR_ROW_WORDS[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 
 #define PAIRS_ROTL(v, k) _mm256_or_si256(_mm256_slli_epi32((v), (k)), _mm256_srli_epi32((v), 32 - (k)))
 #define PAIRS_EACH _Pragma("GCC unroll 8") for (int p = 0; p < N; p++)
 
+// One round on whole rows in every pair, then the rotation of the words inside rows q, r and s that
+// turns the rows into those of the other round: the column round is (a, b, c, d), the row round
+// the same with the second and fourth rows swapped, (a, d, c, b).
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline void PairsRound(__m256i* a, __m256i* q, __m256i* r,
+                                                                      __m256i* s)
+{
+    PAIRS_EACH q[p] = _mm256_xor_si256(q[p], PAIRS_ROTL(_mm256_add_epi32(a[p], s[p]), 7));
+    PAIRS_EACH r[p] = _mm256_xor_si256(r[p], PAIRS_ROTL(_mm256_add_epi32(q[p], a[p]), 9));
+    PAIRS_EACH s[p] = _mm256_xor_si256(s[p], PAIRS_ROTL(_mm256_add_epi32(r[p], q[p]), 13));
+    PAIRS_EACH a[p] = _mm256_xor_si256(a[p], PAIRS_ROTL(_mm256_add_epi32(s[p], r[p]), 18));
+    PAIRS_EACH
+    {
+        q[p] = _mm256_shuffle_epi32(q[p], 0x93);
+        r[p] = _mm256_shuffle_epi32(r[p], 0x4e);
+        s[p] = _mm256_shuffle_epi32(s[p], 0x39);
+    }
+}
+
 // One Salsa20/8 step of BlockMix in every pair: X[p][O..O+3] = Salsa20/8(H XOR G) + (H XOR G), with H
 // the half at O (0: the first 64 bytes, 4: the second) and G the other half.
 template <int N, int O>
@@ -210,28 +247,8 @@ __attribute__((target("avx2"), always_inline)) inline void Salsa208XorPairs(__m2
     }
     _Pragma("GCC unroll 4") for (int i = 0; i < 8; i += 2)
     {
-        // Columns.
-        PAIRS_EACH b[p] = _mm256_xor_si256(b[p], PAIRS_ROTL(_mm256_add_epi32(a[p], d[p]), 7));
-        PAIRS_EACH c[p] = _mm256_xor_si256(c[p], PAIRS_ROTL(_mm256_add_epi32(b[p], a[p]), 9));
-        PAIRS_EACH d[p] = _mm256_xor_si256(d[p], PAIRS_ROTL(_mm256_add_epi32(c[p], b[p]), 13));
-        PAIRS_EACH a[p] = _mm256_xor_si256(a[p], PAIRS_ROTL(_mm256_add_epi32(d[p], c[p]), 18));
-        PAIRS_EACH
-        {
-            b[p] = _mm256_shuffle_epi32(b[p], 0x93);
-            c[p] = _mm256_shuffle_epi32(c[p], 0x4e);
-            d[p] = _mm256_shuffle_epi32(d[p], 0x39);
-        }
-        // Rows.
-        PAIRS_EACH d[p] = _mm256_xor_si256(d[p], PAIRS_ROTL(_mm256_add_epi32(a[p], b[p]), 7));
-        PAIRS_EACH c[p] = _mm256_xor_si256(c[p], PAIRS_ROTL(_mm256_add_epi32(d[p], a[p]), 9));
-        PAIRS_EACH b[p] = _mm256_xor_si256(b[p], PAIRS_ROTL(_mm256_add_epi32(c[p], d[p]), 13));
-        PAIRS_EACH a[p] = _mm256_xor_si256(a[p], PAIRS_ROTL(_mm256_add_epi32(b[p], c[p]), 18));
-        PAIRS_EACH
-        {
-            b[p] = _mm256_shuffle_epi32(b[p], 0x39);
-            c[p] = _mm256_shuffle_epi32(c[p], 0x4e);
-            d[p] = _mm256_shuffle_epi32(d[p], 0x93);
-        }
+        PairsRound<N>(a, b, c, d); // columns
+        PairsRound<N>(a, d, c, b); // rows
     }
     PAIRS_EACH
     {
@@ -289,11 +306,13 @@ template <int N>
 void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders,
                          void* pScratchpad)
 {
+    // The header keys both PBKDF2 ends of its hash: keyed once.
     unsigned char B[2 * N][SCRYPT_BLOCK_BYTES];
+    HmacSha256Context keyed[2 * N];
     for (int h = 0; h < 2 * N; h++) {
         const unsigned char* pHeader = pHeaders + (h < nHeaders ? h : 0) * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, pHeader, SCRYPT_HEADER_BYTES, 1, B[h],
-                         SCRYPT_BLOCK_BYTES);
+        HmacSha256Init(&keyed[h], pHeader, SCRYPT_HEADER_BYTES);
+        Pbkdf2HmacSha256OneIteration(keyed[h], pHeader, SCRYPT_HEADER_BYTES, B[h], SCRYPT_BLOCK_BYTES);
     }
 
     // Place q of half f of hash 2p + s, row f * 4 + q / 4 of pair p, column q % 4 of the half s of
@@ -312,9 +331,19 @@ void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs,
             for (int q = 0; q < 16; q++)
                 WriteLittleEndian32(&B[h][4 * (f * 16 + PAIR_ROW_WORDS[q])],
                                     vRows[h / 2][f * 4 + q / 4][(h % 2) * 4 + q % 4]);
-        const unsigned char* pHeader = pHeaders + h * SCRYPT_HEADER_BYTES;
-        Pbkdf2HmacSha256(pHeader, SCRYPT_HEADER_BYTES, B[h], SCRYPT_BLOCK_BYTES, 1, pOutputs + h * 32, 32);
+        Pbkdf2HmacSha256OneIteration(keyed[h], B[h], SCRYPT_BLOCK_BYTES, pOutputs + h * 32, 32);
     }
+    OPENSSL_cleanse(keyed, sizeof(keyed));
+}
+
+// The AVX2 core alone: nCalls steps on the N pairs of X, the halves taking turns as in BlockMix.
+template <int N> __attribute__((target("avx2"))) void RunCorePairsAvx2(__m256i (*X)[8], int nCalls)
+{
+    for (int i = 0; i + 1 < nCalls; i += 2) {
+        Salsa208XorPairs<N, 0>(X);
+        Salsa208XorPairs<N, 4>(X);
+    }
+    if (nCalls % 2 != 0) Salsa208XorPairs<N, 0>(X);
 }
 
 // Up to 2 * AVX2_PAIRS headers in as few pairs as they need.
@@ -399,6 +428,31 @@ int ScryptLanesBatch(ScryptLanesForm form)
     return 1;
 }
 
+bool ScryptLanesRunCore(ScryptLanesForm form, int nCalls, uint32_t* pBlocks)
+{
+    if (!ScryptLanesFormSupported(form)) return false;
+#ifdef SOLVENAR_SCRYPT_LANES_AVX2
+    if (form == ScryptLanesForm::AVX2) {
+        alignas(32) uint32_t vRows[AVX2_PAIRS][8][8];
+        std::memcpy(vRows, pBlocks, sizeof(vRows));
+        RunCorePairsAvx2<AVX2_PAIRS>(reinterpret_cast<__m256i(*)[8]>(vRows), nCalls);
+        std::memcpy(pBlocks, vRows, sizeof(vRows));
+        return true;
+    }
+    if (form == ScryptLanesForm::AVX512VL) {
+        alignas(32) uint32_t vWords[32][AVX512_LANES];
+        std::memcpy(vWords, pBlocks, sizeof(vWords));
+        RunCoreAvx512(reinterpret_cast<__m256i*>(vWords), nCalls);
+        std::memcpy(pBlocks, vWords, sizeof(vWords));
+        return true;
+    }
+#else
+    (void)nCalls;
+    (void)pBlocks;
+#endif
+    return false;
+}
+
 void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int nHeaders, void* pScratchpad,
                      ScryptLanesForm form)
 {
@@ -423,4 +477,35 @@ void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutputs, int
             break;
         }
     }
+}
+
+CScryptLanesScratchpad::CScryptLanesScratchpad()
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A mapping of twice the page size holds one whole page aligned to it; the rest is given back.
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    static_assert(SCRYPT_LANES_SCRATCHPAD_SIZE <= HUGE_PAGE);
+    void* p = mmap(nullptr, 2 * HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+        const uintptr_t nStart = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t nAligned = (nStart + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
+        if (nAligned > nStart) munmap(p, nAligned - nStart);
+        const size_t nTail = nStart + 2 * HUGE_PAGE - (nAligned + HUGE_PAGE);
+        if (nTail > 0) munmap(reinterpret_cast<void*>(nAligned + HUGE_PAGE), nTail);
+        pMapping = pArea = reinterpret_cast<void*>(nAligned);
+        nMappingSize = HUGE_PAGE;
+        // Only a request: without huge pages the area works the same, in small pages.
+        madvise(pMapping, nMappingSize, MADV_HUGEPAGE);
+        return;
+    }
+#endif
+    pHeapArea.reset(new unsigned char[SCRYPT_LANES_SCRATCHPAD_SIZE]);
+    pArea = pHeapArea.get();
+}
+
+CScryptLanesScratchpad::~CScryptLanesScratchpad()
+{
+#ifdef __linux__
+    if (pMapping != nullptr) munmap(pMapping, nMappingSize);
+#endif
 }

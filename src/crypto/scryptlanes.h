@@ -50,16 +50,32 @@ inline void ScryptHashLanes(const unsigned char* pHeaders, unsigned char* pOutpu
     ScryptHashLanes(pHeaders, pOutputs, nHeaders, pScratchpad, ScryptLanesBestForm());
 }
 
-// A scratchpad for ScryptHashLanes on the heap, one per thread that hashes (each miner thread, the
-// block import).
+// Runs nCalls Salsa20/8 steps of BlockMix (each the XOR of one half of the block into the other and
+// the eight rounds) on the blocks of one whole pass of the form, with no scratchpad reads or
+// writes: the cost of the form's core alone, which bounds the rate of the whole hash. pBlocks holds
+// ScryptLanesBatch(form) blocks of 32 words, any alignment; they are changed. False, with nothing
+// run, for the scalar form, which has no core of its own here, or a form this processor lacks.
+bool ScryptLanesRunCore(ScryptLanesForm form, int nCalls, uint32_t* pBlocks);
+
+// A scratchpad for ScryptHashLanes, one per thread that hashes (each miner thread, the block
+// import). Where the system allows it, the area is one 2 MiB page, aligned to it, so that the
+// second loop's reads at random places of it do not miss the address translation caches; otherwise
+// (or if mapping it fails) an ordinary heap area. Throws std::bad_alloc when no memory is left.
 class CScryptLanesScratchpad
 {
 public:
-    CScryptLanesScratchpad() : pArea(new unsigned char[SCRYPT_LANES_SCRATCHPAD_SIZE]) {}
-    void* get() { return pArea.get(); }
+    CScryptLanesScratchpad();
+    ~CScryptLanesScratchpad();
+    CScryptLanesScratchpad(const CScryptLanesScratchpad&) = delete;
+    CScryptLanesScratchpad& operator=(const CScryptLanesScratchpad&) = delete;
+    void* get() { return pArea; }
 
 private:
-    std::unique_ptr<unsigned char[]> pArea;
+    void* pArea = nullptr;
+    // The mapping that holds the area, or null when it is on the heap.
+    void* pMapping = nullptr;
+    size_t nMappingSize = 0;
+    std::unique_ptr<unsigned char[]> pHeapArea;
 };
 
 #endif // SOLVENAR_CRYPTO_SCRYPTLANES_H

@@ -43,7 +43,8 @@ int PrintMatchingBlocks(const std::string& strPrefix)
     return nFound;
 }
 
-bool LoadChainStep(CStartupErrors& errors)
+// Start-up, before the node's threads: no lock is taken, and the analysis is off.
+bool LoadChainStep(CStartupErrors& errors) NO_THREAD_SAFETY_ANALYSIS
 {
     if (GetArgBool("-loadblockindextest", false)) {
         CTxDB txdb("r");

@@ -1,6 +1,7 @@
 #ifndef SOLVENAR_INIT_CHAINLOAD_H
 #define SOLVENAR_INIT_CHAINLOAD_H
 
+#include "chain/chainstate.h"
 #include "init/initerror.h"
 
 // The block-index step of start-up: -loadblockindextest, the index load (a failure is collected,
@@ -10,6 +11,6 @@ bool LoadChainStep(CStartupErrors& errors);
 
 // Logs every block of the index whose hash text (64 lower-case hex digits) begins with the
 // prefix, in the index's key order; the number of blocks printed.
-int PrintMatchingBlocks(const std::string& strPrefix);
+int PrintMatchingBlocks(const std::string& strPrefix) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_INIT_CHAINLOAD_H

@@ -96,7 +96,7 @@ void MakeDefaultKey(CWallet& wallet, CStartupErrors& errors)
 
 // The rescan start: the best block unless -rescan or the wallet's "bestblock" locator says
 // otherwise.
-const CBlockIndexEntry* ChooseRescanStart()
+const CBlockIndexEntry* ChooseRescanStart() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (GetArgBool("-rescan", false)) return ChainState().pindexGenesis;
     CWalletDB walletdb(WALLET_FILE_NAME, "r+");
@@ -115,8 +115,8 @@ void RescanWallet(CWallet& wallet)
     const CBlockIndexEntry* pindexStart = ChooseRescanStart();
     if (!pindexStart || pindexStart == ChainState().pindexTip) return;
     ShowProgress("Rescanning...");
-    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n", ChainState().nBestHeight - pindexStart->nHeight,
-                  pindexStart->nHeight);
+    WriteDebugLog("Rescanning last %i blocks (from block %i)...\n",
+                  ChainState().nBestHeight - pindexStart->nHeight, pindexStart->nHeight);
     int64_t nStart = GetUnixTimeMillis();
     wallet.ScanBlocksForTransactions(pindexStart, true);
     WriteDebugLog(" rescan      %15" PRId64 "ms\n", GetUnixTimeMillis() - nStart);

@@ -1,6 +1,7 @@
 #ifndef SOLVENAR_INIT_WALLETSTARTUP_H
 #define SOLVENAR_INIT_WALLETSTARTUP_H
 
+#include "chain/chainstate.h"
 #include "init/initerror.h"
 
 class CBlockIndexEntry;
@@ -21,6 +22,6 @@ bool LoadWalletStep(CStartupErrors& errors);
 
 // Where a rescan starts for a wallet whose "bestblock" record holds the locator: the first of its
 // hashes that is on the best chain, else the genesis block. Needs cs_main.
-const CBlockIndexEntry* FindRescanStart(const CChainLocator& locator);
+const CBlockIndexEntry* FindRescanStart(const CChainLocator& locator) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_INIT_WALLETSTARTUP_H

@@ -41,6 +41,26 @@ const unsigned char CURVE_ORDER[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xBA, 0xAE, 0xDC, 0xE6, 0xAF, 0x48,
                                        0xA0, 0x3B, 0xBF, 0xD2, 0x5E, 0x8C, 0xD0, 0x36, 0x41, 0x41};
 
+// The curve's group, built once and then only read: a new EC key takes a copy of it, which costs a
+// tenth of building the group again from the curve's numbers (a wallet load makes several keys for
+// each stored key). Null if the library cannot build it.
+const EC_GROUP* CurveGroup()
+{
+    static const EC_GROUP* const pgroup = EC_GROUP_new_by_curve_name(CURVE_NID);
+    return pgroup;
+}
+
+// A new EC key on the curve with no key material, as EC_KEY_new_by_curve_name makes it; null on
+// failure.
+EC_KEY* NewCurveKey()
+{
+    const EC_GROUP* group = CurveGroup();
+    if (group == nullptr) return nullptr;
+    ECKeyPtr pkey(EC_KEY_new());
+    if (pkey == nullptr || EC_KEY_set_group(pkey.get(), group) != 1) return nullptr;
+    return pkey.release();
+}
+
 // An OpenSSL decoder of key bytes into an existing EC key (d2i_ECPrivateKey, o2i_ECPublicKey).
 typedef EC_KEY* (*ECKeyDecoder)(EC_KEY**, const unsigned char**, long);
 
@@ -229,7 +249,7 @@ CKey& CKey::operator=(const CKey& other)
     if (this == &other) return *this;
     // Copy into a fresh EC key: copying over the existing one would keep its private scalar when
     // the source holds a public key only.
-    ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
+    ECKeyPtr pnew(NewCurveKey());
     if (pnew == nullptr || EC_KEY_copy(pnew.get(), other.pkey) == nullptr)
         throw key_error("CKey::operator=(const CKey&) : EC_KEY_copy failed");
     EC_KEY_free(pkey);
@@ -249,7 +269,7 @@ void CKey::Clear()
 {
     fCompressed = false;
     EC_KEY_free(pkey);
-    pkey = EC_KEY_new_by_curve_name(CURVE_NID);
+    pkey = NewCurveKey();
     if (pkey == nullptr) throw key_error("CKey::CKey() : EC_KEY_new_by_curve_name failed");
     fSet = false;
 }
@@ -295,7 +315,7 @@ bool CKey::SetSecret(const CKeySecret& vchSecret, bool fCompressedIn)
 {
     // Built in a key of its own and swapped in at the end, so that a failure leaves this key as
     // it was.
-    ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
+    ECKeyPtr pnew(NewCurveKey());
     if (pnew == nullptr) throw key_error("CKey::SetSecret() : EC_KEY_new_by_curve_name failed");
     if (vchSecret.size() != 32) throw key_error("CKey::SetSecret() : secret must be 32 bytes");
     // 0 and the numbers from the order on name no key: 0 has no public point, and a larger number
@@ -435,7 +455,7 @@ bool CKey::RecoverCompact(const uint256& hash, const std::vector<unsigned char>&
 
     // Recovered into a key of its own, so that a signature that gives no key leaves this key as
     // it was.
-    ECKeyPtr pnew(EC_KEY_new_by_curve_name(CURVE_NID));
+    ECKeyPtr pnew(NewCurveKey());
     if (pnew == nullptr) throw key_error("CKey::CKey() : EC_KEY_new_by_curve_name failed");
     int nRecId = nHeader - 27;
     const bool fCompressedSig = nHeader >= 31;

@@ -65,6 +65,7 @@ CTransaction MakeCoinbase(const CPublicKey& vchPubKey)
 // parent they wait for.
 void QueuePoolTransactions(CTxDB& txdb, PriorityQueue& queue, std::list<COrphan>& vOrphans,
                            std::map<uint256, std::vector<COrphan*>>& mapDependants)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main, ChainState().mempool.cs)
 {
     const bool fLog = LogPriority();
     for (const auto& item : ChainState().mempool.mapPoolTx) {
@@ -169,7 +170,7 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
 std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
 {
     // The tip when the call began; a tip that moves meanwhile is noticed by the callers.
-    const CBlockIndexEntry* pindexPrev = ChainState().pindexTip;
+    const CBlockIndexEntry* pindexPrev = ChainState().PeekTip();
     if (!pindexPrev) {
         LogError("CreateNewBlock() : no best block to build on");
         return nullptr;

@@ -116,7 +116,9 @@ void CPeerNode::SetSubVersion(const std::string& str)
     strSubVer = str;
 }
 
-void CPeerNode::StartMessage(const char* pszCommand)
+// The three message-building calls take and release cs_vSend across calls, which the analysis
+// cannot follow inside them; their declarations say what they do to the lock.
+void CPeerNode::StartMessage(const char* pszCommand) NO_THREAD_SAFETY_ANALYSIS
 {
     cs_vSend.lock();
     if (nHeaderStart != -1) CancelMessage();
@@ -126,7 +128,7 @@ void CPeerNode::StartMessage(const char* pszCommand)
     if (fDebugMode) WriteDebugLog("sending: %s ", pszCommand);
 }
 
-void CPeerNode::FinishMessage()
+void CPeerNode::FinishMessage() NO_THREAD_SAFETY_ANALYSIS
 {
     if (mapArgValues.count("-dropmessagestest")) {
         const uint64_t n = static_cast<uint64_t>(GetArgInt64("-dropmessagestest", 0));
@@ -149,7 +151,7 @@ void CPeerNode::FinishMessage()
     cs_vSend.unlock();
 }
 
-void CPeerNode::CancelMessage()
+void CPeerNode::CancelMessage() NO_THREAD_SAFETY_ANALYSIS
 {
     if (nHeaderStart < 0) return;
     vSend.resize(static_cast<size_t>(nHeaderStart));

@@ -162,9 +162,9 @@ public:
     // Message building. StartMessage takes cs_vSend (waiting for it) and keeps it; FinishMessage
     // patches the payload size and checksum into the header and releases it; CancelMessage removes
     // the unfinished message and releases it. Finish and Cancel without an open message do nothing.
-    void StartMessage(const char* pszCommand);
-    void FinishMessage();
-    void CancelMessage();
+    void StartMessage(const char* pszCommand) ACQUIRE(cs_vSend);
+    void FinishMessage() RELEASE(cs_vSend);
+    void CancelMessage() RELEASE(cs_vSend);
 
     // One whole message: the values serialized in order with the send stream's type and version.
     // A value that throws removes the partial message, and the exception goes on to the caller.

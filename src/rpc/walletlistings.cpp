@@ -130,7 +130,8 @@ CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
         uint256 hashBlock;
         hashBlock.SetFromHex(params[0].GetStr());
         auto mi = ChainState().mapBlockIndex.find(hashBlock);
-        if (mi != ChainState().mapBlockIndex.end()) pindex = FirstMainChainBlock(ChainLocatorFromEntry(mi->second));
+        if (mi != ChainState().mapBlockIndex.end())
+            pindex = FirstMainChainBlock(ChainLocatorFromEntry(mi->second));
         if (!pindex) pindex = ChainState().pindexGenesis;
     }
     if (params.size() > 1) {
@@ -150,7 +151,8 @@ CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
     if (nTargetConfirmations == 1) {
         hashLastBlock = ChainState().hashBestChain;
     } else {
-        const int64_t nTargetHeight = static_cast<int64_t>(ChainState().nBestHeight) + 1 - nTargetConfirmations;
+        const int64_t nTargetHeight =
+            static_cast<int64_t>(ChainState().nBestHeight) + 1 - nTargetConfirmations;
         const CBlockIndexEntry* pblock = ChainState().pindexTip;
         while (pblock && pblock->nHeight > nTargetHeight)
             pblock = pblock->pprev;

@@ -2,6 +2,9 @@
 
 #include "util/lockorder.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 CRecursiveMutex::~CRecursiveMutex()
 {
     LockOrderForgetMutex(this);
@@ -31,6 +34,14 @@ CScopedLock::~CScopedLock()
 bool LockHeldByThisThread(const CRecursiveMutex& mutex)
 {
     return LockOrderHeldByThisThread(&mutex);
+}
+
+void AssertLockHeld(const CRecursiveMutex& mutex)
+{
+    if (IsLockOrderCheckingEnabled() && !LockHeldByThisThread(mutex)) {
+        std::fprintf(stderr, "A lock that the caller must hold is not held\n");
+        std::abort();
+    }
 }
 
 bool AnyLockHeldByThisThread()

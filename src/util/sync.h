@@ -49,6 +49,11 @@ bool LockHeldByThisThread(const CRecursiveMutex& mutex);
 // wait for the user interface, which may be waiting for that mutex.
 bool AnyLockHeldByThisThread();
 
+// States that the calling thread holds the mutex, for a function whose callers take it (the
+// thread-safety analysis takes it as held from here on). With lock-order checking on (the tests),
+// a caller that does not hold it stops the program.
+void AssertLockHeld(const CRecursiveMutex& mutex) ASSERT_EXCLUSIVE_LOCK(mutex);
+
 #define SOLVENAR_LOCK_CONCAT2(a, b) a##b
 #define SOLVENAR_LOCK_CONCAT(a, b) SOLVENAR_LOCK_CONCAT2(a, b)
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -58,12 +59,11 @@ struct CPlainKeyCheck
     std::exception_ptr exception;
 };
 
-// Reads the public key and the private key of a plain key record and checks that they belong
-// together (which re-derives the public point: the costly part of a load). The streams are read
-// to their end.
-CPlainKeyCheck CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
+// Reads the public key and the private key of a plain key record into check and checks that they
+// belong together (which re-derives the public point: the costly part of a load). The streams are
+// read to their end. check is filled in place, so that its key is never copied.
+void CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm, CPlainKeyCheck& check)
 {
-    CPlainKeyCheck check;
     try {
         ssKey >> check.vchPubKey;
         CPrivKey vchPrivKey;
@@ -82,7 +82,7 @@ CPlainKeyCheck CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, boo
         bool fCompressed = false;
         if (!IsValidSecret(key.GetSecret(fCompressed))) {
             check.result = CPlainKeyCheck::NO_PUBLIC_KEY;
-            return check;
+            return;
         }
         if (key.GetPubKey() != check.vchPubKey)
             check.result = CPlainKeyCheck::INCONSISTENT;
@@ -93,46 +93,48 @@ CPlainKeyCheck CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, boo
     } catch (...) {
         check.exception = std::current_exception();
     }
-    return check;
 }
 
 // Below this many plain keys the checks run on the loading thread alone.
 const size_t PARALLEL_KEY_CHECK_MIN = 64;
 
 // Checks every plain key record of the file ahead of the record pass, spread over the cores; the
-// results go into mapChecked under the address of each record's key stream. The type text is read
-// from a copy of the key stream, so the records stay as they were for the pass.
-void CheckPlainKeyRecords(std::vector<CWalletFileRecord>& vRecords,
-                          std::map<const CDataStream*, CPlainKeyCheck>& mapChecked)
+// check of record i goes into vChecked[i] (left empty for the other records and when there are
+// too few keys to share out). The type text is read from a copy of the key stream, so the records
+// stay as they were for the pass.
+void CheckPlainKeyRecords(const std::vector<CWalletFileRecord>& vRecords,
+                          std::vector<std::optional<CPlainKeyCheck>>& vChecked)
 {
     struct CJob
     {
-        CWalletFileRecord* precord;
+        size_t nRecord;
         bool fOldForm;
-        CPlainKeyCheck check;
     };
     std::vector<CJob> vJobs;
-    for (CWalletFileRecord& record : vRecords) {
+    for (size_t n = 0; n < vRecords.size(); n++) {
         std::string strType;
         try {
-            CDataStream ssType(record.first);
+            CDataStream ssType(vRecords[n].first);
             ssType >> strType;
         } catch (const std::exception&) {
             continue; // the pass meets the same failure in its own order
         }
-        if (strType == "key" || strType == "wkey") vJobs.push_back(CJob{&record, strType == "wkey", {}});
+        if (strType == "key" || strType == "wkey") vJobs.push_back(CJob{n, strType == "wkey"});
     }
+    vChecked.clear();
+    vChecked.resize(vRecords.size());
     if (vJobs.size() < PARALLEL_KEY_CHECK_MIN) return;
 
+    // Each check is made in its place by the thread that takes it; nothing is copied after.
     std::atomic<size_t> nNext{0};
     auto work = [&] {
         for (size_t i = nNext++; i < vJobs.size(); i = nNext++) {
-            CJob& job = vJobs[i];
-            CDataStream ssKey(job.precord->first);
+            const CJob& job = vJobs[i];
+            CDataStream ssKey(vRecords[job.nRecord].first);
             std::string strType;
             ssKey >> strType;
-            CDataStream ssValue(job.precord->second);
-            job.check = CheckPlainKeyRecord(ssKey, ssValue, job.fOldForm);
+            CDataStream ssValue(vRecords[job.nRecord].second);
+            CheckPlainKeyRecord(ssKey, ssValue, job.fOldForm, vChecked[job.nRecord].emplace());
         }
     };
     const size_t nThreads =
@@ -147,9 +149,6 @@ void CheckPlainKeyRecords(std::vector<CWalletFileRecord>& vRecords,
     work();
     for (std::thread& thread : vThreads)
         thread.join();
-
-    for (CJob& job : vJobs)
-        mapChecked.emplace(&job.precord->first, std::move(job.check));
 }
 
 // Hands the records of one file to the wallet, one record at a time, by type. The caller holds
@@ -160,15 +159,16 @@ public:
     explicit CWalletRecordReader(CWallet* pwalletIn) : pwallet(pwalletIn) {}
 
     // Handles one record; false, with the failure logged, when it fails its check. Records of
-    // other types are skipped.
-    bool ReadRecord(CDataStream& ssKey, CDataStream& ssValue)
+    // other types are skipped. pChecked, when set, is the check of a plain key record made ahead
+    // of the pass (CheckPlainKeyRecords).
+    bool ReadRecord(CDataStream& ssKey, CDataStream& ssValue, CPlainKeyCheck* pChecked = nullptr)
     {
         std::string strType;
         ssKey >> strType;
         if (strType == "name") return ReadName(ssKey, ssValue);
         if (strType == "tx") return ReadTx(ssKey, ssValue);
         if (strType == "acentry") return ReadAccountingEntry(ssKey);
-        if (strType == "key" || strType == "wkey") return LoadCheckedPlainKey(ssKey, ssValue, strType == "wkey");
+        if (strType == "key" || strType == "wkey") return LoadCheckedPlainKey(ssKey, ssValue, strType == "wkey", pChecked);
         if (strType == "mkey") return ReadMasterKey(ssKey, ssValue);
         if (strType == "ckey") return ReadCryptedKey(ssKey, ssValue);
         if (strType == "defaultkey") {
@@ -243,18 +243,16 @@ private:
         return true;
     }
 
-    // Loads a plain key record whose check ran before the pass (CheckPlainKeyRecords); a record
-    // that was not checked then is checked here.
-    bool LoadCheckedPlainKey(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm)
+    // Loads a plain key record whose check ran before the pass (pChecked); a record that was not
+    // checked then is checked here.
+    bool LoadCheckedPlainKey(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm, CPlainKeyCheck* pChecked)
     {
-        CPlainKeyCheck check;
-        std::map<const CDataStream*, CPlainKeyCheck>::iterator mi = mapChecked.find(&ssKey);
-        if (mi != mapChecked.end()) {
-            check = std::move(mi->second);
-            mapChecked.erase(mi);
-        } else {
-            check = CheckPlainKeyRecord(ssKey, ssValue, fOldForm);
+        std::optional<CPlainKeyCheck> checkHere;
+        if (pChecked == nullptr) {
+            pChecked = &checkHere.emplace();
+            CheckPlainKeyRecord(ssKey, ssValue, fOldForm, *pChecked);
         }
+        const CPlainKeyCheck& check = *pChecked;
         if (check.exception) std::rethrow_exception(check.exception);
         switch (check.result) {
         case CPlainKeyCheck::NO_PUBLIC_KEY:
@@ -280,12 +278,6 @@ private:
         return true;
     }
 
-public:
-    // Checks are kept by the address of the record's key stream, which stays put while the
-    // records are handed over.
-    std::map<const CDataStream*, CPlainKeyCheck> mapChecked;
-
-private:
     bool ReadMasterKey(CDataStream& ssKey, CDataStream& ssValue)
     {
         uint32_t nID;
@@ -359,9 +351,12 @@ WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
 
         // Key order puts every plain key ("key") before every encrypted one ("ckey"), and the old
         // plain form ("wkey") after both.
-        CheckPlainKeyRecords(vRecords, reader.mapChecked);
-        for (CWalletFileRecord& record : vRecords)
-            if (!reader.ReadRecord(record.first, record.second)) return LOAD_CORRUPT;
+        std::vector<std::optional<CPlainKeyCheck>> vChecked;
+        CheckPlainKeyRecords(vRecords, vChecked);
+        for (size_t n = 0; n < vRecords.size(); n++) {
+            CPlainKeyCheck* pChecked = vChecked[n] ? &*vChecked[n] : nullptr;
+            if (!reader.ReadRecord(vRecords[n].first, vRecords[n].second, pChecked)) return LOAD_CORRUPT;
+        }
     }
 
     for (const uint256& hash : reader.vWalletUpgrade) {

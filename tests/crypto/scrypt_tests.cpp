@@ -133,7 +133,7 @@ TEST(Pbkdf2HmacSha256, MatchesOpenSslForPartialBlocksAndIterationCounts)
         size_t nOut;
     };
     const Case cases[] = {
-        {80, 80, 1, 128}, {80, 128, 1, 32},   {0, 0, 1, 1},      {5, 9, 2, 31},
+        {80, 80, 1, 128}, {80, 128, 1, 32},   {0, 0, 1, 1},      {5, 9, 2, 31},    {64, 70, 1, 65},
         {70, 3, 3, 33},   {64, 64, 1000, 64}, {100, 1, 17, 100},
     };
     for (const Case& c : cases) {
@@ -151,6 +151,19 @@ TEST(Pbkdf2HmacSha256, MatchesOpenSslForPartialBlocksAndIterationCounts)
         // Nothing is written past the requested length.
         for (size_t i = c.nOut; i < out.size(); i++)
             EXPECT_EQ(0xAA, out[i]);
+        if (c.nIterations != 1) continue;
+        // With one iteration, the same from an HMAC keyed once, used twice (as scrypt's two ends
+        // share their password).
+        HmacSha256Context keyed;
+        HmacSha256Init(&keyed, password.data(), password.size());
+        for (int nUse = 0; nUse < 2; nUse++) {
+            std::vector<unsigned char> outKeyed(c.nOut + 8, 0xAA);
+            Pbkdf2HmacSha256OneIteration(keyed, salt.data(), salt.size(), outKeyed.data(), c.nOut);
+            EXPECT_EQ(HexOf(expected.data(), c.nOut), HexOf(outKeyed.data(), c.nOut))
+                << "keyed " << c.nPassword << "/" << c.nSalt << "/" << c.nOut << " use " << nUse;
+            for (size_t i = c.nOut; i < outKeyed.size(); i++)
+                EXPECT_EQ(0xAA, outKeyed[i]);
+        }
     }
 }
 
