@@ -126,7 +126,9 @@ TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\n");
 
-    // The process's exit brings it in too, also in a forked child.
+    // The process's exit brings it in too, also in a forked child. The close first waits until
+    // the flusher holds no lock that the child would inherit taken.
+    CloseDebugLogFile();
     EXPECT_EXIT(
         {
             WriteDebugLogText("at exit\n");
