@@ -42,19 +42,21 @@ fi
 cd "$build"
 set +e
 status=0
+# Each phase ends with one line of its duration, for the time the whole run takes.
+phase_start=$SECONDS
+phase_done() { echo "test.sh: $1 took $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}" || status=1
+phase_done "CTest's run"
 if [[ $sanitize -eq 0 ]]; then
-  # test_net is left out too: in some shuffled orders two handshake tests (address relay and the
-  # ageing of address times) see state an earlier test left behind.
-  # test_qt is left out of the whole run: some of its dialog tests still fail after the rest of
-  # the program has run in the same process.
-  python3 "$root/scripts/run-programs-whole.py" "$build" --skip '^(test_qt|test_net)$' || status=1
+  python3 "$root/scripts/run-programs-whole.py" "$build" || status=1
+  phase_done "the whole shuffled runs"
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
     suites=$(QT_QPA_PLATFORM=offscreen tests/qt/test_qt --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p' | paste -sd'|')
     regex="^(${suites})\\."
     [[ $unit -eq 0 ]] && regex="${regex}|^Functional\\.gui_entry_test$"
     LANG=de_DE.UTF-8 LC_ALL='' LC_NUMERIC='' ctest --output-on-failure -j"$(nproc)" -R "$regex" || status=1
+    phase_done "the de_DE.UTF-8 run"
   fi
 fi
 exit $status

@@ -203,8 +203,11 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void RunCoreAvx512(__m256i X[32
 // of the row round (and back):
 //   row 0: words 0 5 10 15, row 1: 4 9 14 3, row 2: 8 13 2 7, row 3: 12 1 6 11.
 // AVX2_PAIRS pairs run interleaved, step by step, so that their independent chains of dependent
-// operations fill the vector units. Each hash has a scratchpad of its own (1024 blocks of 8 rows of
-// 16 bytes, in the same order), so that a block the second loop reads is two cache lines.
+// operations fill the vector units. Each pair has a scratchpad of its own (1024 blocks of 8 rows of
+// 32 bytes, the rows as they are in the vectors): storing a row is one store, with no extraction of
+// its halves, and reading one is a blend of two rows, which takes none of the shuffle units the
+// rounds are bound by (measured faster than a scratchpad per hash with 128-bit halves, whose reads
+// touch half as many cache lines).
 
 // The word of a 16-word state at each place (row * 4 + column) of the four rows.
 constexpr int PAIR_ROW_WORDS[16] = {0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11};
@@ -261,19 +264,18 @@ __attribute__((target("avx2"), always_inline)) inline void Salsa208XorPairs(__m2
 
 // ROMix (N = 1024, r = 1) of the 2N hashes in X: pair p in X[p], rows 0..3 the first half of the
 // block and rows 4..7 the second, the low 128 bits hash 2p and the high ones hash 2p + 1. V holds the
-// scratchpads of the hashes one after the other, 128 KiB each, 64-byte aligned: row k of block i of
-// hash h is the 128-bit word (h * 1024 + i) * 8 + k.
-template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m128i* V)
+// scratchpads of the pairs one after the other, 256 KiB each, 64-byte aligned, in whole rows of the
+// pair: row k of block i of pair p is the 256-bit word (p * 1024 + i) * 8 + k. The first loop stores
+// each row as it is; the second loop takes the low half of a row of the low hash's block and the high
+// half of the same row of the high hash's block in one blend.
+template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m256i* V)
 {
     for (int i = 0; i < SCRYPT_N; i++) {
         PAIRS_EACH
         {
-            __m128i* VLow = V + (size_t(2 * p) * SCRYPT_N + i) * 8;
-            __m128i* VHigh = V + (size_t(2 * p + 1) * SCRYPT_N + i) * 8;
-            for (int k = 0; k < 8; k++) {
-                _mm_store_si128(VLow + k, _mm256_castsi256_si128(X[p][k]));
-                _mm_store_si128(VHigh + k, _mm256_extracti128_si256(X[p][k], 1));
-            }
+            __m256i* Vi = V + (size_t(p) * SCRYPT_N + i) * 8;
+            for (int k = 0; k < 8; k++)
+                _mm256_store_si256(Vi + k, X[p][k]);
         }
         Salsa208XorPairs<N, 0>(X);
         Salsa208XorPairs<N, 4>(X);
@@ -283,13 +285,12 @@ template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m25
         {
             // Word 16 of each hash, the first of the second half, is the first word of row 4.
             const uint32_t jLow = static_cast<uint32_t>(_mm256_cvtsi256_si32(X[p][4])) & (SCRYPT_N - 1);
-            const uint32_t jHigh =
-                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(X[p][4], 1))) &
-                (SCRYPT_N - 1);
-            const __m128i* VLow = V + (size_t(2 * p) * SCRYPT_N + jLow) * 8;
-            const __m128i* VHigh = V + (size_t(2 * p + 1) * SCRYPT_N + jHigh) * 8;
+            const uint32_t jHigh = static_cast<uint32_t>(_mm256_extract_epi32(X[p][4], 4)) & (SCRYPT_N - 1);
+            const __m256i* VLow = V + (size_t(p) * SCRYPT_N + jLow) * 8;
+            const __m256i* VHigh = V + (size_t(p) * SCRYPT_N + jHigh) * 8;
             for (int k = 0; k < 8; k++)
-                X[p][k] = _mm256_xor_si256(X[p][k], _mm256_loadu2_m128i(VHigh + k, VLow + k));
+                X[p][k] = _mm256_xor_si256(
+                    X[p][k], _mm256_blend_epi32(_mm256_load_si256(VLow + k), _mm256_load_si256(VHigh + k), 0xf0));
         }
         Salsa208XorPairs<N, 0>(X);
         Salsa208XorPairs<N, 4>(X);
@@ -324,7 +325,7 @@ void ScryptHashPairsAvx2(const unsigned char* pHeaders, unsigned char* pOutputs,
                 vRows[h / 2][f * 4 + q / 4][(h % 2) * 4 + q % 4] =
                     ReadLittleEndian32(&B[h][4 * (f * 16 + PAIR_ROW_WORDS[q])]);
     ScryptRomixPairsAvx2<N>(reinterpret_cast<__m256i(*)[8]>(vRows),
-                            reinterpret_cast<__m128i*>(AlignUp64(pScratchpad)));
+                            reinterpret_cast<__m256i*>(AlignUp64(pScratchpad)));
 
     for (int h = 0; h < nHeaders; h++) {
         for (int f = 0; f < 2; f++)

@@ -11,6 +11,7 @@
 #include "util/shutdown.h"
 #include "util/threadname.h"
 #include "wallet/encryptiongate.h"
+#include "wallet/walletflush.h"
 
 #include <boost/thread/thread.hpp>
 
@@ -52,6 +53,9 @@ void PerformShutdown()
     // The key-pool top-up and relock threads of walletpassphrase write to and lock the wallet:
     // they end before its file closes and before it is deleted.
     WaitForWalletHelperThreads();
+    // So does the wallet's flush thread (it reads the wallet's file name), within one pass: no
+    // line of it follows the last line of the shutdown.
+    WaitForWalletFlushThread(SHUTDOWN_WATCHDOG_MILLIS);
     bitdb.Flush(true);
     RemoveOwnPidFile();
     DeleteMainWallet();

@@ -6,6 +6,7 @@
 // extra nonce. The caches have no lock: every command runs under cs_main.
 
 #include "chain/block.h"
+#include "chain/chainstate.h"
 #include "script/script.h"
 #include "util/uint256.h"
 #include "wallet/reservekey.h"
@@ -22,9 +23,10 @@ class CWallet;
 // When a cache builds a new template: at once when the tip changed since the last build, and for a
 // change of the memory pool or the chain (nTxUpdateCount) only when more than nPoolSeconds have
 // passed since it (a negative difference never rebuilds); and whenever it holds no template, as
-// after a failed build.
+// after a failed build. The caller holds cs_main (the getwork commands run under it).
 bool TemplateIsStale(const CBlock* pblockHeld, const CBlockIndexEntry* pindexRecorded,
-                     uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds);
+                     uint32_t nTxUpdateRecorded, int64_t nBuildTime, int64_t nPoolSeconds)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // The cache of getwork and getworkex: every template built since the tip last changed, and for
 // every unit of work handed out its merkle root, its template and the coinbase input script that
@@ -48,7 +50,7 @@ public:
     // kept template first): fresh time, nonce 0, the next extra nonce. The kept template, or null
     // when a build failed (the new tip, counter and time are recorded all the same). The reserved
     // key is made on pwallet on first use.
-    CBlock* NextWork(CWallet* pwallet);
+    CBlock* NextWork(CWallet* pwallet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // The template and saved coinbase input script of the work with this merkle root; false when
     // none was handed out since the tip changed.
@@ -83,7 +85,7 @@ public:
 
     // The template with a refreshed time and nonce 0, built anew when stale; null when a build
     // failed (the old template is gone, the new tip, counter and time recorded).
-    CBlock* CurrentTemplate(CWallet* pwallet);
+    CBlock* CurrentTemplate(CWallet* pwallet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // The tip the template was built on.
     const CBlockIndexEntry* TemplateTip() const { return pindexRecorded; }

@@ -3,6 +3,7 @@
 #ifndef SOLVENAR_NET_MESSAGEHANDLERS_H
 #define SOLVENAR_NET_MESSAGEHANDLERS_H
 
+#include "chain/chainstate.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
 
@@ -20,21 +21,21 @@ enum class MessageOutcome
 };
 
 // Handshake, addresses, keep-alive and orders.
-MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessVerackMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessGetAddrMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessPingMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessCheckOrderMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessReplyMessage(CPeerNode* pfrom, CDataStream& vMsg);
+MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessVerackMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessGetAddrMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessPingMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessCheckOrderMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessReplyMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Inventory, blocks and transactions.
-MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessGetDataMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessGetBlocksMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessGetHeadersMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessTxMessage(CPeerNode* pfrom, CDataStream& vMsg);
-MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg);
+MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessGetDataMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessGetBlocksMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessGetHeadersMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessTxMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Per-process state of the handlers, reset for tests.
 void ResetHandshakeState();

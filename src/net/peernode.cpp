@@ -161,7 +161,10 @@ void CPeerNode::CancelMessage() NO_THREAD_SAFETY_ANALYSIS
     if (fDebugMode) WriteDebugLog("(aborted)\n");
 }
 
-void CPeerNode::SendVersion()
+// Unchecked: an outbound peer's version is sent from its constructor on the connecting thread,
+// which holds no cs_main, while an inbound peer's is sent under it (ProcessVersionMessage). The
+// height announced is a hint to the peer, read here as it always was.
+void CPeerNode::SendVersion() NO_THREAD_SAFETY_ANALYSIS
 {
     const int64_t nTime = fInbound ? GetNetworkTime() : GetUnixTime();
     CPeerAddress addrYou = (addrPeer.IsPubliclyRoutable() && !IsProxyAddress(addrPeer))

@@ -42,7 +42,7 @@ bool SendBufferHasRoom(CPeerNode* pnode, size_t nPayloadSize)
 }
 
 // The first locator block on the main chain (the genesis entry when there is none).
-const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator)
+const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     for (const uint256& hash : locator.vHave) {
         auto mi = ChainState().mapBlockIndex.find(hash);
@@ -52,7 +52,7 @@ const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator)
 }
 
 // Serves one entry; false when it has to wait for room in the send buffer.
-bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
+bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (inv.nType == INV_TYPE_BLOCK) {
         auto mi = ChainState().mapBlockIndex.find(inv.hashItem);

@@ -3,6 +3,7 @@
 #ifndef SOLVENAR_NET_PROCESSMESSAGE_H
 #define SOLVENAR_NET_PROCESSMESSAGE_H
 
+#include "chain/chainstate.h"
 #include "serialize/streams.h"
 
 #include <string>
@@ -12,7 +13,7 @@ class CPeerNode;
 // Handles the message (the payload stream at its first byte, in the version of the peer's receive
 // stream). True when it was handled or ignored, false when it was refused. The caller holds
 // cs_main and the peer's cs_vRecv. Exceptions from reading the payload go to the caller.
-bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vRecv);
+bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vRecv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Most "getdata" entries served to one peer in one pass of the message handler: a peer that asks
 // for much waits for its next turn, and the other peers (and whoever waits for cs_main) get theirs.
@@ -22,7 +23,7 @@ inline constexpr int MAX_GETDATA_SERVED_PER_PASS = 200;
 // next answer or the peer's pass has served MAX_GETDATA_SERVED_PER_PASS (counted in the peer's
 // nGetDataServedInPass, which the framing resets at the start of each pass). The caller holds
 // cs_main and the peer's cs_vRecv.
-void ServePendingGetData(CPeerNode* pfrom);
+void ServePendingGetData(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Back to the state of a process that has handled no message (tests).
 void ResetMessageProcessingState();

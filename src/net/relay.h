@@ -4,6 +4,7 @@
 #ifndef SOLVENAR_NET_RELAY_H
 #define SOLVENAR_NET_RELAY_H
 
+#include "chain/chainstate.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
 
@@ -27,7 +28,7 @@ bool FindRelayedMessage(const CInv& inv, CDataStream& payloadOut);
 // Whether this node has the item (an item of unknown type counts as had: it is never asked for):
 // a transaction in the memory pool, among the orphans or in the transaction index; a block in the
 // block index or among the orphan blocks. The caller holds cs_main.
-bool HaveInventoryItem(CTxDB& txdb, const CInv& inv);
+bool HaveInventoryItem(CTxDB& txdb, const CInv& inv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Forgets every stored payload (tests).
 void ClearRelayMap();

@@ -97,7 +97,7 @@ void SendQueuedInventory(CPeerNode* pto, bool fTrickle)
     }
 }
 
-void SendDueRequests(CPeerNode* pto)
+void SendDueRequests(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     const int64_t nNow = GetUnixTime() * 1000000;
     if (pto->mapInvRequestTimes.empty() || pto->mapInvRequestTimes.begin()->first > nNow) return;

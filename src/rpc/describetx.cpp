@@ -32,7 +32,7 @@ CJsonValue DescribeInput(const CTxIn& txin, bool fCoinbase)
 
 // The block members: "blockhash", then "confirmations" and "time" as far as the index knows the
 // block.
-void DescribeBlockOf(const uint256& hashBlock, CJsonValue& entry)
+void DescribeBlockOf(const uint256& hashBlock, CJsonValue& entry) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     entry.PushMember("blockhash", hashBlock.ToHex());
     auto mi = ChainState().mapBlockIndex.find(hashBlock);

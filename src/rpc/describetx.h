@@ -4,6 +4,7 @@
 // The JSON descriptions of a transaction and of an output script that the raw-transaction
 // commands return. Members are appended in the order clients see them.
 
+#include "chain/chainstate.h"
 #include "rpc/jsonvalue.h"
 #include "util/uint256.h"
 
@@ -20,6 +21,6 @@ void DescribeScriptPubKey(const CScript& scriptPubKey, CJsonValue& entry);
 // main chain) and, on the main chain, "time". A transaction is a coinbase as a whole: only a
 // single input with a null outpoint is described by "coinbase". entry must be an object. The
 // caller holds cs_main.
-void DescribeTransaction(const CTransaction& tx, const uint256& hashBlock, CJsonValue& entry);
+void DescribeTransaction(const CTransaction& tx, const uint256& hashBlock, CJsonValue& entry) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_RPC_DESCRIBETX_H

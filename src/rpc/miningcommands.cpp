@@ -262,7 +262,7 @@ CJsonValue DescribeTemplateTransaction(const CTransaction& tx, const uint256& ha
     return entry;
 }
 
-CJsonValue BlockTemplateReply()
+CJsonValue BlockTemplateReply() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     CheckReadyForWork("Solvenar is not connected!");
     CWallet* pwallet = MiningWallet();
@@ -307,7 +307,7 @@ CJsonValue BlockTemplateReply()
     return result;
 }
 
-CJsonValue SubmitBlock(const CJsonValue& oparam)
+CJsonValue SubmitBlock(const CJsonValue& oparam) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     const CJsonValue* pdata = oparam.FindMember("data");
     const CJsonValue data = pdata ? *pdata : CJsonValue();

@@ -6,11 +6,12 @@
 // submit one to the memory pool and the peers. They run under cs_main and the main wallet's lock,
 // held by the dispatcher.
 
+#include "chain/chainstate.h"
 #include "rpc/jsonvalue.h"
 
 CJsonValue createrawtransaction(const CJsonArray& params, bool fHelp);
-CJsonValue decoderawtransaction(const CJsonArray& params, bool fHelp);
-CJsonValue getrawtransaction(const CJsonArray& params, bool fHelp);
+CJsonValue decoderawtransaction(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+CJsonValue getrawtransaction(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 CJsonValue sendrawtransaction(const CJsonArray& params, bool fHelp);
 
 #endif // SOLVENAR_RPC_RAWTRANSACTION_H

@@ -23,7 +23,7 @@ typedef std::pair<const CWalletTx*, const CAccountEntry*> TimeOrderItem;
 
 // The first block of the locator that is in the main chain (it has a next block there or is the
 // tip); null when none is.
-CBlockIndexEntry* FirstMainChainBlock(const CChainLocator& locator)
+CBlockIndexEntry* FirstMainChainBlock(const CChainLocator& locator) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     for (const uint256& hash : locator.vHave) {
         auto mi = ChainState().mapBlockIndex.find(hash);

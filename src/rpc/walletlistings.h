@@ -6,10 +6,11 @@
 // above a block or in no main-chain block, and the block to ask from next time). They run under
 // the dispatcher's cs_main and pwalletMain->cs_wallet and change nothing.
 
+#include "chain/chainstate.h"
 #include "rpc/jsonvalue.h"
 
 CJsonValue listtransactions(const CJsonArray& params, bool fHelp);
 CJsonValue gettransaction(const CJsonArray& params, bool fHelp);
-CJsonValue listsinceblock(const CJsonArray& params, bool fHelp);
+CJsonValue listsinceblock(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_RPC_WALLETLISTINGS_H

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -22,6 +24,20 @@ namespace {
 std::atomic<bool> fFlushThreadStarted{false};
 // Set while the running thread watches the change counter.
 std::atomic<bool> fFlushThreadWatching{false};
+
+// Calls of ThreadFlushWalletFile that have not returned yet. Never destroyed: a thread may still
+// end after the process began to exit.
+std::mutex& FlushThreadsMutex()
+{
+    static std::mutex* pmutex = new std::mutex();
+    return *pmutex;
+}
+std::condition_variable& FlushThreadsEnded()
+{
+    static std::condition_variable* pcond = new std::condition_variable();
+    return *pcond;
+}
+int nFlushThreadsRunning = 0;
 
 // A change must be this old, in whole seconds, before the file is flushed.
 const int64_t QUIET_SECONDS = 2;
@@ -83,6 +99,13 @@ void FlushWalletFileWhenQuiet(const std::string& strFile)
 
 } // namespace
 
+bool WaitForWalletFlushThread(int nMillis)
+{
+    std::unique_lock<std::mutex> lock(FlushThreadsMutex());
+    return FlushThreadsEnded().wait_for(lock, std::chrono::milliseconds(nMillis),
+                                        [] { return nFlushThreadsRunning == 0; });
+}
+
 bool IsWalletFlushWatching()
 {
     return fFlushThreadWatching;
@@ -96,6 +119,10 @@ void AllowAnotherWalletFlushThread()
 void ThreadFlushWalletFile(const std::string& strWalletFile)
 {
     SetThreadName("talvern-wallet");
+    {
+        std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+        nFlushThreadsRunning++;
+    }
     try {
         FlushWalletFileWhenQuiet(strWalletFile);
     } catch (const std::exception& e) {
@@ -104,4 +131,6 @@ void ThreadFlushWalletFile(const std::string& strWalletFile)
         ReportExceptionAndRethrow(nullptr, "ThreadFlushWalletFile()");
     }
     WriteDebugLog("ThreadFlushWalletFile exited\n");
+    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+    if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
 }

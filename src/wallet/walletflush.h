@@ -15,6 +15,12 @@ void ThreadFlushWalletFile(const std::string& strWalletFile);
 // from now on is flushed once it is quiet.
 bool IsWalletFlushWatching();
 
+// Waits, at most nMillis, until no ThreadFlushWalletFile call runs any more (it has written its last
+// log line); true when none runs. Once shutdown has begun a thread ends within its pass of half a
+// second: the shutdown waits for it before it deletes the wallet, whose file name the thread reads,
+// and before its own last log line.
+bool WaitForWalletFlushThread(int nMillis);
+
 // Lets the next ThreadFlushWalletFile run although one ran before in this process: for tests, each
 // of which starts a thread of its own once the last one has ended.
 void AllowAnotherWalletFlushThread();

@@ -1,8 +1,8 @@
 // Linked into every test program: each test starts as in a process of its own, with the options
 // map empty, no data directory worked out yet (the first use under the test's own -datadir
-// computes it), the debug log closed (the next write opens it there), the log switches,
-// warning text and clock at their defaults. CTest runs one test a process; a program run whole,
-// or in a shuffled order, passes the same way.
+// computes it), the debug log closed (the next write opens it there), the log switches, warning
+// text and clock (its override and the network time offset) at their defaults. CTest runs one
+// test a process; a program run whole, or in a shuffled order, passes the same way.
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -27,6 +27,7 @@ public:
         fLogWithTimestamps = false;
         SetWarningText("");
         SetTimeOverride(0);
+        nNetworkTimeOffset = 0;
     }
 };
 

@@ -12,6 +12,7 @@ The path of solvenard comes from the SOLVENARD environment variable (CTest sets 
 """
 
 import base64
+import fcntl
 import hashlib
 import http.client
 import json
@@ -54,14 +55,44 @@ def solvenard_path():
     return path
 
 
+# Ports for the nodes' servers: below the kernel's ephemeral range (32768 and up), which it hands
+# out to outgoing connections and to binds of port 0 at any moment.
+NODE_PORTS = range(20000, 32000)
+# The lock files of the ports this process holds (closed, and so given back, when it ends).
+_held_ports = []
+
+
 def free_port(host="127.0.0.1"):
-    """A port nobody listens on now, found by binding port 0."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind((host, 0))
-        return s.getsockname()[1]
+    """A port nobody listens on now, held for this process: CTest runs several test scripts at once,
+    and a port one script found free could otherwise be taken by another before its node binds it.
+    Each port has a lock file in the temporary folder; a script takes a port only while it holds
+    the lock and nothing is bound there."""
+    lock_dir = os.path.join(tempfile.gettempdir(), "solvenar-test-ports-%d" % os.getuid())
+    os.makedirs(lock_dir, exist_ok=True)
+    first = int.from_bytes(os.urandom(4), "little") % len(NODE_PORTS)
+    for i in range(len(NODE_PORTS)):
+        port = NODE_PORTS[(first + i) % len(NODE_PORTS)]
+        lock = open(os.path.join(lock_dir, str(port)), "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+                s.bind((host, port))
+        except OSError:
+            lock.close()
+            continue
+        _held_ports.append(lock)
+        return port
+    raise TestFailure("no free port in %d-%d" % (NODE_PORTS[0], NODE_PORTS[-1]))
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+# Bounds that only a failing test reaches: a machine with every core busy is slow, and a node's own
+# shutdown waits up to 25 s for its threads (miner threads at the lowest priority end their pass
+# slowly there) and 5 s more for the rest.
+WAIT_TIMEOUT = 60.0
+END_TIMEOUT = 60.0
+
+
+def wait_until(predicate, timeout=WAIT_TIMEOUT, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if predicate():
@@ -167,7 +198,7 @@ class Node:
                                 env=self.env.process_env)
         return result.returncode, result.stdout.decode(), result.stderr.decode()
 
-    def wait_for_exit(self, timeout=10.0):
+    def wait_for_exit(self, timeout=END_TIMEOUT):
         try:
             status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -178,14 +209,14 @@ class Node:
         self.stderr.close()
         return status
 
-    def stop(self, timeout=10.0):
+    def stop(self, timeout=END_TIMEOUT):
         """Stops the node with the stop command and checks that it ends with status 0."""
         self.rpc("stop")
         status = self.wait_for_exit(timeout)
         if status != 0:
             raise TestFailure("%s ended with status %d after stop" % (self.name, status))
 
-    def terminate(self, timeout=10.0):
+    def terminate(self, timeout=END_TIMEOUT):
         self.process.send_signal(signal.SIGTERM)
         return self.wait_for_exit(timeout)
 

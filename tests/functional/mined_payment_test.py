@@ -7,7 +7,8 @@ import os
 from framework import CHAIN_DIR, best_block, chain_manifest, check, run_tests, secret_text, wait_until
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
-# Generous: the search is a lottery, and other tests share the processors.
+# Generous: the search is a lottery, and other tests share the processors. The miner takes every
+# processor: with four threads on a machine whose cores were all busy, a block took longer than this.
 MINING_TIMEOUT = float(os.environ.get("MINING_TIMEOUT", "1080"))
 
 
@@ -31,7 +32,7 @@ def test_a_payment_reaches_every_pool_and_a_mined_block_confirms_it(env):
     check(payee.rpc("getbalance", "*", 0) == 4.75, "the pending payment: %r" % payee.rpc("getbalance", "*", 0))
     fee = -payer.rpc("gettransaction", txid)["fee"]
 
-    miner.rpc("setgenerate", True, 4)
+    miner.rpc("setgenerate", True, -1)
     try:
         wait_until(lambda: miner.rpc("getblockcount") > tip, MINING_TIMEOUT, interval=0.5, what="a mined block")
     finally:

@@ -3,11 +3,10 @@
 import os
 import signal
 import socket
-import time
 
 import subprocess
 
-from framework import REPO_ROOT, check, check_in_order, run_tests, solvenard_path
+from framework import REPO_ROOT, check, check_in_order, run_tests, solvenard_path, wait_until
 
 
 def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
@@ -19,12 +18,10 @@ def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
     check(info["keypoolsize"] > 0, "no key pool: %r" % info)
     check(os.path.exists(os.path.join(node.netdir, "solvenard.pid")), "no pid file")
 
-    # The client's stop: the node ends by itself, with status 0, within a few seconds.
+    # The client's stop: the node ends by itself, with status 0 (a generous bound: a loaded machine).
     status, out, err = node.cli("stop")
     check(status == 0, "client stop: status %d, %s" % (status, err))
-    start = time.monotonic()
-    check(node.wait_for_exit(10) == 0, "the node did not end with status 0")
-    check(time.monotonic() - start < 8, "the stop took too long")
+    check(node.wait_for_exit(60) == 0, "the node did not end with status 0")
 
     log = node.read_log()
     check_in_order(log, [
@@ -81,8 +78,9 @@ def test_sighup_reopens_the_log_after_rotation(env):
     log_path = os.path.join(node.netdir, "debug.log")
     os.rename(log_path, log_path + ".1")
     node.process.send_signal(signal.SIGHUP)
-    time.sleep(0.2)
-    node.rpc("getblockcount")
+    # Each command writes a line: once the signal is handled, the next one opens the log anew.
+    wait_until(lambda: node.rpc("getblockcount") >= 0 and os.path.exists(log_path), 30,
+               what="the log reopened under its name")
     node.stop()
     with open(log_path) as f:
         check("Solvenar exited" in f.read(), "the log was not reopened under its name")

@@ -4,6 +4,7 @@
 #include "util/shutdown.h"
 #include "wallet/encryptiongate.h"
 #include "wallet/wallet.h"
+#include "wallet/walletflush.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -80,6 +82,28 @@ TEST(ShutdownDeathTest, WaitsForARunningEncryptionAndAdmitsNoNewOne)
             _exit(7);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+// The wallet's flush thread, asleep in its pass when the shutdown begins, has ended and written its
+// line before the shutdown's last one: nothing follows "Solvenar exited".
+TEST(ShutdownDeathTest, TheWalletFlushThreadEndsBeforeTheLastLine)
+{
+    EXPECT_EXIT(
+        {
+            fLogToConsole = true;
+            dup2(2, 1); // the log's lines where the death test reads
+            AllowAnotherWalletFlushThread();
+            static const std::string strWalletFile = "wallet.dat";
+            std::thread([] { ThreadFlushWalletFile(strWalletFile); }).detach();
+            while (!IsWalletFlushWatching())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ShutdownApplication(nullptr);
+            std::fflush(stdout);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("ThreadFlushWalletFile exited\n"),
+                         ::testing::EndsWith("Solvenar exited\n\n")));
 }
 
 TEST(ShutdownDeathTest, OnlyTheFirstCallerReturnsAndALaterCallerEndsItsThread)

@@ -1,6 +1,7 @@
 // The built-in miner: CheckMinedBlock's refusals, the thread count that SetGenerateState starts,
-// and the one test that mines: every core on the test network's minimum difficulty, with a peer
-// connected over loopback, until the chain takes a block.
+// and the one test that mines: every core, with a peer connected over loopback, until the chain
+// takes a block (at an easier proof-of-work limit, so that a machine with every core busy finds
+// one soon too; the process tests mine at the test network's own).
 
 #include "mining/miningtestenv.h"
 
@@ -8,6 +9,7 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "crypto/bignum.h"
 #include "mining/blocktemplate.h"
@@ -36,9 +38,12 @@ protected:
     int hListen = -1;
     int hClient = -1;
 
+    const CBigNum bnPowLimitBefore = bnPowLimit;
+
     void TearDown() override
     {
         StopMiners();
+        bnPowLimit = bnPowLimitBefore;
         mapArgValues.erase("-genproclimit");
         SetMinerProcessorCountForTest(0);
         SetMinerPassNoncesForTest(0);
@@ -166,11 +171,14 @@ TEST_F(MinerTest, LoweringTheLimitEndsOnlyTheSurplusThreads)
     SetMinerPassNoncesForTest(0);
 }
 
-// The only test that mines: all cores, the minimum difficulty of the test network (a block more
-// than two minutes after its parent may claim it), a peer on loopback and a tip that is recent by
-// the overridden clock, so that the node is not in its initial download.
+// The only test that mines: all cores, the minimum difficulty (a block more than two minutes after
+// its parent may claim it, on the test network), a peer on loopback and a tip that is recent by
+// the overridden clock, so that the node is not in its initial download. The limit is eased to
+// about a thousand hashes a block: at the network's own (a million hashes) a machine with every
+// core busy took more than five minutes.
 TEST_F(MinerTest, MinesABlockTheChainAccepts)
 {
+    bnPowLimit = CBigNum(~uint256(0) >> 10);
     const uint256 hashTip = ChainState().hashBestChain;
     SetTimeOverride(vMain[90].block.GetBlockTime() + 200);
     ConnectLoopbackPeer();

@@ -17,9 +17,11 @@
 #include "net/processmessage.h"
 #include "net/relay.h"
 #include "net/sendpass.h"
+#include "net/timedata.h"
 #include "serialize/streams.h"
 #include "util/args.h"
 #include "util/sync.h"
+#include "util/time.h"
 #include "util/version.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +175,8 @@ inline void ResetNetworkState()
     }
     mapInvAskTime.Clear();
     ResetRequestTimeSequence();
+    ResetTimeSamples();
+    nNetworkTimeOffset = 0;
     ClearBanTable();
     ResetLocalAddresses();
     fDiscoverLocal = true;

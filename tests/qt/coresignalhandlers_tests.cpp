@@ -255,6 +255,14 @@ TEST_F(CoreSignalHandlersTest, CoreTextsAreTranslatedInTheirOwnContext)
     EXPECT_EQ(TranslateText("Loading wallet..."), "talvern-core:Loading wallet...");
     EXPECT_EQ(OnTranslateString("Caf\xc3\xa9"), "talvern-core:Caf\xc3\xa9");
     QCoreApplication::removeTranslator(&translator);
+    // Connected, the handlers would answer the core in every later test as well (a second box for
+    // each message, a second fee question).
+    coreUISignals.ShowMessageBox.disconnect(&OnShowMessageBox);
+    coreUISignals.AskFeeApproval.disconnect(&OnAskFeeApproval);
+    coreUISignals.HandlePaymentURI.disconnect(&OnHandlePaymentURI);
+    coreUISignals.ShowInitMessage.disconnect(&OnShowInitMessage);
+    coreUISignals.RequestQuit.disconnect(&OnRequestQuit);
+    coreUISignals.TranslateString.disconnect(&OnTranslateString);
 }
 
 TEST_F(CoreSignalHandlersTest, StartUpMessagesShowOnTheSplashScreenOnly)

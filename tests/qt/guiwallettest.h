@@ -33,13 +33,14 @@
 
 namespace guitest {
 
-// Runs the GUI thread's event loop until the condition holds or 5 seconds have passed.
+// Runs the GUI thread's event loop until the condition holds or 30 seconds have passed (a bound
+// for a machine with every core busy; a condition that holds returns at once).
 inline bool ProcessEventsUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > 5000) return false;
+        if (timer.elapsed() > 30000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;

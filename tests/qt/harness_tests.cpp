@@ -7,11 +7,13 @@
 #include "util/datadir.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -19,6 +21,7 @@
 
 #include "qtprinters.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -128,4 +131,47 @@ TEST(GuiHarnessTest, SaveFileNameSeamAnswersForItsScope)
     // Gone with its scope: the real dialog would open now, and the guard closes it.
     EXPECT_NONFATAL_FAILURE(GUIUtil::getSaveFileName(nullptr, "Caption", GuiTestDirectory(), "Text (*.txt)"),
                             "unexpected modal QFileDialog");
+}
+
+
+// Run only in a program of their own, in this order (below): the first leaves behind the kind of
+// fallback timer a test that runs the application loop may start; the second needs its box once
+// that timer is gone.
+bool InLeftoverTimerChild()
+{
+    return qEnvironmentVariableIsSet("SOLVENAR_GUITEST_LEFTOVER_TIMER");
+}
+
+TEST(GuiHarnessLeftoverTimerTest, LeavesAQuitTimerBehind)
+{
+    if (!InLeftoverTimerChild()) GTEST_SKIP() << "runs in a program of its own";
+    QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(7); });
+}
+
+TEST(GuiHarnessLeftoverTimerTest, ShowsItsBoxOnceTheTimerIsGone)
+{
+    if (!InLeftoverTimerChild()) GTEST_SKIP() << "runs in a program of its own";
+    // Fired (ending every event loop from then on) or cancelled.
+    ASSERT_TRUE(QTest::qWaitFor([] { return guitest::PendingSingleShotTimers().empty(); }, 60000));
+    ModalDialogDriver driver;
+    driver.expectMessageBox("After the timer", "still shown", QMessageBox::Yes);
+    EXPECT_EQ(QMessageBox::question(nullptr, "After the timer", "still shown"), QMessageBox::Yes);
+    EXPECT_EQ(driver.pending(), 0u);
+}
+
+TEST(GuiHarnessTest, ATimerLeftByOneTestFailsThatTestAndNeverFiresInTheNext)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SOLVENAR_GUITEST_LEFTOVER_TIMER", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=GuiHarnessLeftoverTimerTest.*", "--gtest_shuffle=0", "--gtest_repeat=1"});
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const std::string output = QString::fromLocal8Bit(child.readAll()).toStdString();
+    EXPECT_THAT(output, testing::HasSubstr("a single-shot timer of 300 ms was left running by the test"));
+    EXPECT_THAT(output, testing::HasSubstr("[  FAILED  ] GuiHarnessLeftoverTimerTest.LeavesAQuitTimerBehind"));
+    EXPECT_THAT(output, testing::HasSubstr("[       OK ] GuiHarnessLeftoverTimerTest.ShowsItsBoxOnceTheTimerIsGone"));
 }

@@ -141,9 +141,9 @@ TEST_F(OverviewPageTest, ListsTheThreeNewestInTheirColoursAndANewTransactionMove
     guitest::OnWorkerThread([&] { StoreAndReport(payment); });
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(page).empty() && Shown(page)[0] == payment.GetHash(); }));
     EXPECT_EQ(Shown(page), (std::vector<uint256>{payment.GetHash(), vMined[5], vMined[4]}));
-    QTest::qWait(50);
+    // Its amount is drawn red once the row has been laid out again.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return AmountInk(page, 0).fRed; }));
     Ink sent = AmountInk(page, 0);
-    EXPECT_TRUE(sent.fRed);
     EXPECT_FALSE(sent.fGrey && sent.fColourless);
     EXPECT_TRUE(AmountInk(page, 1).fGrey);
     EXPECT_LT(AmountInk(page, 2).nDarkest, 64);

@@ -8,12 +8,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
 
 using guitest::ProcessEventsUntil;
 
@@ -107,11 +109,26 @@ TEST_F(RPCConsoleTest, ExecutorRepliesOnItsOwnThread)
     QThread thread;
     executor.moveToThread(&thread);
     thread.start();
-    QSignalSpy spy(&executor, &RPCExecutor::reply);
-    QThread* pReplyThread = nullptr;
+    // Each reply as the executor's thread emits it, with that thread; read here under the mutex.
+    struct Reply
+    {
+        int category;
+        QString text;
+        QThread* pThread;
+    };
+    std::mutex mutexReplies;
+    std::vector<Reply> vReplies;
     QObject::connect(
-        &executor, &RPCExecutor::reply, &executor, [&] { pReplyThread = QThread::currentThread(); },
+        &executor, &RPCExecutor::reply, &executor,
+        [&](int category, const QString& text) {
+            std::lock_guard<std::mutex> lock(mutexReplies);
+            vReplies.push_back(Reply{category, text, QThread::currentThread()});
+        },
         Qt::DirectConnection);
+    auto Count = [&] {
+        std::lock_guard<std::mutex> lock(mutexReplies);
+        return vReplies.size();
+    };
 
     struct Case
     {
@@ -128,13 +145,14 @@ TEST_F(RPCConsoleTest, ExecutorRepliesOnItsOwnThread)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const int nBefore = spy.count();
+        const size_t nBefore = Count();
         QMetaObject::invokeMethod(&executor, "request", Qt::QueuedConnection,
                                   Q_ARG(QString, QString::fromLatin1(c.line)));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return spy.count() > nBefore; }));
-        EXPECT_EQ(spy.last()[0].toInt(), c.category);
-        EXPECT_EQ(spy.last()[1].toString(), c.reply);
-        EXPECT_EQ(pReplyThread, &thread);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Count() > nBefore; }));
+        std::lock_guard<std::mutex> lock(mutexReplies);
+        EXPECT_EQ(vReplies.back().category, c.category);
+        EXPECT_EQ(vReplies.back().text, c.reply);
+        EXPECT_EQ(vReplies.back().pThread, &thread);
     }
     thread.quit();
     thread.wait();

@@ -921,10 +921,15 @@ TEST_F(TalvernGUITest, TrayClicksAndClosingFollowTheSettings)
     // Closing inside the running application: exec returns 0 when the close asked it to quit, 7
     // when the fallback timer ended it. As in the program, a closed last window alone quits nothing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The fallback timer goes with the loop it guards: left running, it would end a later test's
+    // event loops.
     auto closeInEventLoop = [&] {
         window->show();
         QTimer::singleShot(0, window.get(), [&] { window->close(); });
-        QTimer::singleShot(500, qApp, [] { QApplication::exit(7); });
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [] { QApplication::exit(7); });
+        fallback.start(500);
         return QApplication::exec();
     };
     EXPECT_EQ(closeInEventLoop(), 0);

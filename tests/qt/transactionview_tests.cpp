@@ -432,18 +432,25 @@ TEST_F(TransactionViewTest, ContextMenuCopiesAndShowsDetails)
     QTableView* table = Table(view);
 
     // A right click on a row opens the menu with its five actions; below the last row, none.
+    // The menu runs its own event loop: the look comes from inside it, or, with no menu, once the
+    // event has been handled.
     auto RightClick = [&](const QPoint& point) {
         QStringList shown;
-        QTimer::singleShot(100, [&] {
+        bool fLooked = false;
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
             if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 for (QAction* action : menu->actions())
                     shown << action->text();
                 menu->close();
             }
+            fLooked = true;
         });
+        look.start(0);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, table->viewport()->mapToGlobal(point));
         QApplication::sendEvent(table->viewport(), &event);
-        QTest::qWait(150);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fLooked; }, 60000));
         return shown;
     };
     const QRect first = table->visualRect(table->model()->index(0, TransactionTableModel::ToAddress));

@@ -8,7 +8,9 @@
 #include "qt/savefiledialog.h"
 #include "util/args.h"
 #include "util/datadir.h"
+#include "util/uisignals.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,48 @@ QString MakeFolder(const QString& path)
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
+}
+
+// Qt keeps each single-shot timer as a child object of the thread's event dispatcher until it has
+// fired; deleting one cancels it.
+std::vector<QObject*> SingleShotTimers()
+{
+    std::vector<QObject*> vTimers;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return vTimers;
+    for (QObject* child : dispatcher->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0) vTimers.push_back(child);
+    }
+    return vTimers;
+}
+
+int IntervalOf(QObject* timer)
+{
+    const QList<QAbstractEventDispatcher::TimerInfo> timers =
+        QAbstractEventDispatcher::instance()->registeredTimers(timer);
+    return timers.isEmpty() ? -1 : timers.first().interval;
+}
+
+// A handler left connected to the core's signals would answer in every later test too.
+template <typename Signal>
+void CheckNotConnected(Signal& signal, const char* pszName)
+{
+    if (signal.empty()) return;
+    ADD_FAILURE() << "the test left " << signal.num_slots() << " handler(s) connected to coreUISignals."
+                  << pszName;
+    signal.disconnect_all_slots();
+}
+
+void CheckNoCoreSignalIsConnected()
+{
+    CheckNotConnected(coreUISignals.ShowMessageBox, "ShowMessageBox");
+    CheckNotConnected(coreUISignals.AskFeeApproval, "AskFeeApproval");
+    CheckNotConnected(coreUISignals.HandlePaymentURI, "HandlePaymentURI");
+    CheckNotConnected(coreUISignals.ShowInitMessage, "ShowInitMessage");
+    CheckNotConnected(coreUISignals.RequestQuit, "RequestQuit");
+    CheckNotConnected(coreUISignals.TranslateString, "TranslateString");
+    CheckNotConnected(coreUISignals.NotifyBlocksUpdated, "NotifyBlocksUpdated");
+    CheckNotConnected(coreUISignals.NotifyConnectionCountChanged, "NotifyConnectionCountChanged");
 }
 
 // Gives the test a fresh set of folders and points everything per-user into them.
@@ -86,6 +131,12 @@ public:
         GUIUtil::setSaveFileChooser(nullptr);
         QApplication::closeAllWindows();
         QApplication::processEvents();
+        for (QObject* timer : SingleShotTimers()) {
+            ADD_FAILURE() << "a single-shot timer of " << IntervalOf(timer)
+                          << " ms was left running by the test; it would fire in a later one";
+            delete timer;
+        }
+        CheckNoCoreSignalIsConnected();
     }
 
 private:
@@ -93,6 +144,16 @@ private:
 };
 
 } // namespace
+
+namespace guitest {
+std::vector<int> PendingSingleShotTimers()
+{
+    std::vector<int> vIntervals;
+    for (QObject* timer : SingleShotTimers())
+        vIntervals.push_back(IntervalOf(timer));
+    return vIntervals;
+}
+} // namespace guitest
 
 QString GuiTestDirectory()
 {
