@@ -5,8 +5,8 @@
 #   --unit      runs the unit tests only, without the process tests of tests/functional.
 # The tests run where they can reach nothing but loopback (scripts/loopback-only.sh): CTest's run,
 # one test a process; then (but with --sanitize) each test program once more as a whole in a
-# shuffled order (scripts/run-programs-whole.py), and the GUI tests and the window's process tests
-# again under a comma-decimal locale (de_DE.UTF-8).
+# shuffled order (scripts/run-programs-whole.py), beside the GUI tests and the window's process
+# tests again under a comma-decimal locale (de_DE.UTF-8).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=0
@@ -48,8 +48,10 @@ phase_done() { echo "test.sh: $1 took $((SECONDS - phase_start)) s"; phase_start
 ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}" || status=1
 phase_done "CTest's run"
 if [[ $sanitize -eq 0 ]]; then
-  python3 "$root/scripts/run-programs-whole.py" "$build" || status=1
-  phase_done "the whole shuffled runs"
+  # The whole runs (a few long programs, a processor each) go beside the GUI run under de_DE.UTF-8
+  # (many short tests), which fills the processors they leave; their lines follow that run's.
+  python3 "$root/scripts/run-programs-whole.py" "$build" > whole-runs.txt 2>&1 &
+  whole_pid=$!
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
     suites=$(QT_QPA_PLATFORM=offscreen tests/qt/test_qt --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p' | paste -sd'|')
@@ -58,5 +60,9 @@ if [[ $sanitize -eq 0 ]]; then
     LANG=de_DE.UTF-8 LC_ALL='' LC_NUMERIC='' ctest --output-on-failure -j"$(nproc)" -R "$regex" || status=1
     phase_done "the de_DE.UTF-8 run"
   fi
+  wait "$whole_pid" || status=1
+  echo "Each test program run whole, in a shuffled order:"
+  cat whole-runs.txt
+  phase_done "the rest of the whole shuffled runs"
 fi
 exit $status

@@ -3,7 +3,16 @@
 
 // The chain's state as one object: the block index and the best chain it names, the orphan blocks,
 // the figures the node keeps about its tip and its peers, and the memory pool. cs_main guards all of
-// it but the pool, which has a lock of its own (taken after cs_main wherever both are held).
+// it but the pool, which has a lock of its own (taken after cs_main wherever both are held), and the
+// transaction-update count, which is atomic.
+//
+// Lock duties: every guarded member says GUARDED_BY(cs_main); a function whose callers must hold
+// cs_main says EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main) at its declaration instead of taking
+// the lock again (the best-chain moves, block processing and storage, the index load, the merkle
+// branch and depth reads, the peer message handlers under the message dispatcher, the RPC commands
+// under the command table's Execute). cs_main is recursive: code that takes it where its caller
+// may hold it already keeps doing so. clang's -Wthread-safety checks these duties at compile time;
+// the runtime lock-order checker (util/lockorder.h) checks the order of the takes in the tests.
 //
 // A process has one state at a time, installed by its owner: start-up creates it and shutdown
 // releases it (init/chainstateowner.h), a test builds a fresh one for itself. ChainState() is the one
