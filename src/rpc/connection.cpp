@@ -168,6 +168,8 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
     std::iostream& stream = conn.GetStream();
     bool fKeepRunning = true;
     bool fFirst = true;
+    // Worked out once: every request of the connection is checked against it.
+    const uint256 hashAuthExpected = HttpAuthorizationDigest(options.strAuthExpected);
     while (fKeepRunning && !fShuttingDown && !fStopping) {
         // A fresh connection owes its request at once; between requests it may rest longer. Once
         // the first byte is in, every pause counts against the request's deadline.
@@ -193,7 +195,7 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
             stream << BuildHttpReply(401, "", false) << std::flush;
             return;
         }
-        if (!CheckHttpAuthorization(mapHeaders, options.strAuthExpected)) {
+        if (!CheckHttpAuthorization(mapHeaders, hashAuthExpected)) {
             WriteDebugLog("ThreadRPCServer incorrect password attempt from %s\n",
                           conn.PeerAddressToText().c_str());
             // Short passwords are guessable: slow the guessing down.

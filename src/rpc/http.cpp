@@ -2,6 +2,7 @@
 
 #include "crypto/hash.h"
 #include "rpc/messages.h"
+#include "util/lockedmemory.h"
 #include "util/strencodings.h"
 #include "util/version.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -110,74 +112,121 @@ bool ReadLine(std::istream& stream, std::string& strLine)
     }
 }
 
-std::string ToLower(std::string str)
+} // namespace
+
+namespace {
+
+// The HTTP date of the second t, with the English names.
+std::string HttpDateOf(time_t t)
 {
-    for (char& c : str)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return str;
+    static const char* const pszDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const pszMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct tm tmNow;
+    gmtime_r(&t, &tmNow);
+    return FormatString("%s, %02d %s %04d %02d:%02d:%02d +0000", pszDays[tmNow.tm_wday], tmNow.tm_mday,
+                        pszMonths[tmNow.tm_mon], tmNow.tm_year + 1900, tmNow.tm_hour, tmNow.tm_min,
+                        tmNow.tm_sec);
+}
+
+// The HTTP date now. Each thread keeps the text of the last second it asked for: a busy connection
+// asks many times a second.
+const std::string& CachedHttpDateNow()
+{
+    thread_local time_t timeCached = -1;
+    thread_local std::string strCached;
+    const time_t now = time(nullptr);
+    if (now != timeCached) {
+        strCached = HttpDateOf(now);
+        timeCached = now;
+    }
+    return strCached;
+}
+
+// The Server header's value, the same for the whole run.
+const std::string& ServerToken()
+{
+    static const std::string strToken = "solvenar-json-rpc/" + GetBuildVersionString();
+    return strToken;
+}
+
+void AppendDecimal(std::string& str, uint64_t n)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof(buf), n);
+    str.append(buf, result.ptr);
 }
 
 } // namespace
 
 std::string HttpDateNow()
 {
-    static const char* const pszDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const pszMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    time_t now = time(nullptr);
-    struct tm tmNow;
-    gmtime_r(&now, &tmNow);
-    return FormatString("%s, %02d %s %04d %02d:%02d:%02d +0000", pszDays[tmNow.tm_wday], tmNow.tm_mday,
-                        pszMonths[tmNow.tm_mon], tmNow.tm_year + 1900, tmNow.tm_hour, tmNow.tm_min,
-                        tmNow.tm_sec);
+    return CachedHttpDateNow();
 }
 
 std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAlive)
 {
-    if (nStatus == 401)
-        return FormatString("HTTP/1.0 401 Authorization Required\r\n"
-                            "Date: %s\r\n"
-                            "Server: solvenar-json-rpc/%s\r\n"
-                            "WWW-Authenticate: Basic realm=\"jsonrpc\"\r\n"
-                            "Content-Type: text/html\r\n"
-                            "Content-Length: 296\r\n"
-                            "\r\n",
-                            HttpDateNow().c_str(), GetBuildVersionString().c_str()) +
-               pszUnauthorizedPage;
-    return FormatString("HTTP/1.1 %d %s\r\n"
-                        "Date: %s\r\n"
-                        "Connection: %s\r\n"
-                        "Content-Length: %zu\r\n"
-                        "Content-Type: application/json\r\n"
-                        "Server: solvenar-json-rpc/%s\r\n"
-                        "\r\n",
-                        nStatus, ReasonPhrase(nStatus), HttpDateNow().c_str(),
-                        fKeepAlive ? "keep-alive" : "close", strBody.size(),
-                        GetBuildVersionString().c_str()) +
-           strBody;
+    const std::string& strDate = CachedHttpDateNow();
+    std::string str;
+    if (nStatus == 401) {
+        str.reserve(256 + sizeof(pszUnauthorizedPage));
+        str += "HTTP/1.0 401 Authorization Required\r\nDate: ";
+        str += strDate;
+        str += "\r\nServer: ";
+        str += ServerToken();
+        str += "\r\nWWW-Authenticate: Basic realm=\"jsonrpc\"\r\n"
+               "Content-Type: text/html\r\n"
+               "Content-Length: 296\r\n"
+               "\r\n";
+        str += pszUnauthorizedPage;
+        return str;
+    }
+    const char* pszReason = ReasonPhrase(nStatus);
+    str.reserve(192 + strBody.size());
+    str += "HTTP/1.1 ";
+    if (nStatus < 0) {
+        str += '-';
+        AppendDecimal(str, -static_cast<uint64_t>(static_cast<int64_t>(nStatus)));
+    } else {
+        AppendDecimal(str, static_cast<uint64_t>(nStatus));
+    }
+    str += ' ';
+    str += pszReason;
+    str += "\r\nDate: ";
+    str += strDate;
+    str += fKeepAlive ? "\r\nConnection: keep-alive\r\nContent-Length: " : "\r\nConnection: close\r\nContent-Length: ";
+    AppendDecimal(str, strBody.size());
+    str += "\r\nContent-Type: application/json\r\nServer: ";
+    str += ServerToken();
+    str += "\r\n\r\n";
+    str += strBody;
+    return str;
 }
 
 int ReadHttpStatusLine(std::istream& stream, int& nProtoOut)
 {
     std::string strLine;
     ReadLine(stream, strLine);
-    std::vector<std::string> vWords;
-    SplitString(strLine, ' ', vWords);
-    if (vWords.size() < 2) return 500;
+    // The words are the parts between single spaces: two words or more when there is a space.
+    const size_t nFirstSpace = strLine.find(' ');
+    if (nFirstSpace == std::string::npos) return 500;
+    const size_t nSecondEnd = std::min(strLine.find(' ', nFirstSpace + 1), strLine.size());
     nProtoOut = 0;
     size_t nPos = strLine.find("HTTP/1.");
     if (nPos != std::string::npos) {
         int64_t nProto = LeadingInt64(strLine.substr(nPos + 7));
         nProtoOut = static_cast<int>(std::clamp<int64_t>(nProto, 0, 1000));
     }
-    return static_cast<int>(std::clamp<int64_t>(LeadingInt64(vWords[1]), std::numeric_limits<int>::min(),
+    return static_cast<int>(std::clamp<int64_t>(LeadingInt64(strLine.substr(nFirstSpace + 1, nSecondEnd - nFirstSpace - 1)),
+                                                std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
 }
 
 int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
 {
     int64_t nLength = 0;
-    std::string strLine;
+    std::string strLine, strName;
+    strLine.reserve(128);
     for (size_t nLines = 0;; nLines++) {
         if (!ReadLine(stream, strLine) && stream.fail() && !stream.eof()) {
             mapHeadersOut.clear();
@@ -191,9 +240,22 @@ int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
         }
         size_t nColon = strLine.find(':');
         if (nColon == std::string::npos) continue;
-        std::string strName = ToLower(Trim(strLine.substr(0, nColon)));
-        std::string strValue = Trim(strLine.substr(nColon + 1));
-        mapHeadersOut[strName] = strValue;
+        // Trimmed in place: no copies of the line's parts.
+        size_t nNameBegin = 0, nNameEnd = nColon;
+        while (nNameBegin < nNameEnd && IsHttpSpace(strLine[nNameBegin]))
+            nNameBegin++;
+        while (nNameEnd > nNameBegin && IsHttpSpace(strLine[nNameEnd - 1]))
+            nNameEnd--;
+        size_t nValueBegin = nColon + 1, nValueEnd = strLine.size();
+        while (nValueBegin < nValueEnd && IsHttpSpace(strLine[nValueBegin]))
+            nValueBegin++;
+        while (nValueEnd > nValueBegin && IsHttpSpace(strLine[nValueEnd - 1]))
+            nValueEnd--;
+        strName.assign(strLine, nNameBegin, nNameEnd - nNameBegin);
+        for (char& c : strName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string& strValue = mapHeadersOut[strName];
+        strValue.assign(strLine, nValueBegin, nValueEnd - nValueBegin);
         if (strName == "content-length") nLength = LeadingInt64(strValue);
     }
     return nLength;
@@ -237,7 +299,12 @@ int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::stri
     return nStatus;
 }
 
-bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected)
+uint256 HttpAuthorizationDigest(const std::string& strUserPass)
+{
+    return DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strUserPass.data()), strUserPass.size());
+}
+
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected)
 {
     auto mi = mapHeaders.find("authorization");
     if (mi == mapHeaders.end()) return false;
@@ -246,11 +313,14 @@ bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& s
     std::string strUserPass = Base64ToBytes(Trim(strAuth.substr(6)));
     // Digests of both texts have one size whatever the texts' lengths, so the comparison takes the
     // same time for every wrong guess.
-    const uint256 hashGiven =
-        DoubleSha256Bytes(reinterpret_cast<const unsigned char*>(strUserPass.data()), strUserPass.size());
-    const uint256 hashExpected = DoubleSha256Bytes(
-        reinterpret_cast<const unsigned char*>(strAuthExpected.data()), strAuthExpected.size());
-    return CRYPTO_memcmp(hashGiven.begin(), hashExpected.begin(), uint256::BYTES) == 0;
+    const uint256 hashGiven = HttpAuthorizationDigest(strUserPass);
+    WipeMemory(strUserPass.data(), strUserPass.size());
+    return CRYPTO_memcmp(hashGiven.begin(), hashAuthExpected.begin(), uint256::BYTES) == 0;
+}
+
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected)
+{
+    return CheckHttpAuthorization(mapHeaders, HttpAuthorizationDigest(strAuthExpected));
 }
 
 int HttpStatusOfRPCError(int nCode)

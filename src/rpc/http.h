@@ -5,6 +5,7 @@
 // framed by their length alone, Basic authorization.
 
 #include "rpc/jsonvalue.h"
+#include "util/uint256.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,10 @@ int ReadHttpMessage(std::istream& stream, CHttpHeaders& mapHeadersOut, std::stri
 // Whether the "authorization" header is "Basic " and the Base64 form of strAuthExpected
 // (user:password). The texts are compared in constant time through fixed-size digests.
 bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected);
+// The same against the digest of the expected text (HttpAuthorizationDigest), which a server
+// works out once rather than on every request.
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected);
+uint256 HttpAuthorizationDigest(const std::string& strUserPass);
 
 // The HTTP status of an error reply: 400 for -32600, 404 for -32601, 500 for every other code.
 int HttpStatusOfRPCError(int nCode);

@@ -27,7 +27,15 @@ std::string FormatReplyText(const CJsonValue& value)
 
 std::string FormatRPCReply(const CJsonValue& result, const CJsonValue& error, const CJsonValue& id)
 {
-    return FormatReplyText(MakeRPCReply(result, error, id));
+    // The text of MakeRPCReply's object, written without building it (every call's reply).
+    std::string str = "{\"result\":";
+    str += error.IsNull() ? WriteJson(result) : std::string("null");
+    str += ",\"error\":";
+    str += WriteJson(error);
+    str += ",\"id\":";
+    str += WriteJson(id);
+    str += "}\n";
+    return str;
 }
 
 void CRPCRequest::Parse(const CJsonValue& valRequest)
@@ -42,8 +50,11 @@ void CRPCRequest::Parse(const CJsonValue& valRequest)
     method = pmethod->GetStr();
     // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
     if (method != "getwork" && method != "getblocktemplate") {
-        std::string strQuoted = QuoteJsonText(method);
-        WriteDebugLog("ThreadRPCServer method=%s\n", strQuoted.substr(1, strQuoted.size() - 2).c_str());
+        // Put together and written as it is: this line is written on nearly every call.
+        std::string strLine = "ThreadRPCServer method=" + QuoteJsonText(method);
+        strLine.back() = '\n'; // in place of the closing quote
+        strLine.erase(23, 1);   // the opening quote
+        WriteDebugLogText(strLine);
     }
 
     const CJsonValue* pparams = valRequest.FindMember("params");

@@ -24,6 +24,7 @@
 #include "rpc/walletview.h"
 #include "util/args.h"
 
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,9 @@ public:
         // Read before the text is made: a change while it is made leaves the count ahead, and the
         // next call makes the text again.
         const uint64_t nChanges = TipOrInvalidWorkChangeCount();
+        // The usual answer, no warning, is known without the mutex that the calls would share.
+        const uint64_t nEmptyKey = EmptyKey(nChanges, fTestOption);
+        if (nEmptyKnownFor.load(std::memory_order_acquire) == nEmptyKey) return std::string();
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (fValid && nChanges == nChangesSeen && fTestOption == fTestOptionSeen) return strWarning;
@@ -116,10 +120,20 @@ public:
         nChangesSeen = nChanges;
         fTestOptionSeen = fTestOption;
         strWarning = strNew;
+        nEmptyKnownFor.store(strNew.empty() ? nEmptyKey : 0, std::memory_order_release);
         return strNew;
     }
 
 private:
+    // Never 0, which stands for nothing known.
+    static uint64_t EmptyKey(uint64_t nChanges, bool fTestOption)
+    {
+        return (nChanges << 2) | (fTestOption ? 2 : 0) | 1;
+    }
+
+    // The change count and option, as EmptyKey, for which the text was last found empty; 0 when
+    // the last text made was not empty.
+    std::atomic<uint64_t> nEmptyKnownFor{0};
     std::mutex mutex;
     bool fValid = false;          // guarded by mutex
     uint64_t nChangesSeen = 0;    // guarded by mutex

@@ -11,7 +11,15 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
@@ -78,7 +86,85 @@ bool FindLogFilePath(boost::filesystem::path& pathRet)
     return fOk;
 }
 
-int WriteToLogFile(const char* pszFormat, va_list args)
+// Text given to WriteDebugLogText that is not in the file yet, in the order written, time stamps
+// included. Every other write to the file, the close and the process's exit write it out first, so
+// that each line keeps its place; the flusher thread writes it within LOG_PENDING_DELAY otherwise.
+// Guarded by LogFileMutex; built on first use and never destroyed, as the mutex.
+std::string& PendingText()
+{
+    static std::string* pstr = new std::string();
+    return *pstr;
+}
+std::condition_variable_any& PendingTextAdded()
+{
+    static std::condition_variable_any* pcond = new std::condition_variable_any();
+    return *pcond;
+}
+constexpr auto LOG_PENDING_DELAY = std::chrono::milliseconds(10);
+// More pending text than this is written out at once.
+constexpr size_t MAX_LOG_PENDING_BYTES = 65536;
+// Whether this process runs the flusher thread (a forked child does not). Guarded by LogFileMutex.
+bool fFlusherRunning = false;
+
+// Writes the pending text to the file. Under LogFileMutex.
+void WritePendingLocked()
+{
+    std::string& strPending = PendingText();
+    if (strPending.empty()) return;
+    FILE* file = fileout.load();
+    if (file) fwrite(strPending.data(), 1, strPending.size(), file);
+    strPending.clear();
+}
+
+void WritePendingAtExit()
+{
+    boost::mutex::scoped_lock lock(LogFileMutex());
+    WritePendingLocked();
+}
+
+[[noreturn]] void ThreadFlushPendingText()
+{
+    boost::mutex::scoped_lock lock(LogFileMutex());
+    for (;;) {
+        while (PendingText().empty())
+            PendingTextAdded().wait(lock);
+        // Lets the lines of a busy moment gather into one write.
+        PendingTextAdded().wait_for(lock, LOG_PENDING_DELAY);
+        WritePendingLocked();
+    }
+}
+
+// Starts the flusher thread unless it runs. False when it cannot run: the caller then writes at
+// once. Under LogFileMutex.
+bool StartFlusherLocked()
+{
+    if (fFlusherRunning) return true;
+    static std::once_flag onceRegistered;
+    std::call_once(onceRegistered, [] {
+        std::atexit(WritePendingAtExit);
+        // A forked child has no flusher thread until its first deferred write starts one; its
+        // copy of the pending text is the parent's to write.
+        pthread_atfork(nullptr, nullptr, [] {
+            fFlusherRunning = false;
+            PendingText().clear();
+        });
+    });
+    try {
+        std::thread(ThreadFlushPendingText).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    fFlusherRunning = true;
+    return true;
+}
+
+// Writes to the log file through write(file), under LogFileMutex: the file is opened on first use
+// and reopened when asked (0 when it cannot be opened now), the pending text goes first, and a line
+// starts with its time stamp when they are on. pszText/nTextLen, the format or the text to be
+// written, tell whether it ends its line. With fDeferred the stamp and the text join the pending
+// text instead (write is not called), unless the flusher cannot run.
+template <typename Write>
+int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool fDeferred = false)
 {
     // The path is worked out before the file mutex is taken: the data directory has a lock of its
     // own, under which it may log.
@@ -101,6 +187,8 @@ int WriteToLogFile(const char* pszFormat, va_list args)
 
     boost::mutex::scoped_lock lock(LogFileMutex());
     if (fReopen && fLogReopenRequested.exchange(false)) {
+        // What was written before the request belongs to the file as it was.
+        WritePendingLocked();
         FILE* file = freopen(pathReopen.string().c_str(), "a", fileout.load());
         // A failed reopen has closed the old stream: forget it, so that the next write opens again.
         fileout = file;
@@ -109,14 +197,38 @@ int WriteToLogFile(const char* pszFormat, va_list args)
         // The file opened again begins with a new line (and its time stamp).
         fStartedNewLine = true;
     }
-
     FILE* file = fileout.load();
-    if (fLogWithTimestamps && fStartedNewLine)
-        fprintf(file, "%s ", FormatDateTime("%x %H:%M:%S", GetUnixTime()).c_str());
-    size_t nFormatLen = strlen(pszFormat);
-    if (nFormatLen > 0) fStartedNewLine = pszFormat[nFormatLen - 1] == '\n';
+    if (!file) return 0;
 
-    return vfprintf(file, pszFormat, args);
+    std::string& strPending = PendingText();
+    if (fDeferred && !StartFlusherLocked()) fDeferred = false;
+    if (!fDeferred) WritePendingLocked();
+    const bool fWasEmpty = strPending.empty();
+    if (fLogWithTimestamps && fStartedNewLine) {
+        const CClassicLocaleScope classic; // the same date in every locale, also for a plain text
+        const std::string strStamp = FormatDateTime("%x %H:%M:%S", GetUnixTime()) + " ";
+        if (fDeferred)
+            strPending += strStamp;
+        else
+            fputs(strStamp.c_str(), file);
+    }
+    if (nTextLen > 0) fStartedNewLine = pszText[nTextLen - 1] == '\n';
+    if (!fDeferred) return write(file);
+
+    strPending.append(pszText, nTextLen);
+    if (strPending.size() > MAX_LOG_PENDING_BYTES) {
+        WritePendingLocked();
+    } else if (fWasEmpty) {
+        lock.unlock();
+        PendingTextAdded().notify_one();
+    }
+    return static_cast<int>(nTextLen);
+}
+
+int WriteToLogFile(const char* pszFormat, va_list args)
+{
+    return WriteToLogFileWith(pszFormat, strlen(pszFormat),
+                              [&](FILE* file) { return vfprintf(file, pszFormat, args); });
 }
 
 void WriteToDebugger(const char* pszFormat, va_list args)
@@ -132,6 +244,16 @@ void WriteToDebugger(const char* pszFormat, va_list args)
         nLineStart = nLineEnd + 1;
     }
     strBuffer.erase(0, nLineStart);
+}
+
+// WriteToDebugger with its arguments in place.
+void WriteToDebuggerText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+void WriteToDebuggerText(const char* pszFormat, ...)
+{
+    va_list args;
+    va_start(args, pszFormat);
+    WriteToDebugger(pszFormat, args);
+    va_end(args);
 }
 
 } // namespace
@@ -152,6 +274,28 @@ int WriteDebugLogV(const char* pszFormat, va_list args)
         va_copy(argsCopy, args);
         WriteToDebugger(pszFormat, argsCopy);
         va_end(argsCopy);
+    }
+    return nRet;
+}
+
+int WriteDebugLogText(std::string_view strText)
+{
+    if (strText.empty()) return 0; // not even a time stamp
+    int nRet = 0;
+    if (fLogToConsole)
+        nRet = static_cast<int>(fwrite(strText.data(), 1, strText.size(), stdout));
+    else
+        nRet = WriteToLogFileWith(
+            strText.data(), strText.size(),
+            [&](FILE* file) {
+                // One write of the whole text (the file is unbuffered); a failed one counts negative.
+                const size_t nWritten = fwrite(strText.data(), 1, strText.size(), file);
+                return nWritten == strText.size() ? static_cast<int>(nWritten) : -1;
+            },
+            true);
+    if (fLogToDebugger) {
+        const std::string str(strText);
+        WriteToDebuggerText("%s", str.c_str());
     }
     return nRet;
 }
@@ -178,6 +322,7 @@ bool LogError(const char* pszFormat, ...)
 void CloseDebugLogFile()
 {
     boost::mutex::scoped_lock lock(LogFileMutex());
+    WritePendingLocked();
     FILE* file = fileout.exchange(nullptr);
     if (file) fclose(file);
     fStartedNewLine = true;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <exception>
 #include <string>
+#include <string_view>
 
 // Flags set by start-up from the options before the worker threads start; atomic, since any thread
 // reads them and a signal handler sets the reopen request.
@@ -18,6 +19,12 @@ extern std::atomic<bool> fLogReopenRequested; // the next write to the file reop
 // the console or file write, negative when that write failed, 0 when the log file cannot be opened.
 int WriteDebugLog(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 int WriteDebugLogV(const char* pszFormat, va_list args) __attribute__((format(printf, 1, 0)));
+// Writes the text as it is, without formatting or a switch of locale, for the lines of a busy path
+// (a text that ends in a line feed ends its line). In the file it takes its place among the other
+// lines at once, but reaches the disk with the next other write, the close of the file or the
+// process's exit, and within 10 ms at the latest (a kill loses at most that much of such text).
+// Returns the character count; an empty text writes nothing.
+int WriteDebugLogText(std::string_view strText);
 
 // Logs "ERROR: " and the formatted text followed by a line feed; always returns false.
 bool LogError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));

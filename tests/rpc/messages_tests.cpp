@@ -84,6 +84,8 @@ TEST(MessagesTest, LogsEveryMethodButTheTwoMiningOnesEscaped)
         {"getinfo", "ThreadRPCServer method=getinfo\n"},
         {"nosuchmethod", "ThreadRPCServer method=nosuchmethod\n"},
         {"a\nERROR: forged", "ThreadRPCServer method=a\\nERROR: forged\n"},
+        {"a%sb%n", "ThreadRPCServer method=a%sb%n\n"},
+        {"", "ThreadRPCServer method=\n"},
     };
     for (const Case& c : cases) {
         CJsonValue obj = CJsonValue::EmptyObject();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 #include <sstream>
@@ -78,6 +80,62 @@ TEST_F(LogTest, LinesAreTheSameInEveryLocale)
     EXPECT_EQ(LogText(), "09/09/01 01:46:40 lastseen=1.5hrs 0.5\n");
     fLogWithTimestamps = false;
     SetTimeOverride(0);
+}
+
+TEST_F(LogTest, PlainTextIsWrittenAsItIsAndEndsItsLine)
+{
+    // A '%' is no format; the stamp is the same in every locale; a text that ends in a line feed
+    // ends its line, so the next one is stamped.
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.fSet);
+    fLogWithTimestamps = true;
+    SetTimeOverride(1000000000);
+    EXPECT_EQ(WriteDebugLogText("rate 100%s %d\n"), 14);
+    WriteDebugLog("part ");
+    WriteDebugLogText("rest\n");
+    WriteDebugLogText("");
+    WriteDebugLog("%.1f\n", 1.5);
+    EXPECT_EQ(LogText(), "09/09/01 01:46:40 rate 100%s %d\n"
+                         "09/09/01 01:46:40 part rest\n"
+                         "09/09/01 01:46:40 1.5\n");
+    fLogWithTimestamps = false;
+    SetTimeOverride(0);
+
+    fLogToConsole = true;
+    testing::internal::CaptureStdout();
+    WriteDebugLogText("to the console\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+    fLogToConsole = false;
+    EXPECT_EQ(LogText().find("to the console"), std::string::npos);
+}
+
+TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
+{
+    // Any other write, and the close, bring it in first.
+    WriteDebugLogText("first\n");
+    WriteDebugLog("second\n");
+    EXPECT_EQ(LogText(), "first\nsecond\n");
+    WriteDebugLogText("third\n");
+    CloseDebugLogFile();
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\n");
+
+    // Alone, it arrives soon.
+    WriteDebugLogText("fourth\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LogText().size() < 26 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\n");
+
+    // The process's exit brings it in too, also in a forked child. The close first waits until
+    // the flusher holds no lock that the child would inherit taken.
+    CloseDebugLogFile();
+    EXPECT_EXIT(
+        {
+            WriteDebugLogText("at exit\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\nat exit\n");
 }
 
 TEST_F(LogTest, WritesReachTheFileAtOnce)
