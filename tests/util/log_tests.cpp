@@ -165,6 +165,7 @@ TEST_F(LogTest, ConsoleOutputCreatesNoLogFile)
 
 TEST_F(LogTest, DebuggerGetsCompleteLinesOnly)
 {
+    vDebuggerLines.clear();
     fLogToDebugger = true;
     SetDebuggerOutputSink(RecordDebuggerLine);
     WriteDebugLog("ab");
