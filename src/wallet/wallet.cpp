@@ -187,6 +187,7 @@ void CWallet::RecordBestBlock(const CChainLocator& locator)
 
 void CWallet::PrintCoinbaseStatus(const CBlock& block)
 {
+    AssertLockHeld(ChainState().cs_main);
     {
         LOCK(cs_wallet);
         if (!block.vtx.empty()) {

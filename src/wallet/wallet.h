@@ -161,14 +161,15 @@ public:
     // file.
     void RecordBestBlock(const CChainLocator& locator) override;
     // Logs "    mine:  depth  blocks-to-maturity  credit" when the block's coinbase is the
-    // wallet's, then ends the line in every case.
+    // wallet's, then ends the line in every case. Callers hold cs_main (asserted).
     void PrintCoinbaseStatus(const CBlock& block) override;
     // Value of the wallet output that the input spends when it is mine, else 0.
     int64_t GetDebit(const CTxIn& txin) const override;
     // At a random interval under 30 minutes, and only after a new best block, relays every record
     // that entered the wallet more than 300 seconds before that block arrived, oldest first (those
     // already in a block are left out by the relay). The first call only arms the timer. Runs on
-    // the peer message thread, which holds cs_main; takes cs_main and cs_wallet for the relay.
+    // the peer message thread, which holds cs_main (asserted); takes cs_main and cs_wallet for the
+    // relay.
     void ResendWalletTransactions() override;
     // Whether the wallet holds the transaction, and whether this wallet created it.
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
@@ -219,7 +220,7 @@ public:
 
     // The spendable coins: outputs of final records (confirmed ones only when fOnlyConfirmed),
     // not of immature coinbases, not spent, mine and worth at least nMinimumInput, with the
-    // record's depth. The list is emptied first. Callers hold cs_main (the depths); takes
+    // record's depth. The list is emptied first. Callers hold cs_main (the depths; asserted); takes
     // cs_wallet. The pointers stay valid while cs_wallet is held and mapWallet is unchanged.
     void CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOnlyConfirmed = true) const;
     // Chooses coins of vCoins at least nConfMine deep (the wallet's own records) or nConfTheirs
@@ -280,6 +281,7 @@ public:
     int64_t GetChange(const CTransaction& tx) const;
     // Invalidates the cached amounts of every record.
     void ClearBalanceCaches();
+    // The three balances read the records' depths: callers hold cs_main (asserted below them).
     // Available credit of the final, confirmed records.
     int64_t GetBalance() const;
     // Available credit of the records that are not final or not confirmed.

@@ -126,6 +126,7 @@ int64_t CWallet::GetUnconfirmedBalance() const
 
 int64_t CWallet::GetImmatureBalance() const
 {
+    AssertLockHeld(ChainState().cs_main);
     LOCK(cs_wallet);
     int64_t nTotal = 0;
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {

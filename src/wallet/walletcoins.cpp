@@ -46,6 +46,7 @@ void SearchBestSubset(const std::vector<CoinCandidate>& vValue, int64_t nTotalLo
 
 void CWallet::CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOnlyConfirmed) const
 {
+    AssertLockHeld(ChainState().cs_main);
     vCoins.clear();
     LOCK(cs_wallet);
     const int64_t nMinimum = nMinimumInput.load();

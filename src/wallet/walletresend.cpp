@@ -31,8 +31,13 @@ void ResetWalletResendTimer()
     nLastResendTime = 0;
 }
 
-void CWallet::ResendWalletTransactions()
+// Runs on the send pass, which holds cs_main (asserted): the tip's arrival time is read before
+// the function's own take of cs_main and cs_wallet below. The analysis knows no re-entrant locks
+// and would take that second take of cs_main for a fault, so it is off for this function (the
+// re-entry is intended).
+void CWallet::ResendWalletTransactions() NO_THREAD_SAFETY_ANALYSIS
 {
+    AssertLockHeld(ChainState().cs_main);
     const int64_t nNow = GetUnixTime();
     if (nNow < nNextResendTime) return;
     const bool fFirst = nNextResendTime == 0;

@@ -109,7 +109,10 @@ bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock,
     }
 
     CWalletTx wtx(this, tx);
-    if (pblock) wtx.SetMerkleBranch(pblock);
+    if (pblock) {
+        AssertLockHeld(ChainState().cs_main);
+        wtx.SetMerkleBranch(pblock);
+    }
     return AddToWallet(wtx);
 }
 

@@ -119,19 +119,19 @@ public:
     // Amounts against the owner (which must be set), cached; callers hold the owner's cs_wallet.
     // Each throws std::runtime_error when a value or sum leaves the money range.
     int64_t GetDebit() const;
-    // 0 for a coinbase that still needs blocks to mature.
+    // 0 for a coinbase that still needs blocks to mature (for a coinbase, callers hold cs_main).
     int64_t GetCredit() const;
-    // Credit of the outputs whose spent flag is clear; 0 for an immature coinbase.
+    // Credit of the outputs whose spent flag is clear; 0 for an immature coinbase (as GetCredit).
     int64_t GetAvailableCredit() const;
     int64_t GetChange() const;
     bool IsFromMe() const { return GetDebit() > 0; }
     // Final and in the main chain, or final, from this wallet and every unconfirmed ancestor (found
-    // among vtxSupporting only) final and from this wallet too. Callers hold cs_main.
+    // among vtxSupporting only) final and from this wallet too. Callers hold cs_main (asserted).
     bool IsConfirmed() const;
 
     // Splits the record into generated (immature and mature) credit, received and sent outputs,
     // the fee and the sending account. Change outputs of a transaction from this wallet are left
-    // out; an output both sent and mine is in both lists.
+    // out; an output both sent and mine is in both lists. For a coinbase, callers hold cs_main.
     void GetAmounts(int64_t& nGeneratedImmature, int64_t& nGeneratedMature,
                     std::list<std::pair<CDestination, int64_t>>& listReceived,
                     std::list<std::pair<CDestination, int64_t>>& listSent, int64_t& nFee,
@@ -150,7 +150,7 @@ public:
     // Fills vtxSupporting with the unconfirmed ancestors of the transaction and the first
     // ancestors at least 3 blocks deep (found in the owner's records, their supporting
     // transactions or the transaction index), oldest first; nothing when the transaction itself is
-    // 3 or more blocks deep. Links the transaction to its block on the way. Callers hold cs_main;
+    // 3 or more blocks deep. Links the transaction to its block on the way. Callers hold cs_main (asserted);
     // takes the owner's cs_wallet.
     void AddSupportingTransactions(CTxDB& txdb);
     // Submits the supporting transactions that neither the pool nor the index holds (their results
@@ -166,7 +166,7 @@ public:
     // mine. Takes the owner's cs_wallet.
     int GetPeerRequestCount() const;
 
-    // Depth of the record's block in the main chain (0 when none). Callers hold cs_main.
+    // Depth of the record's block in the main chain (0 when none). Callers hold cs_main (asserted).
     int GetChainDepth() const;
     using CMerkleBranchTx::GetChainDepth;
 

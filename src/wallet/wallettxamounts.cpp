@@ -3,6 +3,7 @@
 // share of one account.
 
 #include "chain/blockindex.h"
+#include "chain/chainstate.h"
 #include "script/standard.h"
 #include "util/log.h"
 #include "wallet/wallet.h"
@@ -10,8 +11,22 @@
 
 #include <stdexcept>
 
+namespace {
+
+// Whether the transaction is a coinbase that cannot be spent yet. Its maturity is read from the
+// chain, so for a coinbase the caller holds cs_main.
+bool IsImmatureCoinbase(const CMerkleBranchTx& tx)
+{
+    if (!tx.IsCoinbase()) return false;
+    AssertLockHeld(ChainState().cs_main);
+    return tx.BlocksUntilMature() > 0;
+}
+
+} // namespace
+
 int CWalletTx::GetChainDepth() const
 {
+    AssertLockHeld(ChainState().cs_main);
     CBlockIndexEntry* pindex = nullptr;
     return CMerkleBranchTx::GetChainDepth(pindex);
 }
@@ -28,7 +43,7 @@ int64_t CWalletTx::GetDebit() const
 int64_t CWalletTx::GetCredit() const
 {
     // An immature coinbase is worth nothing yet.
-    if (IsCoinbase() && BlocksUntilMature() > 0) return 0;
+    if (IsImmatureCoinbase(*this)) return 0;
     if (fCreditValid) return nCreditCache;
     nCreditCache = pwalletOwner->GetCredit(*this);
     fCreditValid = true;
@@ -37,7 +52,7 @@ int64_t CWalletTx::GetCredit() const
 
 int64_t CWalletTx::GetAvailableCredit() const
 {
-    if (IsCoinbase() && BlocksUntilMature() > 0) return 0;
+    if (IsImmatureCoinbase(*this)) return 0;
     if (fAvailableCreditValid) return nAvailableCreditCache;
 
     int64_t nCredit = 0;
@@ -62,6 +77,7 @@ int64_t CWalletTx::GetChange() const
 
 bool CWalletTx::IsConfirmed() const
 {
+    AssertLockHeld(ChainState().cs_main);
     if (!IsFinalTx(*this)) return false;
     if (GetChainDepth() >= 1) return true;
     if (!IsFromMe()) return false;
@@ -104,7 +120,7 @@ void CWalletTx::GetAmounts(int64_t& nGeneratedImmature, int64_t& nGeneratedMatur
     strSentAccount = strSendingAccount;
 
     if (IsCoinbase()) {
-        if (BlocksUntilMature() > 0)
+        if (IsImmatureCoinbase(*this))
             nGeneratedImmature = pwalletOwner->GetCredit(*this);
         else
             nGeneratedMature = GetCredit();

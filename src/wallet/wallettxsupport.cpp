@@ -24,6 +24,7 @@ constexpr int SUPPORT_COPY_DEPTH = 3;
 
 void CWalletTx::AddSupportingTransactions(CTxDB& txdb)
 {
+    AssertLockHeld(ChainState().cs_main);
     vtxSupporting.clear();
 
     if (SetMerkleBranch() < SUPPORT_COPY_DEPTH) {

@@ -96,8 +96,12 @@ protected:
     }
 
     // Stores the record through the wallet's own tracking, on the calling thread, which fires
-    // the wallet's notification there.
-    void StoreAndReport(const CWalletTx& wtx) { ASSERT_TRUE(pwallet->AddToWallet(wtx)); }
+    // the wallet's notification there. Holds cs_main, as the chain's calls into the wallet do.
+    void StoreAndReport(const CWalletTx& wtx)
+    {
+        LOCK(ChainState().cs_main);
+        ASSERT_TRUE(pwallet->AddToWallet(wtx));
+    }
 
     static std::string AddressOf(const CKey& key)
     {

@@ -64,9 +64,12 @@ TEST_F(KeyExportImportTest, ImportThenDumpGivesTheSameTextAndKeepsTheCompressedF
 TEST_F(KeyExportImportTest, TheRescanFromGenesisFindsTheKeysCoins)
 {
     StartWithMainTo(90);
-    EXPECT_EQ(pwallet->GetBalance(), 0);
+    {
+        LOCK(ChainState().cs_main);
+        EXPECT_EQ(pwallet->GetBalance(), 0);
+    }
     EXPECT_EQ(Call("importprivkey", {CJsonValue(FixtureSecretText(1))}), CJsonValue());
-    LOCK(pwallet->cs_wallet);
+    LOCK2(ChainState().cs_main, pwallet->cs_wallet);
     EXPECT_GT(pwallet->mapWallet.size(), 0u);
     EXPECT_GT(pwallet->GetBalance(), 0) << "the mature coinbases to K1 were not found";
 }

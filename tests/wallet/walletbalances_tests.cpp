@@ -1,5 +1,7 @@
 // What of a transaction is the wallet's, the cached per-record amounts, the confirmation test, the
 // three balances, the split of a record into amounts and the share of one account.
+// The confirmation test and the balances read the chain: a test takes cs_main for them, as the
+// wallet's callers do.
 
 #include "wallet/walletchain.h"
 
@@ -26,6 +28,7 @@ typedef std::list<std::pair<CDestination, int64_t>> AmountList;
 // unconfirmed payment of this wallet whose input comes from a confirmed transaction it carries.
 TEST_F(WalletBalanceTest, ThreeBalances)
 {
+    LOCK(ChainState().cs_main);
     for (bool fCarryAncestor : {true, false}) {
         SCOPED_TRACE(fCarryAncestor ? "ancestor carried" : "ancestor missing");
         wallet.mapWallet.clear();
@@ -61,6 +64,7 @@ TEST_F(WalletBalanceTest, ThreeBalances)
 // Finality decides between the spendable and the unconfirmed balance, even at depth.
 TEST_F(WalletBalanceTest, LockTimes)
 {
+    LOCK(ChainState().cs_main);
     struct Case
     {
         const char* name;
@@ -91,6 +95,7 @@ TEST_F(WalletBalanceTest, LockTimes)
 // Ancestors are looked for among the carried transactions only, level after level.
 TEST_F(WalletBalanceTest, ConfirmationWalksTheCarriedAncestors)
 {
+    LOCK(ChainState().cs_main);
     const CScript scriptMine = PayTo(NewWalletKey());
     CWalletTx& wtxRoot = AddToWallet(MakeForeignFunded({{scriptMine, 50}}, 1), 4);
     const CMerkleBranchTx txRoot = wtxRoot;
@@ -139,6 +144,7 @@ TEST_F(WalletBalanceTest, DebitAndOwnershipOfInputs)
 // caches are cleared.
 TEST_F(WalletBalanceTest, CachesAndTheirInvalidation)
 {
+    LOCK(ChainState().cs_main);
     CKey keyLater;
     keyLater.MakeNewKey(true);
     CWalletTx& wtx = AddToWallet(
@@ -162,6 +168,7 @@ TEST_F(WalletBalanceTest, CachesAndTheirInvalidation)
 
 TEST_F(WalletBalanceTest, ValuesOutOfRangeThrow)
 {
+    LOCK(ChainState().cs_main);
     const CScript scriptMine = PayTo(NewWalletKey());
     for (int64_t nValue : {(int64_t)-1, (int64_t)1000000000000000001LL}) {
         SCOPED_TRACE(nValue);
@@ -198,6 +205,7 @@ TEST_F(WalletBalanceTest, ValuesOutOfRangeThrow)
 // 10 coins of the wallet spent: 5 to someone else, 3 back to an unlabelled wallet address, fee 2.
 TEST_F(WalletBalanceTest, AmountsOfAPayment)
 {
+    LOCK(ChainState().cs_main);
     const CScript scriptMine = PayTo(NewWalletKey());
     const CTransaction txFund = AddToWallet(MakeForeignFunded({{scriptMine, 10 * COIN_UNITS}}, 1), 5);
     const CDestination foreign = ForeignDestination();
@@ -246,6 +254,7 @@ TEST_F(WalletBalanceTest, AmountsOfAPayment)
 
 TEST_F(WalletBalanceTest, AccountTotals)
 {
+    LOCK(ChainState().cs_main);
     const CScript scriptMine = PayTo(NewWalletKey());
     const CDestination unlabelled = NewWalletKey();
     const CDestination food = NewWalletKey();
@@ -291,6 +300,7 @@ TEST_F(WalletBalanceTest, AccountTotals)
 
 TEST_F(WalletBalanceTest, ChainNotifications)
 {
+    LOCK(ChainState().cs_main);
     const CTransaction tx = AddToWallet(MakeCoinbase(PayTo(NewWalletKey()), 12, 1), 3);
     std::vector<uint256> vUpdated;
     wallet.NotifyTransactionChanged.connect([&](CWallet*, const uint256& hash, ChangeType status) {

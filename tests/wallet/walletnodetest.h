@@ -184,6 +184,13 @@ protected:
         LOCK(ChainState().cs_main);
         return pwallet->GetBalance();
     }
+
+    // SendToDestination as the node's callers make it: with cs_main held.
+    std::string Send(const CDestination& dest, int64_t nValue, CWalletTx& wtx, bool fAskFee = false)
+    {
+        LOCK(ChainState().cs_main);
+        return pwallet->SendToDestination(dest, nValue, wtx, fAskFee);
+    }
 };
 
 } // namespace wallettest

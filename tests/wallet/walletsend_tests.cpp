@@ -75,7 +75,7 @@ TEST_F(WalletNodeTest, ASendPaysTheFreshAddressWithTheRuleFeeAndChangeFirst)
     const CDestination dest = GetKeyID(keyFresh.GetPubKey());
     const int64_t nAmount = 7 * COIN_UNITS + 12345;
     CWalletTx wtx;
-    ASSERT_EQ(pwallet->SendToDestination(dest, nAmount, wtx), "");
+    ASSERT_EQ(Send(dest, nAmount, wtx), "");
 
     const uint256 hash = wtx.GetHash();
     EXPECT_TRUE(InPool(hash));
@@ -122,7 +122,7 @@ TEST_F(WalletNodeTest, ARestartAndTheReacceptKeepTheSentTransaction)
     CKey keyFresh;
     keyFresh.MakeNewKey(true);
     CWalletTx wtx;
-    ASSERT_EQ(pwallet->SendToDestination(GetKeyID(keyFresh.GetPubKey()), 3 * COIN_UNITS, wtx), "");
+    ASSERT_EQ(Send(GetKeyID(keyFresh.GetPubKey()), 3 * COIN_UNITS, wtx), "");
     const uint256 hash = wtx.GetHash();
     const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
     const int64_t nBalance = Balance();
@@ -159,7 +159,7 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
         pwallet->nWrites = 0;
         pwallet->nWritesBeforeFailure = nWritesBefore;
         CWalletTx wtx;
-        EXPECT_NE(pwallet->SendToDestination(dest, 2 * COIN_UNITS, wtx), "");
+        EXPECT_NE(Send(dest, 2 * COIN_UNITS, wtx), "");
         pwallet->nWritesBeforeFailure = -1;
 
         EXPECT_EQ(ChainState().mempool.size(), nPool);
@@ -209,7 +209,7 @@ TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterAR
         nWalletWritesThatFit = nFit;
         pfnDiskFullTest = &WalletDiskFillsUp;
         CWalletTx wtx;
-        const std::string strError = pwallet->SendToDestination(dest, 2 * COIN_UNITS, wtx);
+        const std::string strError = Send(dest, 2 * COIN_UNITS, wtx);
         pfnDiskFullTest = nullptr;
         nWalletWritesThatFit = -1;
         if (strError.empty()) {
@@ -270,7 +270,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
     keyFresh.MakeNewKey(true);
     CWalletTx wtx;
     // Sent with no peer connected.
-    ASSERT_EQ(pwallet->SendToDestination(GetKeyID(keyFresh.GetPubKey()), 5 * COIN_UNITS, wtx), "");
+    ASSERT_EQ(Send(GetKeyID(keyFresh.GetPubKey()), 5 * COIN_UNITS, wtx), "");
     const uint256 hash = wtx.GetHash();
     CPeerNode* pnode = AddConnectedPeer("198.51.100.7");
 
@@ -387,24 +387,24 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
     const size_t nPool = pwallet->setKeyPool.size();
     CWalletTx wtx;
 
-    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 0, wtx), "Invalid amount");
-    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), -5, wtx), "Invalid amount");
+    EXPECT_EQ(Send(ForeignKeyID(), 0, wtx), "Invalid amount");
+    EXPECT_EQ(Send(ForeignKeyID(), -5, wtx), "Invalid amount");
     nTransactionFee = 1000000;
-    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), nBalance, wtx), "Insufficient funds");
+    EXPECT_EQ(Send(ForeignKeyID(), nBalance, wtx), "Insufficient funds");
     nTransactionFee = 0;
 
     // The user declines the fee: nothing is recorded and the change key goes back.
     {
         boost::signals2::scoped_connection conn =
             coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return false; });
-        EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
+        EXPECT_EQ(Send(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
     }
     EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
     EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
     EXPECT_EQ(ChainState().mempool.size(), 0u);
 
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
-    EXPECT_EQ(pwallet->SendToDestination(ForeignKeyID(), 2 * COIN_UNITS, wtx),
+    EXPECT_EQ(Send(ForeignKeyID(), 2 * COIN_UNITS, wtx),
               "Error: Wallet locked, unable to create transaction  ");
     EXPECT_EQ(Balance(), nBalance);
 }
