@@ -81,9 +81,20 @@ CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex)
     return record;
 }
 
+namespace {
+
+// The best height, for a caller that holds cs_main (checked at run time with lock-order checking on).
+int BestHeightHeld()
+{
+    AssertLockHeld(ChainState().cs_main);
+    return ChainState().nBestHeight;
+}
+
+} // namespace
+
 bool IsFinalTx(const CTransaction& tx, int nBlockHeight, int64_t nBlockTime)
 {
-    if (nBlockHeight == 0) nBlockHeight = ChainState().nBestHeight;
+    if (nBlockHeight == 0) nBlockHeight = BestHeightHeld();
     if (nBlockTime == 0) nBlockTime = GetNetworkTime();
     return tx.IsFinal(nBlockHeight, nBlockTime);
 }

@@ -66,7 +66,7 @@ CChainLocator ChainLocatorFromEntry(const CBlockIndexEntry* pindex);
 CBlockIndexRecord EntryToIndexRecord(const CBlockIndexEntry* pindex);
 
 // Lock-time finality of a transaction; a height of 0 stands for the best height (nBestHeight) and a
-// time of 0 for the network-adjusted time.
+// time of 0 for the network-adjusted time. With a height of 0 the caller holds cs_main (asserted).
 bool IsFinalTx(const CTransaction& tx, int nBlockHeight = 0, int64_t nBlockTime = 0);
 
 

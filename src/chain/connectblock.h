@@ -10,6 +10,7 @@
 // the in-memory block index; the caller repairs the links after its commit.
 
 #include "chain/block.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "script/transaction.h"
 
@@ -26,7 +27,8 @@ inline constexpr uint32_t P2SH_SWITCH_TIME = 1349049600;
 // re-creation rule and the coinbase against the reward, writes the changed index records and the
 // parent's record with its next hash, and offers every transaction to the registered wallets.
 // Every refusal of its own is logged. A sigop violation adds 100 to block.nPenalty.
-bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex);
+bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Disconnects the block of the entry: its transactions from the last to the first, then clears the
 // parent's next hash.

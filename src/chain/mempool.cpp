@@ -70,7 +70,9 @@ bool PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize)
 
 } // namespace
 
+// The lock duty is stated here rather than in mempool.h, which chainstate.h includes.
 bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, bool* pfInputsMissing)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (pfInputsMissing) *pfInputsMissing = false;
 
@@ -182,6 +184,7 @@ void CTxMemPool::ListTxHashes(std::vector<uint256>& vHashes) const
 }
 
 bool SubmitToMemPool(const CTransaction& tx, CTxDB& txdb, bool fWithInputs, bool* pfInputsMissing)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     return ChainState().mempool.accept(txdb, tx, fWithInputs, pfInputsMissing);
 }

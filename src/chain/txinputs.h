@@ -10,6 +10,7 @@
 // and admitting a transaction to the memory pool (neither flag). All of them hold cs_main.
 
 #include "chain/blockfile.h"
+#include "chain/chainstate.h"
 #include "chain/txdb.h"
 #include "script/transaction.h"
 #include "util/uint256.h"
@@ -55,6 +56,6 @@ bool FetchInputs(const CTransaction& tx, CTxDB& txdb, const PendingTxIndexMap& m
 // for add 100 to tx.nPenalty.
 bool ConnectInputs(const CTransaction& tx, FetchedInputMap inputs, PendingTxIndexMap& mapPending,
                    const CDiskTxPos& posSpender, const CBlockIndexEntry* pindexAt, bool fForBlock,
-                   bool fForMiner, bool fCheckP2SH);
+                   bool fForMiner, bool fCheckP2SH) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_TXINPUTS_H

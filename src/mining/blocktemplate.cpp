@@ -130,6 +130,7 @@ struct CSelection
 // A refused transaction changes nothing.
 bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
                        const CBlockIndexEntry* pindexPrev, CSelection& sel)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     const unsigned int nTxSize = SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     if (sel.nBlockSize + nTxSize >= TEMPLATE_MAX_SIZE) return false;

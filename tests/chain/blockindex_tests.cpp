@@ -208,6 +208,7 @@ CTransaction LockedTx(uint32_t nLockTime)
 
 TEST_F(IsFinalTxTest, HeightZeroMeansTheBestHeight)
 {
+    LOCK(ChainState().cs_main);
     CTransaction tx = LockedTx(100);
     ChainState().nBestHeight = 100;
     EXPECT_FALSE(IsFinalTx(tx));
@@ -220,6 +221,7 @@ TEST_F(IsFinalTxTest, HeightZeroMeansTheBestHeight)
 
 TEST_F(IsFinalTxTest, TimeZeroMeansTheNetworkTime)
 {
+    LOCK(ChainState().cs_main);
     CTransaction tx = LockedTx(600000000);
     SetTimeOverride(600000000 - nNetworkTimeOffset);
     EXPECT_FALSE(IsFinalTx(tx));
