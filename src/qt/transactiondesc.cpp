@@ -26,7 +26,9 @@ bool IsCoinbase(const CWalletTx& wtx)
     return wtx.vin.size() == 1 && wtx.vin[0].prevout.hash == 0 && wtx.vin[0].prevout.n == 0xFFFFFFFF;
 }
 
-bool IsOpen(const CWalletTx& wtx)
+// Whether the lock time is still ahead and an input leaves the transaction open. Callers hold
+// cs_main (the best height).
+bool IsOpen(const CWalletTx& wtx) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (wtx.nLockTime == 0) return false;
     const int64_t nLimit = wtx.nLockTime <= 499999999 ? int64_t(ChainState().nBestHeight) : GetNetworkTime();

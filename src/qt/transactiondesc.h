@@ -4,6 +4,8 @@
 // The texts that describe one wallet transaction: a one-line status and the HTML details page,
 // whose amounts are always in KOLT whatever the display unit.
 
+#include "chain/chainstate.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,7 +27,7 @@ private:
     TransactionDesc() = default;
     // "Open for %n block(s)", "Open until %1", "%1/offline", "%1/unconfirmed" or
     // "%1 confirmations". Callers hold cs_main.
-    static QString statusText(const CWalletTx& wtx);
+    static QString statusText(const CWalletTx& wtx) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 };
 
 #endif // SOLVENAR_QT_TRANSACTIONDESC_H

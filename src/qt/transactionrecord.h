@@ -5,6 +5,7 @@
 // wallet output it pays to the wallet, one per foreign output the wallet pays, or one summary
 // record. A record's status is computed lazily from the chain and the wallet, once per best height.
 
+#include "chain/chainstate.h"
 #include "util/uint256.h"
 
 #include <QList>
@@ -82,15 +83,16 @@ public:
 
     // Whether the transaction gets rows: a coinbase only from depth 2 on. Callers hold cs_main and
     // the wallet's cs_wallet.
-    static bool showTransaction(const CWalletTx& wtx);
+    static bool showTransaction(const CWalletTx& wtx) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
     // The records of one transaction, in output order; may be empty. Fills the transaction's
     // amount caches; their range errors are thrown on. Callers hold cs_main and cs_wallet.
-    static QList<TransactionRecord> decomposeTransaction(const CWallet* wallet, const CWalletTx& wtx);
+    static QList<TransactionRecord> decomposeTransaction(const CWallet* wallet, const CWalletTx& wtx)
+        EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // Recomputes the status from the record's transaction. Callers hold cs_main and cs_wallet.
-    void updateStatus(const CWalletTx& wtx);
-    // The best height has moved since the last computation.
-    bool statusUpdateNeeded() const;
+    void updateStatus(const CWalletTx& wtx) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+    // The best height has moved since the last computation. Callers hold cs_main.
+    bool statusUpdateNeeded() const EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
     // The hash in hex, a dash and the part index in at least three digits.
     std::string getTxID() const;
 };

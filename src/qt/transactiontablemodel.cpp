@@ -134,16 +134,15 @@ public:
     {
         if (idx < 0 || idx >= records.size()) return nullptr;
         TransactionRecord* rec = records[idx];
-        if (rec->statusUpdateNeeded()) {
-            // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
-            // last status and is refreshed when next asked for.
-            TRY_LOCK(ChainState().cs_main, lockMain);
-            if (lockMain) {
-                TRY_LOCK(wallet->cs_wallet, lockWallet);
-                if (lockWallet) {
-                    auto mi = wallet->mapWallet.find(rec->hash);
-                    if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
-                }
+        // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
+        // last status and is refreshed when next asked for. The best height that tells whether
+        // the status is stale is read under cs_main too.
+        TRY_LOCK(ChainState().cs_main, lockMain);
+        if (lockMain && rec->statusUpdateNeeded()) {
+            TRY_LOCK(wallet->cs_wallet, lockWallet);
+            if (lockWallet) {
+                auto mi = wallet->mapWallet.find(rec->hash);
+                if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
             }
         }
         return rec;
