@@ -14,10 +14,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 bash "$root/scripts/setup-deps.sh"
-if [[ ! -f "$build/build.ninja" ]]; then
+# The clang build also runs the thread-safety analysis: a lock duty broken is a build error.
+tsa_flags="-Wthread-safety -Werror=thread-safety"
+if [[ ! -f "$build/build.ninja" ]] ||
+  ! grep -qx "CMAKE_CXX_FLAGS:STRING=$tsa_flags" "$build/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSOLVENAR_FUZZ=ON -DSOLVENAR_BUILD_TESTS=OFF -DSOLVENAR_BUILD_BENCH=OFF \
-    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-5}" >/dev/null
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DFUZZ_SECONDS="${FUZZ_SECONDS:-5}" \
+    -DCMAKE_CXX_FLAGS="$tsa_flags" >/dev/null
 fi
 cmake --build "$build" -- -j"${BUILD_JOBS:-$(nproc)}"
 # Leaks of a process that ends by exiting are no concern of a single input.

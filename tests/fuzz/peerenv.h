@@ -41,7 +41,9 @@ inline void StartNode()
     if (!LoadBlockIndex(true)) abort();
     InstallPeerHooks();
     FILE* file = fopen(SOLVENAR_TEST_DATA_DIR "/chain/testnet-chain.dat", "rb");
-    if (!file || !LoadExternalBlockFile(file) || ChainState().nBestHeight < 90) abort();
+    if (!file || !LoadExternalBlockFile(file)) abort();
+    LOCK(ChainState().cs_main);
+    if (ChainState().nBestHeight < 90) abort();
 }
 
 inline CPeerAddress FuzzPeerAddress(uint32_t nHost)
