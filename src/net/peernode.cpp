@@ -22,7 +22,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-std::vector<CPeerNode*> vNodes;
+// Never destroyed: the exit cleanup walks it after the static destructors have run, and the peers
+// it lists stay reachable for the leak checker.
+std::vector<CPeerNode*>& vNodes = *new std::vector<CPeerNode*>();
 CRecursiveMutex cs_vNodes;
 CInvAskTimes mapInvAskTime;
 std::atomic<uint64_t> nVersionNonce{0};

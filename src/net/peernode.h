@@ -231,7 +231,7 @@ private:
 };
 
 // The connected peers in order of connection; the list holds one reference on each.
-extern std::vector<CPeerNode*> vNodes;
+extern std::vector<CPeerNode*>& vNodes;
 extern CRecursiveMutex cs_vNodes;
 
 // Item -> latest time (microseconds) it was scheduled or requested from any peer. Message
