@@ -86,11 +86,6 @@ public:
     // Frees every entry of the index and empties it. The members that point at entries are left
     // to the caller.
     void ClearBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(cs_main);
-
-    // The tip read without cs_main, for a first look whose caller checks the tip again later under
-    // the lock (CreateNewBlock's). It may no longer be the tip when used; the entry itself stays
-    // valid, as entries are freed only with the index.
-    const CBlockIndexEntry* PeekTip() const NO_THREAD_SAFETY_ANALYSIS { return pindexTip; }
 };
 
 namespace chainstate_detail {

@@ -171,7 +171,11 @@ bool TryAddTransaction(const CTransaction& tx, double dPriority, CTxDB& txdb,
 std::unique_ptr<CBlock> CreateNewBlock(CReserveKey& reservekey)
 {
     // The tip when the call began; a tip that moves meanwhile is noticed by the callers.
-    const CBlockIndexEntry* pindexPrev = ChainState().PeekTip();
+    const CBlockIndexEntry* pindexPrev;
+    {
+        LOCK(ChainState().cs_main);
+        pindexPrev = ChainState().pindexTip;
+    }
     if (!pindexPrev) {
         LogError("CreateNewBlock() : no best block to build on");
         return nullptr;

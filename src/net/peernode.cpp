@@ -163,10 +163,10 @@ void CPeerNode::CancelMessage() NO_THREAD_SAFETY_ANALYSIS
     if (fDebugMode) WriteDebugLog("(aborted)\n");
 }
 
-// Unchecked: an outbound peer's version is sent from its constructor on the connecting thread,
-// which holds no cs_main, while an inbound peer's is sent under it (ProcessVersionMessage). The
-// height announced is a hint to the peer, read here as it always was.
-void CPeerNode::SendVersion() NO_THREAD_SAFETY_ANALYSIS
+// An outbound peer's version is sent from its constructor on the connecting thread, which holds
+// no lock; an inbound peer's under cs_main (ProcessVersionMessage). The best height is read under
+// cs_main either way.
+void CPeerNode::SendVersion()
 {
     const int64_t nTime = fInbound ? GetNetworkTime() : GetUnixTime();
     CPeerAddress addrYou = (addrPeer.IsPubliclyRoutable() && !IsProxyAddress(addrPeer))
@@ -176,7 +176,11 @@ void CPeerNode::SendVersion() NO_THREAD_SAFETY_ANALYSIS
     uint64_t nNonce = 0;
     RAND_bytes(reinterpret_cast<unsigned char*>(&nNonce), sizeof(nNonce));
     nVersionNonce = nNonce;
-    const int nHeight = ChainState().nBestHeight;
+    int nHeight;
+    {
+        LOCK(ChainState().cs_main);
+        nHeight = ChainState().nBestHeight;
+    }
     WriteDebugLog("send version message: version %d, blocks=%d, us=%s, them=%s, peer=%s\n",
                   PROTOCOL_VERSION_NUMBER, nHeight, addrMe.ToText().c_str(), addrYou.ToText().c_str(),
                   addrPeer.ToText().c_str());
