@@ -153,7 +153,9 @@ TEST_F(BlockServeTest, ManyCopiesOfABlockNeverGrowTheSendBufferPastItsLimit)
                 nBlocks++;
             else
                 vAfterBlocks.push_back(msg.strCommand);
-            if (msg.strCommand == "pong") EXPECT_EQ(nBlocks, 300u) << "the ping waits for the blocks asked before it";
+            if (msg.strCommand == "pong") {
+                EXPECT_EQ(nBlocks, 300u) << "the ping waits for the blocks asked before it";
+            }
         }
     }
     EXPECT_EQ(nBlocks, 300u);
