@@ -8,8 +8,9 @@ from framework import CHAIN_DIR, best_block, chain_manifest, check, run_tests, s
 
 CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 # Generous: the search is a lottery, and other tests share the processors. The miner takes every
-# processor: with four threads on a machine whose cores were all busy, a block took longer than this.
-MINING_TIMEOUT = float(os.environ.get("MINING_TIMEOUT", "1080"))
+# processor, but its threads run at the lowest priority: beside work of normal priority on every
+# core (scripts/stress-tests.sh) they get a few percent of each, and a block took up to 11 minutes.
+MINING_TIMEOUT = float(os.environ.get("MINING_TIMEOUT", "2280"))
 
 
 def test_a_payment_reaches_every_pool_and_a_mined_block_confirms_it(env):
