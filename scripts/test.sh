@@ -22,11 +22,12 @@ done
 if [[ $sanitize -eq 1 ]]; then
   build=${BUILD_DIR:-$root/build-sanitize}
   export CMAKE_EXTRA_ARGS="-DSOLVENAR_SANITIZE=ON -DSOLVENAR_BUILD_BENCH=OFF"
-  # Leaks are reported too (but for the system libraries in the suppressions file); a failed check
-  # or undefined behaviour stops the test at once. No strict string checks: they take a bounded
-  # strndup of the keyboard library under the X display tests for an overflow.
+  # Leaks are reported too (but for the system libraries in the suppressions file, whose use is
+  # not reported: the process tests read the programs' own stderr); a failed check or undefined
+  # behaviour stops the test at once. No strict string checks: they take a bounded strndup of the
+  # keyboard library under the X display tests for an overflow.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 else
   build=${BUILD_DIR:-$root/build}
