@@ -1,7 +1,6 @@
 #include "util/time.h"
 
 #include <chrono>
-#include <ctime>
 
 std::atomic<int64_t> nNetworkTimeOffset{0};
 
@@ -13,7 +12,12 @@ int64_t GetUnixTime()
 {
     int64_t nOverride = nTimeOverride.load();
     if (nOverride) return nOverride;
-    return (int64_t)time(nullptr);
+    // The same clock as GetUnixTimeMillis: time() reads the kernel's coarse
+    // clock, which can still show the last second a few milliseconds after the
+    // precise clock has moved on, so the two readings could disagree.
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 void SetTimeOverride(int64_t nTime)

@@ -23,9 +23,15 @@ TEST(TimeTest, OverrideSetsUnixAndNetworkTimeButNotTheMillisecondClock)
 
 TEST(TimeTest, MillisecondClockAgreesWithSecondClock)
 {
-    int64_t nSecondsBefore = (int64_t)time(nullptr);
-    int64_t nMillis = GetUnixTimeMillis();
-    int64_t nSecondsAfter = (int64_t)time(nullptr);
-    EXPECT_GE(nMillis / 1000, nSecondsBefore);
-    EXPECT_LE(nMillis / 1000, nSecondsAfter);
+    // Read both clocks until a second's boundary has passed between readings:
+    // near a boundary is where two different clocks disagree.
+    const int64_t nStartSecond = GetUnixTimeMillis() / 1000;
+    for (;;) {
+        int64_t nSecondsBefore = GetUnixTime();
+        int64_t nMillis = GetUnixTimeMillis();
+        int64_t nSecondsAfter = GetUnixTime();
+        ASSERT_GE(nMillis / 1000, nSecondsBefore);
+        ASSERT_LE(nMillis / 1000, nSecondsAfter);
+        if (nMillis / 1000 > nStartSecond + 1) break;
+    }
 }
