@@ -184,7 +184,12 @@ TEST_F(MinerTest, MinesABlockTheChainAccepts)
     ConnectLoopbackPeer();
 
     SetGenerateState(true, pwallet.get());
-    for (int i = 0; i < 3000 && ChainState().nBestHeight == 90; i++)
+    // The miner's thread moves the tip under cs_main: read it under the lock too.
+    auto BestHeight = [] {
+        LOCK(ChainState().cs_main);
+        return ChainState().nBestHeight;
+    };
+    for (int i = 0; i < 3000 && BestHeight() == 90; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StopMiners();
 
