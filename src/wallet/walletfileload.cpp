@@ -7,7 +7,6 @@
 #include "wallet/walletdb.h"
 #include "wallet/walletflush.h"
 
-#include <boost/thread/thread.hpp>
 
 int CWallet::LoadWalletFile(bool& fFirstRun)
 {
@@ -44,12 +43,8 @@ int CWallet::LoadWalletFile(bool& fFirstRun)
         fFirstRun = !IsValidPubKey(vchDefaultPubKey);
     }
 
-    try {
-        // strFileName lives as long as the wallet, which outlives the node's threads.
-        boost::thread flushThread([this] { ThreadFlushWalletFile(strFileName); });
-        flushThread.detach();
-    } catch (const boost::thread_resource_error& e) {
-        WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
-    }
+    // strFileName lives as long as the wallet, and shutdown waits for the thread before it deletes
+    // the wallet.
+    StartWalletFlushThread(strFileName);
     return LOAD_OK;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -116,13 +117,12 @@ void AllowAnotherWalletFlushThread()
     fFlushThreadStarted = false;
 }
 
-void ThreadFlushWalletFile(const std::string& strWalletFile)
+namespace {
+
+// The thread's body; the caller has counted it in nFlushThreadsRunning.
+void RunCountedFlushThread(const std::string& strWalletFile)
 {
     SetThreadName("talvern-wallet");
-    {
-        std::lock_guard<std::mutex> lock(FlushThreadsMutex());
-        nFlushThreadsRunning++;
-    }
     try {
         FlushWalletFileWhenQuiet(strWalletFile);
     } catch (const std::exception& e) {
@@ -133,4 +133,34 @@ void ThreadFlushWalletFile(const std::string& strWalletFile)
     WriteDebugLog("ThreadFlushWalletFile exited\n");
     std::lock_guard<std::mutex> lock(FlushThreadsMutex());
     if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
+}
+
+void CountFlushThread()
+{
+    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+    nFlushThreadsRunning++;
+}
+
+} // namespace
+
+void ThreadFlushWalletFile(const std::string& strWalletFile)
+{
+    CountFlushThread();
+    RunCountedFlushThread(strWalletFile);
+}
+
+void StartWalletFlushThread(const std::string& strWalletFile)
+{
+    // Counted before it exists: a shutdown that comes before the new thread has run at all still
+    // waits for it.
+    CountFlushThread();
+    try {
+        std::thread([&strWalletFile] { RunCountedFlushThread(strWalletFile); }).detach();
+    } catch (const std::system_error& e) {
+        {
+            std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+            if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
+        }
+        WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
+    }
 }

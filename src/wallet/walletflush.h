@@ -11,6 +11,11 @@
 // the thread runs. Never waits for bitdb.cs_db: a pass that cannot take it at once is skipped.
 void ThreadFlushWalletFile(const std::string& strWalletFile);
 
+// Runs ThreadFlushWalletFile on a detached thread of its own, counted as running from this call on
+// (WaitForWalletFlushThread waits for it even before it has started). A thread that cannot be
+// created is logged as "Error: CreateThread() returned <code>".
+void StartWalletFlushThread(const std::string& strWalletFile);
+
 // Whether a flush thread runs and has taken its first look at nWalletFileUpdates: a change counted
 // from now on is flushed once it is quiet.
 bool IsWalletFlushWatching();

@@ -55,15 +55,14 @@ protected:
     void SetUp() override
     {
         WalletFileTest::SetUp();
-        mapArgValues["-flushwallet"] = "0";
         ptestwallet.reset(new CTestWallet("wallet.dat"));
         bool fFirstRun = false;
         ASSERT_EQ(ptestwallet->LoadWalletFile(fFirstRun), LOAD_OK);
     }
     void TearDown() override
     {
+        EXPECT_TRUE(WaitForWalletFlushThread(30000)) << "a wallet flush thread still runs";
         ptestwallet.reset();
-        mapArgValues.erase("-flushwallet");
         WalletFileTest::TearDown();
     }
 

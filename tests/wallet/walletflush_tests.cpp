@@ -177,6 +177,16 @@ TEST_F(WalletFlushTest, ASecondThreadReturnsAtOnce)
     EXPECT_TRUE(WaitForLog("Flushing wallet.dat\n"));
 }
 
+TEST_F(WalletFlushTest, AStartedThreadIsWaitedForEvenBeforeItHasRun)
+{
+    // The wallet's load starts the thread this way: a shutdown right after it must still wait.
+    StartWalletFlushThread(strWalletFile);
+    EXPECT_FALSE(WaitForWalletFlushThread(0));
+    fShuttingDown = true;
+    EXPECT_TRUE(WaitForWalletFlushThread(30000));
+    EXPECT_EQ(CountOccurrences(LogSinceStart(), "ThreadFlushWalletFile exited\n"), 1u);
+}
+
 TEST_F(WalletFlushTest, OffWithTheOption)
 {
     mapArgValues["-flushwallet"] = "0";

@@ -19,18 +19,6 @@ namespace {
 
 class WalletLoadTest : public WalletFileTest
 {
-protected:
-    void SetUp() override
-    {
-        WalletFileTest::SetUp();
-        // The flush thread would outlive the test's environment.
-        mapArgValues["-flushwallet"] = "0";
-    }
-    void TearDown() override
-    {
-        mapArgValues.erase("-flushwallet");
-        WalletFileTest::TearDown();
-    }
 };
 
 TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)

@@ -13,6 +13,7 @@
 #include "script/standard.h"
 #include "util/args.h"
 #include "wallet/wallet.h"
+#include "wallet/walletflush.h"
 #include "wallet/walletsettings.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,8 @@ protected:
     void CloseWallet()
     {
         if (pwallet) UnregisterWallet(pwallet.get());
+        // The flush thread a loaded wallet started has ended before the wallet goes.
+        EXPECT_TRUE(WaitForWalletFlushThread(30000)) << "a wallet flush thread still runs";
         pwallet.reset();
     }
 

@@ -9,6 +9,7 @@
 #include "util/args.h"
 #include "util/version.h"
 #include "wallet/wallet.h"
+#include "wallet/walletflush.h"
 #include "wallet/walletdb.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,8 @@ protected:
     {
         dbtest::DbEnvTest::SetUp();
         mapArgValues.erase("-keypool");
+        // A loaded wallet's flush thread ends at once instead of outliving the test's environment.
+        mapArgValues["-flushwallet"] = "0";
         {
             CWalletDB walletdb("wallet.dat", "cr+");
             ASSERT_NE(walletdb.pDbHandle, nullptr);
@@ -80,8 +83,12 @@ protected:
 
     void TearDown() override
     {
+        // A loaded wallet's flush thread has ended (its last log line and its look at the options
+        // are over) before the wallet goes and the next test begins.
+        EXPECT_TRUE(WaitForWalletFlushThread(30000)) << "a wallet flush thread still runs";
         pwallet.reset();
         mapArgValues.erase("-keypool");
+        mapArgValues.erase("-flushwallet");
         dbtest::DbEnvTest::TearDown();
     }
 
