@@ -67,8 +67,10 @@ bool ProcessMessages(CPeerNode* pfrom)
     if (vRecv.empty() && pfrom->vGetDataPending.empty()) return true;
     // A new turn: the peer's "getdata" entries are served up to the bound of one pass.
     pfrom->nGetDataServedInPass = 0;
+    size_t nBytesHandled = 0;
 
     while (true) {
+        if (nBytesHandled >= MAX_RECEIVED_BYTES_PER_PASS) break;
         if (SendBufferFull(pfrom) || InventoryQueueFull(pfrom)) break;
         if (!pfrom->vGetDataPending.empty()) {
             {
@@ -109,6 +111,8 @@ bool ProcessMessages(CPeerNode* pfrom)
             vRecv.insert(vRecv.begin(), vHeaderSave.begin(), vHeaderSave.end());
             break;
         }
+        // A payload whose checksum fails still cost its hashing.
+        nBytesHandled += MESSAGE_HEADER_SIZE + nSize;
 
         const uint256 hash = DoubleSha256(vRecv.begin(), vRecv.begin() + nSize);
         uint32_t nChecksum;

@@ -12,7 +12,9 @@ class CPeerNode;
 // cs_main held, its exceptions logged and contained. While the peer's send buffer holds its limit
 // (or "getdata" entries of the peer still wait for room in it), or its inventory queue holds
 // MAX_QUEUED_INVENTORY entries, nothing more is handled; once one pass has served
-// MAX_GETDATA_SERVED_PER_PASS "getdata" entries, the rest waits for the next pass. The caller
+// MAX_GETDATA_SERVED_PER_PASS "getdata" entries, the rest waits for the next pass, and once one
+// pass has handled MAX_RECEIVED_BYTES_PER_PASS bytes of messages, the further messages wait for
+// the next pass (the first message of a pass is always handled, whatever its size). The caller
 // holds the peer's cs_vRecv.
 // Always true.
 bool ProcessMessages(CPeerNode* pfrom);
@@ -21,5 +23,10 @@ bool ProcessMessages(CPeerNode* pfrom);
 // each "getblocks" queues up to 500, and a burst of them would otherwise pile up far more entries
 // than could ever be announced.
 inline constexpr size_t MAX_QUEUED_INVENTORY = 50000;
+
+// Message bytes (headers and payloads) one peer's pass handles before the next peer's turn: a
+// peer that keeps its receive buffer full of costly messages cannot hold the message thread for
+// the whole buffer while every other peer waits.
+inline constexpr size_t MAX_RECEIVED_BYTES_PER_PASS = 500000;
 
 #endif // SOLVENAR_NET_MESSAGEFRAMING_H

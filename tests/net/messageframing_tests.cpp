@@ -172,6 +172,40 @@ TEST_F(MessageFramingTest, AFullInventoryQueueHoldsBackReceivedMessages)
     EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{3});
 }
 
+TEST_F(MessageFramingTest, APassHandlesABoundedShareOfABusyPeersMessagesAndPeersTakeTurns)
+{
+    // Messages the node ignores, 10 kB each, with a ping behind them on each of two peers.
+    const std::vector<unsigned char> vchFiller = FrameMessage("padding", std::vector<unsigned char>(10000, 0x42));
+    const size_t nPerPass = (MAX_RECEIVED_BYTES_PER_PASS + vchFiller.size() - 1) / vchFiller.size();
+    const size_t nFillers = 3 * nPerPass + 2;
+    CPeerNode* pnodeOther = AddConnectedPeer("198.51.100.2");
+    for (CPeerNode* pnodeBusy : {pnode, pnodeOther}) {
+        for (size_t i = 0; i < nFillers; i++)
+            AppendReceived(pnodeBusy, vchFiller);
+        AppendReceived(pnodeBusy, Ping(pnodeBusy == pnode ? 1 : 2));
+    }
+    const size_t nTotal = nFillers * vchFiller.size() + Ping(1).size();
+
+    // Each cycle takes one bounded share of each peer's messages, in order, never more.
+    for (int nCycle = 1; nCycle <= 3; nCycle++) {
+        ASSERT_TRUE(RunMessageCycle());
+        for (CPeerNode* pnodeBusy : {pnode, pnodeOther}) {
+            EXPECT_EQ(Unread(pnodeBusy), nTotal - nCycle * nPerPass * vchFiller.size()) << "cycle " << nCycle;
+            EXPECT_EQ(Pongs(pnodeBusy), std::vector<uint64_t>{});
+        }
+    }
+    ASSERT_TRUE(RunMessageCycle());
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{1});
+    EXPECT_EQ(Pongs(pnodeOther), std::vector<uint64_t>{2});
+
+    // A message larger than the bound is still handled, alone in its pass.
+    Frame(Concat({FrameMessage("padding", std::vector<unsigned char>(MAX_RECEIVED_BYTES_PER_PASS + 1, 0x42)),
+                  Ping(3)}));
+    EXPECT_EQ(Unread(pnode), Ping(3).size());
+    Frame({});
+    EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{3});
+}
+
 TEST_F(MessageFramingTest, TheCycleSkipsABusyPeerAndTheLonePeerIsTheTricklePeer)
 {
     // A queued transaction announcement waits for a trickle pass, so it shows the trickle flag.
