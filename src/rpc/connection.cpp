@@ -170,6 +170,12 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
     bool fFirst = true;
     // Worked out once: every request of the connection is checked against it.
     const uint256 hashAuthExpected = HttpAuthorizationDigest(options.strAuthExpected);
+    // The authorization value that last passed on this connection; wiped when the connection ends.
+    std::string strAuthPassed;
+    struct CAuthWiper {
+        std::string& str;
+        ~CAuthWiper() { WipeMemory(str.data(), str.size()); }
+    } authWiper{strAuthPassed};
     while (fKeepRunning && !fShuttingDown && !fStopping) {
         // A fresh connection owes its request at once; between requests it may rest longer. Once
         // the first byte is in, every pause counts against the request's deadline.
@@ -195,7 +201,7 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
             stream << BuildHttpReply(401, "", false) << std::flush;
             return;
         }
-        if (!CheckHttpAuthorization(mapHeaders, hashAuthExpected)) {
+        if (!CheckHttpAuthorization(mapHeaders, hashAuthExpected, strAuthPassed)) {
             WriteDebugLog("ThreadRPCServer incorrect password attempt from %s\n",
                           conn.PeerAddressToText().c_str());
             // Short passwords are guessable: slow the guessing down.

@@ -252,8 +252,9 @@ int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
         while (nValueEnd > nValueBegin && IsHttpSpace(strLine[nValueEnd - 1]))
             nValueEnd--;
         strName.assign(strLine, nNameBegin, nNameEnd - nNameBegin);
+        // ASCII letters only, as the names are: the same in every locale, and without a call a byte.
         for (char& c : strName)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string& strValue = mapHeadersOut[strName];
         strValue.assign(strLine, nValueBegin, nValueEnd - nValueBegin);
         if (strName == "content-length") nLength = LeadingInt64(strValue);
@@ -316,6 +317,23 @@ bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashA
     const uint256 hashGiven = HttpAuthorizationDigest(strUserPass);
     WipeMemory(strUserPass.data(), strUserPass.size());
     return CRYPTO_memcmp(hashGiven.begin(), hashAuthExpected.begin(), uint256::BYTES) == 0;
+}
+
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected,
+                            std::string& strPassed)
+{
+    auto mi = mapHeaders.find("authorization");
+    if (mi == mapHeaders.end()) return false;
+    const std::string& strAuth = mi->second;
+    // Compared in constant time too; only a client that has sent the right value on this
+    // connection could learn anything from the comparison's length.
+    if (!strPassed.empty() && strAuth.size() == strPassed.size() &&
+        CRYPTO_memcmp(strAuth.data(), strPassed.data(), strAuth.size()) == 0)
+        return true;
+    if (!CheckHttpAuthorization(mapHeaders, hashAuthExpected)) return false;
+    WipeMemory(strPassed.data(), strPassed.size());
+    strPassed = strAuth;
+    return true;
 }
 
 bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& strAuthExpected)

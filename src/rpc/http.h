@@ -66,6 +66,12 @@ bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const std::string& s
 // The same against the digest of the expected text (HttpAuthorizationDigest), which a server
 // works out once rather than on every request.
 bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected);
+// The same for the requests of one connection: strPassed is the header's value on the last of
+// them that passed (empty before any did). That value passes again without being decoded and
+// hashed once more; any other is checked in full and, when it passes, takes its place. The caller
+// wipes strPassed when the connection ends.
+bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected,
+                            std::string& strPassed);
 uint256 HttpAuthorizationDigest(const std::string& strUserPass);
 
 // The HTTP status of an error reply: 400 for -32600, 404 for -32601, 500 for every other code.

@@ -9,7 +9,6 @@
 #include "util/time.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/thread/mutex.hpp>
 
 #include <pthread.h>
 
@@ -38,11 +37,47 @@ std::atomic<FILE*> fileout{nullptr};
 // Whether the previous write to the file ended a line. Guarded by LogFileMutex.
 bool fStartedNewLine = true;
 
+// A mutex whose waiter spins a little before it sleeps: the log's mutex is held for a few
+// appends at a time, but taken by every thread that logs, often at once (each RPC call logs a
+// line), and a waiter put to sleep costs both threads a system call.
+class CLogFileMutex
+{
+public:
+    CLogFileMutex()
+    {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+        pthread_mutex_init(&mutex, &attr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    CLogFileMutex(const CLogFileMutex&) = delete;
+    CLogFileMutex& operator=(const CLogFileMutex&) = delete;
+
+    void lock() { pthread_mutex_lock(&mutex); }
+    void unlock() { pthread_mutex_unlock(&mutex); }
+    bool try_lock() { return pthread_mutex_trylock(&mutex) == 0; }
+
+private:
+    pthread_mutex_t mutex;
+};
+using CLogFileLock = std::unique_lock<CLogFileMutex>;
+
 // Guards the writes to the log file. Built on first use, so that a write from the static
 // initialisation of another file finds it; never destroyed, so that a write during exit does too.
-boost::mutex& LogFileMutex()
+CLogFileMutex& LogFileMutex()
 {
-    static boost::mutex* pmutex = new boost::mutex();
+    static CLogFileMutex* pmutex = new CLogFileMutex();
+    return *pmutex;
+}
+
+// Held while the file is written to, opened again or closed. Taken under LogFileMutex, which the
+// flusher thread then lets go while it writes, so that the writers of deferred text need not wait
+// for the file; every other write to the file still comes after the flusher's. Built and kept as
+// LogFileMutex.
+std::mutex& LogFileWriteMutex()
+{
+    static std::mutex* pmutex = new std::mutex();
     return *pmutex;
 }
 
@@ -106,7 +141,7 @@ constexpr size_t MAX_LOG_PENDING_BYTES = 65536;
 // Whether this process runs the flusher thread (a forked child does not). Guarded by LogFileMutex.
 bool fFlusherRunning = false;
 
-// Writes the pending text to the file. Under LogFileMutex.
+// Writes the pending text to the file. Under LogFileMutex and LogFileWriteMutex.
 void WritePendingLocked()
 {
     std::string& strPending = PendingText();
@@ -118,19 +153,32 @@ void WritePendingLocked()
 
 void WritePendingAtExit()
 {
-    boost::mutex::scoped_lock lock(LogFileMutex());
+    CLogFileLock lock(LogFileMutex());
+    std::lock_guard<std::mutex> lockWrite(LogFileWriteMutex());
     WritePendingLocked();
 }
 
 [[noreturn]] void ThreadFlushPendingText()
 {
-    boost::mutex::scoped_lock lock(LogFileMutex());
+    CLogFileLock lock(LogFileMutex());
+    std::string strOut;
     for (;;) {
         while (PendingText().empty())
             PendingTextAdded().wait(lock);
         // Lets the lines of a busy moment gather into one write.
         PendingTextAdded().wait_for(lock, LOG_PENDING_DELAY);
-        WritePendingLocked();
+        // Another write to the file may have taken it meanwhile.
+        if (PendingText().empty()) continue;
+        // The text is taken out (the buffers change places, so neither is allocated again) and
+        // written without LogFileMutex: new text can be added meanwhile.
+        strOut.clear();
+        strOut.swap(PendingText());
+        std::unique_lock<std::mutex> lockWrite(LogFileWriteMutex());
+        FILE* file = fileout.load();
+        lock.unlock();
+        if (file) fwrite(strOut.data(), 1, strOut.size(), file);
+        lockWrite.unlock();
+        lock.lock();
     }
 }
 
@@ -171,7 +219,7 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
     if (!fileout.load()) {
         boost::filesystem::path pathLog;
         if (!FindLogFilePath(pathLog)) return 0;
-        boost::mutex::scoped_lock lock(LogFileMutex());
+        CLogFileLock lock(LogFileMutex());
         if (!fileout.load()) {
             FILE* file = fopen(pathLog.string().c_str(), "a");
             if (!file) return 0;
@@ -185,8 +233,11 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
     boost::filesystem::path pathReopen;
     bool fReopen = fLogReopenRequested.load() && FindLogFilePath(pathReopen);
 
-    boost::mutex::scoped_lock lock(LogFileMutex());
+    CLogFileLock lock(LogFileMutex());
+    // Taken for whatever reaches the file; text that only joins the pending text goes without it.
+    std::unique_lock<std::mutex> lockWrite(LogFileWriteMutex(), std::defer_lock);
     if (fReopen && fLogReopenRequested.exchange(false)) {
+        lockWrite.lock();
         // What was written before the request belongs to the file as it was.
         WritePendingLocked();
         FILE* file = freopen(pathReopen.string().c_str(), "a", fileout.load());
@@ -202,7 +253,10 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
 
     std::string& strPending = PendingText();
     if (fDeferred && !StartFlusherLocked()) fDeferred = false;
-    if (!fDeferred) WritePendingLocked();
+    if (!fDeferred) {
+        if (!lockWrite.owns_lock()) lockWrite.lock();
+        WritePendingLocked();
+    }
     const bool fWasEmpty = strPending.empty();
     if (fLogWithTimestamps && fStartedNewLine) {
         const CClassicLocaleScope classic; // the same date in every locale, also for a plain text
@@ -217,6 +271,7 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
 
     strPending.append(pszText, nTextLen);
     if (strPending.size() > MAX_LOG_PENDING_BYTES) {
+        if (!lockWrite.owns_lock()) lockWrite.lock();
         WritePendingLocked();
     } else if (fWasEmpty) {
         lock.unlock();
@@ -321,7 +376,8 @@ bool LogError(const char* pszFormat, ...)
 
 void CloseDebugLogFile()
 {
-    boost::mutex::scoped_lock lock(LogFileMutex());
+    CLogFileLock lock(LogFileMutex());
+    std::lock_guard<std::mutex> lockWrite(LogFileWriteMutex());
     WritePendingLocked();
     FILE* file = fileout.exchange(nullptr);
     if (file) fclose(file);

@@ -253,6 +253,47 @@ TEST(HttpTest, AuthorizationComparesUserColonPassword)
     EXPECT_FALSE(CheckHttpAuthorization({}, "user:pw"));
 }
 
+TEST(HttpTest, ConnectionsLoginPassesAgainOnlyForTheValueThatPassed)
+{
+    // One connection's requests in order: the value remembered is always the last one that
+    // passed, and a remembered value never lets another one through.
+    const uint256 hashExpected = HttpAuthorizationDigest("user:pw");
+    const std::string strRight = "Basic " + BytesToBase64("user:pw");
+    const std::string strRightSpaced = "Basic  " + BytesToBase64("user:pw");
+    const std::string strWrong = "Basic " + BytesToBase64("user:px");
+    struct Step
+    {
+        std::string strHeader; // "-" for a request without the header
+        bool fAccepted;
+        std::string strRememberedAfter;
+    };
+    struct Case
+    {
+        const char* pszName;
+        std::vector<Step> vSteps;
+    } cases[] = {
+        {"the right value, again and again", {{strRight, true, strRight}, {strRight, true, strRight}}},
+        {"a wrong value first remembers nothing", {{strWrong, false, ""}, {strRight, true, strRight}}},
+        {"a wrong value after the right one", {{strRight, true, strRight}, {strWrong, false, strRight}}},
+        {"a wrong value of the same length", {{strRight, true, strRight}, {"Basic " + BytesToBase64("user:pX"), false, strRight}}},
+        {"no header after the right one", {{strRight, true, strRight}, {"-", false, strRight}}},
+        {"another right spelling takes its place",
+         {{strRight, true, strRight}, {strRightSpaced, true, strRightSpaced}, {strRight, true, strRight}}},
+        {"an empty value never passes", {{"", false, ""}, {strRight, true, strRight}, {"", false, strRight}}},
+    };
+    for (const Case& c : cases) {
+        std::string strPassed;
+        for (size_t i = 0; i < c.vSteps.size(); i++) {
+            const Step& step = c.vSteps[i];
+            CHttpHeaders mapHeaders;
+            if (step.strHeader != "-") mapHeaders["authorization"] = step.strHeader;
+            EXPECT_EQ(CheckHttpAuthorization(mapHeaders, hashExpected, strPassed), step.fAccepted)
+                << c.pszName << ", step " << i;
+            EXPECT_EQ(strPassed, step.strRememberedAfter) << c.pszName << ", step " << i;
+        }
+    }
+}
+
 TEST(HttpTest, ErrorRepliesTakeTheirStatusFromTheCode)
 {
     struct Case

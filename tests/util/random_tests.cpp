@@ -116,14 +116,18 @@ TEST(RandomTest, SystemStateIsMixedInAtMostEveryTenMinutes)
         return nCount;
     };
 
-    SetTimeOverride(1000000);
+    // Ahead of any earlier mixing in this process, by the real clock or by an earlier run of this
+    // test: each run starts at least ten minutes after the last one's latest time.
+    static int64_t nRun = 0;
+    const int64_t nBase = GetUnixTime() + 10000 * ++nRun;
+    SetTimeOverride(nBase);
     RandAddSeed();
     EXPECT_EQ(CountSeedLines(), 1u);
     RandAddSeed();
-    SetTimeOverride(1000000 + 599);
+    SetTimeOverride(nBase + 599);
     RandAddSeed();
     EXPECT_EQ(CountSeedLines(), 1u);
-    SetTimeOverride(1000000 + 600);
+    SetTimeOverride(nBase + 600);
     RandAddSeed();
     EXPECT_EQ(CountSeedLines(), 2u);
     SetTimeOverride(0);
