@@ -28,8 +28,11 @@ protected:
                                                      int nBucket, size_t nCount, uint32_t nStart = 0x01000000)
     {
         std::vector<CNetAddr> v;
-        for (uint32_t n = nStart; v.size() < nCount; n += 0x10000) // one address per /16
-            if (recipe::NewBucket(key, IPv4Addr(n + 1), source) == nBucket) v.push_back(IPv4Addr(n + 1));
+        // One address per /16, skipping the ranges the manager refuses (10/8, for one), which a
+        // search for a bucket of a random key may run into.
+        for (uint32_t n = nStart; v.size() < nCount; n += 0x10000)
+            if (IPv4Addr(n + 1).IsPubliclyRoutable() && recipe::NewBucket(key, IPv4Addr(n + 1), source) == nBucket)
+                v.push_back(IPv4Addr(n + 1));
         return v;
     }
 
@@ -39,7 +42,7 @@ protected:
     {
         std::vector<CService> v;
         for (uint32_t n = 0x01000001; v.size() < nCount; n += 0x100)
-            if (recipe::TriedBucket(key, CService(IPv4Addr(n), 33112)) == nBucket)
+            if (IPv4Addr(n).IsPubliclyRoutable() && recipe::TriedBucket(key, CService(IPv4Addr(n), 33112)) == nBucket)
                 v.push_back(CService(IPv4Addr(n), 33112));
         return v;
     }
