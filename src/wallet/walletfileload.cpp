@@ -7,7 +7,6 @@
 #include "wallet/walletdb.h"
 #include "wallet/walletflush.h"
 
-
 int CWallet::LoadWalletFile(bool& fFirstRun)
 {
     if (!fHasWalletFile) return LOAD_OK;

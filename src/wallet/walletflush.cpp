@@ -119,6 +119,18 @@ void AllowAnotherWalletFlushThread()
 
 namespace {
 
+void CountFlushThread()
+{
+    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+    nFlushThreadsRunning++;
+}
+
+void UncountFlushThread()
+{
+    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
+    if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
+}
+
 // The thread's body; the caller has counted it in nFlushThreadsRunning.
 void RunCountedFlushThread(const std::string& strWalletFile)
 {
@@ -131,14 +143,7 @@ void RunCountedFlushThread(const std::string& strWalletFile)
         ReportExceptionAndRethrow(nullptr, "ThreadFlushWalletFile()");
     }
     WriteDebugLog("ThreadFlushWalletFile exited\n");
-    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
-    if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
-}
-
-void CountFlushThread()
-{
-    std::lock_guard<std::mutex> lock(FlushThreadsMutex());
-    nFlushThreadsRunning++;
+    UncountFlushThread();
 }
 
 } // namespace
@@ -157,10 +162,7 @@ void StartWalletFlushThread(const std::string& strWalletFile)
     try {
         std::thread([&strWalletFile] { RunCountedFlushThread(strWalletFile); }).detach();
     } catch (const std::system_error& e) {
-        {
-            std::lock_guard<std::mutex> lock(FlushThreadsMutex());
-            if (--nFlushThreadsRunning == 0) FlushThreadsEnded().notify_all();
-        }
+        UncountFlushThread();
         WriteDebugLog("Error: CreateThread() returned %d\n", e.code().value());
     }
 }
