@@ -6,6 +6,9 @@
 
 #include "benchchainstate.h"
 
+#include "rpc/http.h"
+#include "rpc/jsonread.h"
+#include "rpc/messages.h"
 #include "rpc/server.h"
 #include "util/args.h"
 #include "util/strencodings.h"
@@ -28,6 +31,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -251,5 +255,42 @@ void BM_RpcAgainstPlainServer(benchmark::State& state)
     state.counters["plain_per_s"] = Median(vPlainRate);
 }
 BENCHMARK(BM_RpcAgainstPlainServer)->Arg(1)->Arg(8)->Iterations(11)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The parts of one call that run on the connection's thread before its reply is sent, each alone:
+// reading the request's head, parsing its body, and formatting the reply's body.
+const char* const pszBenchBody = "{\"method\":\"getblockcount\",\"params\":[],\"id\":1}";
+
+void BM_ReadRequestHead(benchmark::State& state)
+{
+    const std::string strHead = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " +
+                                BytesToBase64("bench:benchpassword") + "\r\nContent-Length: 46\r\n\r\n";
+    std::istringstream stream;
+    for (auto _ : state) {
+        stream.clear();
+        stream.str(strHead);
+        int nProto = 0;
+        CHttpHeaders mapHeaders;
+        ReadHttpStatusLine(stream, nProto);
+        benchmark::DoNotOptimize(ReadHttpHeaders(stream, mapHeaders));
+    }
+}
+BENCHMARK(BM_ReadRequestHead);
+
+void BM_ParseRequestBody(benchmark::State& state)
+{
+    const std::string strBody = pszBenchBody;
+    for (auto _ : state) {
+        CJsonValue value;
+        benchmark::DoNotOptimize(ParseJsonValue(strBody, value));
+    }
+}
+BENCHMARK(BM_ParseRequestBody);
+
+void BM_FormatReply(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatRPCReply(CJsonValue(91), CJsonValue(), CJsonValue(1)));
+}
+BENCHMARK(BM_FormatReply);
 
 } // namespace

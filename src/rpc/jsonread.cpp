@@ -1,15 +1,21 @@
 #include "rpc/jsonread.h"
 
+#include "util/lockedmemory.h"
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -38,10 +44,36 @@ bool IsBelowOne(const std::string& str)
     return nOrder < 0;
 }
 
+// The reader's own stack holds each text as it is read, passphrases too: its memory is wiped
+// before it goes back.
+class CWipingAllocator
+{
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(size_t nSize) { return nSize ? std::malloc(nSize) : nullptr; }
+    void* Realloc(void* pOld, size_t nOldSize, size_t nNewSize)
+    {
+        void* pNew = Malloc(nNewSize);
+        if (pOld) {
+            if (pNew) std::memcpy(pNew, pOld, std::min(nOldSize, nNewSize));
+            Free(pOld);
+        }
+        return pNew;
+    }
+    static void Free(void* p)
+    {
+        if (!p) return;
+        WipeMemory(p, malloc_usable_size(p));
+        std::free(p);
+    }
+};
+
 // Builds the value from the reader's events with a stack of open containers.
 class CValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CValueBuilder>
 {
 public:
+    CValueBuilder() { vOpen.reserve(4); }
+
     CJsonValue valueRoot;
 
     bool Null() { return Add(CJsonValue()); }
@@ -89,7 +121,13 @@ public:
         vOpen.back().strKey.assign(psz, nLength);
         return true;
     }
-    bool StartObject() { return Open(CJsonValue::EmptyObject()); }
+    bool StartObject()
+    {
+        // Room for the members of a request (method, params, id and a version) at once.
+        CJsonObject members;
+        members.reserve(4);
+        return Open(CJsonValue(std::move(members)));
+    }
     bool EndObject(rapidjson::SizeType) { return Close(); }
     bool StartArray() { return Open(CJsonValue::EmptyArray()); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
@@ -136,7 +174,8 @@ private:
 size_t ReadFirstValue(const std::string& strText, CJsonValue& valueOut)
 {
     CValueBuilder builder;
-    rapidjson::Reader reader;
+    CWipingAllocator allocator;
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, CWipingAllocator> reader(&allocator);
     // The text is handed over with its length, so a zero byte inside it is an error, not its end.
     rapidjson::MemoryStream is(strText.data(), strText.size());
     constexpr unsigned nFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |

@@ -23,71 +23,85 @@ const char* JsonTypeName(JsonValueType type)
     return "null";
 }
 
+CJsonValue::CJsonValue(const CJsonValue& other) = default;
+CJsonValue::CJsonValue(CJsonValue&& other) noexcept = default;
+CJsonValue& CJsonValue::operator=(const CJsonValue& other) = default;
+CJsonValue& CJsonValue::operator=(CJsonValue&& other) noexcept = default;
+CJsonValue::~CJsonValue() = default;
+
 void CJsonValue::ThrowTypeError(JsonValueType typeWanted) const
 {
-    throw std::runtime_error(std::string("value is type ") + JsonTypeName(typeValue) + ", expected " +
+    throw std::runtime_error(std::string("value is type ") + JsonTypeName(type()) + ", expected " +
                              JsonTypeName(typeWanted));
 }
 
 const std::string& CJsonValue::GetStr() const
 {
-    if (typeValue != JSON_STR) ThrowTypeError(JSON_STR);
-    return strValue;
+    const std::string* pstr = std::get_if<std::string>(&content);
+    if (!pstr) ThrowTypeError(JSON_STR);
+    return *pstr;
 }
 
 int CJsonValue::GetInt() const
 {
-    if (typeValue != JSON_INT) ThrowTypeError(JSON_INT);
-    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(nInt)));
+    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(GetInt64())));
 }
 
 int64_t CJsonValue::GetInt64() const
 {
-    if (typeValue != JSON_INT) ThrowTypeError(JSON_INT);
-    return nInt;
+    const int64_t* pn = std::get_if<int64_t>(&content);
+    if (!pn) ThrowTypeError(JSON_INT);
+    return *pn;
 }
 
 double CJsonValue::GetReal() const
 {
-    if (typeValue == JSON_INT) return static_cast<double>(nInt);
-    if (typeValue != JSON_REAL) ThrowTypeError(JSON_REAL);
-    return dReal;
+    if (const int64_t* pn = std::get_if<int64_t>(&content)) return static_cast<double>(*pn);
+    const double* pd = std::get_if<double>(&content);
+    if (!pd) ThrowTypeError(JSON_REAL);
+    return *pd;
 }
 
 bool CJsonValue::GetBool() const
 {
-    if (typeValue != JSON_BOOL) ThrowTypeError(JSON_BOOL);
-    return fBool;
+    const bool* pf = std::get_if<bool>(&content);
+    if (!pf) ThrowTypeError(JSON_BOOL);
+    return *pf;
 }
 
 const CJsonObject& CJsonValue::GetObj() const
 {
-    if (typeValue != JSON_OBJ) ThrowTypeError(JSON_OBJ);
-    return vObject;
+    const CJsonObject* p = std::get_if<CJsonObject>(&content);
+    if (!p) ThrowTypeError(JSON_OBJ);
+    return *p;
 }
 
 const CJsonArray& CJsonValue::GetArray() const
 {
-    if (typeValue != JSON_ARRAY) ThrowTypeError(JSON_ARRAY);
-    return vArray;
+    const CJsonArray* p = std::get_if<CJsonArray>(&content);
+    if (!p) ThrowTypeError(JSON_ARRAY);
+    return *p;
 }
 
 CJsonObject& CJsonValue::GetObj()
 {
-    if (typeValue != JSON_OBJ) ThrowTypeError(JSON_OBJ);
-    return vObject;
+    CJsonObject* p = std::get_if<CJsonObject>(&content);
+    if (!p) ThrowTypeError(JSON_OBJ);
+    return *p;
 }
 
 CJsonArray& CJsonValue::GetArray()
 {
-    if (typeValue != JSON_ARRAY) ThrowTypeError(JSON_ARRAY);
-    return vArray;
+    CJsonArray* p = std::get_if<CJsonArray>(&content);
+    if (!p) ThrowTypeError(JSON_ARRAY);
+    return *p;
 }
 
 const CJsonValue* CJsonValue::FindMember(const std::string& strName) const
 {
-    if (typeValue != JSON_OBJ) return nullptr;
-    for (const CJsonMember& member : vObject)
+    const CJsonObject* pobj = std::get_if<CJsonObject>(&content);
+    if (!pobj) return nullptr;
+    for (const CJsonMember& member : *pobj)
         if (member.first == strName) return &member.second;
     return nullptr;
 }
@@ -110,22 +124,6 @@ void CJsonValue::PushBack(CJsonValue value)
 
 bool operator==(const CJsonValue& a, const CJsonValue& b)
 {
-    if (a.typeValue != b.typeValue) return false;
-    switch (a.typeValue) {
-    case JSON_OBJ:
-        return a.vObject == b.vObject;
-    case JSON_ARRAY:
-        return a.vArray == b.vArray;
-    case JSON_STR:
-        return a.strValue == b.strValue;
-    case JSON_BOOL:
-        return a.fBool == b.fBool;
-    case JSON_INT:
-        return a.nInt == b.nInt;
-    case JSON_REAL:
-        return a.dReal == b.dReal;
-    case JSON_NULL:
-        return true;
-    }
-    return false;
+    // Same alternative and equal content; ints and reals are apart, as their types are.
+    return a.content == b.content;
 }

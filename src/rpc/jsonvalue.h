@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // The value types, numbered as the RPC messages number them.
@@ -32,27 +33,39 @@ using CJsonObject = std::vector<CJsonMember>;
 class CJsonValue
 {
 public:
-    CJsonValue() : typeValue(JSON_NULL) {}
-    CJsonValue(std::nullptr_t) : typeValue(JSON_NULL) {}
-    CJsonValue(bool fValue) : typeValue(JSON_BOOL), fBool(fValue) {}
-    CJsonValue(int nValue) : typeValue(JSON_INT), nInt(nValue) {}
-    CJsonValue(unsigned int nValue) : typeValue(JSON_INT), nInt(nValue) {}
-    CJsonValue(long nValue) : typeValue(JSON_INT), nInt(nValue) {}
-    CJsonValue(long long nValue) : typeValue(JSON_INT), nInt(nValue) {}
-    CJsonValue(unsigned long nValue) : typeValue(JSON_INT), nInt(static_cast<int64_t>(nValue)) {}
-    CJsonValue(unsigned long long nValue) : typeValue(JSON_INT), nInt(static_cast<int64_t>(nValue)) {}
-    CJsonValue(double dValue) : typeValue(JSON_REAL), dReal(dValue) {}
-    CJsonValue(const char* psz) : typeValue(JSON_STR), strValue(psz) {}
-    CJsonValue(std::string str) : typeValue(JSON_STR), strValue(std::move(str)) {}
-    CJsonValue(CJsonArray arr) : typeValue(JSON_ARRAY), vArray(std::move(arr)) {}
-    CJsonValue(CJsonObject obj) : typeValue(JSON_OBJ), vObject(std::move(obj)) {}
+    CJsonValue() = default;
+    CJsonValue(std::nullptr_t) {}
+    CJsonValue(bool fValue) : content(fValue) {}
+    CJsonValue(int nValue) : content(int64_t{nValue}) {}
+    CJsonValue(unsigned int nValue) : content(int64_t{nValue}) {}
+    CJsonValue(long nValue) : content(int64_t{nValue}) {}
+    CJsonValue(long long nValue) : content(int64_t{nValue}) {}
+    CJsonValue(unsigned long nValue) : content(static_cast<int64_t>(nValue)) {}
+    CJsonValue(unsigned long long nValue) : content(static_cast<int64_t>(nValue)) {}
+    CJsonValue(double dValue) : content(dValue) {}
+    CJsonValue(const char* psz) : content(std::string(psz)) {}
+    CJsonValue(std::string str) : content(std::move(str)) {}
+    CJsonValue(CJsonArray arr) : content(std::move(arr)) {}
+    CJsonValue(CJsonObject obj) : content(std::move(obj)) {}
+
+    // Out of line: the compiler's view of the inlined alternatives gives false warnings of
+    // uninitialised reads at the callers.
+    CJsonValue(const CJsonValue& other);
+    CJsonValue(CJsonValue&& other) noexcept;
+    CJsonValue& operator=(const CJsonValue& other);
+    CJsonValue& operator=(CJsonValue&& other) noexcept;
+    ~CJsonValue();
 
     // An empty object or array.
     static CJsonValue EmptyObject() { return CJsonValue(CJsonObject()); }
     static CJsonValue EmptyArray() { return CJsonValue(CJsonArray()); }
 
-    JsonValueType type() const { return typeValue; }
-    bool IsNull() const { return typeValue == JSON_NULL; }
+    JsonValueType type() const
+    {
+        // A value left empty by a failed assignment reads as null.
+        return content.valueless_by_exception() ? JSON_NULL : TYPE_OF_INDEX[content.index()];
+    }
+    bool IsNull() const { return std::holds_alternative<std::monostate>(content); }
 
     // Typed accessors. Each returns the value when it has the wanted type (the real accessor also
     // takes an int and converts it; GetInt keeps the low 32 bits of the int) and otherwise throws
@@ -85,13 +98,12 @@ public:
 private:
     [[noreturn]] void ThrowTypeError(JsonValueType typeWanted) const;
 
-    JsonValueType typeValue;
-    bool fBool = false;
-    int64_t nInt = 0;
-    double dReal = 0.0;
-    std::string strValue;
-    CJsonArray vArray;
-    CJsonObject vObject;
+    // Only what the type holds: a value is moved, copied and freed as that one alternative (the
+    // parser and the replies move many of them).
+    using Content = std::variant<std::monostate, bool, int64_t, double, std::string, CJsonArray, CJsonObject>;
+    static constexpr JsonValueType TYPE_OF_INDEX[] = {JSON_NULL, JSON_BOOL, JSON_INT, JSON_REAL,
+                                                      JSON_STR,  JSON_ARRAY, JSON_OBJ};
+    Content content;
 };
 
 #endif // SOLVENAR_RPC_JSONVALUE_H
