@@ -13,6 +13,7 @@
 #include <charconv>
 #include <ctime>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -63,7 +64,7 @@ std::string Trim(const std::string& str)
 
 // The decimal number at the start of the text (after white space and one sign), saturated at the
 // int64 bounds; 0 when it starts with no number.
-int64_t LeadingInt64(const std::string& str)
+int64_t LeadingInt64(std::string_view str)
 {
     size_t i = 0;
     while (i < str.size() && IsHttpSpace(str[i]))
@@ -83,33 +84,40 @@ int64_t LeadingInt64(const std::string& str)
     return fNegative ? -n : n;
 }
 
-// One line up to a line feed (dropped); a carriage return before it stays. False when the stream
-// ended before anything was read, or the line grew past the bound (the stream is then failed). The
-// bytes are taken from the stream's buffer directly: a formatted read per byte costs a sentry each.
-bool ReadLine(std::istream& stream, std::string& strLine)
+// The bytes of the lines read into it, wiped when it goes: a login line passes through.
+struct CLineBuffer
 {
-    strLine.clear();
-    std::streambuf* psb = stream.rdbuf();
-    if (!stream.good() || psb == nullptr) {
+    CLineBuffer() = default;
+    CLineBuffer(const CLineBuffer&) = delete;
+    CLineBuffer& operator=(const CLineBuffer&) = delete;
+    ~CLineBuffer() { WipeMemory(data, nUsed); }
+
+    char data[MAX_HTTP_LINE_SIZE + 1];
+    size_t nUsed = 0; // the most bytes a line has taken
+};
+
+// One line up to a line feed (dropped), as a view into the buffer until its next line; a carriage
+// return before the feed stays. False when the stream ended before anything was read, or the line
+// grew past the bound (the stream is then failed); a line the stream's end cuts short is returned
+// with the stream failed. getline takes the bytes from the stream's buffer a run at a time.
+bool ReadLine(std::istream& stream, CLineBuffer& buffer, std::string_view& line)
+{
+    line = std::string_view();
+    if (!stream.good() || stream.rdbuf() == nullptr) {
         stream.setstate(std::ios::failbit);
         return false;
     }
-    bool fAny = false;
-    for (;;) {
-        const int c = psb->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            stream.setstate(std::ios::eofbit | std::ios::failbit);
-            return fAny;
-        }
-        fAny = true;
-        if (c == '\n') return true;
-        if (strLine.size() >= MAX_HTTP_LINE_SIZE) {
-            stream.setstate(std::ios::failbit);
-            strLine.clear();
-            return false;
-        }
-        strLine.push_back(static_cast<char>(c));
+    stream.getline(buffer.data, sizeof(buffer.data), '\n');
+    const size_t nTaken = static_cast<size_t>(stream.gcount());
+    buffer.nUsed = std::max(buffer.nUsed, std::min(nTaken, sizeof(buffer.data)));
+    if (stream.eof()) {
+        stream.setstate(std::ios::failbit);
+        line = std::string_view(buffer.data, nTaken);
+        return nTaken > 0;
     }
+    if (stream.fail()) return false;
+    line = std::string_view(buffer.data, nTaken - 1); // without the line feed
+    return true;
 }
 
 } // namespace
@@ -205,19 +213,20 @@ std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAl
 
 int ReadHttpStatusLine(std::istream& stream, int& nProtoOut)
 {
-    std::string strLine;
-    ReadLine(stream, strLine);
+    CLineBuffer buffer;
+    std::string_view line;
+    ReadLine(stream, buffer, line);
     // The words are the parts between single spaces: two words or more when there is a space.
-    const size_t nFirstSpace = strLine.find(' ');
-    if (nFirstSpace == std::string::npos) return 500;
-    const size_t nSecondEnd = std::min(strLine.find(' ', nFirstSpace + 1), strLine.size());
+    const size_t nFirstSpace = line.find(' ');
+    if (nFirstSpace == std::string_view::npos) return 500;
+    const size_t nSecondEnd = std::min(line.find(' ', nFirstSpace + 1), line.size());
     nProtoOut = 0;
-    size_t nPos = strLine.find("HTTP/1.");
-    if (nPos != std::string::npos) {
-        int64_t nProto = LeadingInt64(strLine.substr(nPos + 7));
+    size_t nPos = line.find("HTTP/1.");
+    if (nPos != std::string_view::npos) {
+        int64_t nProto = LeadingInt64(line.substr(nPos + 7));
         nProtoOut = static_cast<int>(std::clamp<int64_t>(nProto, 0, 1000));
     }
-    return static_cast<int>(std::clamp<int64_t>(LeadingInt64(strLine.substr(nFirstSpace + 1, nSecondEnd - nFirstSpace - 1)),
+    return static_cast<int>(std::clamp<int64_t>(LeadingInt64(line.substr(nFirstSpace + 1, nSecondEnd - nFirstSpace - 1)),
                                                 std::numeric_limits<int>::min(),
                                                 std::numeric_limits<int>::max()));
 }
@@ -225,38 +234,39 @@ int ReadHttpStatusLine(std::istream& stream, int& nProtoOut)
 int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
 {
     int64_t nLength = 0;
-    std::string strLine, strName;
-    strLine.reserve(128);
+    CLineBuffer buffer;
+    std::string_view line;
+    std::string strName;
     for (size_t nLines = 0;; nLines++) {
-        if (!ReadLine(stream, strLine) && stream.fail() && !stream.eof()) {
+        if (!ReadLine(stream, buffer, line) && stream.fail() && !stream.eof()) {
             mapHeadersOut.clear();
             return 0;
         }
-        if (strLine.empty() || strLine == "\r") break;
+        if (line.empty() || line == "\r") break;
         if (nLines >= MAX_HTTP_HEADER_LINES) {
             stream.setstate(std::ios::failbit);
             mapHeadersOut.clear();
             return 0;
         }
-        size_t nColon = strLine.find(':');
-        if (nColon == std::string::npos) continue;
+        size_t nColon = line.find(':');
+        if (nColon == std::string_view::npos) continue;
         // Trimmed in place: no copies of the line's parts.
         size_t nNameBegin = 0, nNameEnd = nColon;
-        while (nNameBegin < nNameEnd && IsHttpSpace(strLine[nNameBegin]))
+        while (nNameBegin < nNameEnd && IsHttpSpace(line[nNameBegin]))
             nNameBegin++;
-        while (nNameEnd > nNameBegin && IsHttpSpace(strLine[nNameEnd - 1]))
+        while (nNameEnd > nNameBegin && IsHttpSpace(line[nNameEnd - 1]))
             nNameEnd--;
-        size_t nValueBegin = nColon + 1, nValueEnd = strLine.size();
-        while (nValueBegin < nValueEnd && IsHttpSpace(strLine[nValueBegin]))
+        size_t nValueBegin = nColon + 1, nValueEnd = line.size();
+        while (nValueBegin < nValueEnd && IsHttpSpace(line[nValueBegin]))
             nValueBegin++;
-        while (nValueEnd > nValueBegin && IsHttpSpace(strLine[nValueEnd - 1]))
+        while (nValueEnd > nValueBegin && IsHttpSpace(line[nValueEnd - 1]))
             nValueEnd--;
-        strName.assign(strLine, nNameBegin, nNameEnd - nNameBegin);
+        strName.assign(line.data() + nNameBegin, nNameEnd - nNameBegin);
         // ASCII letters only, as the names are: the same in every locale, and without a call a byte.
         for (char& c : strName)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string& strValue = mapHeadersOut[strName];
-        strValue.assign(strLine, nValueBegin, nValueEnd - nValueBegin);
+        strValue.assign(line.data() + nValueBegin, nValueEnd - nValueBegin);
         if (strName == "content-length") nLength = LeadingInt64(strValue);
     }
     return nLength;
