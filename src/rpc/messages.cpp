@@ -3,6 +3,10 @@
 #include "rpc/jsonwrite.h"
 #include "util/log.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 CJsonValue MakeRPCError(int nCode, const std::string& strMessage)
 {
     CJsonValue error = CJsonValue::EmptyObject();
@@ -38,6 +42,35 @@ std::string FormatRPCReply(const CJsonValue& result, const CJsonValue& error, co
     return str;
 }
 
+namespace {
+
+// "ThreadRPCServer method=<name>", the name escaped as inside a JSON text. Put together and
+// written as it is: this line is written on nearly every call. A short name of printable ASCII
+// without quote or backslash, as every command's is, escapes to itself and goes through a buffer
+// on the stack.
+void LogMethodLine(const std::string& strMethod)
+{
+    static constexpr std::string_view PREFIX = "ThreadRPCServer method=";
+    char buf[128];
+    const bool fPlain = strMethod.size() < sizeof(buf) - PREFIX.size() &&
+                        std::all_of(strMethod.begin(), strMethod.end(), [](char c) {
+                            return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+                        });
+    if (fPlain) {
+        std::memcpy(buf, PREFIX.data(), PREFIX.size());
+        std::memcpy(buf + PREFIX.size(), strMethod.data(), strMethod.size());
+        buf[PREFIX.size() + strMethod.size()] = '\n';
+        WriteDebugLogText(std::string_view(buf, PREFIX.size() + strMethod.size() + 1));
+        return;
+    }
+    std::string strLine = std::string(PREFIX) + QuoteJsonText(strMethod);
+    strLine.back() = '\n';                 // in place of the closing quote
+    strLine.erase(PREFIX.size(), 1);      // the opening quote
+    WriteDebugLogText(strLine);
+}
+
+} // namespace
+
 void CRPCRequest::Parse(const CJsonValue& valRequest)
 {
     if (valRequest.type() != JSON_OBJ) throw MakeRPCError(RPC_INVALID_REQUEST, "Invalid Request object");
@@ -49,13 +82,7 @@ void CRPCRequest::Parse(const CJsonValue& valRequest)
     if (pmethod->type() != JSON_STR) throw MakeRPCError(RPC_INVALID_REQUEST, "Method must be a string");
     method = pmethod->GetStr();
     // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
-    if (method != "getwork" && method != "getblocktemplate") {
-        // Put together and written as it is: this line is written on nearly every call.
-        std::string strLine = "ThreadRPCServer method=" + QuoteJsonText(method);
-        strLine.back() = '\n'; // in place of the closing quote
-        strLine.erase(23, 1);   // the opening quote
-        WriteDebugLogText(strLine);
-    }
+    if (method != "getwork" && method != "getblocktemplate") LogMethodLine(method);
 
     const CJsonValue* pparams = valRequest.FindMember("params");
     if (pparams && pparams->type() == JSON_ARRAY)

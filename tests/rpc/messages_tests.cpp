@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,9 +76,10 @@ TEST(MessagesTest, LogsEveryMethodButTheTwoMiningOnesEscaped)
 {
     struct Case
     {
-        const char* pszMethod;
-        const char* pszLine; // empty when nothing is logged
-    } cases[] = {
+        std::string strMethod;
+        std::string strLine; // empty when nothing is logged
+    };
+    std::vector<Case> vCases = {
         {"getwork", ""},
         {"getblocktemplate", ""},
         {"getworkex", "ThreadRPCServer method=getworkex\n"},
@@ -86,14 +88,22 @@ TEST(MessagesTest, LogsEveryMethodButTheTwoMiningOnesEscaped)
         {"a\nERROR: forged", "ThreadRPCServer method=a\\nERROR: forged\n"},
         {"a%sb%n", "ThreadRPCServer method=a%sb%n\n"},
         {"", "ThreadRPCServer method=\n"},
+        {"a\"b\\c\x7f", "ThreadRPCServer method=a\\\"b\\\\c\\u007F\n"},
+        {"caf\xc3\xa9\xff", "ThreadRPCServer method=caf\xc3\xa9\\u00FF\n"},
     };
-    for (const Case& c : cases) {
+    // Names about as long as the short-name buffer, on both sides of its bound, plain and not.
+    for (size_t nLength : {103, 104, 105, 200}) {
+        const std::string strName(nLength, 'm');
+        vCases.push_back({strName + "x", "ThreadRPCServer method=" + strName + "x\n"});
+        vCases.push_back({strName + "\t", "ThreadRPCServer method=" + strName + "\\t\n"});
+    }
+    for (const Case& c : vCases) {
         CJsonValue obj = CJsonValue::EmptyObject();
-        obj.PushMember("method", c.pszMethod);
+        obj.PushMember("method", c.strMethod);
         std::string strLog = CaptureDebugLog([&] {
             CRPCRequest request;
             request.Parse(obj);
         });
-        EXPECT_EQ(strLog, c.pszLine);
+        EXPECT_EQ(strLog, c.strLine);
     }
 }
