@@ -150,6 +150,21 @@ TEST(JsonReadTest, NumbersAndTexts)
     EXPECT_EQ(Parse("\"\\u00e9\\n\"").GetStr(), "\xc3\xa9\n");
     EXPECT_EQ(Parse("\"\xc3\xa9\"").GetStr(), "\xc3\xa9");
     EXPECT_EQ(Parse("\"a\\u0000b\"").GetStr(), std::string("a\0b", 3));
+    // Texts far longer than the reader's first stack, whose growth copies what it holds, in an
+    // object whose members outgrow the room made for them at first.
+    std::string strLong;
+    for (int i = 0; i < 20000; i++)
+        strLong += static_cast<char>('a' + i % 26);
+    std::string strDoc = "{";
+    for (int i = 0; i < 9; i++)
+        strDoc += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\":\"" + strLong + "\\n\"";
+    strDoc += "}";
+    const CJsonValue doc = Parse(strDoc);
+    ASSERT_EQ(doc.GetObj().size(), 9u);
+    for (int i = 0; i < 9; i++) {
+        EXPECT_EQ(doc.GetObj()[i].first, "k" + std::to_string(i));
+        EXPECT_EQ(doc.GetObj()[i].second.GetStr(), strLong + "\n");
+    }
 }
 
 // Reals convert correctly rounded, including those whose digits are all zero (the reader's own
