@@ -136,8 +136,12 @@ std::condition_variable_any& PendingTextAdded()
     return *pcond;
 }
 constexpr auto LOG_PENDING_DELAY = std::chrono::milliseconds(10);
-// More pending text than this is written out at once.
+// More pending text than this has the flusher write it at once, without waiting out the delay.
 constexpr size_t MAX_LOG_PENDING_BYTES = 65536;
+// More than this, when the flusher falls behind (a slow disk), is written by the writer itself:
+// the pending text stays bounded. Below it no writer waits for the file, which a busy RPC server's
+// threads, each logging every call, would otherwise all do behind the one that writes.
+constexpr size_t MAX_LOG_PENDING_BYTES_UNWRITTEN = 16 * MAX_LOG_PENDING_BYTES;
 // Whether this process runs the flusher thread (a forked child does not). Guarded by LogFileMutex.
 bool fFlusherRunning = false;
 
@@ -165,8 +169,11 @@ void WritePendingAtExit()
     for (;;) {
         while (PendingText().empty())
             PendingTextAdded().wait(lock);
-        // Lets the lines of a busy moment gather into one write.
-        PendingTextAdded().wait_for(lock, LOG_PENDING_DELAY);
+        // Lets the lines of a busy moment gather into one write, unless they are many already.
+        const auto timeWrite = std::chrono::steady_clock::now() + LOG_PENDING_DELAY;
+        while (PendingText().size() <= MAX_LOG_PENDING_BYTES &&
+               PendingTextAdded().wait_until(lock, timeWrite) == std::cv_status::no_timeout) {
+        }
         // Another write to the file may have taken it meanwhile.
         if (PendingText().empty()) continue;
         // The text is taken out (the buffers change places, so neither is allocated again) and
@@ -269,11 +276,12 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
     if (nTextLen > 0) fStartedNewLine = pszText[nTextLen - 1] == '\n';
     if (!fDeferred) return write(file);
 
+    const size_t nBefore = strPending.size();
     strPending.append(pszText, nTextLen);
-    if (strPending.size() > MAX_LOG_PENDING_BYTES) {
+    if (strPending.size() > MAX_LOG_PENDING_BYTES_UNWRITTEN) {
         if (!lockWrite.owns_lock()) lockWrite.lock();
         WritePendingLocked();
-    } else if (fWasEmpty) {
+    } else if (fWasEmpty || (nBefore <= MAX_LOG_PENDING_BYTES && strPending.size() > MAX_LOG_PENDING_BYTES)) {
         lock.unlock();
         PendingTextAdded().notify_one();
     }

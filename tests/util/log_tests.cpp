@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -136,6 +137,45 @@ TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\nat exit\n");
+}
+
+TEST_F(LogTest, PlainTextOfManyThreadsArrivesWholeAndInEachThreadsOrder)
+{
+    // Megabytes of lines from threads at once: more than the flusher lets gather, and more than
+    // the writers let wait for it when it falls behind.
+    const int nThreads = 4;
+    const int nLinesEach = 40000;
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < nThreads; t++)
+        vThreads.emplace_back([t] {
+            for (int i = 0; i < nLinesEach; i++)
+                WriteDebugLogText("thread " + std::to_string(t) + " line " + std::to_string(i) + " of text\n");
+        });
+    for (std::thread& thread : vThreads)
+        thread.join();
+    size_t nExpected = 0;
+    for (int t = 0; t < nThreads; t++)
+        for (int i = 0; i < nLinesEach; i++)
+            nExpected += ("thread " + std::to_string(t) + " line " + std::to_string(i) + " of text\n").size();
+    // Nothing else writes: the flusher brings the rest in unasked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LogText().size() < nExpected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const std::string strText = LogText();
+    ASSERT_EQ(strText.size(), nExpected);
+    std::istringstream lines(strText);
+    std::string strLine;
+    std::vector<int> vNext(nThreads, 0);
+    while (std::getline(lines, strLine)) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(strLine.c_str(), "thread %d line %d of text", &t, &i), 2) << strLine;
+        ASSERT_TRUE(t >= 0 && t < nThreads) << strLine;
+        ASSERT_EQ(i, vNext[t]) << strLine;
+        vNext[t]++;
+    }
+    for (int t = 0; t < nThreads; t++)
+        EXPECT_EQ(vNext[t], nLinesEach);
 }
 
 TEST_F(LogTest, WritesReachTheFileAtOnce)
