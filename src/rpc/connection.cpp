@@ -137,11 +137,9 @@ private:
     CRPCRequest& request;
 };
 
-// The reply text of one request body; throws the error object of a failure.
-std::string ExecuteBody(const std::string& strBody, CRPCRequest& request)
+// The reply text of one request body, parsed into valRequest; throws the error object of a failure.
+std::string ExecuteBody(const std::string& strBody, CJsonValue& valRequest, CRPCRequest& request)
 {
-    CJsonValue valRequest;
-    CRequestWiper wiper(valRequest, request);
     if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
     if (valRequest.type() == JSON_OBJ) {
         request.Parse(valRequest);
@@ -227,10 +225,13 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
             ~CAnswering() { conn.EndRequest(); }
         } answering{conn};
         CRPCRequest request;
+        // The parsed request is wiped and freed once the reply is on its way.
+        CJsonValue valRequest;
+        CRequestWiper wiper(valRequest, request);
         // A call may take long; its reply is written under the request's deadline again.
         conn.AllowSilence(std::chrono::milliseconds(0));
         try {
-            std::string strReply = ExecuteBody(strBody, request);
+            std::string strReply = ExecuteBody(strBody, valRequest, request);
             WipeMemory(strBody.data(), strBody.size());
             conn.AllowSilence(options.requestTimeout);
             stream << BuildHttpReply(200, strReply, fKeepRunning) << std::flush;

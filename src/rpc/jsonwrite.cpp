@@ -172,6 +172,11 @@ std::string WriteJson(const CJsonValue& value, bool fIndent)
     return strOut;
 }
 
+void AppendJson(std::string& strOut, const CJsonValue& value)
+{
+    AppendValue(strOut, value, false, 0);
+}
+
 std::string QuoteJsonText(const std::string& str)
 {
     std::string strOut;

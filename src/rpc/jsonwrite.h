@@ -18,6 +18,8 @@
 // The value as JSON text, compact, or with fIndent on several lines indented by four spaces.
 std::string WriteJson(const CJsonValue& value, bool fIndent = false);
 
+// The same compact text, appended to strOut.
+void AppendJson(std::string& strOut, const CJsonValue& value);
 // The text as a JSON string literal, quotes included.
 std::string QuoteJsonText(const std::string& str);
 

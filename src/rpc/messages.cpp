@@ -31,13 +31,19 @@ std::string FormatReplyText(const CJsonValue& value)
 
 std::string FormatRPCReply(const CJsonValue& result, const CJsonValue& error, const CJsonValue& id)
 {
-    // The text of MakeRPCReply's object, written without building it (every call's reply).
-    std::string str = "{\"result\":";
-    str += error.IsNull() ? WriteJson(result) : std::string("null");
+    // The text of MakeRPCReply's object, written without building it (every call's reply), in one
+    // string with room for a short reply.
+    std::string str;
+    str.reserve(64);
+    str += "{\"result\":";
+    if (error.IsNull())
+        AppendJson(str, result);
+    else
+        str += "null";
     str += ",\"error\":";
-    str += WriteJson(error);
+    AppendJson(str, error);
     str += ",\"id\":";
-    str += WriteJson(id);
+    AppendJson(str, id);
     str += "}\n";
     return str;
 }
