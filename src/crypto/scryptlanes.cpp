@@ -202,8 +202,9 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void RunCoreAvx512(__m256i X[32
 // operation on whole rows and a rotation of the words inside three rows turns the rows into those
 // of the row round (and back):
 //   row 0: words 0 5 10 15, row 1: 4 9 14 3, row 2: 8 13 2 7, row 3: 12 1 6 11.
-// AVX2_PAIRS pairs run interleaved, step by step, so that their independent chains of dependent
-// operations fill the vector units. Each pair has a scratchpad of its own (1024 blocks of 8 rows of
+// AVX2_PAIRS pairs run interleaved, round by round, so that their independent chains of dependent
+// operations fill the vector units; in the first loop of ROMix each pair is a few rounds behind the
+// one before (see ScryptRomixPairsAvx2). Each pair has a scratchpad of its own (1024 blocks of 8 rows of
 // 32 bytes, the rows as they are in the vectors): storing a row is one store, with no extraction of
 // its halves, and reading one is a blend of two rows, which takes none of the shuffle units the
 // rounds are bound by (measured faster than a scratchpad per hash with 128-bit halves, whose reads
@@ -262,39 +263,154 @@ __attribute__((target("avx2"), always_inline)) inline void Salsa208XorPairs(__m2
     }
 }
 
+// The phase of pair p of n in the staggered ROMix: the round of a BlockMix (of 16) at which the pair
+// starts each of its iterations, spread evenly.
+constexpr int PairPhase(int n, int p)
+{
+    return (16 * p + n / 2) / n;
+}
+
+// The blocks of pair p that its two hashes read next: word 16 of each hash, the first of the second
+// half, is the first word of row 4.
+template <int N>
+__attribute__((target("avx2"), always_inline)) inline void PairsBlocks(__m256i (*X)[8], const __m256i* V, int p,
+                                                                       const char** pLow, const char** pHigh)
+{
+    const __m256i x4 = X[p][4];
+    const uint32_t jLow = static_cast<uint32_t>(_mm256_cvtsi256_si32(x4)) & (SCRYPT_N - 1);
+    const uint32_t jHigh = static_cast<uint32_t>(_mm256_extract_epi32(x4, 4)) & (SCRYPT_N - 1);
+    *pLow = reinterpret_cast<const char*>(V + (size_t(p) * SCRYPT_N + jLow) * 8);
+    *pHigh = reinterpret_cast<const char*>(V + (size_t(p) * SCRYPT_N + jHigh) * 8);
+}
+
+// What a slot of the ROMix does where an iteration starts: FIRST and STORE store the block
+// (FIRST is the first loop's first slot, whose pairs start at their phase), LOAD reads the blocks
+// of the second loop, LAST only ends the iterations the slot before began.
+enum class PairsSlotKind { FIRST, STORE, LOAD, LAST };
+
+// A slot of the ROMix: sixteen rounds (one BlockMix) of every pair, in which pair p starts
+// iteration i at its phase when STAGGERED and at the slot's start when not. a, b, c and d hold the
+// rows of each pair's running step from one slot to the next. Rounds, ends of steps and starts of
+// iterations are chosen while compiling: every condition below is a constant once the loops over
+// the rounds and pairs are unrolled.
+template <int N, PairsSlotKind KIND, bool STAGGERED>
+__attribute__((target("avx2"), always_inline)) inline void PairsSlot(__m256i (*X)[8], __m256i* V, int i,
+                                                                     __m256i* a, __m256i* b, __m256i* c,
+                                                                     __m256i* d)
+{
+#define PAIRS_PHASE(p) (STAGGERED ? PairPhase(N, p) : 0)
+#define PAIRS_ACTIVE(p, r)                                                                                   \
+    ((KIND != PairsSlotKind::FIRST || (r) >= PAIRS_PHASE(p)) && (KIND != PairsSlotKind::LAST || (r) < PAIRS_PHASE(p)))
+#define PAIRS_T(p, r) (((r) - PAIRS_PHASE(p) + 16) % 16)
+    _Pragma("GCC unroll 16") for (int r = 0; r < 16; r++)
+    {
+        PAIRS_EACH
+        {
+            if (!PAIRS_ACTIVE(p, r)) continue;
+            const int t = PAIRS_T(p, r);
+            if (t == 0 && KIND != PairsSlotKind::LOAD) {
+                __m256i* Vi = V + (size_t(p) * SCRYPT_N + i) * 8;
+                _Pragma("GCC unroll 8") for (int k = 0; k < 8; k++)
+                    _mm256_store_si256(Vi + k, X[p][k]);
+                _Pragma("GCC unroll 4") for (int k = 0; k < 4; k++)
+                    X[p][k] = _mm256_xor_si256(X[p][k], X[p][4 + k]);
+            } else if (t == 0) {
+                // X ^= the blocks, the low half of each row from the low hash's block and the high
+                // half from the high hash's, kept in registers for the step's first rows.
+                const char* VLow;
+                const char* VHigh;
+                PairsBlocks<N>(X, V, p, &VLow, &VHigh);
+                __m256i h[8];
+                _Pragma("GCC unroll 8") for (int k = 0; k < 8; k++)
+                    h[k] = _mm256_xor_si256(
+                        X[p][k],
+                        _mm256_blend_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(VLow) + k),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(VHigh) + k), 0xf0));
+                _Pragma("GCC unroll 4") for (int k = 0; k < 4; k++)
+                {
+                    X[p][4 + k] = h[4 + k];
+                    X[p][k] = _mm256_xor_si256(h[k], h[4 + k]);
+                }
+            } else if (t == 8) {
+                X[p][0] = _mm256_add_epi32(X[p][0], a[p]);
+                X[p][1] = _mm256_add_epi32(X[p][1], b[p]);
+                X[p][2] = _mm256_add_epi32(X[p][2], c[p]);
+                X[p][3] = _mm256_add_epi32(X[p][3], d[p]);
+                _Pragma("GCC unroll 4") for (int k = 0; k < 4; k++)
+                    X[p][4 + k] = _mm256_xor_si256(X[p][4 + k], X[p][k]);
+            }
+            if (t == 0 || t == 8) {
+                const int O = t == 0 ? 0 : 4;
+                a[p] = X[p][O + 0];
+                b[p] = X[p][O + 1];
+                c[p] = X[p][O + 2];
+                d[p] = X[p][O + 3];
+            }
+        }
+        // One round in every active pair: columns (a, b, c, d) at even rounds of its step, rows
+        // (a, d, c, b) at odd ones.
+#define PAIRS_Q(p, r) (PAIRS_T(p, r) % 2 == 0 ? b : d)
+#define PAIRS_S(p, r) (PAIRS_T(p, r) % 2 == 0 ? d : b)
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r)) PAIRS_Q(p, r)[p] = _mm256_xor_si256(
+            PAIRS_Q(p, r)[p], PAIRS_ROTL(_mm256_add_epi32(a[p], PAIRS_S(p, r)[p]), 7));
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r)) c[p] = _mm256_xor_si256(
+            c[p], PAIRS_ROTL(_mm256_add_epi32(PAIRS_Q(p, r)[p], a[p]), 9));
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r)) PAIRS_S(p, r)[p] = _mm256_xor_si256(
+            PAIRS_S(p, r)[p], PAIRS_ROTL(_mm256_add_epi32(c[p], PAIRS_Q(p, r)[p]), 13));
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r)) a[p] = _mm256_xor_si256(
+            a[p], PAIRS_ROTL(_mm256_add_epi32(PAIRS_S(p, r)[p], c[p]), 18));
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r))
+        {
+            PAIRS_Q(p, r)[p] = _mm256_shuffle_epi32(PAIRS_Q(p, r)[p], 0x93);
+            c[p] = _mm256_shuffle_epi32(c[p], 0x4e);
+            PAIRS_S(p, r)[p] = _mm256_shuffle_epi32(PAIRS_S(p, r)[p], 0x39);
+        }
+#undef PAIRS_Q
+#undef PAIRS_S
+        PAIRS_EACH if (PAIRS_ACTIVE(p, r) && PAIRS_T(p, r) == 15)
+        {
+            X[p][4] = _mm256_add_epi32(X[p][4], a[p]);
+            X[p][5] = _mm256_add_epi32(X[p][5], b[p]);
+            X[p][6] = _mm256_add_epi32(X[p][6], c[p]);
+            X[p][7] = _mm256_add_epi32(X[p][7], d[p]);
+            if (KIND == PairsSlotKind::LOAD) {
+                // The blocks of the next iteration: their index is known from here on.
+                const char* VLow;
+                const char* VHigh;
+                PairsBlocks<N>(X, V, p, &VLow, &VHigh);
+                _Pragma("GCC unroll 4") for (int k = 0; k < 4; k++)
+                {
+                    _mm_prefetch(VLow + 64 * k, _MM_HINT_T0);
+                    _mm_prefetch(VHigh + 64 * k, _MM_HINT_T0);
+                }
+            }
+        }
+    }
+#undef PAIRS_T
+#undef PAIRS_ACTIVE
+#undef PAIRS_PHASE
+}
+
 // ROMix (N = 1024, r = 1) of the 2N hashes in X: pair p in X[p], rows 0..3 the first half of the
 // block and rows 4..7 the second, the low 128 bits hash 2p and the high ones hash 2p + 1. V holds the
 // scratchpads of the pairs one after the other, 256 KiB each, 64-byte aligned, in whole rows of the
 // pair: row k of block i of pair p is the 256-bit word (p * 1024 + i) * 8 + k. The first loop stores
 // each row as it is; the second loop takes the low half of a row of the low hash's block and the high
 // half of the same row of the high hash's block in one blend.
+// In the first loop the pairs run a part of a BlockMix apart (their phases), so that the starts and
+// ends of their steps fall in different rounds, and the slot after it brings them back in line. The
+// second loop runs them in lockstep: there a pair that waits for its blocks holds up the rounds of
+// the others that come after it in the window (measured slower when staggered), so all of them
+// wait once, together; each pair asks for its next blocks (prefetches) as soon as the index is known.
 template <int N> __attribute__((target("avx2"))) void ScryptRomixPairsAvx2(__m256i (*X)[8], __m256i* V)
 {
-    for (int i = 0; i < SCRYPT_N; i++) {
-        PAIRS_EACH
-        {
-            __m256i* Vi = V + (size_t(p) * SCRYPT_N + i) * 8;
-            for (int k = 0; k < 8; k++)
-                _mm256_store_si256(Vi + k, X[p][k]);
-        }
-        Salsa208XorPairs<N, 0>(X);
-        Salsa208XorPairs<N, 4>(X);
-    }
-    for (int i = 0; i < SCRYPT_N; i++) {
-        PAIRS_EACH
-        {
-            // Word 16 of each hash, the first of the second half, is the first word of row 4.
-            const uint32_t jLow = static_cast<uint32_t>(_mm256_cvtsi256_si32(X[p][4])) & (SCRYPT_N - 1);
-            const uint32_t jHigh = static_cast<uint32_t>(_mm256_extract_epi32(X[p][4], 4)) & (SCRYPT_N - 1);
-            const __m256i* VLow = V + (size_t(p) * SCRYPT_N + jLow) * 8;
-            const __m256i* VHigh = V + (size_t(p) * SCRYPT_N + jHigh) * 8;
-            for (int k = 0; k < 8; k++)
-                X[p][k] = _mm256_xor_si256(
-                    X[p][k], _mm256_blend_epi32(_mm256_load_si256(VLow + k), _mm256_load_si256(VHigh + k), 0xf0));
-        }
-        Salsa208XorPairs<N, 0>(X);
-        Salsa208XorPairs<N, 4>(X);
-    }
+    __m256i a[N], b[N], c[N], d[N];
+    PairsSlot<N, PairsSlotKind::FIRST, true>(X, V, 0, a, b, c, d);
+    for (int i = 1; i < SCRYPT_N; i++)
+        PairsSlot<N, PairsSlotKind::STORE, true>(X, V, i, a, b, c, d);
+    PairsSlot<N, PairsSlotKind::LAST, true>(X, V, 0, a, b, c, d);
+    for (int i = 0; i < SCRYPT_N; i++)
+        PairsSlot<N, PairsSlotKind::LOAD, false>(X, V, i, a, b, c, d);
 }
 
 #undef PAIRS_EACH
