@@ -20,6 +20,7 @@ std::string WriteJson(const CJsonValue& value, bool fIndent = false);
 
 // The same compact text, appended to strOut.
 void AppendJson(std::string& strOut, const CJsonValue& value);
+
 // The text as a JSON string literal, quotes included.
 std::string QuoteJsonText(const std::string& str);
 

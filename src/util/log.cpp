@@ -165,7 +165,10 @@ void WritePendingAtExit()
 [[noreturn]] void ThreadFlushPendingText()
 {
     CLogFileLock lock(LogFileMutex());
-    std::string strOut;
+    // Kept where a forked child still finds it (the thread's stack is gone there), as the pending
+    // text is: the buffers change places below.
+    static std::string* const pstrOut = new std::string();
+    std::string& strOut = *pstrOut;
     for (;;) {
         while (PendingText().empty())
             PendingTextAdded().wait(lock);
