@@ -33,6 +33,16 @@ protected:
 
     std::string LogPath() const { return dir / "Solvenar/debug.log"; }
     std::string LogText() const { return ReadWholeFile(LogPath()); }
+    // The log's text once it holds nSize bytes, or as it is after 30 s: deferred text has no
+    // signal of its arrival, so the file is looked at again and again.
+    std::string LogTextOnceItHolds(size_t nSize) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string strText;
+        while ((strText = LogText()).size() < nSize && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return strText;
+    }
 };
 
 std::vector<std::string> vDebuggerLines;
@@ -122,10 +132,7 @@ TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
 
     // Alone, it arrives soon.
     WriteDebugLogText("fourth\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LogText().size() < 26 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\n");
+    EXPECT_EQ(LogTextOnceItHolds(26), "first\nsecond\nthird\nfourth\n");
 
     // The process's exit brings it in too, also in a forked child. The close first waits until
     // the flusher holds no lock that the child would inherit taken.
@@ -145,24 +152,23 @@ TEST_F(LogTest, PlainTextOfManyThreadsArrivesWholeAndInEachThreadsOrder)
     // the writers let wait for it when it falls behind.
     const int nThreads = 4;
     const int nLinesEach = 40000;
+    auto Line = [](int t, int i) {
+        return "thread " + std::to_string(t) + " line " + std::to_string(i) + " of text\n";
+    };
     std::vector<std::thread> vThreads;
     for (int t = 0; t < nThreads; t++)
-        vThreads.emplace_back([t] {
+        vThreads.emplace_back([t, &Line] {
             for (int i = 0; i < nLinesEach; i++)
-                WriteDebugLogText("thread " + std::to_string(t) + " line " + std::to_string(i) + " of text\n");
+                WriteDebugLogText(Line(t, i));
         });
     for (std::thread& thread : vThreads)
         thread.join();
     size_t nExpected = 0;
     for (int t = 0; t < nThreads; t++)
         for (int i = 0; i < nLinesEach; i++)
-            nExpected += ("thread " + std::to_string(t) + " line " + std::to_string(i) + " of text\n").size();
+            nExpected += Line(t, i).size();
     // Nothing else writes: the flusher brings the rest in unasked.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LogText().size() < nExpected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-    const std::string strText = LogText();
+    const std::string strText = LogTextOnceItHolds(nExpected);
     ASSERT_EQ(strText.size(), nExpected);
     std::istringstream lines(strText);
     std::string strLine;
