@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -363,4 +367,64 @@ TEST(LockedPagesTest, ReleasingOneSecretKeepsTheSharedPageLocked)
     UnlockMemoryPages(pbuf + 64, 32);
     EXPECT_EQ(LockedKilobytes(), nBefore);
     std::free(pbuf);
+}
+
+TEST(LockedPoolTest, BlocksOfEverySizeStayApartLockedAndComeBackWiped)
+{
+    // Sizes on both sides of the pooled classes' bounds, and past the largest pooled one.
+    const size_t vSizes[] = {1, 31, 32, 33, 64, 279, 1024, 1025, 2047, 2048, 2049, 5000};
+    ReleaseRecorder recorder;
+    std::vector<LockedByteVector> vSecrets;
+    for (int nRound = 0; nRound < 3; nRound++)
+        for (size_t nSize : vSizes) {
+            LockedByteVector& vch = vSecrets.emplace_back();
+            vch.reserve(nSize);
+            vch.assign(nSize, static_cast<unsigned char>(vSecrets.size()));
+        }
+    // Each secret still holds its own bytes, no block overlaps another, and every one is locked.
+    std::vector<std::pair<const unsigned char*, size_t>> vRanges;
+    for (size_t i = 0; i < vSecrets.size(); i++) {
+        const LockedByteVector& vch = vSecrets[i];
+        EXPECT_EQ(vch, LockedByteVector(vch.size(), static_cast<unsigned char>(i + 1))) << i;
+        EXPECT_GE(GetPageLockCount(vch.data()), 1u) << i;
+        EXPECT_GE(GetPageLockCount(vch.data() + vch.capacity() - 1), 1u) << i;
+        vRanges.emplace_back(vch.data(), vch.capacity());
+    }
+    std::sort(vRanges.begin(), vRanges.end());
+    for (size_t i = 1; i < vRanges.size(); i++)
+        EXPECT_LE(vRanges[i - 1].first + vRanges[i - 1].second, vRanges[i].first) << i;
+
+    std::vector<const void*> vBlocks;
+    for (const LockedByteVector& vch : vSecrets)
+        vBlocks.push_back(vch.data());
+    vSecrets.clear();
+    for (const void* p : vBlocks) {
+        const ReleasedBlock* pblock = recorder.Find(p);
+        ASSERT_NE(pblock, nullptr);
+        EXPECT_TRUE(AllZero(pblock->vchBytes));
+    }
+
+    // A block given back is handed out again, to a secret of its size.
+    LockedByteVector vchAgain;
+    vchAgain.reserve(279);
+    EXPECT_NE(std::find(vBlocks.begin(), vBlocks.end(), vchAgain.data()), vBlocks.end());
+}
+
+TEST(LockedPoolTest, ThreadsTakingAndGivingBackBlocksAtOnceNeverShareOne)
+{
+    std::atomic<int> nDamaged{0};
+    auto work = [&nDamaged](unsigned char chMark) {
+        for (int i = 0; i < 3000; i++) {
+            LockedByteVector vchA(32, chMark), vchB(279 + i % 50, chMark), vchC(64, chMark);
+            if (vchA != LockedByteVector(32, chMark) || vchB != LockedByteVector(vchB.size(), chMark) ||
+                vchC != LockedByteVector(64, chMark))
+                nDamaged++;
+        }
+    };
+    std::vector<std::thread> vThreads;
+    for (int n = 1; n <= 8; n++)
+        vThreads.emplace_back(work, static_cast<unsigned char>(n));
+    for (std::thread& thread : vThreads)
+        thread.join();
+    EXPECT_EQ(nDamaged.load(), 0);
 }
