@@ -18,7 +18,9 @@ public:
     {
         fSet = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         EXPECT_TRUE(fSet) << "the locale de_DE.UTF-8 is not installed (scripts/setup-deps.sh generates it)";
-        if (fSet) EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+        if (fSet) {
+            EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+        }
     }
     ~CCommaLocale() { std::setlocale(LC_ALL, "C"); }
     CCommaLocale(const CCommaLocale&) = delete;

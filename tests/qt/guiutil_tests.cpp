@@ -117,7 +117,9 @@ TEST(GUIUtilTest, SaveFileNameStartsInTheDocumentsFolderOrTheHomeFolderWithoutAD
     ASSERT_FALSE(QFileInfo(documents).exists());
     for (const bool fDocuments : {false, true}) {
         SCOPED_TRACE(fDocuments);
-        if (fDocuments) ASSERT_TRUE(QDir().mkpath(documents));
+        if (fDocuments) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
         ScopedSaveFileName answer(GuiTestDirectory() + "/out");
         EXPECT_EQ(GUIUtil::getSaveFileName(nullptr, "Export", QString(), "Comma separated file (*.csv)"),
                   GuiTestDirectory() + "/out.csv");

@@ -282,7 +282,9 @@ TEST(JsonReadTest, WholeTextIsExactlyOneValue)
     for (const Case& c : cases) {
         CJsonValue value(7);
         EXPECT_EQ(ParseJsonText(c.pszText, value), c.fOk) << c.pszText;
-        if (!c.fOk) EXPECT_EQ(value, CJsonValue(7)) << c.pszText;
+        if (!c.fOk) {
+            EXPECT_EQ(value, CJsonValue(7)) << c.pszText;
+        }
     }
     // A request body keeps the rule of the first complete value.
     CJsonValue value;

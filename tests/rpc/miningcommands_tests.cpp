@@ -148,7 +148,9 @@ TEST_F(MiningCommandsTest, GetworkBuffersAndSubmissions)
         ss >> b;
         return b;
     }();
-    if (header.GetPoWHash() > hashTarget) EXPECT_EQ(getwork({work["data"]}, false), CJsonValue(false));
+    if (header.GetPoWHash() > hashTarget) {
+        EXPECT_EQ(getwork({work["data"]}, false), CJsonValue(false));
+    }
     const std::string strData = work["data"].GetStr();
     EXPECT_EQ(ErrorCode([&] { getwork({strData.substr(0, 254)}, false); }), -8);
     EXPECT_EQ(ErrorCode([&] { getwork({strData + "00"}, false); }), -8);

@@ -75,10 +75,14 @@ TEST_F(WalletKeysTest, RaiseMinVersionRules)
         int nSetting = 0;
         EXPECT_EQ(ReadRecord(std::make_pair(std::string("setting"), std::string("addrIncoming")), nSetting),
                   c.fSetting);
-        if (c.fSetting) EXPECT_EQ(nSetting, 70100);
+        if (c.fSetting) {
+            EXPECT_EQ(nSetting, 70100);
+        }
         int nMinVersion = 0;
         EXPECT_EQ(ReadRecord(std::string("minversion"), nMinVersion), c.fMinVersion);
-        if (c.fMinVersion) EXPECT_EQ(nMinVersion, c.nCurrentAfter);
+        if (c.fMinVersion) {
+            EXPECT_EQ(nMinVersion, c.nCurrentAfter);
+        }
     }
 }
 

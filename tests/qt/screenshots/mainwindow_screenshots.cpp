@@ -108,8 +108,9 @@ TEST_F(MainWindowScreenshots, EveryPage)
     EXPECT_EQ(balance->text(), TalvernUnits::formatWithUnit(TalvernUnits::KOLT, walletModel->getBalance()));
     auto* outOfSync = window->findChild<QLabel*>("labelWalletStatus");
     ASSERT_NE(outOfSync, nullptr);
-    if (outOfSync->isVisible())
+    if (outOfSync->isVisible()) {
         EXPECT_TRUE(HasColour(overview, PictureRect(overview, window.get(), outOfSync), QColor(255, 0, 0), 40));
+    }
 
     // The status bar's icons are drawn.
     for (const char* pszIcon : {"peerCountIcon", "minerStateIcon"}) {

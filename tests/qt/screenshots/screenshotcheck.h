@@ -45,7 +45,9 @@ inline QImage Shoot(QWidget* widget, const QString& strName)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     const QImage image = widget->grab().toImage();
     const QString strDir = OutputDirectory();
-    if (!strDir.isEmpty()) EXPECT_TRUE(image.save(strDir + "/" + strName + ".png")) << strName.toStdString();
+    if (!strDir.isEmpty()) {
+        EXPECT_TRUE(image.save(strDir + "/" + strName + ".png")) << strName.toStdString();
+    }
     return image;
 }
 
