@@ -276,7 +276,12 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
         else
             fputs(strStamp.c_str(), file);
     }
-    if (nTextLen > 0) fStartedNewLine = pszText[nTextLen - 1] == '\n';
+    if (nTextLen > 0) {
+        // Stored only when it changes: every writer passes here, and a store of the same value
+        // would still take the flag's cache line away from the other cores that log.
+        const bool fEndsLine = pszText[nTextLen - 1] == '\n';
+        if (fStartedNewLine != fEndsLine) fStartedNewLine = fEndsLine;
+    }
     if (!fDeferred) return write(file);
 
     const size_t nBefore = strPending.size();
