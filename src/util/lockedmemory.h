@@ -39,8 +39,9 @@ using ReleaseObserver = void (*)(const void* p, size_t nBytes);
 extern ReleaseObserver pReleaseObserver;
 } // namespace lockedmemory_detail
 
-// Stateless allocator: every block it gives out is locked, every block it takes back is wiped,
-// unlocked and freed.
+// Stateless allocator: every block it gives out is locked, every block it takes back is wiped and
+// freed. Blocks of up to 2 KiB come from a pool of pages locked once and kept locked; a larger
+// block is taken from the heap, its pages locked as above, and unlocked when it is freed.
 template <typename T> class LockedMemoryAllocator
 {
 public:
