@@ -49,7 +49,7 @@ bool IsBelowOne(const std::string& str)
 class CWipingAllocator
 {
 public:
-    static const bool kNeedFree = true;
+    [[maybe_unused]] static const bool kNeedFree = true; // the allocator concept asks for it
     void* Malloc(size_t nSize) { return nSize ? std::malloc(nSize) : nullptr; }
     void* Realloc(void* pOld, size_t nOldSize, size_t nNewSize)
     {

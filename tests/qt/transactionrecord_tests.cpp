@@ -144,7 +144,7 @@ TEST_F(TransactionRecordTest, DecompositionTable)
             EXPECT_EQ(rec.debit, e.debit) << i;
             EXPECT_EQ(rec.credit, e.credit) << i;
             EXPECT_EQ(rec.partIndex, i);
-            char szId[8];
+            char szId[16];
             snprintf(szId, sizeof(szId), "-%03d", i);
             EXPECT_EQ(rec.getTxID(), c.wtx.GetHash().ToHex() + szId);
             EXPECT_TRUE(rec.statusUpdateNeeded());
