@@ -142,7 +142,7 @@ std::string ExecuteBody(const std::string& strBody, CJsonValue& valRequest, CRPC
 {
     if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
     if (valRequest.type() == JSON_OBJ) {
-        request.Parse(valRequest);
+        request.Parse(std::move(valRequest));
         CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
         return FormatRPCReply(result, CJsonValue(), request.id);
     }

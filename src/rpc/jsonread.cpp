@@ -2,6 +2,7 @@
 
 #include "util/lockedmemory.h"
 
+#include <boost/container/small_vector.hpp>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
@@ -13,7 +14,6 @@
 #include <limits>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <malloc.h>
 
@@ -72,8 +72,6 @@ public:
 class CValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CValueBuilder>
 {
 public:
-    CValueBuilder() { vOpen.reserve(4); }
-
     CJsonValue valueRoot;
 
     bool Null() { return Add(CJsonValue()); }
@@ -138,7 +136,8 @@ private:
         CJsonValue value;
         std::string strKey;
     };
-    std::vector<COpen> vOpen;
+    // A request nests two deep: its containers stay in the builder itself.
+    boost::container::small_vector<COpen, 4> vOpen;
 
     bool Add(CJsonValue value)
     {

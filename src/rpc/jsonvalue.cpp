@@ -1,6 +1,7 @@
 #include "rpc/jsonvalue.h"
 
 #include <stdexcept>
+#include <utility>
 
 const char* JsonTypeName(JsonValueType type)
 {
@@ -40,6 +41,11 @@ const std::string& CJsonValue::GetStr() const
     const std::string* pstr = std::get_if<std::string>(&content);
     if (!pstr) ThrowTypeError(JSON_STR);
     return *pstr;
+}
+
+std::string& CJsonValue::GetStr()
+{
+    return const_cast<std::string&>(std::as_const(*this).GetStr());
 }
 
 int CJsonValue::GetInt() const
@@ -104,6 +110,11 @@ const CJsonValue* CJsonValue::FindMember(const std::string& strName) const
     for (const CJsonMember& member : *pobj)
         if (member.first == strName) return &member.second;
     return nullptr;
+}
+
+CJsonValue* CJsonValue::FindMember(const std::string& strName)
+{
+    return const_cast<CJsonValue*>(std::as_const(*this).FindMember(strName));
 }
 
 CJsonValue CJsonValue::operator[](const std::string& strName) const

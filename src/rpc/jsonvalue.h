@@ -71,6 +71,7 @@ public:
     // takes an int and converts it; GetInt keeps the low 32 bits of the int) and otherwise throws
     // std::runtime_error "value is type <actual>, expected <wanted>".
     const std::string& GetStr() const;
+    std::string& GetStr();
     int GetInt() const;
     int64_t GetInt64() const;
     double GetReal() const;
@@ -83,6 +84,7 @@ public:
     // The first member of an object named exactly strName; null when this is no object or has no
     // such member.
     const CJsonValue* FindMember(const std::string& strName) const;
+    CJsonValue* FindMember(const std::string& strName);
     // The same, as a value: null when absent.
     CJsonValue operator[](const std::string& strName) const;
 

@@ -1,11 +1,13 @@
 #include "rpc/messages.h"
 
 #include "rpc/jsonwrite.h"
+#include "rpc/passphraseparam.h"
 #include "util/log.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 CJsonValue MakeRPCError(int nCode, const std::string& strMessage)
 {
@@ -79,20 +81,32 @@ void LogMethodLine(const std::string& strMethod)
 
 void CRPCRequest::Parse(const CJsonValue& valRequest)
 {
+    CJsonValue valCopy = valRequest;
+    // What is not taken out of the copy may carry a passphrase as well.
+    struct CCopyWiper {
+        CJsonValue& value;
+        ~CCopyWiper() { WipeJsonTexts(value); }
+    } wiper{valCopy};
+    Parse(std::move(valCopy));
+}
+
+void CRPCRequest::Parse(CJsonValue&& valRequest)
+{
     if (valRequest.type() != JSON_OBJ) throw MakeRPCError(RPC_INVALID_REQUEST, "Invalid Request object");
 
-    id = valRequest["id"];
+    CJsonValue* pid = valRequest.FindMember("id");
+    id = pid ? std::move(*pid) : CJsonValue();
 
-    const CJsonValue* pmethod = valRequest.FindMember("method");
+    CJsonValue* pmethod = valRequest.FindMember("method");
     if (!pmethod || pmethod->IsNull()) throw MakeRPCError(RPC_INVALID_REQUEST, "Missing method");
     if (pmethod->type() != JSON_STR) throw MakeRPCError(RPC_INVALID_REQUEST, "Method must be a string");
-    method = pmethod->GetStr();
+    method = std::move(pmethod->GetStr());
     // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
     if (method != "getwork" && method != "getblocktemplate") LogMethodLine(method);
 
-    const CJsonValue* pparams = valRequest.FindMember("params");
+    CJsonValue* pparams = valRequest.FindMember("params");
     if (pparams && pparams->type() == JSON_ARRAY)
-        params = pparams->GetArray();
+        params = std::move(pparams->GetArray());
     else if (!pparams || pparams->IsNull())
         params.clear();
     else

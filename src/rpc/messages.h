@@ -61,6 +61,8 @@ public:
     // fault. The id is read first, so every later error can be answered with it. Logs the method
     // (escaped) except for "getwork" and "getblocktemplate".
     void Parse(const CJsonValue& valRequest);
+    // The same, taking the fields out of the object instead of copying them.
+    void Parse(CJsonValue&& valRequest);
 };
 
 #endif // SOLVENAR_RPC_MESSAGES_H

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,25 +52,41 @@ TEST(MessagesTest, ParseReadsTheIdBeforeAnyCheck)
         // The first of repeated members counts.
         {"{\"method\":\"a\",\"method\":5,\"id\":1,\"id\":2}", "", "1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszRequest);
-        CRPCRequest request;
-        std::string strError;
-        CaptureDebugLog([&] {
-            try {
-                request.Parse(Parse(c.pszRequest));
-            } catch (const CJsonValue& error) {
-                EXPECT_EQ(error["code"], CJsonValue(RPC_INVALID_REQUEST));
-                strError = error["message"].GetStr();
+    // A request read from a batch is copied from; a single one has its fields taken out.
+    for (const bool fTaken : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszRequest) + (fTaken ? " (taken)" : " (copied)"));
+            CRPCRequest request;
+            std::string strError;
+            CJsonValue valRequest = Parse(c.pszRequest);
+            CaptureDebugLog([&] {
+                try {
+                    if (fTaken)
+                        request.Parse(std::move(valRequest));
+                    else
+                        request.Parse(std::as_const(valRequest));
+                } catch (const CJsonValue& error) {
+                    EXPECT_EQ(error["code"], CJsonValue(RPC_INVALID_REQUEST));
+                    strError = error["message"].GetStr();
+                }
+            });
+            EXPECT_EQ(strError, c.pszError);
+            EXPECT_EQ(request.id, Parse(c.pszId));
+            if (!fTaken) {
+                EXPECT_EQ(valRequest, Parse(c.pszRequest));
             }
+        }
+        CRPCRequest request;
+        CJsonValue valRequest = Parse("{\"method\":\"m\",\"params\":[1,\"x\"]}");
+        CaptureDebugLog([&] {
+            if (fTaken)
+                request.Parse(std::move(valRequest));
+            else
+                request.Parse(std::as_const(valRequest));
         });
-        EXPECT_EQ(strError, c.pszError);
-        EXPECT_EQ(request.id, Parse(c.pszId));
+        EXPECT_EQ(request.method, "m");
+        EXPECT_EQ(CJsonValue(request.params), Parse("[1,\"x\"]"));
     }
-    CRPCRequest request;
-    CaptureDebugLog([&] { request.Parse(Parse("{\"method\":\"m\",\"params\":[1,\"x\"]}")); });
-    EXPECT_EQ(request.method, "m");
-    EXPECT_EQ(CJsonValue(request.params), Parse("[1,\"x\"]"));
 }
 
 TEST(MessagesTest, LogsEveryMethodButTheTwoMiningOnesEscaped)
