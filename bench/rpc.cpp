@@ -279,9 +279,11 @@ BENCHMARK(BM_ReadRequestHead);
 void BM_ParseRequestBody(benchmark::State& state)
 {
     const std::string strBody = pszBenchBody;
+    std::string strText;
     for (auto _ : state) {
-        CJsonValue value;
-        benchmark::DoNotOptimize(ParseJsonValue(strBody, value));
+        strText = strBody;
+        CJsonRequestMembers members;
+        benchmark::DoNotOptimize(ReadJsonRequest(strText, members));
     }
 }
 BENCHMARK(BM_ParseRequestBody);

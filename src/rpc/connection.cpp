@@ -4,8 +4,8 @@
 #include "rpc/jsonread.h"
 #include "rpc/messages.h"
 #include "rpc/methodtable.h"
-#include "rpc/passphraseparam.h"
 #include "rpc/server.h"
+#include "util/lockedmemory.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 
@@ -137,15 +137,24 @@ private:
     CRPCRequest& request;
 };
 
-// The reply text of one request body, parsed into valRequest; throws the error object of a failure.
-std::string ExecuteBody(const std::string& strBody, CJsonValue& valRequest, CRPCRequest& request)
+// The reply text of one request body, whose bytes the reading overwrites; a body that is no single
+// request is parsed whole into valRequest. Throws the error object of a failure.
+std::string ExecuteBody(std::string& strBody, CJsonValue& valRequest, CRPCRequest& request)
 {
-    if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
-    if (valRequest.type() == JSON_OBJ) {
-        request.Parse(std::move(valRequest));
+    // A single request, the usual body, is read straight into its fields; any other is read whole.
+    CJsonRequestMembers members;
+    switch (ReadJsonRequest(strBody, members)) {
+    case JsonRequestRead::Object: {
+        request.Parse(std::move(members));
         CJsonValue result = rpcMethodTable.Execute(request.method, request.params);
         return FormatRPCReply(result, CJsonValue(), request.id);
     }
+    case JsonRequestRead::Invalid:
+        throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
+    case JsonRequestRead::NotAnObject:
+        break;
+    }
+    if (!ParseJsonValue(strBody, valRequest)) throw MakeRPCError(RPC_PARSE_ERROR, "Parse error");
     if (valRequest.type() == JSON_ARRAY) return ExecuteRequestBatch(valRequest.GetArray());
     throw MakeRPCError(RPC_PARSE_ERROR, "Top-level object parse error");
 }

@@ -211,6 +211,40 @@ std::string BuildHttpReply(int nStatus, const std::string& strBody, bool fKeepAl
     return str;
 }
 
+CHttpHeaders::CHttpHeaders(std::initializer_list<std::pair<std::string_view, std::string_view>> headers)
+{
+    for (const auto& [strName, strValue] : headers)
+        (*this)[strName] = strValue;
+}
+
+CHttpHeaders& CHttpHeaders::operator=(CHttpHeaders&& other)
+{
+    clear();
+    vHeaders = std::move(other.vHeaders);
+    return *this;
+}
+
+const std::string* CHttpHeaders::Find(std::string_view strName) const
+{
+    for (const auto& [strHave, strValue] : vHeaders)
+        if (strHave == strName) return &strValue;
+    return nullptr;
+}
+
+std::string& CHttpHeaders::operator[](std::string_view strName)
+{
+    for (auto& [strHave, strValue] : vHeaders)
+        if (strHave == strName) return strValue;
+    return vHeaders.emplace_back(std::string(strName), std::string()).second;
+}
+
+void CHttpHeaders::clear()
+{
+    for (auto& header : vHeaders)
+        WipeMemory(header.second.data(), header.second.capacity());
+    vHeaders.clear();
+}
+
 int ReadHttpStatusLine(std::istream& stream, int& nProtoOut)
 {
     CLineBuffer buffer;
@@ -266,6 +300,8 @@ int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
         for (char& c : strName)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string& strValue = mapHeadersOut[strName];
+        // A repeated name's earlier value goes without a trace.
+        WipeMemory(strValue.data(), strValue.capacity());
         strValue.assign(line.data() + nValueBegin, nValueEnd - nValueBegin);
         if (strName == "content-length") nLength = LeadingInt64(strValue);
     }
@@ -317,9 +353,9 @@ uint256 HttpAuthorizationDigest(const std::string& strUserPass)
 
 bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected)
 {
-    auto mi = mapHeaders.find("authorization");
-    if (mi == mapHeaders.end()) return false;
-    const std::string& strAuth = mi->second;
+    const std::string* pstrAuth = mapHeaders.Find("authorization");
+    if (!pstrAuth) return false;
+    const std::string& strAuth = *pstrAuth;
     if (strAuth.compare(0, 6, "Basic ") != 0 || strAuth.size() < 6) return false;
     std::string strUserPass = Base64ToBytes(Trim(strAuth.substr(6)));
     // Digests of both texts have one size whatever the texts' lengths, so the comparison takes the
@@ -332,9 +368,9 @@ bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashA
 bool CheckHttpAuthorization(const CHttpHeaders& mapHeaders, const uint256& hashAuthExpected,
                             std::string& strPassed)
 {
-    auto mi = mapHeaders.find("authorization");
-    if (mi == mapHeaders.end()) return false;
-    const std::string& strAuth = mi->second;
+    const std::string* pstrAuth = mapHeaders.Find("authorization");
+    if (!pstrAuth) return false;
+    const std::string& strAuth = *pstrAuth;
     // Compared in constant time too; only a client that has sent the right value on this
     // connection could learn anything from the comparison's length.
     if (!strPassed.empty() && strAuth.size() == strPassed.size() &&

@@ -7,12 +7,17 @@
 #include "rpc/jsonvalue.h"
 #include "util/uint256.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Largest body a message may announce (32 MiB).
 inline constexpr int64_t MAX_HTTP_BODY_SIZE = 33554432;
@@ -21,8 +26,31 @@ inline constexpr int64_t MAX_HTTP_BODY_SIZE = 33554432;
 inline constexpr size_t MAX_HTTP_LINE_SIZE = 8192;
 inline constexpr size_t MAX_HTTP_HEADER_LINES = 100;
 
-// Names trimmed and in lower case; values trimmed, case kept; a repeated name keeps its last value.
-using CHttpHeaders = std::map<std::string, std::string>;
+// The headers of one message: names trimmed and in lower case; values trimmed, case kept; a
+// repeated name keeps its last value. A message has a few of them, so they are kept in the order
+// first seen and found by a scan; their values, a login among them, are wiped when they go.
+class CHttpHeaders
+{
+public:
+    CHttpHeaders() = default;
+    CHttpHeaders(std::initializer_list<std::pair<std::string_view, std::string_view>> headers);
+    CHttpHeaders(CHttpHeaders&&) = default;
+    CHttpHeaders& operator=(CHttpHeaders&& other);
+    CHttpHeaders(const CHttpHeaders&) = delete;
+    CHttpHeaders& operator=(const CHttpHeaders&) = delete;
+    ~CHttpHeaders() { clear(); }
+
+    // The value of the name, or nullptr without one.
+    const std::string* Find(std::string_view strName) const;
+    // The value of the name, added empty when there is none.
+    std::string& operator[](std::string_view strName);
+    size_t count(std::string_view strName) const { return Find(strName) ? 1 : 0; }
+    size_t size() const { return vHeaders.size(); }
+    void clear();
+
+private:
+    boost::container::small_vector<std::pair<std::string, std::string>, 4> vHeaders;
+};
 
 // The current time as an HTTP date ("Sat, 04 Jan 2014 09:05:07 +0000"), English names always.
 std::string HttpDateNow();

@@ -3,8 +3,10 @@
 #include "util/lockedmemory.h"
 
 #include <boost/container/small_vector.hpp>
+#include <rapidjson/allocators.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 #include <algorithm>
 #include <charconv>
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include <malloc.h>
@@ -44,6 +48,35 @@ bool IsBelowOne(const std::string& str)
     return nOrder < 0;
 }
 
+// The value of a number read as its checked text: the reader's own conversion of a real with a
+// zero significand ("0e308") is undefined behaviour, so the C library converts them instead
+// (correctly rounded, as full precision was). An integer that fits 64 signed bits is an int; any
+// other number a real. False for one too big for a double.
+bool NumberValue(const char* psz, size_t nLength, CJsonValue& valueOut)
+{
+    const std::string str(psz, nLength);
+    if (str.find_first_of(".eE") == std::string::npos) {
+        int64_t n = 0;
+        const auto result = std::from_chars(str.data(), str.data() + str.size(), n);
+        if (result.ec == std::errc() && result.ptr == str.data() + str.size()) {
+            valueOut = CJsonValue(n);
+            return true;
+        }
+    }
+    // Converted without the locale, whose decimal mark may be a comma.
+    double d = 0.0;
+    const auto result = std::from_chars(str.data(), str.data() + str.size(), d);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small a magnitude rounds to a zero of its sign; too big a one is refused.
+        if (!IsBelowOne(str)) return false;
+        d = str[0] == '-' ? -0.0 : 0.0;
+    } else if (result.ec != std::errc() || result.ptr != str.data() + str.size()) {
+        return false;
+    }
+    valueOut = CJsonValue(d);
+    return true;
+}
+
 // The reader's own stack holds each text as it is read, passphrases too: its memory is wiped
 // before it goes back.
 class CWipingAllocator
@@ -68,11 +101,24 @@ public:
     }
 };
 
-// Builds the value from the reader's events with a stack of open containers.
+// Builds the value from the reader's events with a stack of open containers. What it still holds
+// when it goes (the parts of a text that failed) is wiped.
 class CValueBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CValueBuilder>
 {
 public:
     CJsonValue valueRoot;
+
+    CValueBuilder() = default;
+    CValueBuilder(const CValueBuilder&) = delete;
+    CValueBuilder& operator=(const CValueBuilder&) = delete;
+    ~CValueBuilder()
+    {
+        WipeJsonTexts(valueRoot);
+        for (COpen& open : vOpen) {
+            WipeJsonTexts(open.value);
+            WipeMemory(open.strKey.data(), open.strKey.size());
+        }
+    }
 
     bool Null() { return Add(CJsonValue()); }
     bool Bool(bool f) { return Add(CJsonValue(f)); }
@@ -86,29 +132,11 @@ public:
         return Add(CJsonValue(static_cast<int64_t>(n)));
     }
     bool Double(double d) { return Add(CJsonValue(d)); }
-    // Numbers come as their checked text: the reader's own conversion of a real with a zero
-    // significand ("0e308") is undefined behaviour, so the C library converts them instead
-    // (correctly rounded, as full precision was). An integer that fits 64 signed bits is an int;
-    // any other number a real, refused when it is too big for a double, as before.
+    // Numbers come as their checked text (kParseNumbersAsStringsFlag).
     bool RawNumber(const char* psz, rapidjson::SizeType nLength, bool)
     {
-        const std::string str(psz, nLength);
-        if (str.find_first_of(".eE") == std::string::npos) {
-            int64_t n = 0;
-            const auto result = std::from_chars(str.data(), str.data() + str.size(), n);
-            if (result.ec == std::errc() && result.ptr == str.data() + str.size()) return Add(CJsonValue(n));
-        }
-        // Converted without the locale, whose decimal mark may be a comma.
-        double d = 0.0;
-        const auto result = std::from_chars(str.data(), str.data() + str.size(), d);
-        if (result.ec == std::errc::result_out_of_range) {
-            // Too small a magnitude rounds to a zero of its sign; too big a one is refused.
-            if (!IsBelowOne(str)) return false;
-            d = str[0] == '-' ? -0.0 : 0.0;
-        } else if (result.ec != std::errc() || result.ptr != str.data() + str.size()) {
-            return false;
-        }
-        return Add(CJsonValue(d));
+        CJsonValue value;
+        return NumberValue(psz, nLength, value) && Add(std::move(value));
     }
     bool String(const char* psz, rapidjson::SizeType nLength, bool)
     {
@@ -130,15 +158,8 @@ public:
     bool StartArray() { return Open(CJsonValue::EmptyArray()); }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
-private:
-    struct COpen
-    {
-        CJsonValue value;
-        std::string strKey;
-    };
-    // A request nests two deep: its containers stay in the builder itself.
-    boost::container::small_vector<COpen, 4> vOpen;
-
+    // Adds a value that is complete: the root, or the next member or element of the innermost open
+    // container.
     bool Add(CJsonValue value)
     {
         if (vOpen.empty()) {
@@ -152,6 +173,15 @@ private:
             open.value.PushBack(std::move(value));
         return true;
     }
+
+private:
+    struct COpen
+    {
+        CJsonValue value;
+        std::string strKey;
+    };
+    // A request nests two deep: its containers stay in the builder itself.
+    boost::container::small_vector<COpen, 4> vOpen;
 
     bool Open(CJsonValue value)
     {
@@ -168,18 +198,162 @@ private:
     }
 };
 
+// Reads a request object into its members: the first "id", "method" and "params" are kept (a
+// container among them built by the value builder); the other members are only followed (their
+// depth counted, their numbers checked) as the builder would have read them. The text is known to
+// start with an object.
+class CRequestReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CRequestReader>
+{
+public:
+    CJsonRequestMembers members;
+
+    CRequestReader() = default;
+    CRequestReader(const CRequestReader&) = delete;
+    CRequestReader& operator=(const CRequestReader&) = delete;
+    ~CRequestReader()
+    {
+        WipeJsonTexts(members.method);
+        WipeJsonTexts(members.params);
+    }
+
+    bool Null()
+    {
+        return Scalar([](CJsonValue& value) {
+            value = CJsonValue();
+            return true;
+        });
+    }
+    bool Bool(bool f)
+    {
+        return Scalar([f](CJsonValue& value) {
+            value = CJsonValue(f);
+            return true;
+        });
+    }
+    bool RawNumber(const char* psz, rapidjson::SizeType nLength, bool)
+    {
+        return Scalar([=](CJsonValue& value) { return NumberValue(psz, nLength, value); }, true);
+    }
+    bool String(const char* psz, rapidjson::SizeType nLength, bool)
+    {
+        return Scalar([=](CJsonValue& value) {
+            value = CJsonValue(std::string(psz, nLength));
+            return true;
+        });
+    }
+    bool Key(const char* psz, rapidjson::SizeType nLength, bool fCopy)
+    {
+        if (nDepth == 1) {
+            pTarget = Target(std::string_view(psz, nLength));
+            return true;
+        }
+        return !pTarget || builder.Key(psz, nLength, fCopy);
+    }
+    bool StartObject() { return Start([](CValueBuilder& builder) { return builder.StartObject(); }); }
+    bool EndObject(rapidjson::SizeType n)
+    {
+        return End([n](CValueBuilder& builder) { return builder.EndObject(n); });
+    }
+    bool StartArray() { return Start([](CValueBuilder& builder) { return builder.StartArray(); }); }
+    bool EndArray(rapidjson::SizeType n)
+    {
+        return End([n](CValueBuilder& builder) { return builder.EndArray(n); });
+    }
+
+private:
+    CValueBuilder builder;
+    // Containers open, the request itself included.
+    size_t nDepth = 0;
+    // The member whose value is being read, or nullptr for one that is not kept.
+    CJsonValue* pTarget = nullptr;
+    bool fHaveId = false, fHaveMethod = false, fHaveParams = false;
+
+    // The place of the member named so, unless an earlier member of that name took it.
+    CJsonValue* Target(std::string_view strName)
+    {
+        using namespace std::string_view_literals;
+        for (auto [strKnown, pfHave, pvalue] : {std::tuple{"id"sv, &fHaveId, &members.id},
+                                                std::tuple{"method"sv, &fHaveMethod, &members.method},
+                                                std::tuple{"params"sv, &fHaveParams, &members.params}}) {
+            if (strName != strKnown) continue;
+            if (*pfHave) return nullptr;
+            *pfHave = true;
+            return pvalue;
+        }
+        return nullptr;
+    }
+
+    // A member's value is complete once the reader is back in the request itself.
+    void TakeIfComplete()
+    {
+        if (nDepth != 1) return;
+        *pTarget = std::move(builder.valueRoot);
+        pTarget = nullptr;
+    }
+
+    // A value that is no container, made by make(value): false when make refuses it. In a member
+    // that is not kept only a number is made, to be checked.
+    template <typename Make>
+    bool Scalar(Make make, bool fCheckedWhenDropped = false)
+    {
+        if (!pTarget) {
+            if (!fCheckedWhenDropped) return true;
+            CJsonValue value;
+            return make(value);
+        }
+        if (nDepth == 1) {
+            // The member's whole value: made in its place.
+            const bool fMade = make(*pTarget);
+            pTarget = nullptr;
+            return fMade;
+        }
+        CJsonValue value;
+        return make(value) && builder.Add(std::move(value));
+    }
+
+    template <typename Event>
+    bool Start(Event event)
+    {
+        if (nDepth == 0) {
+            nDepth = 1; // the request itself
+            return true;
+        }
+        if (nDepth >= MAX_JSON_NESTING) return false;
+        nDepth++;
+        return !pTarget || event(builder);
+    }
+
+    template <typename Event>
+    bool End(Event event)
+    {
+        nDepth--;
+        if (nDepth == 0 || !pTarget) return true;
+        if (!event(builder)) return false;
+        TakeIfComplete();
+        return true;
+    }
+};
+
+// Runs the reader over the stream with the handler, its stack in the allocator's memory; false when
+// the text holds no complete value or the handler stopped it.
+template <unsigned nExtraFlags, typename Allocator, typename Stream, typename Handler>
+bool ReadWith(Allocator& allocator, Stream& is, Handler& handler)
+{
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, Allocator> reader(&allocator);
+    constexpr unsigned nFlags = nExtraFlags | rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
+                                rapidjson::kParseNumbersAsStringsFlag;
+    return !reader.template Parse<nFlags>(is, handler).IsError();
+}
+
 // Reads the first complete value of the text into valueOut; the length read, or npos when the
 // text holds no complete value or nests too deep.
 size_t ReadFirstValue(const std::string& strText, CJsonValue& valueOut)
 {
     CValueBuilder builder;
     CWipingAllocator allocator;
-    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, CWipingAllocator> reader(&allocator);
     // The text is handed over with its length, so a zero byte inside it is an error, not its end.
     rapidjson::MemoryStream is(strText.data(), strText.size());
-    constexpr unsigned nFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag |
-                                rapidjson::kParseNumbersAsStringsFlag;
-    if (reader.Parse<nFlags>(is, builder).IsError()) return std::string::npos;
+    if (!ReadWith<0>(allocator, is, builder)) return std::string::npos;
     valueOut = std::move(builder.valueRoot);
     return is.Tell();
 }
@@ -199,4 +373,24 @@ bool ParseJsonText(const std::string& strText, CJsonValue& valueOut)
     if (strText.find_first_not_of(" \t\n\r", nRead) != std::string::npos) return false;
     valueOut = std::move(value);
     return true;
+}
+
+JsonRequestRead ReadJsonRequest(std::string& strText, CJsonRequestMembers& membersOut)
+{
+    // Told apart before the reading, which changes the text: any other is read again whole.
+    const size_t nStart = strText.find_first_not_of(" \t\n\r");
+    if (nStart == std::string::npos || strText[nStart] != '{') return JsonRequestRead::NotAnObject;
+    CRequestReader reader;
+    // Read in place: each text is decoded into the text's own bytes instead of a copy on the
+    // reader's stack. The stream ends at the zero byte that ends every std::string; a zero byte
+    // inside the object ends it early, and the object is refused as incomplete, as the whole
+    // reading refuses it.
+    rapidjson::InsituStringStream is(strText.data());
+    // So the reader's stack holds no text, only where the reading stands: it starts in a buffer
+    // here, and only a text nested deep takes memory beyond it (freed with the allocator).
+    alignas(8) char stackBuffer[1024];
+    rapidjson::MemoryPoolAllocator<> allocator(stackBuffer, sizeof(stackBuffer));
+    if (!ReadWith<rapidjson::kParseInsituFlag>(allocator, is, reader)) return JsonRequestRead::Invalid;
+    membersOut = std::move(reader.members);
+    return JsonRequestRead::Object;
 }

@@ -22,4 +22,25 @@ bool ParseJsonValue(const std::string& strText, CJsonValue& valueOut);
 // than JSON white space (blank, tab, line feed, carriage return) follows the value.
 bool ParseJsonText(const std::string& strText, CJsonValue& valueOut);
 
+// The members of a request object that a call needs: the first member named "id", "method" and
+// "params" each, null when there is none.
+struct CJsonRequestMembers
+{
+    CJsonValue id;
+    CJsonValue method;
+    CJsonValue params;
+};
+
+enum class JsonRequestRead {
+    Object,      // the first value is an object: its members are in membersOut
+    NotAnObject, // the text does not start with an object: it is as it was, to be read whole
+    Invalid,     // no complete value, or one nested too deep, as ParseJsonValue refuses
+};
+
+// Reads the first value of the text as ParseJsonValue does when it is an object, but straight into
+// the members above: the object itself is never built, and its other members are read (and checked)
+// but not kept. The reading takes place in the text itself, whose bytes it overwrites unless the
+// text starts with no object (only JSON white space before it); membersOut is set only for Object.
+JsonRequestRead ReadJsonRequest(std::string& strText, CJsonRequestMembers& membersOut);
+
 #endif // SOLVENAR_RPC_JSONREAD_H

@@ -1,5 +1,7 @@
 #include "rpc/jsonvalue.h"
 
+#include "util/lockedmemory.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -137,4 +139,32 @@ bool operator==(const CJsonValue& a, const CJsonValue& b)
 {
     // Same alternative and equal content; ints and reals are apart, as their types are.
     return a.content == b.content;
+}
+
+void WipeJsonTexts(CJsonValue& value)
+{
+    switch (value.type()) {
+    case JSON_STR: {
+        std::string& str = value.GetStr();
+        WipeMemory(str.data(), str.size());
+        break;
+    }
+    case JSON_ARRAY:
+        WipeJsonTexts(value.GetArray());
+        break;
+    case JSON_OBJ:
+        for (CJsonMember& member : value.GetObj()) {
+            WipeMemory(member.first.data(), member.first.size());
+            WipeJsonTexts(member.second);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WipeJsonTexts(CJsonArray& values)
+{
+    for (CJsonValue& value : values)
+        WipeJsonTexts(value);
 }

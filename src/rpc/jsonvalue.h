@@ -108,4 +108,9 @@ private:
     Content content;
 };
 
+// Overwrites with zeros every text of the value, member names included, through every level of
+// arrays and objects. The lengths stay; the value is only fit to be thrown away afterwards.
+void WipeJsonTexts(CJsonValue& value);
+void WipeJsonTexts(CJsonArray& values);
+
 #endif // SOLVENAR_RPC_JSONVALUE_H

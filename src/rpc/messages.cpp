@@ -1,7 +1,6 @@
 #include "rpc/messages.h"
 
 #include "rpc/jsonwrite.h"
-#include "rpc/passphraseparam.h"
 #include "util/log.h"
 
 #include <algorithm>
@@ -93,21 +92,35 @@ void CRPCRequest::Parse(const CJsonValue& valRequest)
 void CRPCRequest::Parse(CJsonValue&& valRequest)
 {
     if (valRequest.type() != JSON_OBJ) throw MakeRPCError(RPC_INVALID_REQUEST, "Invalid Request object");
+    CJsonRequestMembers members;
+    for (auto [pszName, pvalue] : {std::pair{"id", &members.id}, std::pair{"method", &members.method},
+                                   std::pair{"params", &members.params}})
+        if (CJsonValue* pmember = valRequest.FindMember(pszName)) *pvalue = std::move(*pmember);
+    Parse(std::move(members));
+}
 
-    CJsonValue* pid = valRequest.FindMember("id");
-    id = pid ? std::move(*pid) : CJsonValue();
+void CRPCRequest::Parse(CJsonRequestMembers&& members)
+{
+    struct CLeftWiper {
+        CJsonRequestMembers& members;
+        ~CLeftWiper()
+        {
+            WipeJsonTexts(members.method);
+            WipeJsonTexts(members.params);
+        }
+    } wiper{members};
 
-    CJsonValue* pmethod = valRequest.FindMember("method");
-    if (!pmethod || pmethod->IsNull()) throw MakeRPCError(RPC_INVALID_REQUEST, "Missing method");
-    if (pmethod->type() != JSON_STR) throw MakeRPCError(RPC_INVALID_REQUEST, "Method must be a string");
-    method = std::move(pmethod->GetStr());
+    id = std::move(members.id);
+
+    if (members.method.IsNull()) throw MakeRPCError(RPC_INVALID_REQUEST, "Missing method");
+    if (members.method.type() != JSON_STR) throw MakeRPCError(RPC_INVALID_REQUEST, "Method must be a string");
+    method = std::move(members.method.GetStr());
     // The name comes from the client: it is logged escaped, so that it cannot forge log lines.
     if (method != "getwork" && method != "getblocktemplate") LogMethodLine(method);
 
-    CJsonValue* pparams = valRequest.FindMember("params");
-    if (pparams && pparams->type() == JSON_ARRAY)
-        params = std::move(pparams->GetArray());
-    else if (!pparams || pparams->IsNull())
+    if (members.params.type() == JSON_ARRAY)
+        params = std::move(members.params.GetArray());
+    else if (members.params.IsNull())
         params.clear();
     else
         throw MakeRPCError(RPC_INVALID_REQUEST, "Params must be an array");

@@ -7,6 +7,7 @@
 // callers catch it by that type. Errors of the std::exception family are a separate kind that
 // carries only a text.
 
+#include "rpc/jsonread.h"
 #include "rpc/jsonvalue.h"
 
 #include <string>
@@ -63,6 +64,9 @@ public:
     void Parse(const CJsonValue& valRequest);
     // The same, taking the fields out of the object instead of copying them.
     void Parse(CJsonValue&& valRequest);
+    // The same from the members of a request object read straight from its text (ReadJsonRequest);
+    // what is not taken out of them is wiped.
+    void Parse(CJsonRequestMembers&& members);
 };
 
 #endif // SOLVENAR_RPC_MESSAGES_H

@@ -10,7 +10,6 @@
 #include "rpc/messagesign.h"
 #include "rpc/miningcommands.h"
 #include "rpc/nodecommands.h"
-#include "rpc/passphraseparam.h"
 #include "rpc/rawtransaction.h"
 #include "rpc/servercommands.h"
 #include "rpc/signrawtransaction.h"

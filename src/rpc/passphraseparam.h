@@ -1,8 +1,8 @@
 #ifndef SOLVENAR_RPC_PASSPHRASEPARAM_H
 #define SOLVENAR_RPC_PASSPHRASEPARAM_H
 
-// Passphrase parameters of the encryption commands, and the wiping of the request texts that
-// carried them.
+// Passphrase parameters of the encryption commands. The request texts that carried them are wiped
+// with WipeJsonTexts (rpc/jsonvalue.h).
 
 #include "rpc/jsonvalue.h"
 #include "util/lockedmemory.h"
@@ -12,10 +12,5 @@
 // "Error: the passphrase contains a NUL character." for a text with a NUL byte in it: cutting it
 // there would quietly set or test a shorter passphrase than the one the caller typed.
 LockedString ReadPassphraseParam(const CJsonValue& value);
-
-// Overwrites with zeros every text of the value, member names included, through every level of
-// arrays and objects. The lengths stay; the value is only fit to be thrown away afterwards.
-void WipeJsonTexts(CJsonValue& value);
-void WipeJsonTexts(CJsonArray& values);
 
 #endif // SOLVENAR_RPC_PASSPHRASEPARAM_H

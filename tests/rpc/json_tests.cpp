@@ -218,6 +218,76 @@ TEST(JsonReadTest, RefusesNestingBeyondTheBound)
     EXPECT_FALSE(ParseJsonValue(std::string(1000000, '['), value));
 }
 
+// A request read straight into its members (in place) has what the whole object would have given:
+// the first member of each name, found at the top level only, and the same refusals.
+TEST(JsonReadTest, ReadsARequestsMembersAsTheWholeObjectHasThem)
+{
+    const std::string strDeepX = "{\"x\":" + std::string(MAX_JSON_NESTING - 1, '[') +
+                                 std::string(MAX_JSON_NESTING - 1, ']') + "}";
+    const std::string strDeepParams = "{\"params\":" + std::string(MAX_JSON_NESTING - 1, '[') +
+                                      std::string(MAX_JSON_NESTING - 1, ']') + "}";
+    const std::string strTooDeepX = "{\"x\":" + std::string(MAX_JSON_NESTING, '[') +
+                                    std::string(MAX_JSON_NESTING, ']') + "}";
+    const std::string strTooDeepParams = "{\"params\":" + std::string(MAX_JSON_NESTING, '[') +
+                                         std::string(MAX_JSON_NESTING, ']') + "}";
+    struct Case
+    {
+        std::string strText;
+        JsonRequestRead result;
+    } cases[] = {
+        {"{\"method\":\"getblockcount\",\"params\":[],\"id\":1}", JsonRequestRead::Object},
+        {" {\"id\":{\"a\":[1,{\"b\":\"c\"}]},\"method\":\"m\",\"params\":[1,\"x\",[2],{\"k\":null}],\"x\":9}",
+         JsonRequestRead::Object},
+        {"{\"method\":\"a\",\"method\":5,\"id\":1,\"id\":2,\"params\":null,\"params\":[1]}", JsonRequestRead::Object},
+        // Names inside a member's value are not the request's.
+        {"{\"other\":{\"method\":\"inner\",\"id\":[3]},\"method\":\"outer\"}", JsonRequestRead::Object},
+        {"{\"params\":{\"method\":\"x\",\"id\":3}}", JsonRequestRead::Object},
+        {"{\"method\":\"m\",\"x\":1e-999,\"y\":true}", JsonRequestRead::Object},
+        {"{}", JsonRequestRead::Object},
+        {"{\"method\":\"m\"} trailing", JsonRequestRead::Object},
+        {strDeepX, JsonRequestRead::Object},
+        {strDeepParams, JsonRequestRead::Object},
+        // A number too big for a double is refused in a member that is not kept as well.
+        {"{\"method\":\"m\",\"x\":[1000e306]}", JsonRequestRead::Invalid},
+        {"{\"id\":1e999}", JsonRequestRead::Invalid},
+        {strTooDeepX, JsonRequestRead::Invalid},
+        {strTooDeepParams, JsonRequestRead::Invalid},
+        {"{\"method\":", JsonRequestRead::Invalid},
+        {"{\"a\":1,}", JsonRequestRead::Invalid},
+        {"{\"method\":\"a\"" + std::string(1, '\0') + "}", JsonRequestRead::Invalid},
+        // Texts are decoded where they stand.
+        {"{\"method\":\"a\\u0041\\n\\\"\",\"params\":[\"\\u00e9\\t\",\"pass word\"],\"id\":\"\\/\"}",
+         JsonRequestRead::Object},
+        // Anything but an object is left as it is, for the whole reading, even when broken.
+        {"[1,2]", JsonRequestRead::NotAnObject},
+        {"[1,", JsonRequestRead::NotAnObject},
+        {" 5", JsonRequestRead::NotAnObject},
+        {"\"s\"", JsonRequestRead::NotAnObject},
+        {"null", JsonRequestRead::NotAnObject},
+        {"", JsonRequestRead::NotAnObject},
+        {"xyz", JsonRequestRead::NotAnObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.strText.substr(0, 80));
+        std::string strText = c.strText;
+        CJsonRequestMembers members{"untouched", "untouched", "untouched"};
+        ASSERT_EQ(ReadJsonRequest(strText, members), c.result);
+        CJsonValue valWhole;
+        const bool fWhole = ParseJsonValue(c.strText, valWhole);
+        if (c.result != JsonRequestRead::Object) {
+            if (c.result == JsonRequestRead::Invalid) EXPECT_FALSE(fWhole);
+            if (c.result == JsonRequestRead::NotAnObject) EXPECT_EQ(strText, c.strText);
+            for (const CJsonValue* pvalue : {&members.id, &members.method, &members.params})
+                EXPECT_EQ(*pvalue, CJsonValue("untouched"));
+            continue;
+        }
+        ASSERT_TRUE(fWhole);
+        EXPECT_EQ(members.id, valWhole["id"]);
+        EXPECT_EQ(members.method, valWhole["method"]);
+        EXPECT_EQ(members.params, valWhole["params"]);
+    }
+}
+
 TEST(JsonValueTest, AccessorsNameBothTypesOnAMismatch)
 {
     struct Case

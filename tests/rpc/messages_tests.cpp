@@ -52,19 +52,32 @@ TEST(MessagesTest, ParseReadsTheIdBeforeAnyCheck)
         // The first of repeated members counts.
         {"{\"method\":\"a\",\"method\":5,\"id\":1,\"id\":2}", "", "1"},
     };
-    // A request read from a batch is copied from; a single one has its fields taken out.
-    for (const bool fTaken : {false, true}) {
+    // A request read from a batch is copied from; a parsed one has its fields taken out; a single
+    // one, as the server has it, comes straight from its text.
+    enum class Form { Copied, Taken, FromText };
+    const auto parseIn = [](Form form, CRPCRequest& request, CJsonValue& valRequest, CJsonRequestMembers& members) {
+        if (form == Form::FromText)
+            request.Parse(std::move(members));
+        else if (form == Form::Taken)
+            request.Parse(std::move(valRequest));
+        else
+            request.Parse(std::as_const(valRequest));
+    };
+    for (const Form form : {Form::Copied, Form::Taken, Form::FromText}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.pszRequest) + (fTaken ? " (taken)" : " (copied)"));
+            SCOPED_TRACE(std::string(c.pszRequest) + " (form " + std::to_string(static_cast<int>(form)) + ")");
             CRPCRequest request;
             std::string strError;
             CJsonValue valRequest = Parse(c.pszRequest);
+            std::string strText = c.pszRequest;
+            CJsonRequestMembers members;
+            if (form == Form::FromText && ReadJsonRequest(strText, members) != JsonRequestRead::Object) {
+                EXPECT_NE(valRequest.type(), JSON_OBJ);
+                continue;
+            }
             CaptureDebugLog([&] {
                 try {
-                    if (fTaken)
-                        request.Parse(std::move(valRequest));
-                    else
-                        request.Parse(std::as_const(valRequest));
+                    parseIn(form, request, valRequest, members);
                 } catch (const CJsonValue& error) {
                     EXPECT_EQ(error["code"], CJsonValue(RPC_INVALID_REQUEST));
                     strError = error["message"].GetStr();
@@ -72,18 +85,16 @@ TEST(MessagesTest, ParseReadsTheIdBeforeAnyCheck)
             });
             EXPECT_EQ(strError, c.pszError);
             EXPECT_EQ(request.id, Parse(c.pszId));
-            if (!fTaken) {
+            if (form == Form::Copied) {
                 EXPECT_EQ(valRequest, Parse(c.pszRequest));
             }
         }
         CRPCRequest request;
-        CJsonValue valRequest = Parse("{\"method\":\"m\",\"params\":[1,\"x\"]}");
-        CaptureDebugLog([&] {
-            if (fTaken)
-                request.Parse(std::move(valRequest));
-            else
-                request.Parse(std::as_const(valRequest));
-        });
+        std::string strText = "{\"method\":\"m\",\"params\":[1,\"x\"]}";
+        CJsonValue valRequest = Parse(strText);
+        CJsonRequestMembers members;
+        ASSERT_EQ(ReadJsonRequest(strText, members), JsonRequestRead::Object);
+        CaptureDebugLog([&] { parseIn(form, request, valRequest, members); });
         EXPECT_EQ(request.method, "m");
         EXPECT_EQ(CJsonValue(request.params), Parse("[1,\"x\"]"));
     }
