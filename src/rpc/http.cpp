@@ -84,6 +84,14 @@ int64_t LeadingInt64(std::string_view str)
     return fNegative ? -n : n;
 }
 
+// Overwrites all of the text's memory, the room past its end included: a value that replaced a
+// longer one left that one's tail there.
+void WipeWholeText(std::string& str)
+{
+    str.resize(str.capacity());
+    WipeMemory(str.data(), str.size());
+}
+
 // The bytes of the lines read into it, wiped when it goes: a login line passes through.
 struct CLineBuffer
 {
@@ -241,7 +249,7 @@ std::string& CHttpHeaders::operator[](std::string_view strName)
 void CHttpHeaders::clear()
 {
     for (auto& header : vHeaders)
-        WipeMemory(header.second.data(), header.second.capacity());
+        WipeWholeText(header.second);
     vHeaders.clear();
 }
 
@@ -301,7 +309,7 @@ int64_t ReadHttpHeaders(std::istream& stream, CHttpHeaders& mapHeadersOut)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         std::string& strValue = mapHeadersOut[strName];
         // A repeated name's earlier value goes without a trace.
-        WipeMemory(strValue.data(), strValue.capacity());
+        WipeWholeText(strValue);
         strValue.assign(line.data() + nValueBegin, nValueEnd - nValueBegin);
         if (strName == "content-length") nLength = LeadingInt64(strValue);
     }

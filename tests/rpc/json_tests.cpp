@@ -275,8 +275,11 @@ TEST(JsonReadTest, ReadsARequestsMembersAsTheWholeObjectHasThem)
         CJsonValue valWhole;
         const bool fWhole = ParseJsonValue(c.strText, valWhole);
         if (c.result != JsonRequestRead::Object) {
-            if (c.result == JsonRequestRead::Invalid) EXPECT_FALSE(fWhole);
-            if (c.result == JsonRequestRead::NotAnObject) EXPECT_EQ(strText, c.strText);
+            if (c.result == JsonRequestRead::Invalid) {
+                EXPECT_FALSE(fWhole);
+            } else {
+                EXPECT_EQ(strText, c.strText);
+            }
             for (const CJsonValue* pvalue : {&members.id, &members.method, &members.params})
                 EXPECT_EQ(*pvalue, CJsonValue("untouched"));
             continue;
