@@ -77,20 +77,22 @@ void CRPCConnection::DrainBeforeClose(size_t nMaxBytes)
 
 void CRPCConnection::AllowSilence(std::chrono::milliseconds silence)
 {
-    std::lock_guard<std::mutex> lock(mutexRequest);
     activity.Touch();
-    allowedSilence = silence;
+    // Released after the touch: a check that sees the new allowance sees the touch as well.
+    nAllowedSilenceMillis.store(silence.count(), std::memory_order_release);
 }
 
 bool CRPCConnection::ExpireIfSilent(std::chrono::steady_clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(mutexRequest);
-    if (allowedSilence.count() <= 0) return false;
+    int64_t nAllowed = nAllowedSilenceMillis.load(std::memory_order_acquire);
+    if (nAllowed <= 0) return false;
     const int64_t nNow =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    if (nNow - activity.LastMillis() <= allowedSilence.count()) return false;
-    // Once is enough: the owning thread's read or write ends and it closes the connection.
-    allowedSilence = std::chrono::milliseconds(0);
+    if (nNow - activity.LastMillis() <= nAllowed) return false;
+    // Once is enough: the owning thread's read or write ends and it closes the connection. An
+    // allowance the owning thread set meanwhile comes with a touch: no expiry then.
+    if (!nAllowedSilenceMillis.compare_exchange_strong(nAllowed, 0)) return false;
     ShutdownSocket();
     return true;
 }

@@ -61,7 +61,7 @@ public:
     // The inactivity deadline. The owning thread sets how long the client may stay silent from now
     // on (zero: no deadline, while a call runs); every byte read or written restarts the count.
     // ExpireIfSilent, called by the listener, shuts the socket down (both ways) once the client
-    // has been silent for longer, and says whether it did. Both take mutexRequest.
+    // has been silent for longer, and says whether it did; it takes mutexRequest.
     void AllowSilence(std::chrono::milliseconds silence);
     bool ExpireIfSilent(std::chrono::steady_clock::time_point now);
 
@@ -83,7 +83,9 @@ private:
     std::mutex mutexRequest;
     bool fAnswering = false;                    // guarded by mutexRequest
     bool fInterruptPending = false;             // guarded by mutexRequest
-    std::chrono::milliseconds allowedSilence{0}; // guarded by mutexRequest
+    // The silence allowed now, in milliseconds (0: none). Set by the owning thread without the
+    // mutex, which a call makes four times; the check and its expiry run under it.
+    std::atomic<int64_t> nAllowedSilenceMillis{0};
 };
 
 // Serves requests on the connection until the client closes it or asks for it to be closed, an
