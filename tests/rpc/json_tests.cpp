@@ -222,14 +222,10 @@ TEST(JsonReadTest, RefusesNestingBeyondTheBound)
 // the first member of each name, found at the top level only, and the same refusals.
 TEST(JsonReadTest, ReadsARequestsMembersAsTheWholeObjectHasThem)
 {
-    const std::string strDeepX = "{\"x\":" + std::string(MAX_JSON_NESTING - 1, '[') +
-                                 std::string(MAX_JSON_NESTING - 1, ']') + "}";
-    const std::string strDeepParams = "{\"params\":" + std::string(MAX_JSON_NESTING - 1, '[') +
-                                      std::string(MAX_JSON_NESTING - 1, ']') + "}";
-    const std::string strTooDeepX = "{\"x\":" + std::string(MAX_JSON_NESTING, '[') +
-                                    std::string(MAX_JSON_NESTING, ']') + "}";
-    const std::string strTooDeepParams = "{\"params\":" + std::string(MAX_JSON_NESTING, '[') +
-                                         std::string(MAX_JSON_NESTING, ']') + "}";
+    // A request whose one member holds arrays nested nDepth deep inside it.
+    const auto nestedIn = [](const std::string& strName, size_t nDepth) {
+        return "{\"" + strName + "\":" + std::string(nDepth, '[') + std::string(nDepth, ']') + "}";
+    };
     struct Case
     {
         std::string strText;
@@ -245,13 +241,13 @@ TEST(JsonReadTest, ReadsARequestsMembersAsTheWholeObjectHasThem)
         {"{\"method\":\"m\",\"x\":1e-999,\"y\":true}", JsonRequestRead::Object},
         {"{}", JsonRequestRead::Object},
         {"{\"method\":\"m\"} trailing", JsonRequestRead::Object},
-        {strDeepX, JsonRequestRead::Object},
-        {strDeepParams, JsonRequestRead::Object},
+        {nestedIn("x", MAX_JSON_NESTING - 1), JsonRequestRead::Object},
+        {nestedIn("params", MAX_JSON_NESTING - 1), JsonRequestRead::Object},
         // A number too big for a double is refused in a member that is not kept as well.
         {"{\"method\":\"m\",\"x\":[1000e306]}", JsonRequestRead::Invalid},
         {"{\"id\":1e999}", JsonRequestRead::Invalid},
-        {strTooDeepX, JsonRequestRead::Invalid},
-        {strTooDeepParams, JsonRequestRead::Invalid},
+        {nestedIn("x", MAX_JSON_NESTING), JsonRequestRead::Invalid},
+        {nestedIn("params", MAX_JSON_NESTING), JsonRequestRead::Invalid},
         {"{\"method\":", JsonRequestRead::Invalid},
         {"{\"a\":1,}", JsonRequestRead::Invalid},
         {"{\"method\":\"a\"" + std::string(1, '\0') + "}", JsonRequestRead::Invalid},
