@@ -110,6 +110,9 @@ public:
     // The last "getblocks" sent to the peer.
     const CBlockIndexEntry* pLastGetBlocksStart = nullptr;
     uint256 hashLastGetBlocksStop;
+    // Message handler thread, with cs_main: when the block download last asked the peer for
+    // blocks, in the order of its requests (0: never).
+    uint64_t nBlocksAskedOrder = 0;
     std::atomic<int> nStartingHeight{-1};
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
