@@ -32,13 +32,17 @@ bool RunMessageCycle()
 
     for (CPeerNode* pnode : vNodesCopy) {
         {
-            TRY_LOCK(pnode->cs_vRecv, lockRecv);
-            if (lockRecv) ProcessMessages(pnode);
+            if (TRY_LOCK(pnode->cs_vRecv)) {
+                ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
+                ProcessMessages(pnode);
+            }
         }
         if (fShuttingDown) return false;
         {
-            TRY_LOCK(pnode->cs_vSend, lockSend);
-            if (lockSend) RunSendPass(pnode, pnode == pnodeTrickle);
+            if (TRY_LOCK(pnode->cs_vSend)) {
+                ADOPT_LOCK(pnode->cs_vSend, lockSend);
+                RunSendPass(pnode, pnode == pnodeTrickle);
+            }
         }
         if (fShuttingDown) return false;
     }

@@ -137,10 +137,10 @@ public:
         // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
         // last status and is refreshed when next asked for. The best height that tells whether
         // the status is stale is read under cs_main too.
-        TRY_LOCK(ChainState().cs_main, lockMain);
-        if (lockMain && rec->statusUpdateNeeded()) {
-            TRY_LOCK(wallet->cs_wallet, lockWallet);
-            if (lockWallet) {
+        if (TRY_LOCK(ChainState().cs_main)) {
+            ADOPT_LOCK(ChainState().cs_main, lockMain);
+            if (rec->statusUpdateNeeded() && TRY_LOCK(wallet->cs_wallet)) {
+                ADOPT_LOCK(wallet->cs_wallet, lockWallet);
                 auto mi = wallet->mapWallet.find(rec->hash);
                 if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
             }
@@ -191,8 +191,8 @@ void TransactionTableModel::updateConfirmations()
     // The poll never waits for cs_main; a busy chain skips this tick.
     int nHeight = 0;
     {
-        TRY_LOCK(ChainState().cs_main, lockMain);
-        if (!lockMain) return;
+        if (!TRY_LOCK(ChainState().cs_main)) return;
+        ADOPT_LOCK(ChainState().cs_main, lockMain);
         nHeight = ChainState().nBestHeight;
     }
     if (nHeight == cachedNumBlocks) return;
