@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
@@ -41,6 +42,44 @@ QFont addressFont()
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setFamilies(windowFontFamilies());
     return font;
+}
+
+bool sharesOneAdvance(const QFont& font, const QString& chars)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char(' '));
+    if (advance <= 0) return false;
+    for (const QChar ch : chars) {
+        if (ch == QLatin1Char('\n') || ch.isLowSurrogate() || ch.isHighSurrogate()) continue;
+        if (!qFuzzyCompare(metrics.horizontalAdvance(ch), advance)) return false;
+    }
+    return true;
+}
+
+QFont fixedPitchFont(const QString& preferredFamily, const QString& sample)
+{
+    QString chars;
+    for (char16_t c = 0x20; c < 0x7f; ++c) chars += QChar(c);
+    chars += sample;
+    const QFont systemFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QStringList families;
+    if (!preferredFamily.isEmpty()) families << preferredFamily;
+    families << systemFixed.family() << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+             << QStringLiteral("Noto Sans Mono");
+    for (const QString& family : families) {
+        QFont font(systemFixed);
+        font.setFamilies({family});
+        font.setStyleHint(QFont::Monospace);
+        // Kerning would move a character by its neighbour, and a column with it.
+        font.setKerning(false);
+        if (sharesOneAdvance(font, chars)) return font;
+    }
+    return systemFixed;
+}
+
+QFont fixedPitchFont(const QString& sample)
+{
+    return fixedPitchFont(QString(), sample);
 }
 
 void setupAddressWidget(QLineEdit* widget, QWidget* parent)

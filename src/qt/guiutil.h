@@ -27,6 +27,16 @@ QStringList windowFontFamilies();
 QFont windowFont();
 // Font of addresses shown and typed: windowFontFamilies, default size and weight.
 QFont addressFont();
+// A font whose characters all advance as far, for text laid out in columns of spaces: the first of
+// the desktop's fixed-pitch family, "DejaVu Sans Mono", "Liberation Mono" and "Noto Sans Mono" in
+// which the printable ASCII characters and those of sample share one advance. A family is judged
+// by its glyphs, not by what it declares: some monospaced faces do not call themselves fixed-pitch,
+// and where no monospaced face is installed the desktop's fixed family is a proportional one.
+QFont fixedPitchFont(const QString& sample = QString());
+// The same, trying preferredFamily before the desktop's fixed-pitch family.
+QFont fixedPitchFont(const QString& preferredFamily, const QString& sample);
+// Whether every character of chars advances as far as a blank in font (spaces included).
+bool sharesOneAdvance(const QFont& font, const QString& chars);
 // Limits the field to 35 characters, gives it an address validator owned by parent and the
 // address font.
 void setupAddressWidget(QLineEdit* widget, QWidget* parent);

@@ -1,8 +1,8 @@
 #include "qt/helpmessagebox.h"
 
+#include "qt/guiutil.h"
 #include "util/version.h"
 
-#include <QFontDatabase>
 #include <QTextEdit>
 
 namespace GUIUtil {
@@ -30,8 +30,9 @@ HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* paren
     setDetailedText(coreOptionsText + QStringLiteral("\n") + guiOptionsText);
     // The options and their descriptions are laid out in columns of spaces: they line up only in
     // a font whose characters are all as wide.
+    const QFont tableFont = fixedPitchFont(detailedText());
     for (QTextEdit* details : findChildren<QTextEdit*>()) {
-        details->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        details->setFont(tableFont);
         // A wrapped row would break the columns; the box scrolls sideways instead.
         details->setLineWrapMode(QTextEdit::NoWrap);
     }
