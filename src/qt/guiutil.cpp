@@ -82,6 +82,29 @@ QFont fixedPitchFont(const QString& sample)
     return fixedPitchFont(QString(), sample);
 }
 
+QStringList amountFontFamilies()
+{
+    QStringList families{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                         QStringLiteral("Noto Sans Mono")};
+    static const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    if (!systemFamily.isEmpty() && !families.contains(systemFamily)) families << systemFamily;
+    return families;
+}
+
+QFont amountFont(const QFont& base)
+{
+    QFont font(base);
+    font.setFamilies(amountFontFamilies());
+    font.setStyleHint(QFont::Monospace);
+    font.setKerning(false);
+    return font;
+}
+
+QFont amountFont()
+{
+    return amountFont(windowFont());
+}
+
 void setupAddressWidget(QLineEdit* widget, QWidget* parent)
 {
     widget->setMaxLength(35);

@@ -27,6 +27,16 @@ QStringList windowFontFamilies();
 QFont windowFont();
 // Font of addresses shown and typed: windowFontFamilies, default size and weight.
 QFont addressFont();
+// The families of amounts (amount boxes, balances, the amount columns of lists), in the order
+// they are tried: the monospaced "DejaVu Sans Mono", "Liberation Mono" and "Noto Sans Mono", then
+// the desktop's fixed-pitch family. The window's family draws the decimal point as a dot against
+// the digit before it, so that "1.50000000" would read as "150000000"; in these the point stands
+// in a cell of its own.
+QStringList amountFontFamilies();
+// The font of amounts: amountFontFamilies at the size of windowFont, no kerning.
+QFont amountFont();
+// The same with the weight, style and size of base (a bold balance label).
+QFont amountFont(const QFont& base);
 // A font whose characters all advance as far, for text laid out in columns of spaces: the first of
 // the desktop's fixed-pitch family, "DejaVu Sans Mono", "Liberation Mono" and "Noto Sans Mono" in
 // which the printable ASCII characters and those of sample share one advance. A family is judged

@@ -1,8 +1,12 @@
 #include "qt/guiutil.h"
+#include "qt/overviewpage.h"
 #include "qt/savefiledialog.h"
+#include "qt/sendcoinsdialog.h"
+#include "qt/talvernamountfield.h"
 #include "qt/talvernaddressvalidator.h"
 #include "qt/tooltiptorichtextfilter.h"
 
+#include "decimalpoint.h"
 #include "guitestenv.h"
 #include "savefilename.h"
 
@@ -14,8 +18,11 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStandardItemModel>
@@ -202,6 +209,34 @@ public Q_SLOTS:
 };
 
 } // namespace
+
+TEST(GUIUtilTest, TheDecimalPointOfAnAmountStandsApartAtEverySize)
+{
+    // The window's own family puts the point against the digit before it ("1.50" read "150").
+    for (int nPoints : {8, 9, 10, 11, 12, 14, 16, 20}) {
+        for (const bool fBold : {false, true}) {
+            QFont font = GUIUtil::amountFont();
+            font.setPointSize(nPoints);
+            font.setBold(fBold);
+            font = GUIUtil::amountFont(font);
+            EXPECT_EQ(guitest::DecimalPointFault(font), "")
+                << nPoints << " pt" << (fBold ? " bold" : "") << " in " << QFontInfo(font).family().toStdString();
+        }
+    }
+    // The boxes and labels that show amounts take it.
+    TalvernAmountField field;
+    QDoubleSpinBox* box = field.findChild<QDoubleSpinBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(guitest::DecimalPointFault(box->font()), "") << QFontInfo(box->font()).family().toStdString();
+    OverviewPage overview;
+    SendCoinsDialog send;
+    for (QLabel* label : {overview.findChild<QLabel*>("labelBalance"), overview.findChild<QLabel*>("labelUnconfirmed"),
+                          overview.findChild<QLabel*>("labelImmature"), send.findChild<QLabel*>("labelBalance")}) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(guitest::DecimalPointFault(label->font()), "") << label->objectName().toStdString();
+    }
+    EXPECT_TRUE(overview.findChild<QLabel*>("labelBalance")->font().bold());
+}
 
 TEST(GUIUtilTest, DebugLogOpensOnlyWhenItExists)
 {

@@ -1,6 +1,7 @@
 // The overview page over a real wallet: its balances and count follow the wallet model, and its
 // list shows the three newest transactions, newest first, painted in the delegate's colours; a
 // transaction the wallet reports later moves into the three rows by itself.
+#include "decimalpoint.h"
 #include "guiwallettest.h"
 
 #include "qt/guiutil.h"
@@ -214,6 +215,17 @@ TEST_F(OverviewPageTest, BalancesCountAndUnitFollowTheModels)
 
 namespace {
 
+TEST_F(OverviewPageTest, TheAmountsOfTheListsAreDrawnInFiguresWhosePointStandsApart)
+{
+    TransactionTableModel* table = walletModel->getTransactionTableModel();
+    ASSERT_GT(table->rowCount(), 0);
+    const QVariant font = table->index(0, TransactionTableModel::Amount).data(Qt::FontRole);
+    ASSERT_TRUE(font.canConvert<QFont>());
+    EXPECT_EQ(guitest::DecimalPointFault(qvariant_cast<QFont>(font)), "");
+    // The other columns keep the window's font.
+    EXPECT_FALSE(table->index(0, TransactionTableModel::Date).data(Qt::FontRole).isValid());
+}
+
 TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
 {
     OverviewPage page;
@@ -226,6 +238,7 @@ TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
     QListView* list = List(page);
     ASSERT_EQ(list->model()->rowCount(), 3);
     const QFontMetrics metrics(list->font());
+    const QFontMetrics amountMetrics(GUIUtil::amountFont(list->font()));
     for (int row = 0; row < list->model()->rowCount(); row++) {
         const QModelIndex index = list->model()->index(row, TransactionTableModel::ToAddress);
         // The date at the left of the upper line, after the icon; the amount at its right end.
@@ -234,7 +247,7 @@ TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
                                                       index.data(TransactionTableModel::AmountRole).toLongLong(), true);
         if (!index.data(TransactionTableModel::ConfirmedRole).toBool()) amount = "[" + amount + "]";
         const int nRoom = list->visualRect(index).width() - 64 - 8;
-        EXPECT_LT(metrics.horizontalAdvance(date) + metrics.horizontalAdvance(amount), nRoom)
+        EXPECT_LT(metrics.horizontalAdvance(date) + amountMetrics.horizontalAdvance(amount), nRoom)
             << "row " << row << ": " << date.toStdString() << " / " << amount.toStdString() << " in " << nRoom;
     }
 }
