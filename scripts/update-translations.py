@@ -7,6 +7,9 @@ translation. `cmake --build build --target update_translations` runs it.
 
 With --check nothing is written; it fails (exit status 1) and says why when
   - the list of the node's texts is not current;
+  - a source file read alone, without its headers, puts a text in another context than the
+    whole run does (the contexts then depend on which headers lupdate happens to find, and a
+    refresh that does not find them drops the texts);
   - a refresh would change a shipped file (a text with no entry, an entry whose text is gone);
   - an entry of a shipped file has no finished translation.
 
@@ -47,8 +50,8 @@ def language(ts_path):
     return ts_path.stem[len("solvenar_"):]
 
 
-def run_lupdate(lupdate, files, ts_path, plural_only=False):
-    argv = [lupdate, "-silent", "-locations", "none", "-I", str(ROOT / "src")]
+def run_lupdate(lupdate, files, ts_path, plural_only=False, include=True):
+    argv = [lupdate, "-silent", "-locations", "none"] + (["-I", str(ROOT / "src")] if include else [])
     if plural_only:
         argv.append("-pluralonly")
     result = subprocess.run(argv + list(files) + ["-ts", str(ts_path)], capture_output=True, text=True)
@@ -95,6 +98,17 @@ def check(lupdate):
         whole = tmp / "whole.ts"
         run_lupdate(lupdate, sources(), whole)
         extracted = messages(whole)
+        for source in sources():
+            if not source.endswith(".cpp"):
+                continue
+            alone = tmp / "alone.ts"
+            run_lupdate(lupdate, [source], alone, include=False)
+            for key in messages(alone):
+                if key not in extracted:
+                    problems.append("%s read alone puts a text in another context (%s): name the class in full where it is defined" %
+                                    (os.path.relpath(source, ROOT), describe(key)))
+            alone.unlink()
+
         for ts_path in shipped():
             copy = tmp / ts_path.name
             shutil.copyfile(ts_path, copy)
