@@ -87,7 +87,12 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     ipcInit();
     if (argc > 1) SendOwnPaymentURIs(ArgumentsAfterProgramName(argc, argv));
 
-    QApplication::exec();
+    // A quit asked for during start-up (SIGTERM while a box was up) found no loop to end.
+    if (!QuitRequested()) {
+        SetMainEventLoopRunning(true);
+        QApplication::exec();
+        SetMainEventLoopRunning(false);
+    }
 
     window->hide();
     // A console command queued just before the quit must not run while the wallet closes.
