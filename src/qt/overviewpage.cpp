@@ -65,7 +65,9 @@ void TxViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     QColor foreground = option.palette.color(QPalette::Text);
     if (value.canConvert<QColor>()) foreground = qvariant_cast<QColor>(value);
     painter->setPen(foreground);
-    painter->drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter, address);
+    // A narrow window cuts the address with an ellipsis, never in the middle of a letter.
+    painter->drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(address, Qt::ElideRight, addressRect.width()));
 
     if (amount < 0) foreground = QColor(255, 0, 0);
     else if (!confirmed) foreground = QColor(128, 128, 128);
