@@ -11,11 +11,16 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace GUIUtil {
 
@@ -141,6 +146,43 @@ QString dateTimeStr(const QDateTime& date)
 QString dateTimeStr(int64_t nTime)
 {
     return dateTimeStr(QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(nTime)));
+}
+
+QSize sizeWithinScreen(const QSize& wanted, const QRect& available, const QSize& minimum)
+{
+    if (available.isEmpty()) return wanted;
+    QSize size = wanted.boundedTo(QSize(available.width() - WINDOW_FRAME_WIDTH, available.height() - WINDOW_FRAME_HEIGHT));
+    if (minimum.isValid()) size = size.expandedTo(minimum);
+    return size;
+}
+
+QPoint framePositionOnScreen(const QSize& size, const QRect& available)
+{
+    const int nFrameWidth = size.width() + WINDOW_FRAME_WIDTH;
+    const int nFrameHeight = size.height() + WINDOW_FRAME_HEIGHT;
+    return QPoint(available.x() + std::max(0, (available.width() - nFrameWidth) / 2),
+                  available.y() + std::max(0, (available.height() - nFrameHeight) / 2));
+}
+
+void placeOnScreen(QWidget* window)
+{
+    if (!window) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    window->resize(sizeWithinScreen(window->size(), available, window->minimumSizeHint()));
+    window->move(framePositionOnScreen(window->size(), available));
+}
+
+QPixmap splashPictureForScreen(const QPixmap& picture, const QScreen* screen)
+{
+    if (!screen || picture.isNull()) return picture;
+    const QSize room = screen->availableGeometry().size() / 2;
+    const QSize logical = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+    if (room.isEmpty() || (logical.width() <= room.width() && logical.height() <= room.height())) return picture;
+    QPixmap scaled = picture.scaled(room * picture.devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(picture.devicePixelRatio());
+    return scaled;
 }
 
 void openDebugLogfile()

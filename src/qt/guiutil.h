@@ -2,6 +2,10 @@
 #define SOLVENAR_QT_GUIUTIL_H
 
 #include <QFont>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +15,7 @@
 class QAbstractItemView;
 class QDateTime;
 class QLineEdit;
-class QPoint;
+class QScreen;
 class QWidget;
 
 // Small functions that the whole user interface shares. All of them run in the GUI thread, but
@@ -65,6 +69,22 @@ QString dateTimeStr(const QDateTime& datetime);
 // The same for seconds since 1970 UTC, of which the low 32 bits are taken, unsigned (the width of
 // the time fields of blocks and transactions).
 QString dateTimeStr(int64_t nTime);
+
+// Room that a window manager's frame takes around a window (borders, and the title bar above).
+inline constexpr int WINDOW_FRAME_WIDTH = 16;
+inline constexpr int WINDOW_FRAME_HEIGHT = 64;
+// The size that a window wanting `wanted` gets on a screen whose free area (without panels) is
+// available: at most that area less the frame's room, and never below minimum (the layout's own
+// limit wins over the screen). An empty area leaves wanted as it is.
+QSize sizeWithinScreen(const QSize& wanted, const QRect& available, const QSize& minimum = QSize());
+// Where such a window's frame goes: centred in the available area, its top (the title bar) never
+// above the area's top.
+QPoint framePositionOnScreen(const QSize& size, const QRect& available);
+// Sizes and places a top-level window, before it is first shown, within the available area of
+// its screen (the primary one where it has none yet).
+void placeOnScreen(QWidget* window);
+// The splash picture scaled down (never up) to fit within half the available area of the screen.
+QPixmap splashPictureForScreen(const QPixmap& picture, const QScreen* screen);
 
 // Hands "debug.log" of the data directory to the desktop's default handler when it exists.
 void openDebugLogfile();

@@ -339,6 +339,19 @@ TEST_F(TalvernGUITest, EveryToolBarButtonIsInViewAtTheFirstSizeInEveryLanguage)
     }
 }
 
+TEST_F(TalvernGUITest, PlacedForItsFirstShowTheWindowFitsItsScreenWithItsTitleBarOnIt)
+{
+    // The offscreen screen is smaller than the first size, as a 1080-pixel screen is at a scale
+    // factor of 2.
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 850 + GUIUtil::WINDOW_FRAME_WIDTH);
+    GUIUtil::placeOnScreen(window.get());
+    const QRect frame(window->pos(), window->size() + QSize(GUIUtil::WINDOW_FRAME_WIDTH, GUIUtil::WINDOW_FRAME_HEIGHT));
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+}
+
 TEST_F(TalvernGUITest, TheTestNetworkMarksTitleTrayAndAbout)
 {
     ASSERT_TRUE(clientModel->isTestNet());
