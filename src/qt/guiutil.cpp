@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -71,12 +72,20 @@ QFont fixedPitchFont(const QString& preferredFamily, const QString& sample)
     if (!preferredFamily.isEmpty()) families << preferredFamily;
     families << systemFixed.family() << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
              << QStringLiteral("Noto Sans Mono");
+    // Then any installed family, those that declare a fixed pitch first: a desktop without the
+    // named ones may still have a monospaced face under another name.
+    const QStringList installed = QFontDatabase::families();
+    for (const bool fDeclared : {true, false})
+        for (const QString& family : installed)
+            if (QFontDatabase::isFixedPitch(family) == fDeclared && !families.contains(family)) families << family;
     for (const QString& family : families) {
         QFont font(systemFixed);
         font.setFamilies({family});
         font.setStyleHint(QFont::Monospace);
         // Kerning would move a character by its neighbour, and a column with it.
         font.setKerning(false);
+        // Only a family that is installed: another would be drawn in whatever face replaces it.
+        if (!installed.contains(QFontInfo(font).family())) continue;
         if (sharesOneAdvance(font, chars)) return font;
     }
     return systemFixed;
@@ -91,8 +100,10 @@ QStringList amountFontFamilies()
 {
     QStringList families{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
                          QStringLiteral("Noto Sans Mono")};
-    static const QString systemFamily = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    if (!systemFamily.isEmpty() && !families.contains(systemFamily)) families << systemFamily;
+    // Then the first installed family whose characters are all as wide (where none of the named
+    // ones is installed); asked once.
+    static const QString monospacedFamily = QFontInfo(fixedPitchFont()).family();
+    if (!monospacedFamily.isEmpty() && !families.contains(monospacedFamily)) families << monospacedFamily;
     return families;
 }
 

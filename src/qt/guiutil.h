@@ -33,7 +33,7 @@ QFont windowFont();
 QFont addressFont();
 // The families of amounts (amount boxes, balances, the amount columns of lists), in the order
 // they are tried: the monospaced "DejaVu Sans Mono", "Liberation Mono" and "Noto Sans Mono", then
-// the desktop's fixed-pitch family. The window's family draws the decimal point as a dot against
+// the family of fixedPitchFont(). The window's family draws the decimal point as a dot against
 // the digit before it, so that "1.50000000" would read as "150000000"; in these the point stands
 // in a cell of its own.
 QStringList amountFontFamilies();
@@ -42,8 +42,9 @@ QFont amountFont();
 // The same with the weight, style and size of base (a bold balance label).
 QFont amountFont(const QFont& base);
 // A font whose characters all advance as far, for text laid out in columns of spaces: the first of
-// the desktop's fixed-pitch family, "DejaVu Sans Mono", "Liberation Mono" and "Noto Sans Mono" in
-// which the printable ASCII characters and those of sample share one advance. A family is judged
+// the desktop's fixed-pitch family, "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono" and any
+// other installed family (those declared fixed-pitch first) in which the printable ASCII
+// characters and those of sample share one advance. A family is judged
 // by its glyphs, not by what it declares: some monospaced faces do not call themselves fixed-pitch,
 // and where no monospaced face is installed the desktop's fixed family is a proportional one.
 QFont fixedPitchFont(const QString& sample = QString());
