@@ -17,6 +17,7 @@
 #include "wallet/wallet.h"
 
 #include <QColor>
+#include <QApplication>
 #include <QDateTime>
 #include <QIcon>
 #include <QList>
@@ -461,6 +462,10 @@ QVariant TransactionTableModel::data(const QModelIndex& index, int role) const
         return formatToolTip(rec);
     case Qt::TextAlignmentRole:
         return COLUMN_ALIGNMENTS[index.column()];
+    case Qt::FontRole:
+        // Figures whose decimal point cannot be missed.
+        if (index.column() == Amount) return GUIUtil::amountFont(QApplication::font());
+        break;
     case Qt::ForegroundRole:
         if (!rec->status.confirmed) return COLOR_UNCONFIRMED;
         if (index.column() == Amount && (rec->credit + rec->debit) < 0) return COLOR_NEGATIVE;
