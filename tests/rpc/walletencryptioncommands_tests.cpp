@@ -236,6 +236,11 @@ TEST_F(WalletEncryptionCommandsTest, BackupwalletReportsACopyThatDidNotHappen)
 
     // A place that cannot be written.
     EXPECT_EQ(ErrorOf("backupwallet", {CJsonValue(dir / "no-such-dir/copy.dat")}), failed);
+
+    // A NUL in the text would end the path early: nothing is written under the shorter name.
+    const std::string strWithNul = dir / std::string("a\0b", 3);
+    EXPECT_EQ(ErrorOf("backupwallet", {CJsonValue(strWithNul)}), failed);
+    EXPECT_NE(stat((dir / "a").c_str(), &st), 0);
 }
 
 TEST(PassphraseParamTest, RequestTextsAreWipedThroughEveryLevel)
