@@ -328,8 +328,15 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
             LOCK(bitdb.cs_db);
             auto mi = bitdb.mapFileRefCount.find(strFile);
             if (mi == bitdb.mapFileRefCount.end() || mi->second == 0) {
-                bitdb.CloseFileDb(strFile);
-                bitdb.ResetFileLsn(strFile);
+                try {
+                    bitdb.CloseFileDb(strFile);
+                    bitdb.ResetFileLsn(strFile);
+                } catch (const DbException& e) {
+                    // The file still needs the log (a full disk): it stays as it is, counted.
+                    WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                    WriteDebugLog("Rewriting of %s FAILED!\n", strFile.c_str());
+                    return false;
+                }
                 bitdb.mapFileRefCount.erase(strFile);
 
                 bool fSuccess = true;
@@ -358,7 +365,12 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
                     } else {
                         fSuccess = CopyRecords(db, *pdbCopy, pszSkip);
                         db.Release();
-                        if (fSuccess) bitdb.CloseFileDb(strFile);
+                        try {
+                            if (fSuccess) bitdb.CloseFileDb(strFile);
+                        } catch (const DbException& e) {
+                            WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                            fSuccess = false;
+                        }
                         try {
                             if (pdbCopy->close(0) != 0) fSuccess = false;
                         } catch (const DbException& e) {
