@@ -301,7 +301,8 @@ public:
     // One above the largest index waiting or reserved; 1 when there is none. Callers hold
     // cs_wallet.
     int64_t NextPoolIndex() const;
-    // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
+    // Reserves the lowest index (topping up first when unlocked; a refill the file refuses is
+    // logged and the pool used as it is); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
     void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
     // Erases the index's "pool" record (the key stays in the wallet for good). Takes cs_wallet.

@@ -97,7 +97,15 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
     keypool.vchPubKey.clear();
 
     LOCK(cs_wallet);
-    if (!IsLocked()) TopUpKeyPool();
+    if (!IsLocked()) {
+        // A refill the wallet file refuses (a full disk) leaves the keys the pool has, which serve
+        // as well; without any, the caller hears of an empty pool.
+        try {
+            TopUpKeyPool();
+        } catch (const std::exception& e) {
+            WriteDebugLog("ReserveKeyFromKeyPool() : the key pool could not be refilled: %s\n", e.what());
+        }
+    }
     if (setKeyPool.empty()) return;
 
     nIndex = *setKeyPool.begin();
