@@ -86,6 +86,10 @@ public:
     // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
     CPublicKey vchDefaultPubKey;
 
+    // Records of the file that the last load found damaged (a transaction whose content does not
+    // give its key's hash) and loaded as they are: what the wallet shows from them may be wrong.
+    int nRecordsFailingCheck = 0;
+
     // Fired with cs_wallet held on the thread that changed the entry; receivers only queue the
     // change to their own thread.
     boost::signals2::signal<void(CWallet* wallet, const CDestination& address, const std::string& label,
