@@ -129,7 +129,8 @@ public:
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
     // raises the version), stores it, and returns its public key. Throws std::runtime_error
-    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it.
+    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it
+    // (CWalletFileWriteError for a wallet with a file, whose record could not be written).
     CPublicKey GenerateNewKey();
     // Writes "defaultkey" (when file-backed) and then sets vchDefaultPubKey; false, nothing
     // changed in memory, when the write fails.
@@ -299,8 +300,8 @@ public:
 
     // Fills the pool to -keypool (default 100) + 1 keys, numbered from NextPoolIndex, writing
     // them in batches of one database transaction each; false, pool unchanged, when locked.
-    // Throws "TopUpKeyPool() : writing generated key failed" when a batch cannot be written (its
-    // indexes leave the pool again; the batches before it stay).
+    // Throws CWalletFileWriteError "TopUpKeyPool() : writing generated key failed" when a batch
+    // cannot be written (its indexes leave the pool again; the batches before it stay).
     bool TopUpKeyPool();
     // One above the largest index waiting or reserved; 1 when there is none. Callers hold
     // cs_wallet.
@@ -320,6 +321,8 @@ public:
     int64_t GetKeyPoolOldestTime();
     // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n (from
     // NextPoolIndex when a reservation still holds an index). False (pool empty) when locked.
+    // Throws CWalletFileWriteError when a key or its record cannot be written; the keys made before
+    // it stay in the pool.
     bool NewKeyPool();
     // Key ids of every pool key. Takes cs_main, then cs_wallet.
     void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
@@ -343,8 +346,10 @@ public:
     // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
     // encrypted, when the shutdown has begun (CloseEncryptionGate) or when a step before the file
     // transaction fails; a failure after the keys started to be encrypted ends the process (the
-    // transaction is not committed).
-    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
+    // transaction is not committed). When the encrypted keys are in the file but the new key pool
+    // or the rewrite could not be written (a full disk), the result is still true, the wallet
+    // locked, and *pstrFileError (when given) says in words what failed; else it is left empty.
+    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase, std::string* pstrFileError = nullptr);
     // False when not encrypted, already unlocked, or no master key opens with the passphrase.
     bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
     // Re-encrypts the master key under the new passphrase with re-tuned rounds. False when the old

@@ -1,6 +1,7 @@
 #include "wallet/walletbackup.h"
 
 #include "compat/files.h"
+#include "db/db.h"
 #include "db/dbenv.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -122,16 +123,23 @@ bool BackupWalletFile(const CWallet& wallet, const std::string& strDest)
             LOCK(bitdb.cs_db);
             auto mi = bitdb.mapFileRefCount.find(strFile);
             if (mi == bitdb.mapFileRefCount.end() || mi->second == 0) {
-                // The file is complete on its own once its database is closed and its log
-                // sequence numbers are reset.
-                bitdb.CloseFileDb(strFile);
-                bitdb.ResetFileLsn(strFile);
-                bitdb.mapFileRefCount.erase(strFile);
-
                 boost::filesystem::path pathSource = GetDataDirectory(true) / strFile;
                 boost::filesystem::path pathDest(strDest);
                 boost::system::error_code ec;
                 if (boost::filesystem::is_directory(pathDest, ec)) pathDest /= strFile;
+
+                // The file is complete on its own once its database is closed and its log
+                // sequence numbers are reset. On a full disk that fails: the file then still needs
+                // the log, and a copy of it alone would miss changes.
+                try {
+                    bitdb.CloseFileDb(strFile);
+                    bitdb.ResetFileLsn(strFile);
+                } catch (const DbException& e) {
+                    WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(),
+                                  DescribeStorageError(e.get_errno()).c_str());
+                    return false;
+                }
+                bitdb.mapFileRefCount.erase(strFile);
 
                 std::string strError;
                 if (CopyToNewFile(pathSource, pathDest, strError)) {
