@@ -151,7 +151,14 @@ void CDB::Release()
 
     if (bitdb.fStarted) {
         u_int32_t nKBytes = nMinutes ? (u_int32_t)(GetArgInt64("-dblogsize", 100) * 1024) : 0;
-        bitdb.dbenv->txn_checkpoint(nKBytes, nMinutes, 0);
+        // A checkpoint the full disk refuses loses nothing (the log holds the changes, and the
+        // next checkpoint or start takes them): the handle's user is not stopped for it.
+        try {
+            NoteStorageWriteFailure(bitdb.dbenv->txn_checkpoint(nKBytes, nMinutes, 0));
+        } catch (const DbException& e) {
+            WriteDebugLog("CDB::Release() : %s\n", e.what());
+            NoteStorageWriteFailure(e.get_errno());
+        }
     }
 }
 
@@ -373,6 +380,7 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
                 } catch (const DbException& e) {
                     // The file still needs the log (a full disk): it stays as it is, counted.
                     WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                    NoteStorageWriteFailure(e.get_errno());
                     WriteDebugLog("Rewriting of %s FAILED!\n", strFile.c_str());
                     return false;
                 }
@@ -408,6 +416,7 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
                             if (fSuccess) bitdb.CloseFileDb(strFile);
                         } catch (const DbException& e) {
                             WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                            NoteStorageWriteFailure(e.get_errno());
                             fSuccess = false;
                         }
                         try {

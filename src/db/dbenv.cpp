@@ -1,5 +1,6 @@
 #include "db/dbenv.h"
 
+#include "db/db.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -185,6 +186,7 @@ void CDBEnvironment::Flush(bool fShutdown)
                 // The file still needs the log (a full disk refused its pages): it stays counted,
                 // so the environment and its log are kept, and the next start recovers from them.
                 WriteDebugLog("%s could not be flushed: %s\n", strFile.c_str(), e.what());
+                NoteStorageWriteFailure(e.get_errno());
                 ++mi;
                 continue;
             }

@@ -135,6 +135,7 @@ bool BackupWalletFile(const CWallet& wallet, const std::string& strDest)
                     bitdb.CloseFileDb(strFile);
                     bitdb.ResetFileLsn(strFile);
                 } catch (const DbException& e) {
+                    NoteStorageWriteFailure(e.get_errno());
                     WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(),
                                   DescribeStorageError(e.get_errno()).c_str());
                     return false;

@@ -1,5 +1,6 @@
 #include "wallet/walletflush.h"
 
+#include "db/db.h"
 #include "db/dbenv.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -77,6 +78,10 @@ FlushTry TryFlushWalletFile(const std::string& strFile)
     try {
         bitdb.CloseFileDb(strFile);
         bitdb.ResetFileLsn(strFile);
+    } catch (const DbException& e) {
+        WriteDebugLog("Flushing wallet.dat failed, to be tried again: %s\n", e.what());
+        NoteStorageWriteFailure(e.get_errno());
+        return FlushTry::FAILED;
     } catch (const std::exception& e) {
         WriteDebugLog("Flushing wallet.dat failed, to be tried again: %s\n", e.what());
         return FlushTry::FAILED;
