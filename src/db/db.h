@@ -9,6 +9,7 @@
 
 #include <db_cxx.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,19 @@ extern bool (*pfnIsInitialSync)();
 // and every transaction commit of a handle; true makes the operation fail as the library does when
 // the disk is full (a commit then aborts the transaction). Null, never asked, in the program.
 extern bool (*pfnDiskFullTest)(const std::string& strFile);
+
+// A write that the storage refused, for the user. Notes the system's error (errno, or the positive
+// code a library call returned; zero and the library's own negative codes are ignored) as this
+// thread's last write failure; a full disk (ENOSPC, EDQUOT) also sets the disk-space warning
+// that the status bar and "getinfo" show. Any thread.
+void NoteStorageWriteFailure(int nErrno);
+
+// The system's error in words, as the user reads it after "could not be written: " ("no space
+// left on device"); "an unknown error" for 0.
+std::string DescribeStorageError(int nErrno);
+
+// DescribeStorageError of this thread's last noted write failure.
+std::string LastStorageWriteFailureText();
 
 // A handle on one database file of the shared environment: a single btree database "main" whose
 // keys and values are serialized records (SERIAL_DISK, CLIENT_VERSION_NUMBER). The database object
@@ -98,16 +112,21 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Write called on database in read-only mode");
-        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+            NoteStorageWriteFailure(ENOSPC);
+            return false;
+        }
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         CRecordBytes valueBytes(value, VALUE_RESERVE);
         try {
             int ret = pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(),
                                      (fOverwrite ? 0 : DB_NOOVERWRITE));
+            NoteStorageWriteFailure(ret);
             return (ret == 0);
         } catch (const DbException& e) {
             LogLibraryException("CDB::Write()", e);
+            NoteStorageWriteFailure(e.get_errno());
             return false;
         }
     }
@@ -117,14 +136,19 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Erase called on database in read-only mode");
-        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+            NoteStorageWriteFailure(ENOSPC);
+            return false;
+        }
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         try {
             int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
+            NoteStorageWriteFailure(ret);
             return (ret == 0 || ret == DB_NOTFOUND);
         } catch (const DbException& e) {
             LogLibraryException("CDB::Erase()", e);
+            NoteStorageWriteFailure(e.get_errno());
             return false;
         }
     }

@@ -86,6 +86,10 @@ public:
     // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
     CPublicKey vchDefaultPubKey;
 
+    // Records of the file that the last load found damaged (a transaction whose content does not
+    // give its key's hash) and loaded as they are: what the wallet shows from them may be wrong.
+    int nRecordsFailingCheck = 0;
+
     // Fired with cs_wallet held on the thread that changed the entry; receivers only queue the
     // change to their own thread.
     boost::signals2::signal<void(CWallet* wallet, const CDestination& address, const std::string& label,
@@ -125,7 +129,8 @@ public:
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
     // raises the version), stores it, and returns its public key. Throws std::runtime_error
-    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it.
+    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it
+    // (CWalletFileWriteError for a wallet with a file, whose record could not be written).
     CPublicKey GenerateNewKey();
     // Writes "defaultkey" (when file-backed) and then sets vchDefaultPubKey; false, nothing
     // changed in memory, when the write fails.
@@ -295,13 +300,14 @@ public:
 
     // Fills the pool to -keypool (default 100) + 1 keys, numbered from NextPoolIndex, writing
     // them in batches of one database transaction each; false, pool unchanged, when locked.
-    // Throws "TopUpKeyPool() : writing generated key failed" when a batch cannot be written (its
-    // indexes leave the pool again; the batches before it stay).
+    // Throws CWalletFileWriteError "TopUpKeyPool() : writing generated key failed" when a batch
+    // cannot be written (its indexes leave the pool again; the batches before it stay).
     bool TopUpKeyPool();
     // One above the largest index waiting or reserved; 1 when there is none. Callers hold
     // cs_wallet.
     int64_t NextPoolIndex() const;
-    // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
+    // Reserves the lowest index (topping up first when unlocked; a refill the file refuses is
+    // logged and the pool used as it is); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
     void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
     // Erases the index's "pool" record (the key stays in the wallet for good). Takes cs_wallet.
@@ -315,6 +321,8 @@ public:
     int64_t GetKeyPoolOldestTime();
     // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n (from
     // NextPoolIndex when a reservation still holds an index). False (pool empty) when locked.
+    // Throws CWalletFileWriteError when a key or its record cannot be written; the keys made before
+    // it stay in the pool.
     bool NewKeyPool();
     // Key ids of every pool key. Takes cs_main, then cs_wallet.
     void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
@@ -338,8 +346,10 @@ public:
     // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
     // encrypted, when the shutdown has begun (CloseEncryptionGate) or when a step before the file
     // transaction fails; a failure after the keys started to be encrypted ends the process (the
-    // transaction is not committed).
-    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
+    // transaction is not committed). When the encrypted keys are in the file but the new key pool
+    // or the rewrite could not be written (a full disk), the result is still true, the wallet
+    // locked, and *pstrFileError (when given) says in words what failed; else it is left empty.
+    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase, std::string* pstrFileError = nullptr);
     // False when not encrypted, already unlocked, or no master key opens with the passphrase.
     bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
     // Re-encrypts the master key under the new passphrase with re-tuned rounds. False when the old

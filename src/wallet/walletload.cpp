@@ -192,6 +192,8 @@ public:
 
     int nFileVersion = 0;
     bool fIsEncrypted = false;
+    // Records loaded although they failed their check.
+    int nFailingCheck = 0;
     // Transactions converted in memory, to be written back, in the order met.
     std::vector<uint256> vWalletUpgrade;
 
@@ -214,7 +216,10 @@ private:
         CWalletTx& wtx = pwallet->mapWallet[hash];
         ssValue >> wtx;
         wtx.AttachToWallet(pwallet);
-        if (wtx.GetHash() != hash) WriteDebugLog("Error in wallet.dat, hash mismatch\n");
+        if (wtx.GetHash() != hash) {
+            WriteDebugLog("Error in wallet.dat, hash mismatch\n");
+            nFailingCheck++;
+        }
 
         if (wtx.fTimeFromCreation >= TX_UPGRADE_FIRST && wtx.fTimeFromCreation <= TX_UPGRADE_LAST) {
             if (ssValue.empty()) {
@@ -357,7 +362,10 @@ WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
             CPlainKeyCheck* pChecked = vChecked[n] ? &*vChecked[n] : nullptr;
             if (!reader.ReadRecord(vRecords[n].first, vRecords[n].second, pChecked)) return LOAD_CORRUPT;
         }
+        pwallet->nRecordsFailingCheck = reader.nFailingCheck;
     }
+    if (reader.nFailingCheck > 0)
+        WriteDebugLog("Warning: %d records of wallet.dat failed their check\n", reader.nFailingCheck);
 
     for (const uint256& hash : reader.vWalletUpgrade) {
         CWalletTx wtx;

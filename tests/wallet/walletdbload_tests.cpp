@@ -549,6 +549,10 @@ TEST_F(WalletDBLoadTest, ATransactionUnderAnotherHashIsReportedAndKept)
     LoadOutcome outcome = Load(wallet);
     EXPECT_EQ(outcome.nResult, LOAD_OK);
     EXPECT_EQ(CountOccurrences(outcome.strLog, "Error in wallet.dat, hash mismatch\n"), 1u) << outcome.strLog;
+    // Counted for the warning that start-up gives.
+    EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    EXPECT_NE(outcome.strLog.find("Warning: 1 records of wallet.dat failed their check\n"), std::string::npos)
+        << outcome.strLog;
     EXPECT_EQ(wallet.mapWallet.size(), 2u);
     EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
 }
