@@ -137,6 +137,41 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
     }
 }
 
+// An entry whose block is not where its position says: the block files are searched for the block
+// by its hash, and the entry takes the position found when its block reads whole there. False, the
+// entry unchanged, when the block is not found or does not read there.
+bool FindBlockAgain(CBlockIndexEntry* pindex)
+{
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    if (!FindBlockInBlockFiles(pindex->GetBlockHash(), nFile, nBlockPos)) return false;
+    const uint32_t nFileWas = pindex->nFile;
+    const uint32_t nBlockPosWas = pindex->nBlockPos;
+    pindex->nFile = nFile;
+    pindex->nBlockPos = nBlockPos;
+    CBlock block;
+    if (!ReadBlockFromDisk(block, pindex)) {
+        pindex->nFile = nFileWas;
+        pindex->nBlockPos = nBlockPosWas;
+        return false;
+    }
+    WriteDebugLog("LoadBlockIndex() : block %s found again in file %u at %u\n", pindex->GetBlockHash().ToHex().c_str(),
+                  nFile, nBlockPos);
+    return true;
+}
+
+// Writes the records of the entries again, as the entries now stand, in one handle.
+void WriteRepairedRecords(const std::vector<const CBlockIndexEntry*>& vRepaired)
+{
+    if (vRepaired.empty()) return;
+    CTxDB txdbWrite("r+");
+    for (const CBlockIndexEntry* pindex : vRepaired) {
+        if (!txdbWrite.WriteBlockIndex(EntryToIndexRecord(pindex)))
+            LogError("LoadBlockIndex() : WriteBlockIndex failed");
+    }
+    txdbWrite.Release();
+}
+
 // A block is indexed in one database transaction and becomes the tip in the next, so a process
 // that ended between the two (or inside a long reorganisation) leaves a stored branch with more
 // work than the tip that the chain never switched to. Nobody offers those blocks again (they are
@@ -237,13 +272,20 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     CChainFinding finding;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
     CBlockFileLengths lengths;
+    // The entries that now differ from their records: a damaged header came back from the block's
+    // own, a lost block position was found again in the block files. Neither is a fault of the
+    // chain: the entry is whole again, and its record is written again below.
+    std::vector<const CBlockIndexEntry*> vRepaired(setHeaderRestored.begin(), setHeaderRestored.end());
     int nPathHeight = ChainState().nBestHeight;
     // The whole chain down to the genesis block has its frame checked; the newest blocks are also
     // read and checked at the level asked for.
     for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
         if (fShutdownRequested) break;
         std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
-        if (strFrameFault.empty() && setHeaderRestored.count(pindex)) strFrameFault = "its stored header does not hash to it";
+        if (strFrameFault == FRAME_FAULT_POSITION && FindBlockAgain(pindex)) {
+            vRepaired.push_back(pindex);
+            strFrameFault.clear();
+        }
         if (!strFrameFault.empty()) {
             WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: %s\n", nPathHeight,
                           pindex->GetBlockHash().ToHex().c_str(), strFrameFault.c_str());
@@ -255,11 +297,16 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex)) {
             LogError("LoadBlockIndex() : block.ReadFromDisk failed");
-            WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: its block cannot be read\n",
-                          nPathHeight, pindex->GetBlockHash().ToHex().c_str());
-            finding = {pindex, nPathHeight, "its block cannot be read"};
-            pindexFork = pindex->pprev;
-            continue;
+            if (FindBlockAgain(pindex) && ReadBlockFromDisk(block, pindex)) {
+                vRepaired.push_back(pindex);
+            } else {
+                WriteDebugLog(
+                    "LoadBlockIndex() : *** best chain broken at height %d, hash=%s: its block cannot be read\n",
+                    nPathHeight, pindex->GetBlockHash().ToHex().c_str());
+                finding = {pindex, nPathHeight, "its block cannot be read"};
+                pindexFork = pindex->pprev;
+                continue;
+            }
         }
         if (nCheckLevel > 1) mapBlockPos[std::make_pair(pindex->nFile, pindex->nBlockPos)] = pindex;
         CBlockIndexEntry* pindexBelowBad = nullptr;
@@ -270,6 +317,10 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         }
     }
 
+    // The repaired records are written first, so that the next start finds them sound (taking a
+    // block off the chain rewrites only its predecessor's record).
+    WriteRepairedRecords(vRepaired);
+    vRepaired.clear();
     if (finding.pindex == nullptr || fShutdownRequested) return true;
 
     // Move the best chain back below the oldest fault found. When that cannot be done the index
@@ -287,7 +338,6 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
         vAbove.push_back(pindex);
     // The entries above the fork that now differ from their records.
-    std::vector<const CBlockIndexEntry*> vRepaired(setHeaderRestored.begin(), setHeaderRestored.end());
     {
         int nHeight = pindexFork->nHeight;
         for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it) {
@@ -302,32 +352,9 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         if (fShutdownRequested) return true;
         CBlock block;
         if (ReadBlockFromDisk(block, pindex)) continue;
-        const uint32_t nFileWas = pindex->nFile;
-        const uint32_t nBlockPosWas = pindex->nBlockPos;
-        uint32_t nFile = 0;
-        uint32_t nBlockPos = 0;
-        if (!FindBlockInBlockFiles(pindex->GetBlockHash(), nFile, nBlockPos)) continue;
-        pindex->nFile = nFile;
-        pindex->nBlockPos = nBlockPos;
-        if (!ReadBlockFromDisk(block, pindex)) {
-            pindex->nFile = nFileWas;
-            pindex->nBlockPos = nBlockPosWas;
-            continue;
-        }
-        WriteDebugLog("LoadBlockIndex() : block %s found again in file %u at %u\n",
-                      pindex->GetBlockHash().ToHex().c_str(), nFile, nBlockPos);
-        vRepaired.push_back(pindex);
+        if (FindBlockAgain(pindex)) vRepaired.push_back(pindex);
     }
-    // The repaired records are written first, so that the next start finds the branch above the
-    // fork sound (taking a block off the chain rewrites only its predecessor's record).
-    if (!vRepaired.empty()) {
-        CTxDB txdbWrite("r+");
-        for (const CBlockIndexEntry* pindex : vRepaired) {
-            if (!txdbWrite.WriteBlockIndex(EntryToIndexRecord(pindex)))
-                LogError("LoadBlockIndex() : WriteBlockIndex failed");
-        }
-        txdbWrite.Release();
-    }
+    WriteRepairedRecords(vRepaired);
     const int nTipHeightBefore = ChainState().nBestHeight;
     WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);
     CBlock block;
