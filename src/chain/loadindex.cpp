@@ -23,6 +23,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -172,6 +174,75 @@ void WriteRepairedRecords(const std::vector<const CBlockIndexEntry*>& vRepaired)
     txdbWrite.Release();
 }
 
+// The work of one block by its compact bits, kept for the bits seen last: a chain changes them
+// seldom, and the division is the dear part of the chain-work pass.
+class CBlockWorkMemo
+{
+public:
+    const CBigNum& Work(const CBlockIndexEntry* pindex)
+    {
+        if (!fKnown || pindex->nBits != nBitsKnown) {
+            bnWork = pindex->GetBlockWork();
+            nBitsKnown = pindex->nBits;
+            fKnown = true;
+        }
+        return bnWork;
+    }
+
+private:
+    bool fKnown = false;
+    uint32_t nBitsKnown = 0;
+    CBigNum bnWork;
+};
+
+// The entry's chain work from its parent's, which is already set.
+void SetChainWork(CBlockIndexEntry* pindex, CBlockWorkMemo& memo)
+{
+    if (pindex->pprev)
+        pindex->bnChainWork = pindex->pprev->bnChainWork;
+    else
+        pindex->bnChainWork = 0;
+    pindex->bnChainWork += memo.Work(pindex);
+}
+
+// Chain work of every entry, parents before children. In a sound index every entry stands above
+// its parent, and the order of the stored heights is such an order. The order must come from the
+// links, not from the heights, when a height is damaged, so that it does not give its branch the
+// wrong work: then the links are followed up from every entry instead.
+void ComputeChainWork() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    CBlockWorkMemo memo;
+    {
+        std::vector<std::pair<int32_t, CBlockIndexEntry*>> vByHeight;
+        vByHeight.reserve(ChainState().mapBlockIndex.size());
+        bool fAboveParents = true;
+        for (const auto& item : ChainState().mapBlockIndex) {
+            CBlockIndexEntry* pindex = item.second;
+            if (pindex->pprev && pindex->pprev->nHeight >= pindex->nHeight) fAboveParents = false;
+            vByHeight.emplace_back(pindex->nHeight, pindex);
+        }
+        if (fAboveParents) {
+            std::sort(vByHeight.begin(), vByHeight.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& item : vByHeight)
+                SetChainWork(item.second, memo);
+            return;
+        }
+    }
+    std::unordered_set<const CBlockIndexEntry*> setWorkDone;
+    setWorkDone.reserve(ChainState().mapBlockIndex.size());
+    std::vector<CBlockIndexEntry*> vPending;
+    for (const auto& item : ChainState().mapBlockIndex) {
+        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
+            vPending.push_back(pindex);
+        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
+            SetChainWork(*it, memo);
+            setWorkDone.insert(*it);
+        }
+        vPending.clear();
+    }
+}
+
 // A block is indexed in one database transaction and becomes the tip in the next, so a process
 // that ended between the two (or inside a long reorganisation) leaves a stored branch with more
 // work than the tip that the chain never switched to. Nobody offers those blocks again (they are
@@ -181,10 +252,15 @@ void WriteRepairedRecords(const std::vector<const CBlockIndexEntry*>& vRepaired)
 // as it is.
 void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
+    // Of branches with the same work, the one whose last block has the least hash.
     CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
     for (const auto& item : ChainState().mapBlockIndex) {
         CBlockIndexEntry* pindex = item.second;
-        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > ChainState().bnBestInvalidWork)
+        if (pindex->bnChainWork <= ChainState().pindexTip->bnChainWork ||
+            pindex->bnChainWork <= ChainState().bnBestInvalidWork)
+            continue;
+        if (pindex->bnChainWork > pindexHeaviest->bnChainWork ||
+            (pindex->bnChainWork == pindexHeaviest->bnChainWork && pindex->GetBlockHash() < pindexHeaviest->GetBlockHash()))
             pindexHeaviest = pindex;
     }
     if (pindexHeaviest == ChainState().pindexTip) return;
@@ -223,21 +299,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     if (!txdb.LoadBlockIndexGuts(&setHeaderRestored)) return false;
     if (fShutdownRequested) return true;
 
-    // Chain work, parents before children. The order comes from the links, not from the stored
-    // heights: a damaged height must not give its branch the wrong work.
-    std::set<const CBlockIndexEntry*> setWorkDone;
-    std::vector<CBlockIndexEntry*> vPending;
-    for (const auto& item : ChainState().mapBlockIndex) {
-        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
-            vPending.push_back(pindex);
-        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
-            CBlockIndexEntry* pindex = *it;
-            pindex->bnChainWork =
-                (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
-            setWorkDone.insert(pindex);
-        }
-        vPending.clear();
-    }
+    ComputeChainWork();
 
     // The best chain.
     if (!txdb.ReadHashBestChain(ChainState().hashBestChain)) {
@@ -412,10 +474,14 @@ void PrintBlockTree()
 {
     if (ChainState().pindexGenesis == nullptr) return;
 
-    // Every entry's children, in the index's key order.
-    std::map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
+    // Every entry's children, by their hashes.
+    std::unordered_map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
     for (const auto& item : ChainState().mapBlockIndex)
         mapNext[item.second->pprev].push_back(item.second);
+    for (auto& item : mapNext)
+        std::sort(item.second.begin(), item.second.end(), [](const CBlockIndexEntry* a, const CBlockIndexEntry* b) {
+            return a->GetBlockHash() < b->GetBlockHash();
+        });
 
     std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, ChainState().pindexGenesis}};
     int nPrevCol = 0;

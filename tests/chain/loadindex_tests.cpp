@@ -576,6 +576,13 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
                   std::string::npos)
             << strLog;
         EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
+        // The chain work follows the links, whatever the damaged height says.
+        for (const auto& item : ChainState().mapBlockIndex) {
+            const CBlockIndexEntry* pindex = item.second;
+            EXPECT_EQ(pindex->bnChainWork,
+                      (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
+                << item.first.ToHex();
+        }
         const std::string strNotice = GetChainLoadNotice();
         if (c.fLoads) {
             EXPECT_EQ(strNotice, std::string("Warning: the stored block chain is damaged at height 73 (") + c.pszReason +
