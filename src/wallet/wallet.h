@@ -202,7 +202,7 @@ public:
     // Checks every record against the transaction index: marks outputs that the index shows spent
     // (and then rescans from the genesis block until nothing new turns up), and submits the
     // unconfirmed ones that the index lacks, with their supporting transactions, to the memory
-    // pool with their inputs checked. Opens the transaction index first, then takes cs_main and
+    // pool with their inputs checked, each after the ones it spends. Opens the transaction index first, then takes cs_main and
     // cs_wallet for each pass.
     void ReacceptWalletTransactions();
     // Removes the record and its ("tx", hash) record; false without a wallet file.
