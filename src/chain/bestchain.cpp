@@ -246,6 +246,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     NoteTipOrInvalidWorkChanged();
     ChainState().nTipArrivalTime = GetUnixTime();
     ChainState().nTxUpdateCount++;
+    WalletsChainTipChanged(txdb);
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
                   ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
