@@ -66,9 +66,10 @@ bool CWallet::AddToWallet(const CWalletTx& wtxIn)
     wtx.AttachToWallet(this);
     const bool fInserted = ret.second;
     bool fUpdated = false;
-    if (fInserted)
+    if (fInserted) {
         wtx.nReceivedTime = static_cast<uint32_t>(GetNetworkTime());
-    else
+        NoteRecordSpends(wtx);
+    } else
         fUpdated = MergeIntoStored(wtx, wtxIn);
 
     WriteDebugLog("AddToWallet %s  %s%s\n", hash.ToHexPrefix(10).c_str(), fInserted ? "new" : "",
@@ -91,6 +92,7 @@ bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock,
     (void)fFindBlock;
     const uint256 hash = tx.GetHash();
     LOCK(cs_wallet);
+    if (pblock) NoteChainSpends(tx);
     const bool fExisted = mapWallet.count(hash) != 0;
     if (fExisted && !fUpdate) return false;
     if (!fExisted) {
