@@ -116,7 +116,7 @@ void CDB::Release()
     if (IsBlockIndexFile(strFileName)) nMinutes = 2;
     if (IsBlockIndexFile(strFileName) && pfnIsInitialSync && pfnIsInitialSync()) nMinutes = 5;
 
-    if (bitdb.fStarted) {
+    if (bitdb.fStarted && !fDeferCheckpoint) {
         u_int32_t nKBytes = nMinutes ? (u_int32_t)(GetArgInt64("-dblogsize", 100) * 1024) : 0;
         bitdb.dbenv->txn_checkpoint(nKBytes, nMinutes, 0);
     }
