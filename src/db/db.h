@@ -56,6 +56,8 @@ public:
 
 protected:
     bool fReadOnly;
+    // Set by DeferCheckpoint.
+    bool fDeferCheckpoint = false;
 
 public:
     // The mode text: "+" or "w" allows writes, "c" creates the file (and its "version" record).
@@ -69,6 +71,13 @@ public:
 
     // Ends the handle's use of the file; an open transaction is aborted first.
     void Release();
+
+    // The release then leaves its checkpoint to a later handle or to the file's flush, and costs
+    // no disk sync. Meant for a handle of small writes that each commit on their own (or in a
+    // transaction the handle commits): a committed change is in the environment's log, which the
+    // library writes out at every commit, and the next open after a killed process replays the
+    // log into the file (the environment opens with recovery).
+    void DeferCheckpoint() { fDeferCheckpoint = true; }
 
     // Typed record operations. Keys are serialized tuples whose first element is the record-type
     // text. Each runs inside the handle's open transaction, if any. A library error is a failure

@@ -161,6 +161,13 @@ bool CWallet::LoadKey(const CKey& key)
     return CCryptoKeyStore::AddKey(key);
 }
 
+bool CWallet::LoadKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed)
+{
+    AssertKeyLockOrder();
+    LOCK(cs_wallet);
+    return CCryptoKeyStore::AddStoredKey(vchPubKey, vchSecret, fCompressed);
+}
+
 bool CWallet::LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)
 {
     AssertKeyLockOrder();

@@ -148,6 +148,9 @@ public:
     // The loader's three operations: into the key store only, no record written. LoadCryptedKey
     // raises the version to 40000 first.
     bool LoadKey(const CKey& key);
+    // The same for a plain key by the parts of its record, left unchecked until it is used
+    // (CBasicKeyStore::AddStoredKey).
+    bool LoadKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed);
     bool LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret);
     bool LoadCScript(const CScript& redeemScript);
 

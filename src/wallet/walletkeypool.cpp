@@ -123,6 +123,11 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
     if (!HasKey(GetKeyID(keypool.vchPubKey)))
         throw std::runtime_error("ReserveKeyFromKeyPool() : unknown key in key pool");
     CheckPoolPubKey(keypool);
+    // A plain key is loaded without the check that its secret gives its public key; the lookup
+    // makes it, before the key's address is handed out.
+    CPublicKey vchStoredPubKey;
+    if (!IsEncrypted() && (!LookupPubKey(GetKeyID(keypool.vchPubKey), vchStoredPubKey) || vchStoredPubKey != keypool.vchPubKey))
+        throw std::runtime_error("ReserveKeyFromKeyPool() : damaged key in key pool");
     WriteDebugLog("keypool reserve %" PRId64 "\n", nIndex);
 }
 

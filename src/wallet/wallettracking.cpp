@@ -52,7 +52,11 @@ bool MergeIntoStored(CWalletTx& wtx, const CWalletTx& wtxIn)
 bool CWallet::WriteWalletTxRecord(const CWalletTx& wtx) const
 {
     if (pBatchDB) return pBatchDB->WriteTxRecord(wtx.GetHash(), wtx);
+    // One record, committed by itself: once the write has returned it is in the log, and a
+    // checkpoint per record (several disk syncs each) would make every transaction that concerns
+    // the wallet cost a multiple of its checks. The flush of the idle file checkpoints it.
     CWalletDB walletdb(strFileName, "r+");
+    walletdb.DeferCheckpoint();
     return walletdb.WriteTxRecord(wtx.GetHash(), wtx);
 }
 
