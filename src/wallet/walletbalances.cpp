@@ -102,12 +102,23 @@ void CWallet::ClearBalanceCaches()
         entry.second.InvalidateCaches();
 }
 
+namespace {
+// Whether the record is known to add nothing to a balance: its available credit is cached and 0.
+// The confirmation test, which walks the record's unconfirmed ancestors, is not needed for it: a
+// wallet whose payments each spend the change of the one before holds many such records.
+bool KnownToAddNothing(const CWalletTx& wtx)
+{
+    return wtx.fAvailableCreditValid && wtx.nAvailableCreditCache == 0;
+}
+} // namespace
+
 int64_t CWallet::GetBalance() const
 {
     LOCK(cs_wallet);
     int64_t nTotal = 0;
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
+        if (KnownToAddNothing(wtx)) continue;
         if (IsFinalTx(wtx) && wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;
@@ -119,6 +130,7 @@ int64_t CWallet::GetUnconfirmedBalance() const
     int64_t nTotal = 0;
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
+        if (KnownToAddNothing(wtx)) continue;
         if (!IsFinalTx(wtx) || !wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;

@@ -53,14 +53,18 @@ void CWallet::CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOn
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
         if (!IsFinalTx(wtx)) continue;
-        if (fOnlyConfirmed && !wtx.IsConfirmed()) continue;
         if (wtx.IsCoinbase() && wtx.BlocksUntilMature() > 0) continue;
 
+        // The outputs first: the confirmation test walks the record's unconfirmed ancestors, and
+        // most records (every earlier payment of a chain that spends its own change) have no
+        // output left to offer.
+        const size_t nFirst = vCoins.size();
         for (unsigned int i = 0; i < wtx.vout.size(); i++) {
             if (i < wtx.vfOutputSpent.size() && wtx.vfOutputSpent[i]) continue;
             if (IsMineOutput(wtx.vout[i]) && wtx.vout[i].nValue >= nMinimum)
                 vCoins.push_back(CWalletOutput(&wtx, (int32_t)i, wtx.GetChainDepth()));
         }
+        if (vCoins.size() > nFirst && fOnlyConfirmed && !wtx.IsConfirmed()) vCoins.erase(vCoins.begin() + nFirst, vCoins.end());
     }
 }
 
