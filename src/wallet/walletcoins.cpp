@@ -148,6 +148,45 @@ bool CWallet::SelectCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs, 
     return true;
 }
 
+bool CWallet::SelectFewestCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs,
+                                const std::vector<CWalletOutput>& vCoins, CoinSet& setCoinsRet,
+                                int64_t& nValueRet) const
+{
+    setCoinsRet.clear();
+    nValueRet = 0;
+    std::vector<CoinCandidate> vValue;
+    LOCK(cs_wallet);
+    for (const CWalletOutput& output : vCoins) {
+        const CWalletTx* pcoin = output.pwtx;
+        if (output.nDepth < (pcoin->IsFromMe() ? nConfMine : nConfTheirs)) continue;
+        vValue.push_back(CoinCandidate(pcoin->vout[output.nIndex].nValue,
+                                       std::make_pair(pcoin, (unsigned int)output.nIndex)));
+    }
+    std::sort(vValue.begin(), vValue.end(),
+              [](const CoinCandidate& a, const CoinCandidate& b) { return a.first > b.first; });
+
+    // The largest coins in turn: no fewer coins can reach the target. Once a single coin covers
+    // the rest, the smallest such coin ends the choice, leaving the least change.
+    int64_t nLeft = nTargetValue;
+    for (size_t i = 0; i < vValue.size() && nLeft > 0; i++) {
+        if (vValue[i].first >= nLeft) {
+            size_t j = i;
+            while (j + 1 < vValue.size() && vValue[j + 1].first >= nLeft)
+                j++;
+            setCoinsRet.insert(vValue[j].second);
+            nValueRet += vValue[j].first;
+            return true;
+        }
+        setCoinsRet.insert(vValue[i].second);
+        nValueRet += vValue[i].first;
+        nLeft -= vValue[i].first;
+    }
+    if (nLeft <= 0) return true;
+    setCoinsRet.clear();
+    nValueRet = 0;
+    return false;
+}
+
 bool CWallet::SelectCoinsWithFallback(int64_t nTargetValue, CoinSet& setCoinsRet, int64_t& nValueRet) const
 {
     std::vector<CWalletOutput> vCoins;
