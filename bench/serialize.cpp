@@ -1,8 +1,10 @@
 // The byte layer under load: writing and reading records through CDataStream, hashing serialized
-// records through CHashStream, double SHA-256 of a block header, and the compact target form.
+// records through CHashStream, double SHA-256 of a block header, and the compact target form; the
+// identity hash of a transaction of many outputs computed afresh and answered again as remembered.
 
 #include "crypto/bignum.h"
 #include "crypto/hash.h"
+#include "script/transaction.h"
 #include "serialize/streams.h"
 
 #include <cstdint>
@@ -93,4 +95,32 @@ void BM_CompactRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CompactRoundTrip);
+
+// A transaction of one input and nOutputs pay-to-key-hash shaped outputs.
+CTransaction MakeWideTransaction(int nOutputs)
+{
+    const std::vector<unsigned char> vchSig(107, 0x30), vchKeyHash(25, 0x76);
+    CTransaction tx;
+    tx.vin.push_back(CTxIn(uint256(7), 0, CScript(vchSig.begin(), vchSig.end())));
+    for (int i = 0; i < nOutputs; i++)
+        tx.vout.push_back(CTxOut(1000 + i, CScript(vchKeyHash.begin(), vchKeyHash.end())));
+    return tx;
+}
+
+void BM_TransactionHashComputed(benchmark::State& state)
+{
+    const CTransaction tx = MakeWideTransaction((int)state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HashOfSerialized(tx));
+}
+BENCHMARK(BM_TransactionHashComputed)->Arg(100)->Arg(300)->Arg(1000)->Arg(2500);
+
+void BM_TransactionHashRemembered(benchmark::State& state)
+{
+    const CTransaction tx = MakeWideTransaction((int)state.range(0));
+    tx.GetHash();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tx.GetHash());
+}
+BENCHMARK(BM_TransactionHashRemembered)->Arg(100)->Arg(300)->Arg(1000)->Arg(2500);
 } // namespace

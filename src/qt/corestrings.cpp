@@ -99,6 +99,7 @@
     QT_TRANSLATE_NOOP("talvern-core", "Invalid -rpcport: %s (the port must lie between 1 and 65535)"),
     QT_TRANSLATE_NOOP("talvern-core", "An error occured while setting up the RPC port %i for listening: %s"),
     QT_TRANSLATE_NOOP("talvern-core", "Error: Wallet locked, unable to create transaction  "),
+    QT_TRANSLATE_NOOP("talvern-core", "Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  "),
     QT_TRANSLATE_NOOP("talvern-core", "Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  "),
     QT_TRANSLATE_NOOP("talvern-core", "Error: Transaction creation failed  "),
     QT_TRANSLATE_NOOP("talvern-core", "Sending..."),

@@ -21,6 +21,7 @@ inline constexpr const char* INVALID_AMOUNT = "Invalid amount";
 // -4 RPC_WALLET_ERROR
 inline constexpr const char* KEYPOOL_REFRESH_FAILED = "Error refreshing keypool.";
 inline constexpr const char* TRANSACTION_CREATION_FAILED = "Transaction creation failed";
+inline constexpr const char* TRANSACTION_TOO_LARGE = "Transaction too large";
 inline constexpr const char* TRANSACTION_COMMIT_FAILED = "Transaction commit failed";
 inline constexpr const char* TRANSACTION_NOT_WRITTEN = "Error: The transaction could not be written to the wallet file.";
 // -5 RPC_INVALID_ADDRESS_OR_KEY; the sendmany form is followed by the address text

@@ -50,7 +50,10 @@ std::string DestinationText(const CDestination& dest)
     return address.ToString();
 }
 
-void AddWalletTxInfo(const CWalletTx& wtx, CJsonValue& entry)
+namespace {
+// AddWalletTxInfo with the record's hash text given: a record with many outputs gives as many
+// entries, and its hash is worked out once for all of them.
+void AddWalletTxInfoWithId(const CWalletTx& wtx, const std::string& strTxid, CJsonValue& entry)
 {
     const int nDepth = wtx.GetChainDepth();
     entry.PushMember("confirmations", nDepth);
@@ -58,10 +61,16 @@ void AddWalletTxInfo(const CWalletTx& wtx, CJsonValue& entry)
         entry.PushMember("blockhash", wtx.hashBlock.ToHex());
         entry.PushMember("blockindex", wtx.nPosInBlock);
     }
-    entry.PushMember("txid", wtx.GetHash().ToHex());
+    entry.PushMember("txid", strTxid);
     entry.PushMember("time", wtx.GetTimeReceived());
     for (const auto& item : wtx.mapTxInfo)
         entry.PushMember(item.first, item.second);
+}
+} // namespace
+
+void AddWalletTxInfo(const CWalletTx& wtx, CJsonValue& entry)
+{
+    AddWalletTxInfoWithId(wtx, wtx.GetHash().ToHex(), entry);
 }
 
 void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, int nMinDepth, bool fLong,
@@ -74,6 +83,7 @@ void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, in
     wtx.GetAmounts(nGeneratedImmature, nGeneratedMature, listReceived, listSent, nFee, strSentAccount);
 
     const bool fAllAccounts = strAccount == "*";
+    const std::string strTxid = fLong ? wtx.GetHash().ToHex() : std::string();
 
     // Mined coins belong to the default account.
     if (nGeneratedImmature + nGeneratedMature != 0 && (fAllAccounts || strAccount.empty())) {
@@ -86,7 +96,7 @@ void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, in
             entry.PushMember("category", "generate");
             entry.PushMember("amount", AmountToValue(nGeneratedMature));
         }
-        if (fLong) AddWalletTxInfo(wtx, entry);
+        if (fLong) AddWalletTxInfoWithId(wtx, strTxid, entry);
         ret.PushBack(std::move(entry));
     }
 
@@ -98,7 +108,7 @@ void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, in
             entry.PushMember("category", "send");
             entry.PushMember("amount", AmountToValue(-sent.second));
             entry.PushMember("fee", AmountToValue(-nFee));
-            if (fLong) AddWalletTxInfo(wtx, entry);
+            if (fLong) AddWalletTxInfoWithId(wtx, strTxid, entry);
             ret.PushBack(std::move(entry));
         }
     }
@@ -115,7 +125,7 @@ void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, in
             entry.PushMember("address", DestinationText(received.first));
             entry.PushMember("category", "receive");
             entry.PushMember("amount", AmountToValue(received.second));
-            if (fLong) AddWalletTxInfo(wtx, entry);
+            if (fLong) AddWalletTxInfoWithId(wtx, strTxid, entry);
             ret.PushBack(std::move(entry));
         }
     }

@@ -162,7 +162,9 @@ CJsonValue sendmany(const CJsonArray& params, bool fHelp)
 
     CReserveKey keyChange(&wallet);
     int64_t nFeeRequired = 0;
-    if (!wallet.BuildTransaction(vecSend, wtx, keyChange, nFeeRequired)) {
+    bool fTooLarge = false;
+    if (!wallet.BuildTransaction(vecSend, wtx, keyChange, nFeeRequired, &fTooLarge)) {
+        if (fTooLarge) throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_TOO_LARGE);
         if (nTotalAmount + nFeeRequired > wallet.GetBalance())
             throw MakeRPCError(RPC_WALLET_INSUFFICIENT_FUNDS, walleterror::INSUFFICIENT_FUNDS);
         throw MakeRPCError(RPC_WALLET_ERROR, walleterror::TRANSACTION_CREATION_FAILED);

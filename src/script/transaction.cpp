@@ -5,6 +5,8 @@
 #include "util/strencodings.h"
 
 #include <cinttypes>
+#include <cstring>
+#include <memory>
 #include <set>
 
 std::string COutPoint::ToString() const
@@ -32,9 +34,98 @@ std::string CTxOut::ToString() const
                         nValue % COIN_UNITS, scriptPubKey.ToString().substr(0, 30).c_str());
 }
 
+namespace {
+
+// A write-only stream that appends the bytes to a vector.
+class CByteAppender
+{
+    std::vector<unsigned char>& vch;
+    int nType;
+    int nVersion;
+
+public:
+    CByteAppender(std::vector<unsigned char>& vchIn, int nTypeIn, int nVersionIn)
+        : vch(vchIn), nType(nTypeIn), nVersion(nVersionIn)
+    {
+    }
+    void write(const char* pch, std::ptrdiff_t n)
+    {
+        ALWAYS_ASSERT(n >= 0);
+        vch.insert(vch.end(), reinterpret_cast<const unsigned char*>(pch),
+                   reinterpret_cast<const unsigned char*>(pch) + n);
+    }
+    template <typename T> CByteAppender& operator<<(const T& obj)
+    {
+        ::Serialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+    int GetType() const { return nType; }
+    int GetVersion() const { return nVersion; }
+};
+
+// A write-only stream that compares what is written with the given bytes, without copying it.
+class CByteComparer
+{
+    const unsigned char* pNext;
+    const unsigned char* pEnd;
+    bool fSame = true;
+    int nType;
+    int nVersion;
+
+public:
+    CByteComparer(const std::vector<unsigned char>& vch, int nTypeIn, int nVersionIn)
+        : pNext(vch.data()), pEnd(vch.data() + vch.size()), nType(nTypeIn), nVersion(nVersionIn)
+    {
+    }
+    void write(const char* pch, std::ptrdiff_t n)
+    {
+        ALWAYS_ASSERT(n >= 0);
+        if (!fSame) return;
+        if (pEnd - pNext < n || (n > 0 && std::memcmp(pNext, pch, static_cast<size_t>(n)) != 0)) {
+            fSame = false;
+            return;
+        }
+        pNext += n;
+    }
+    template <typename T> CByteComparer& operator<<(const T& obj)
+    {
+        ::Serialize(*this, obj, nType, nVersion);
+        return *this;
+    }
+    // Everything written so far equals the bytes, and nothing of them is left over.
+    bool Same() const { return fSame && pNext == pEnd; }
+    int GetType() const { return nType; }
+    int GetVersion() const { return nVersion; }
+};
+
+bool FormMatches(const CTransaction& tx, const CTxHashMemo::CEntry& entry)
+{
+    CByteComparer comparer(entry.vchBytes, SERIAL_HASH, PROTOCOL_VERSION_NUMBER);
+    comparer << tx;
+    return comparer.Same();
+}
+
+} // namespace
+
 uint256 CTransaction::GetHash() const
 {
-    return HashOfSerialized(*this, SERIAL_HASH, PROTOCOL_VERSION_NUMBER);
+    const std::shared_ptr<const CTxHashMemo::CEntry> pentry = hashMemo.Get();
+    if (pentry && FormMatches(*this, *pentry)) return pentry->hash;
+
+    std::shared_ptr<CTxHashMemo::CEntry> pnew = std::make_shared<CTxHashMemo::CEntry>();
+    pnew->vchBytes.reserve(SerializedSize(*this, SERIAL_HASH, PROTOCOL_VERSION_NUMBER));
+    CByteAppender appender(pnew->vchBytes, SERIAL_HASH, PROTOCOL_VERSION_NUMBER);
+    appender << *this;
+    pnew->hash = DoubleSha256(pnew->vchBytes);
+    const uint256 hash = pnew->hash;
+    hashMemo.Set(std::move(pnew));
+    return hash;
+}
+
+bool CTransaction::RemembersHash() const
+{
+    const std::shared_ptr<const CTxHashMemo::CEntry> pentry = hashMemo.Get();
+    return pentry && FormMatches(*this, *pentry);
 }
 
 bool CTransaction::IsFinal(int nBlockHeight, int64_t nBlockTime) const

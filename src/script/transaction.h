@@ -8,8 +8,10 @@
 #include "serialize/serialize.h"
 #include "util/uint256.h"
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +127,35 @@ public:
     std::string ToString() const;
 };
 
+// In memory only: the identity hash a transaction last computed and the serialized bytes it is the
+// hash of. Copies share the remembered pair (a copy is a reference count, not the bytes), and two
+// threads may read one transaction's hash at once: the pair is swapped whole, atomically. Never
+// read from or written to a stream.
+class CTxHashMemo
+{
+public:
+    struct CEntry
+    {
+        std::vector<unsigned char> vchBytes;
+        uint256 hash;
+    };
+
+    CTxHashMemo() = default;
+    CTxHashMemo(const CTxHashMemo& other) : pentry(other.pentry.load(std::memory_order_acquire)) {}
+    CTxHashMemo& operator=(const CTxHashMemo& other)
+    {
+        if (this != &other) pentry.store(other.pentry.load(std::memory_order_acquire), std::memory_order_release);
+        return *this;
+    }
+
+    std::shared_ptr<const CEntry> Get() const { return pentry.load(std::memory_order_acquire); }
+    void Set(std::shared_ptr<const CEntry> p) const { pentry.store(std::move(p), std::memory_order_release); }
+    void Drop() const { pentry.store(nullptr, std::memory_order_release); }
+
+private:
+    mutable std::atomic<std::shared_ptr<const CEntry>> pentry;
+};
+
 // A transaction: moves value from the outputs of earlier transactions to new outputs.
 //
 // The members that read spent outputs (GetOutputFor, GetValueIn, CountP2SHSigOps) take the fetched
@@ -145,10 +176,20 @@ public:
     // serialized, not compared; copied with the record.
     mutable int32_t nPenalty;
 
+private:
+    // The last identity hash with the bytes it was computed from. GetHash answers from it only
+    // while the transaction still serializes to exactly those bytes, so that no change of a field,
+    // by whatever path (building, signing, a direct edit of an input or output), can leave a stale
+    // hash behind; a read into the record and a reset drop it at once.
+    CTxHashMemo hashMemo;
+
+public:
     CTransaction() { SetNull(); }
 
-    // Reading sets the four serialized fields and leaves nPenalty as it was.
-    IMPLEMENT_SERIALIZE(READWRITE(this->nVersion); READWRITE(vin); READWRITE(vout); READWRITE(nLockTime);)
+    // Reading sets the four serialized fields and leaves nPenalty as it was. The remembered hash
+    // is dropped before the first field is read, so a read that fails half way drops it too.
+    IMPLEMENT_SERIALIZE(if (fRead) hashMemo.Drop(); READWRITE(this->nVersion); READWRITE(vin); READWRITE(vout);
+                        READWRITE(nLockTime);)
 
     // Back to the default state: version 1, no inputs or outputs, lock time 0, no penalty.
     void SetNull()
@@ -158,11 +199,17 @@ public:
         vout.clear();
         nLockTime = 0;
         nPenalty = 0;
+        hashMemo.Drop();
     }
 
-    // The identity hash: double SHA-256 of the serialized form. Computed anew on every call (no
-    // cache that a change to the record could leave stale); callers that need it often keep it.
+    // The identity hash: double SHA-256 of the serialized form. Remembered with the bytes it was
+    // computed from: a later call on an unchanged transaction compares its bytes with those
+    // (much cheaper than hashing them) and answers the remembered hash; after any change it
+    // hashes again.
     uint256 GetHash() const;
+    // Whether GetHash would answer from the remembered hash: one is remembered and the
+    // transaction still has the bytes it was computed from.
+    bool RemembersHash() const;
 
     // Exactly one input, and its prevout is null.
     bool IsCoinbase() const { return vin.size() == 1 && vin[0].prevout.IsNull(); }

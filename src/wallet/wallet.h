@@ -261,6 +261,11 @@ public:
                      CoinSet& setCoinsRet, int64_t& nValueRet) const;
     // The confirmed coins, selected with depths (1, 6), then (1, 1), then (0, 1).
     bool SelectCoinsWithFallback(int64_t nTargetValue, CoinSet& setCoinsRet, int64_t& nValueRet) const;
+    // The fewest coins of vCoins, at the depths of SelectCoins, that cover nTargetValue: the
+    // largest ones in turn, until a single coin covers what is left, which is then the smallest
+    // such coin. False (and nothing chosen) when all of them together fall short.
+    bool SelectFewestCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs, const std::vector<CWalletOutput>& vCoins,
+                           CoinSet& setCoinsRet, int64_t& nValueRet) const;
 
     //
     // Creating, committing and sending (walletsend.cpp)
@@ -269,13 +274,16 @@ public:
     // Builds and signs a transaction paying each (script, amount) in order, with change (when
     // any) to a key reserved through reservekey inserted at a random position before the last
     // recipient, and raises the fee until it meets the wallet's fee rule. Fills wtxNew in place;
-    // nFeeRet holds the fee of the last attempt. False for an empty list or a negative partial
-    // sum, when coin selection or signing fails, or at 100,000 bytes or more; wtxNew must not be
-    // used then. Takes cs_main, then cs_wallet.
+    // nFeeRet holds the fee of the last attempt. The size is checked before signing, from the
+    // coins chosen: when their signed form would reach 100,000 bytes, the fewest coins that pay
+    // are chosen instead. False for an empty list or a negative partial sum, when coin selection
+    // or signing fails, or when no choice of coins keeps the transaction below 100,000 bytes
+    // (then *pfTooLarge, when given, is set); wtxNew must not be used then. Takes cs_main, then
+    // cs_wallet.
     bool BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& vecSend, CWalletTx& wtxNew,
-                          CReserveKey& reservekey, int64_t& nFeeRet);
+                          CReserveKey& reservekey, int64_t& nFeeRet, bool* pfTooLarge = nullptr);
     bool BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
-                          CReserveKey& reservekey, int64_t& nFeeRet);
+                          CReserveKey& reservekey, int64_t& nFeeRet, bool* pfTooLarge = nullptr);
     // Records the built transaction and marks the coins it spends (in one database transaction of
     // the file), keeps the reserved key for good, submits the transaction to the memory pool and
     // relays it with its supporting transactions. False, nothing relayed, when the records cannot

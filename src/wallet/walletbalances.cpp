@@ -102,6 +102,16 @@ void CWallet::ClearBalanceCaches()
         entry.second.InvalidateCaches();
 }
 
+namespace {
+// Whether the record is known to add nothing to a balance: its available credit is cached and 0.
+// The confirmation test, which walks the record's unconfirmed ancestors, is not needed for it: a
+// wallet whose payments each spend the change of the one before holds many such records.
+bool KnownToAddNothing(const CWalletTx& wtx)
+{
+    return wtx.fAvailableCreditValid && wtx.nAvailableCreditCache == 0;
+}
+} // namespace
+
 int64_t CWallet::GetBalance() const
 {
     LOCK(cs_wallet);
@@ -109,6 +119,7 @@ int64_t CWallet::GetBalance() const
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
         if (setConflicted.count(entry.first)) continue;
+        if (KnownToAddNothing(wtx)) continue;
         if (IsFinalTx(wtx) && wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;
@@ -121,6 +132,7 @@ int64_t CWallet::GetUnconfirmedBalance() const
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
         if (setConflicted.count(entry.first)) continue;
+        if (KnownToAddNothing(wtx)) continue;
         if (!IsFinalTx(wtx) || !wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;

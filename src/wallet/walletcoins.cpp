@@ -53,14 +53,18 @@ void CWallet::CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOn
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
         if (!IsFinalTx(wtx) || setConflicted.count(entry.first)) continue;
-        if (fOnlyConfirmed && !wtx.IsConfirmed()) continue;
         if (wtx.IsCoinbase() && wtx.BlocksUntilMature() > 0) continue;
 
+        // The outputs first: the confirmation test walks the record's unconfirmed ancestors, and
+        // most records (every earlier payment of a chain that spends its own change) have no
+        // output left to offer.
+        const size_t nFirst = vCoins.size();
         for (unsigned int i = 0; i < wtx.vout.size(); i++) {
             if (i < wtx.vfOutputSpent.size() && wtx.vfOutputSpent[i]) continue;
             if (IsMineOutput(wtx.vout[i]) && wtx.vout[i].nValue >= nMinimum)
                 vCoins.push_back(CWalletOutput(&wtx, (int32_t)i, wtx.GetChainDepth()));
         }
+        if (vCoins.size() > nFirst && fOnlyConfirmed && !wtx.IsConfirmed()) vCoins.erase(vCoins.begin() + nFirst, vCoins.end());
     }
 }
 
@@ -142,6 +146,45 @@ bool CWallet::SelectCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs, 
     }
     WriteDebugLog("SelectCoins() best subset: %stotal %s\n", strChosen.c_str(), FormatAmount(nBest).c_str());
     return true;
+}
+
+bool CWallet::SelectFewestCoins(int64_t nTargetValue, int nConfMine, int nConfTheirs,
+                                const std::vector<CWalletOutput>& vCoins, CoinSet& setCoinsRet,
+                                int64_t& nValueRet) const
+{
+    setCoinsRet.clear();
+    nValueRet = 0;
+    std::vector<CoinCandidate> vValue;
+    LOCK(cs_wallet);
+    for (const CWalletOutput& output : vCoins) {
+        const CWalletTx* pcoin = output.pwtx;
+        if (output.nDepth < (pcoin->IsFromMe() ? nConfMine : nConfTheirs)) continue;
+        vValue.push_back(CoinCandidate(pcoin->vout[output.nIndex].nValue,
+                                       std::make_pair(pcoin, (unsigned int)output.nIndex)));
+    }
+    std::sort(vValue.begin(), vValue.end(),
+              [](const CoinCandidate& a, const CoinCandidate& b) { return a.first > b.first; });
+
+    // The largest coins in turn: no fewer coins can reach the target. Once a single coin covers
+    // the rest, the smallest such coin ends the choice, leaving the least change.
+    int64_t nLeft = nTargetValue;
+    for (size_t i = 0; i < vValue.size() && nLeft > 0; i++) {
+        if (vValue[i].first >= nLeft) {
+            size_t j = i;
+            while (j + 1 < vValue.size() && vValue[j + 1].first >= nLeft)
+                j++;
+            setCoinsRet.insert(vValue[j].second);
+            nValueRet += vValue[j].first;
+            return true;
+        }
+        setCoinsRet.insert(vValue[i].second);
+        nValueRet += vValue[i].first;
+        nLeft -= vValue[i].first;
+    }
+    if (nLeft <= 0) return true;
+    setCoinsRet.clear();
+    nValueRet = 0;
+    return false;
 }
 
 bool CWallet::SelectCoinsWithFallback(int64_t nTargetValue, CoinSet& setCoinsRet, int64_t& nValueRet) const

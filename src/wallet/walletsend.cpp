@@ -19,11 +19,71 @@
 #include "wallet/walletsettings.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
-bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& vecSend, CWalletTx& wtxNew,
-                               CReserveKey& reservekey, int64_t& nFeeRet)
+namespace {
+
+// The bytes of the signature script that spends scriptPubKey, at most: a signature takes 73 bytes
+// with its hash-type byte and its push, a key its own size and a push (without fKeySizes, and for
+// shapes the wallet cannot tell in advance, the size of the largest key: looking a key up costs a
+// point multiplication).
+unsigned int SignatureScriptSizeBound(const CKeyStore& keystore, const CScript& scriptPubKey, bool fKeySizes)
 {
+    constexpr unsigned int SIGNATURE_PUSH = 1 + 73;
+    ScriptOutputType type;
+    ScriptSolutions vSolutions;
+    if (MatchScriptTemplate(scriptPubKey, type, vSolutions)) {
+        if (type == OUTPUT_PUBKEY) return SIGNATURE_PUSH;
+        if (type == OUTPUT_PUBKEYHASH && fKeySizes) {
+            CPublicKey vchPubKey;
+            if (keystore.LookupPubKey(CKeyID(Uint160FromBytes(vSolutions[0])), vchPubKey) && !vchPubKey.empty())
+                return SIGNATURE_PUSH + 1 + (unsigned int)vchPubKey.size();
+        }
+        if (type == OUTPUT_MULTISIG && !vSolutions.empty() && vSolutions[0].size() == 1)
+            return 1 + SIGNATURE_PUSH * vSolutions[0][0];
+    }
+    return SIGNATURE_PUSH + 1 + 65;
+}
+
+// The size the transaction would have once signed with the coins as its inputs and one change
+// output more, at most (the form of a signed input is known but for the signature's exact length).
+unsigned int SignedSizeBound(const CKeyStore& keystore, const CTransaction& txOutputs, const CoinSet& setCoins,
+                             bool fKeySizes)
+{
+    CTransaction tx;
+    tx.nVersion = txOutputs.nVersion;
+    tx.nLockTime = txOutputs.nLockTime;
+    tx.vout = txOutputs.vout;
+    CScript scriptChange;
+    PayToDestination(scriptChange, CKeyID());
+    tx.vout.push_back(CTxOut(0, scriptChange));
+    uint64_t nSize = SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    // The empty input list took one byte.
+    nSize += GetSizeOfCompactSize(setCoins.size()) - 1;
+    for (const CoinSet::value_type& coin : setCoins) {
+        const unsigned int nScript =
+            SignatureScriptSizeBound(keystore, coin.first->vout[coin.second].scriptPubKey, fKeySizes);
+        nSize += 32 + 4 + GetSizeOfCompactSize(nScript) + nScript + 4;
+    }
+    return (unsigned int)std::min<uint64_t>(nSize, std::numeric_limits<unsigned int>::max());
+}
+
+// Whether the transaction stays below the size limit once signed with the coins: the bound with
+// the largest keys first, which settles every ordinary payment, then the one with the keys' own
+// sizes.
+bool SignedSizeFits(const CKeyStore& keystore, const CTransaction& txOutputs, const CoinSet& setCoins)
+{
+    return SignedSizeBound(keystore, txOutputs, setCoins, false) < MAX_WALLET_TX_SIZE ||
+           SignedSizeBound(keystore, txOutputs, setCoins, true) < MAX_WALLET_TX_SIZE;
+}
+
+} // namespace
+
+bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& vecSend, CWalletTx& wtxNew,
+                               CReserveKey& reservekey, int64_t& nFeeRet, bool* pfTooLarge)
+{
+    if (pfTooLarge) *pfTooLarge = false;
     int64_t nValue = 0;
     for (const std::pair<CScript, int64_t>& s : vecSend) {
         nValue += s.second;
@@ -49,6 +109,27 @@ bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& v
         CoinSet setCoins;
         int64_t nValueIn = 0;
         if (!SelectCoinsWithFallback(nTotalValue, setCoins, nValueIn)) return false;
+
+        // The size is checked before anything is signed: signing costs time that grows with the
+        // square of the inputs, and the choice above may take a great many small coins. When
+        // they would make the transaction too large, the fewest coins that pay are chosen
+        // instead, at the same depths in turn; only when none of those fit does the build fail.
+        if (!SignedSizeFits(*this, wtxNew, setCoins)) {
+            std::vector<CWalletOutput> vCoins;
+            CollectAvailableCoins(vCoins, true);
+            bool fFits = false;
+            for (const std::pair<int, int>& depths : {std::make_pair(1, 6), std::make_pair(1, 1), std::make_pair(0, 1)}) {
+                if (SelectFewestCoins(nTotalValue, depths.first, depths.second, vCoins, setCoins, nValueIn) &&
+                    SignedSizeFits(*this, wtxNew, setCoins)) {
+                    fFits = true;
+                    break;
+                }
+            }
+            if (!fFits) {
+                if (pfTooLarge) *pfTooLarge = true;
+                return false;
+            }
+        }
 
         double dPriority = 0;
         for (const CoinSet::value_type& coin : setCoins)
@@ -83,7 +164,10 @@ bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& v
 
         const unsigned int nBytes =
             SerializedSize(static_cast<const CTransaction&>(wtxNew), SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
-        if (nBytes >= MAX_WALLET_TX_SIZE) return false;
+        if (nBytes >= MAX_WALLET_TX_SIZE) {
+            if (pfTooLarge) *pfTooLarge = true;
+            return false;
+        }
 
         const int64_t nPayFee = GetPayFee(nBytes);
         const int64_t nMinFee = GetWalletMinimumFee(wtxNew, nBytes, dPriority);
@@ -100,11 +184,11 @@ bool CWallet::BuildTransaction(const std::vector<std::pair<CScript, int64_t>>& v
 }
 
 bool CWallet::BuildTransaction(const CScript& scriptPubKey, int64_t nValue, CWalletTx& wtxNew,
-                               CReserveKey& reservekey, int64_t& nFeeRet)
+                               CReserveKey& reservekey, int64_t& nFeeRet, bool* pfTooLarge)
 {
     std::vector<std::pair<CScript, int64_t>> vecSend;
     vecSend.push_back(std::make_pair(scriptPubKey, nValue));
-    return BuildTransaction(vecSend, wtxNew, reservekey, nFeeRet);
+    return BuildTransaction(vecSend, wtxNew, reservekey, nFeeRet, pfTooLarge);
 }
 
 namespace {
@@ -263,9 +347,13 @@ std::string CWallet::SendMoney(const CScript& scriptPubKey, int64_t nValue, CWal
         WriteDebugLog("SendMoney() : %s", strError.c_str());
         return strError;
     }
-    if (!BuildTransaction(scriptPubKey, nValue, wtxNew, reservekey, nFeeRequired)) {
+    bool fTooLarge = false;
+    if (!BuildTransaction(scriptPubKey, nValue, wtxNew, reservekey, nFeeRequired, &fTooLarge)) {
         std::string strError;
-        if (nValue + nFeeRequired > GetBalance()) {
+        if (fTooLarge) {
+            strError = TranslateText("Error: This transaction is too large. Try sending a smaller amount or "
+                                     "sending it in several parts.  ");
+        } else if (nValue + nFeeRequired > GetBalance()) {
             const std::string strFormat =
                 TranslateText("Error: This transaction requires a transaction fee of at least %s because of its "
                               "amount, complexity, or use of recently received funds  ");

@@ -9,6 +9,7 @@
 #include "wallet/wallet.h"
 #include "wallet/wallettx.h"
 
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -83,11 +84,15 @@ bool CWalletTx::IsConfirmed() const
     if (!IsFromMe()) return false;
 
     // Every unconfirmed ancestor must be from this wallet too; ancestors are looked for among the
-    // transactions carried with the record only.
+    // transactions carried with the record only. Each one is checked once, however many paths
+    // lead to it: a chain of payments that each spend the change of the one before and something
+    // else of it reaches its old ancestors along a number of paths that doubles with every step.
     std::map<uint256, const CMerkleBranchTx*> mapSupporting;
+    std::set<const CMerkleBranchTx*> setQueued;
     std::vector<const CMerkleBranchTx*> vWorkQueue;
     vWorkQueue.reserve(vtxSupporting.size() + 1);
     vWorkQueue.push_back(this);
+    setQueued.insert(this);
     for (size_t i = 0; i < vWorkQueue.size(); i++) {
         const CMerkleBranchTx* ptx = vWorkQueue[i];
         if (!IsFinalTx(*ptx)) return false;
@@ -103,7 +108,7 @@ bool CWalletTx::IsConfirmed() const
             std::map<uint256, const CMerkleBranchTx*>::const_iterator mi =
                 mapSupporting.find(txin.prevout.hash);
             if (mi == mapSupporting.end()) return false;
-            vWorkQueue.push_back(mi->second);
+            if (setQueued.insert(mi->second).second) vWorkQueue.push_back(mi->second);
         }
     }
     return true;

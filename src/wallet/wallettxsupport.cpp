@@ -33,7 +33,12 @@ void CWalletTx::AddSupportingTransactions(CTxDB& txdb)
             vWorkQueue.push_back(txin.prevout.hash);
 
         LOCK(pwalletOwner->cs_wallet);
+        // The copies carried by the wallet records met on the way, by hash; a record's copies are
+        // indexed only once an ancestor is not a wallet record itself (in the order the records
+        // were met, later copies replacing earlier ones), so that a chain of payments whose every
+        // ancestor is a record of its own does not hash each record's copies again.
         std::map<uint256, const CMerkleBranchTx*> mapWalletPrev;
+        std::vector<const CWalletTx*> vRecordsNotIndexed;
         std::set<uint256> setAlreadyDone;
         for (size_t i = 0; i < vWorkQueue.size(); i++) {
             const uint256 hash = vWorkQueue[i];
@@ -42,10 +47,15 @@ void CWalletTx::AddSupportingTransactions(CTxDB& txdb)
 
             CMerkleBranchTx tx;
             std::map<uint256, CWalletTx>::const_iterator mi = pwalletOwner->mapWallet.find(hash);
+            if (mi == pwalletOwner->mapWallet.end()) {
+                for (const CWalletTx* pwtxMet : vRecordsNotIndexed)
+                    for (const CMerkleBranchTx& txWalletPrev : pwtxMet->vtxSupporting)
+                        mapWalletPrev[txWalletPrev.GetHash()] = &txWalletPrev;
+                vRecordsNotIndexed.clear();
+            }
             if (mi != pwalletOwner->mapWallet.end()) {
                 tx = mi->second;
-                for (const CMerkleBranchTx& txWalletPrev : mi->second.vtxSupporting)
-                    mapWalletPrev[txWalletPrev.GetHash()] = &txWalletPrev;
+                vRecordsNotIndexed.push_back(&mi->second);
             } else if (mapWalletPrev.count(hash)) {
                 tx = *mapWalletPrev[hash];
             } else if (!txdb.ReadIndexedTx(hash, tx)) {

@@ -1,6 +1,7 @@
 #include "script/sign.h"
 
 #include "common/logcapture.h"
+#include "crypto/hash.h"
 #include "script/interpreter.h"
 #include "script/keystore.h"
 #include "script/standard.h"
@@ -124,8 +125,12 @@ TEST_F(SignTest, StandardOutputsSignAndVerify)
         SCOPED_TRACE(c.name);
         MakeSpend(c.scriptPubKey);
         EXPECT_FALSE(Verifies()); // not yet signed
+        const uint256 hashUnsigned = txTo.GetHash();
         EXPECT_TRUE(SignTxInput(keystore, txFrom, txTo, 0, HASHTYPE_ALL));
         EXPECT_TRUE(Verifies());
+        // The hash asked for before signing is not the signed transaction's.
+        EXPECT_NE(txTo.GetHash(), hashUnsigned);
+        EXPECT_EQ(txTo.GetHash(), HashOfSerialized(txTo));
         EXPECT_EQ(Pushes(txTo.vin[0].scriptSig).size(), c.nPushes);
 
         // The signature commits to the outputs.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -130,6 +131,89 @@ TEST_F(TransactionTest, HashIsDoubleSha256OfTheBytesAndFollowsChanges)
     // The penalty is not part of the identity.
     tx.nPenalty = 100;
     EXPECT_EQ(tx.GetHash(), hashBefore);
+}
+
+// The hash is remembered with the bytes it was computed from, copies included, and answered again
+// only while the transaction still has exactly those bytes: every way of changing a field, a read
+// over the record (whole or failing half way) and a reset give the hash of the transaction as it
+// is then.
+TEST_F(TransactionTest, TheRememberedHashNeverOutlivesAChange)
+{
+    const auto FreshHash = [](const CTransaction& tx) {
+        const std::vector<unsigned char> vch = Serialized(tx, SERIAL_HASH);
+        return DoubleSha256(vch.begin(), vch.end());
+    };
+    CTransaction txBase = SimpleTx();
+    txBase.vin.push_back(CTxIn(HashOf(2), 3, BytesScript(4)));
+    txBase.vout.push_back(CTxOut(700, BytesScript(2, 0x52)));
+    EXPECT_FALSE(txBase.RemembersHash());
+    const uint256 hashBase = txBase.GetHash();
+    EXPECT_EQ(hashBase, FreshHash(txBase));
+    EXPECT_TRUE(txBase.RemembersHash());
+
+    CTransaction txOther;
+    txOther.vin.push_back(CTxIn(HashOf(9), 1));
+    txOther.vout.push_back(CTxOut(1, BytesScript(3)));
+    const std::vector<unsigned char> vchOther = Serialized(txOther);
+
+    struct Change
+    {
+        const char* name;
+        std::function<void(CTransaction&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"version", [](CTransaction& tx) { tx.nVersion = 2; }},
+        {"lock time", [](CTransaction& tx) { tx.nLockTime = 1; }},
+        {"an input's previous hash", [](CTransaction& tx) { tx.vin[1].prevout.hash = HashOf(3); }},
+        {"an input's previous index", [](CTransaction& tx) { tx.vin[1].prevout.n = 4; }},
+        {"a signature script put in place", [](CTransaction& tx) { tx.vin[0].scriptSig = BytesScript(72, 0x30); }},
+        {"a byte of a signature script", [](CTransaction& tx) { tx.vin[1].scriptSig[0] ^= 1; }},
+        {"a sequence number", [](CTransaction& tx) { tx.vin[0].nSequence = 0; }},
+        {"an input added", [](CTransaction& tx) { tx.vin.push_back(CTxIn(HashOf(5), 0)); }},
+        {"the inputs cleared", [](CTransaction& tx) { tx.vin.clear(); }},
+        {"the inputs swapped", [](CTransaction& tx) { std::swap(tx.vin[0], tx.vin[1]); }},
+        {"an output's value", [](CTransaction& tx) { tx.vout[1].nValue++; }},
+        {"an output's script", [](CTransaction& tx) { tx.vout[0].scriptPubKey << OP_NOP; }},
+        {"an output inserted", [](CTransaction& tx) { tx.vout.insert(tx.vout.begin(), CTxOut(3, BytesScript(1))); }},
+        {"the last output removed", [](CTransaction& tx) { tx.vout.pop_back(); }},
+        {"another transaction assigned", [&](CTransaction& tx) { tx = txOther; }},
+        {"another transaction read over it",
+         [&](CTransaction& tx) {
+             CDataStream ss(vchOther, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+             ss >> tx;
+         }},
+        {"a read that fails half way",
+         [&](CTransaction& tx) {
+             std::vector<unsigned char> vch = vchOther;
+             vch.resize(vch.size() - 6);
+             CDataStream ss(vch, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+             EXPECT_THROW(ss >> tx, std::ios_base::failure);
+         }},
+        {"a reset", [](CTransaction& tx) { tx.SetNull(); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        CTransaction tx = txBase; // the copy carries the remembered hash along
+        EXPECT_TRUE(tx.RemembersHash());
+        c.change(tx);
+        const bool fChanged = !(tx == txBase);
+        if (fChanged) {
+            EXPECT_FALSE(tx.RemembersHash());
+        }
+        EXPECT_EQ(tx.GetHash(), FreshHash(tx));
+        EXPECT_EQ(tx.GetHash() == hashBase, !fChanged);
+        EXPECT_TRUE(tx.RemembersHash());
+        // The original keeps its own.
+        EXPECT_TRUE(txBase.RemembersHash());
+        EXPECT_EQ(txBase.GetHash(), hashBase);
+    }
+
+    // Changed and changed back: the same bytes, the same hash.
+    CTransaction tx = txBase;
+    tx.vout[0].nValue += 10;
+    EXPECT_NE(tx.GetHash(), hashBase);
+    tx.vout[0].nValue -= 10;
+    EXPECT_EQ(tx.GetHash(), hashBase);
 }
 
 TEST_F(TransactionTest, DefaultsAndReset)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <string>
 #include <utility>
@@ -113,6 +114,64 @@ TEST_F(WalletBalanceTest, ConfirmationWalksTheCarriedAncestors)
     CWalletTx& wtxForeign = AddToWallet(MakeForeignFunded({{scriptMine, 9}}, 2));
     EXPECT_FALSE(wtxForeign.IsFromMe());
     EXPECT_FALSE(wtxForeign.IsConfirmed());
+}
+
+// A stack of diamonds: on each level two payments spend the two outputs of the join below, and
+// the level's join spends both of them. An old ancestor is reached along a number of paths that
+// doubles with every level, so each must be checked once; the answer is still that of the weakest
+// ancestor, however deep it lies.
+TEST_F(WalletBalanceTest, ConfirmationChecksEveryAncestorOfADiamondStackOnce)
+{
+    LOCK(ChainState().cs_main);
+    constexpr int LEVELS = 40;
+    enum class Flaw { None, Foreign, NotCarried, NotFinal };
+    struct Case
+    {
+        const char* name;
+        Flaw flaw;
+        int nLevel; // where the flawed payment is, 1 the lowest
+        bool fConfirmed;
+    };
+    const std::vector<Case> cases = {
+        {"every ancestor from this wallet and carried", Flaw::None, 0, true},
+        {"the lowest left payment spends someone else's coin", Flaw::Foreign, 1, false},
+        {"the lowest left payment is not carried", Flaw::NotCarried, 1, false},
+        {"the lowest left payment is not final", Flaw::NotFinal, 1, false},
+        {"a middle left payment spends someone else's coin", Flaw::Foreign, LEVELS / 2, false},
+        {"the top left payment is not carried", Flaw::NotCarried, LEVELS, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wallet.mapWallet.clear();
+        const CScript scriptMine = PayTo(NewWalletKey());
+        const CMerkleBranchTx txRoot = AddToWallet(MakeForeignFunded({{scriptMine, 90}, {scriptMine, 80}}, 1), 4);
+        std::vector<CMerkleBranchTx> vCarried = {txRoot};
+        uint256 hashBelow = txRoot.GetHash();
+        CWalletTx* pwtxTop = nullptr;
+        for (int nLevel = 1; nLevel <= LEVELS; nLevel++) {
+            const bool fFlawed = c.flaw != Flaw::None && nLevel == c.nLevel;
+            CTransaction txLeft = MakeTx({{hashBelow, 0}}, {{scriptMine, 70}}, nLevel);
+            if (fFlawed && c.flaw == Flaw::Foreign) txLeft = MakeForeignFunded({{scriptMine, 70}}, 100 + nLevel);
+            if (fFlawed && c.flaw == Flaw::NotFinal) {
+                txLeft.nLockTime = TIP_HEIGHT + 10;
+                txLeft.vin[0].nSequence = 0;
+            }
+            const CMerkleBranchTx txRight = AddToWallet(MakeTx({{hashBelow, 1}}, {{scriptMine, 60}}, nLevel));
+            const CMerkleBranchTx txLeftStored = AddToWallet(txLeft);
+            CWalletTx& wtxJoin = AddToWallet(
+                MakeTx({{txLeftStored.GetHash(), 0}, {txRight.GetHash(), 0}}, {{scriptMine, 50}, {scriptMine, 40}}, nLevel));
+            if (!(fFlawed && c.flaw == Flaw::NotCarried)) vCarried.push_back(txLeftStored);
+            vCarried.push_back(txRight);
+            if (nLevel < LEVELS) vCarried.push_back(wtxJoin);
+            hashBelow = wtxJoin.GetHash();
+            pwtxTop = &wtxJoin;
+        }
+        pwtxTop->vtxSupporting = vCarried;
+        EXPECT_EQ(pwtxTop->IsConfirmed(), c.fConfirmed);
+        // The answer does not depend on the order the ancestors are carried in.
+        std::reverse(pwtxTop->vtxSupporting.begin(), pwtxTop->vtxSupporting.end());
+        EXPECT_EQ(pwtxTop->IsConfirmed(), c.fConfirmed);
+    }
 }
 
 TEST_F(WalletBalanceTest, DebitAndOwnershipOfInputs)

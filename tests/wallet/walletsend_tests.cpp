@@ -9,6 +9,7 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 #include "wallet/reservekey.h"
+#include "wallet/walletfee.h"
 
 #include <gtest/gtest.h>
 
@@ -436,4 +437,94 @@ TEST_F(WalletNodeTest, ARecordThatCannotBeWrittenStillMarksWhatItSpends)
         EXPECT_TRUE(pwallet->mapWallet[txin.prevout.hash].IsSpent(txin.prevout.n));
     // The spent coin no longer counts; only the change of the transaction does.
     EXPECT_EQ(pwallet->GetBalance(), nBalance - 6 * COIN_UNITS - nFee);
+}
+
+// Many equal small coins beside one large one, all from an unconfirmed split of the wallet's last
+// coin. An amount between two sums of small coins makes the usual choice take hundreds of them:
+// too many for the size limit, so the fewest coins that pay are chosen instead. When even those
+// are too many, the send fails before anything is signed and says so; an amount that a fitting
+// number of small coins pays still takes them.
+TEST_F(WalletNodeTest, CoinsTooManyForTheSizeLimitAreChosenAgainFewerOrTheSendSaysItIsTooLarge)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    const int64_t nCoin = LeaveOneCoin(*pwallet);
+    ASSERT_GE(nCoin, 1000 * COIN_UNITS);
+    CScript scriptMine;
+    PayToDestination(scriptMine, GetKeyID(vKeys[1].GetPubKey()));
+    constexpr int SMALL_COINS = 2000;
+    const int64_t nSmall = nCoin / 8000;
+    const int64_t nLarge = nCoin / 2;
+    uint256 hashSplit;
+    {
+        LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+        std::vector<CWalletOutput> vCoins;
+        pwallet->CollectAvailableCoins(vCoins, true);
+        ASSERT_EQ(vCoins.size(), 1u);
+        CTransaction txSplit;
+        txSplit.vin.push_back(CTxIn(vCoins[0].pwtx->GetHash(), vCoins[0].nIndex));
+        for (int i = 0; i < SMALL_COINS; i++)
+            txSplit.vout.push_back(CTxOut(nSmall, scriptMine));
+        txSplit.vout.push_back(CTxOut(nLarge, scriptMine));
+        CWalletTx wtxSplit(pwallet.get(), txSplit);
+        wtxSplit.vtxSupporting.push_back(*vCoins[0].pwtx);
+        wtxSplit.fFromThisWallet = 1;
+        ASSERT_TRUE(pwallet->AddToWallet(wtxSplit));
+        hashSplit = txSplit.GetHash();
+        ASSERT_TRUE(pwallet->mapWallet[hashSplit].IsConfirmed());
+    }
+    CScript scriptForeign;
+    PayToDestination(scriptForeign, ForeignKeyID());
+    const auto SignedSize = [](const CTransaction& tx) {
+        return SerializedSize(tx, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+    };
+
+    struct Case
+    {
+        const char* name;
+        int64_t nAmount;
+        size_t nInputs; // 0: the large coin alone
+    };
+    const std::vector<Case> cases = {
+        {"a thousand small coins would be too many: the large one", 999 * nSmall + nSmall / 2, 0},
+        {"ten small coins fit: they are taken", 10 * nSmall + nSmall / 2, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWalletTx wtx;
+        CReserveKey reservekey(pwallet.get());
+        int64_t nFee = 0;
+        bool fTooLarge = true;
+        ASSERT_TRUE(pwallet->BuildTransaction(scriptForeign, c.nAmount, wtx, reservekey, nFee, &fTooLarge));
+        EXPECT_FALSE(fTooLarge);
+        EXPECT_LT(SignedSize(wtx), MAX_WALLET_TX_SIZE);
+        if (c.nInputs == 0) {
+            ASSERT_EQ(wtx.vin.size(), 1u);
+            EXPECT_EQ(wtx.vin[0].prevout, COutPoint(hashSplit, SMALL_COINS));
+        } else {
+            EXPECT_EQ(wtx.vin.size(), c.nInputs);
+        }
+    }
+
+    // Without the large coin no choice fits: nothing is recorded and the change key goes back.
+    {
+        LOCK(pwallet->cs_wallet);
+        pwallet->mapWallet[hashSplit].MarkSpent(SMALL_COINS);
+    }
+    ASSERT_TRUE(pwallet->TopUpKeyPool());
+    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nRecords = pwallet->mapWallet.size();
+    CWalletTx wtx;
+    EXPECT_EQ(Send(ForeignKeyID(), 999 * nSmall + nSmall / 2, wtx),
+              "Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  ");
+    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    {
+        CReserveKey reservekey(pwallet.get());
+        int64_t nFee = 0;
+        bool fTooLarge = false;
+        EXPECT_FALSE(pwallet->BuildTransaction(scriptForeign, 999 * nSmall + nSmall / 2, wtx, reservekey, nFee,
+                                               &fTooLarge));
+        EXPECT_TRUE(fTooLarge);
+    }
 }

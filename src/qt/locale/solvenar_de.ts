@@ -2227,6 +2227,10 @@ Falls die Datei nicht existiert, legen Sie sie mit Leserechten nur für den Eige
         <translation>Fehler: Die Wallet ist gesperrt, die Transaktion kann nicht erstellt werden  </translation>
     </message>
     <message>
+        <source>Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  </source>
+        <translation>Fehler: Diese Transaktion ist zu groß. Senden Sie einen kleineren Betrag oder teilen Sie ihn auf mehrere Überweisungen auf.  </translation>
+    </message>
+    <message>
         <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
         <translation>Fehler: Diese Transaktion erfordert wegen ihres Betrags, ihrer Komplexität oder der Verwendung kürzlich erhaltener Beträge eine Transaktionsgebühr von mindestens %s  </translation>
     </message>

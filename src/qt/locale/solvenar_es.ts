@@ -2227,6 +2227,10 @@ Si el archivo no existe, créelo con permisos de lectura solo para su propietari
         <translation>Error: el monedero está bloqueado, no se puede crear la transacción  </translation>
     </message>
     <message>
+        <source>Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  </source>
+        <translation>Error: esta transacción es demasiado grande. Pruebe a enviar un importe menor o a enviarlo en varias partes.  </translation>
+    </message>
+    <message>
         <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
         <translation>Error: esta transacción requiere una comisión de al menos %s por su importe, su complejidad o el uso de fondos recibidos hace poco  </translation>
     </message>

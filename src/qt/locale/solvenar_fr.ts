@@ -2227,6 +2227,10 @@ Si le fichier n&apos;existe pas, créez-le lisible par son seul propriétaire.
         <translation>Erreur : porte-monnaie verrouillé, impossible de créer la transaction  </translation>
     </message>
     <message>
+        <source>Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  </source>
+        <translation>Erreur : cette transaction est trop volumineuse. Essayez d&apos;envoyer un montant plus petit ou de l&apos;envoyer en plusieurs fois.  </translation>
+    </message>
+    <message>
         <source>Error: This transaction requires a transaction fee of at least %s because of its amount, complexity, or use of recently received funds  </source>
         <translation>Erreur : cette transaction nécessite des frais d&apos;au moins %s en raison de son montant, de sa complexité ou de l&apos;utilisation de fonds reçus récemment  </translation>
     </message>
