@@ -1,6 +1,7 @@
 #include "net/sockethandler.h"
 
 #include "net/banning.h"
+#include "net/messageloop.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
@@ -77,6 +78,7 @@ void ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuf
     if (nBytes > 0) {
         pnode->vRecv.write(vchBuffer.data(), nBytes);
         pnode->nLastRecv = GetUnixTime();
+        WakeMessageHandler();
     } else if (nBytes == 0) {
         if (!pnode->fDisconnectRequested) WriteDebugLog("socket closed\n");
         pnode->CloseAndDisconnect();
@@ -98,6 +100,8 @@ void SendToPeer(CPeerNode* pnode, SOCKET hSocket)
     if (nBytes > 0) {
         vSend.erase(vSend.begin(), vSend.begin() + nBytes);
         pnode->nLastSend = GetUnixTime();
+        // What waited for room in the buffer (answers to "getdata", further messages) may go on.
+        WakeMessageHandler();
     } else if (nBytes < 0) {
         const int nError = GetLastSocketError();
         if (!IsHarmlessSocketError(nError)) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -409,4 +410,28 @@ TEST_F(MessageFramingTest, APassTellsWhetherItStoppedAtABoundWithWorkLeft)
         LOCK(pfrom->cs_vRecv);
         EXPECT_EQ(ProcessMessages(pfrom), c.fWorkLeft);
     }
+}
+
+TEST_F(MessageFramingTest, TheCycleReportsWorkLeftAndAWakeEndsTheWaitBetweenCycles)
+{
+    AppendReceived(pnode, FrameMessage("inv", Payload(PROTOCOL_VERSION_NUMBER, LargeInv(1500))));
+    bool fWorkLeft = false;
+    ASSERT_TRUE(RunMessageCycle(&fWorkLeft));
+    EXPECT_TRUE(fWorkLeft);
+    ASSERT_TRUE(RunMessageCycle(&fWorkLeft));
+    EXPECT_FALSE(fWorkLeft);
+    EXPECT_TRUE(pnode->carried.Empty());
+
+    // A wake before the wait ends it at once and is used up; one from another thread ends a wait
+    // that is going on.
+    WakeMessageHandler();
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::hours(1)));
+    EXPECT_FALSE(WaitForMessageWork(std::chrono::milliseconds(0)));
+    std::thread waker([] { WakeMessageHandler(); });
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::hours(1)));
+    waker.join();
+    // A cycle does the work a wake before it announced, and uses the wake up.
+    WakeMessageHandler();
+    ASSERT_TRUE(RunMessageCycle());
+    EXPECT_FALSE(WaitForMessageWork(std::chrono::milliseconds(0)));
 }
