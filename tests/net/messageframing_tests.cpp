@@ -328,7 +328,9 @@ TEST_F(MessageFramingTest, ALargeAddrOrInvIsHandledOverSeveralPassesBeforeTheNex
         int nPasses = 0;
         while (c.fnHandled(pfrom, c.nEntries) < c.nEntries) {
             ASSERT_LT(nPasses, 100) << "no end";
-            if (nPasses > 0) EXPECT_EQ(Unread(pfrom), Ping(9).size()) << "the message left the buffer whole";
+            if (nPasses > 0) {
+                EXPECT_EQ(Unread(pfrom), Ping(9).size()) << "the message left the buffer whole";
+            }
             bool fWorkLeft;
             {
                 LOCK(pfrom->cs_vRecv);
