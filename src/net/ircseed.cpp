@@ -254,7 +254,8 @@ bool DecodeIrcNick(const std::string& strNick, CService& addrRet)
 {
     if (strNick.empty()) return false;
     std::vector<unsigned char> vch;
-    if (!DecodeBase58(strNick.substr(1), vch)) return false;
+    // Six bytes of address and port and four check bytes never take more than 14 digits.
+    if (!DecodeBase58(strNick.substr(1), vch, 14)) return false;
     if (vch.size() < 4) return false;
     unsigned char pchCheck[4];
     FirstFourCheckBytes(vch.data(), vch.data() + vch.size() - 4, pchCheck);

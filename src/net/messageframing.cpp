@@ -42,12 +42,13 @@ bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStrea
         return ProcessMessage(pfrom, strCommand, vMsg);
     } catch (const std::ios_base::failure& e) {
         if (std::strstr(e.what(), "end of data")) {
-            WriteDebugLog("ProcessMessages(%s, %u bytes) : Exception '%s' caught, normally caused by a message "
-                          "being shorter than its stated length\n",
-                          strCommand.c_str(), nSize, e.what());
+            pfrom->LogFault(
+                "ProcessMessages(%s, %u bytes) : Exception '%s' caught, normally caused by a message "
+                "being shorter than its stated length\n",
+                strCommand.c_str(), nSize, e.what());
         } else if (std::strstr(e.what(), "size too large")) {
-            WriteDebugLog("ProcessMessages(%s, %u bytes) : Exception '%s' caught\n", strCommand.c_str(), nSize,
-                          e.what());
+            pfrom->LogFault("ProcessMessages(%s, %u bytes) : Exception '%s' caught\n", strCommand.c_str(),
+                            nSize, e.what());
         } else {
             ReportException(&e, "ProcessMessages()");
         }
@@ -124,21 +125,27 @@ bool ProcessMessages(CPeerNode* pfrom)
                                          [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; });
         if (static_cast<size_t>(vRecv.end() - itStart) < MESSAGE_HEADER_SIZE) {
             if (vRecv.size() > MESSAGE_HEADER_SIZE) {
-                WriteDebugLog("\n\nPROCESSMESSAGE MESSAGESTART NOT FOUND\n\n");
+                pfrom->LogFault("\n\nPROCESSMESSAGE MESSAGESTART NOT FOUND\n\n");
                 vRecv.erase(vRecv.begin(), vRecv.end() - MESSAGE_HEADER_SIZE);
             }
             break;
         }
         if (itStart != vRecv.begin()) {
-            WriteDebugLog("\n\nPROCESSMESSAGE SKIPPED %d BYTES\n\n", static_cast<int>(itStart - vRecv.begin()));
+            pfrom->LogFault("\n\nPROCESSMESSAGE SKIPPED %d BYTES\n\n",
+                            static_cast<int>(itStart - vRecv.begin()));
             vRecv.erase(vRecv.begin(), itStart);
         }
 
         const std::vector<char> vHeaderSave(vRecv.begin(), vRecv.begin() + MESSAGE_HEADER_SIZE);
         CMessageHeader hdr;
         vRecv >> hdr;
-        if (!hdr.IsValid()) {
-            WriteDebugLog("\n\nPROCESSMESSAGE: ERRORS IN HEADER %s\n\n\n", EscapeForLog(hdr.GetCommandText()).c_str());
+        if (!hdr.IsValid(false)) {
+            // Checked again with its own line about a size past the limit, while there is room.
+            if (pfrom->TakeFaultLogEntry()) {
+                hdr.IsValid();
+                WriteDebugLog("\n\nPROCESSMESSAGE: ERRORS IN HEADER %s\n\n\n",
+                              EscapeForLog(hdr.GetCommandText()).c_str());
+            }
             continue;
         }
         const std::string strCommand = hdr.GetCommandText();
@@ -156,8 +163,9 @@ bool ProcessMessages(CPeerNode* pfrom)
         uint32_t nChecksum;
         std::memcpy(&nChecksum, hash.begin(), sizeof(nChecksum));
         if (nChecksum != hdr.nChecksum) {
-            WriteDebugLog("ProcessMessages(%s, %u bytes) : CHECKSUM ERROR nChecksum=%08x hdr.nChecksum=%08x\n",
-                          strCommand.c_str(), nSize, nChecksum, hdr.nChecksum);
+            pfrom->LogFault(
+                "ProcessMessages(%s, %u bytes) : CHECKSUM ERROR nChecksum=%08x hdr.nChecksum=%08x\n",
+                strCommand.c_str(), nSize, nChecksum, hdr.nChecksum);
             continue;
         }
 
@@ -166,7 +174,7 @@ bool ProcessMessages(CPeerNode* pfrom)
 
         const bool fRet = DispatchMessage(pfrom, strCommand, vMsg, nSize);
         if (fShuttingDown) return false;
-        if (!fRet) WriteDebugLog("ProcessMessage(%s, %u bytes) FAILED\n", strCommand.c_str(), nSize);
+        if (!fRet) pfrom->LogFault("ProcessMessage(%s, %u bytes) FAILED\n", strCommand.c_str(), nSize);
     }
 
     vRecv.Compact();

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstring>
 
 #include <openssl/rand.h>
@@ -243,6 +244,10 @@ void CPeerNode::SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256
 void CPeerNode::CloseAndDisconnect()
 {
     fDisconnectRequested = true;
+    const uint64_t nFaults = nFaultLogEntries;
+    if (nFaults > MAX_LOGGED_FAULTS && !fFaultsSummarized.exchange(true))
+        WriteDebugLog("%" PRIu64 " further faults of the messages of %s not logged\n",
+                      nFaults - MAX_LOGGED_FAULTS, strAddrText.c_str());
     const SOCKET hSocket = hPeerSocket;
     if (hSocket == INVALID_SOCKET || fShutDown.exchange(true)) return;
     WriteDebugLog("disconnecting node %s\n", strAddrText.c_str());
@@ -260,7 +265,7 @@ void CPeerNode::CloseSocket()
 bool CPeerNode::RecordMisbehavior(int nHowMuch)
 {
     if (addrPeer.IsLocalHost()) {
-        WriteDebugLog("Warning: local node %s misbehaving\n", strAddrText.c_str());
+        LogFault("Warning: local node %s misbehaving\n", strAddrText.c_str());
         return false;
     }
     nBanScore += nHowMuch;
@@ -271,6 +276,20 @@ bool CPeerNode::RecordMisbehavior(int nHowMuch)
         return true;
     }
     return false;
+}
+
+bool CPeerNode::TakeFaultLogEntry()
+{
+    return nFaultLogEntries.fetch_add(1) < MAX_LOGGED_FAULTS;
+}
+
+void CPeerNode::LogFault(const char* pszFormat, ...)
+{
+    if (!TakeFaultLogEntry()) return;
+    va_list args;
+    va_start(args, pszFormat);
+    WriteDebugLogV(pszFormat, args);
+    va_end(args);
 }
 
 void CPeerNode::FillStats(CPeerNodeStats& stats) const

@@ -40,6 +40,11 @@ inline constexpr size_t MAX_KNOWN_ADDRESSES = 5000;
 // Most items waiting in one peer's request schedule (as many as one "inv" may announce).
 inline constexpr size_t MAX_SCHEDULED_REQUESTS = 50000;
 
+// Entries written to the debug log about the faulty messages of one connection (a bad header, a
+// checksum error, a message that failed, misbehaviour of a local peer, ...); past them the faults
+// are only counted, and their number is logged when the peer is disconnected.
+inline constexpr uint64_t MAX_LOGGED_FAULTS = 20;
+
 // The statistics of one peer as the getpeerinfo command shows them.
 struct CPeerNodeStats
 {
@@ -113,6 +118,9 @@ public:
     // The last "getblocks" sent to the peer.
     const CBlockIndexEntry* pLastGetBlocksStart = nullptr;
     uint256 hashLastGetBlocksStop;
+    // Message handler thread, with cs_main: when the block download last asked the peer for
+    // blocks, in the order of its requests (0: never).
+    uint64_t nBlocksAskedOrder = 0;
     std::atomic<int> nStartingHeight{-1};
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
@@ -205,10 +213,11 @@ public:
     // request sent to the peer. The caller holds cs_main.
     void SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256& hashEnd);
 
-    // Marks the peer for removal and, the first time, logs "disconnecting node", shuts the socket
-    // down (so that its reads and writes end at once) and empties the receive buffer when it can
-    // be taken without waiting. The descriptor itself stays open until the socket thread closes
-    // it: any thread may call this.
+    // Marks the peer for removal and, the first time, logs how many entries about its faults were
+    // left out of the debug log (when any were), logs "disconnecting node", shuts the socket down
+    // (so that its reads and writes end at once) and empties the receive buffer when it can be
+    // taken without waiting. The descriptor itself stays open until the socket thread closes it:
+    // any thread may call this.
     void CloseAndDisconnect();
     // Closes the descriptor. Socket thread only, so that no other thread can touch a descriptor
     // number the system has already given to another file.
@@ -218,6 +227,12 @@ public:
     // score reaches -banscore, bans the address for -bantime seconds and disconnects. True when
     // this call banned. The caller holds cs_main.
     bool RecordMisbehavior(int nHowMuch);
+
+    // Counts one entry about a fault of the peer's messages; true while it is among the first
+    // MAX_LOGGED_FAULTS of the connection, whose entries are written. Any thread.
+    bool TakeFaultLogEntry();
+    // Writes the line to the debug log when TakeFaultLogEntry allows it.
+    void LogFault(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
     void FillStats(CPeerNodeStats& stats) const;
 
@@ -234,6 +249,10 @@ private:
     mutable CRecursiveMutex cs_subVer;
     std::string strSubVer;
     std::atomic<bool> fShutDown{false};
+    // Entries about the peer's faults, written or not, and whether the number of those not
+    // written was logged.
+    std::atomic<uint64_t> nFaultLogEntries{0};
+    std::atomic<bool> fFaultsSummarized{false};
     bool fBuffersReleased = false;
 };
 

@@ -67,7 +67,7 @@ MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg)
     if (pfrom->nVersion < ADDRESS_TIME_VERSION && addrManager.GetCount() > 1000) return MessageOutcome::DoneEarly;
     if (vAddr.size() > MAX_ADDR_ENTRIES) {
         pfrom->RecordMisbehavior(20);
-        LogError("message addr size() = %d", static_cast<int>(vAddr.size()));
+        pfrom->LogFault("ERROR: message addr size() = %d\n", static_cast<int>(vAddr.size()));
         return MessageOutcome::Refused;
     }
 

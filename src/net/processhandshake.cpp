@@ -7,6 +7,7 @@
 #include "chain/status.h"
 #include "chain/walletregistry.h"
 #include "net/addrman.h"
+#include "net/blocksync.h"
 #include "net/localaddress.h"
 #include "net/peernode.h"
 #include "net/timedata.h"
@@ -57,6 +58,7 @@ void ResetHandshakeState()
 {
     nInitialGetBlocksCount = 0;
     mapOrderKeyByAddress.clear();
+    ResetBlockDownloadState();
 }
 
 MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
@@ -139,11 +141,15 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
         }
         if (nInitialGetBlocksCount <= 0 || fLonePeer) {
             nInitialGetBlocksCount++;
-            pfrom->SendGetBlocks(ChainState().pindexTip, uint256());
+            AskPeerForBlocks(pfrom);
         }
     }
 
     pfrom->fVersionDone = true;
+    // A later peer that has more blocks is asked at once when the one asked before does not
+    // deliver; otherwise the sending pass asks it if that one stalls.
+    if (pfrom->nBlocksAskedOrder == 0 && PeerShowsMoreBlocks(pfrom) && !BlockDownloadIsDelivering())
+        AskPeerForBlocks(pfrom);
     WriteDebugLog("receive version message: version %d, blocks=%d, us=%s, them=%s, peer=%s\n", nVersion,
                   nStartingHeight, addrMe.ToText().c_str(), addrFrom.ToText().c_str(),
                   pfrom->addrPeer.ToText().c_str());

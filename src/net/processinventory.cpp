@@ -106,7 +106,7 @@ MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg)
     vMsg >> vInv;
     if (vInv.size() > MAX_INV_ENTRIES) {
         pfrom->RecordMisbehavior(20);
-        LogError("message inv size() = %d", static_cast<int>(vInv.size()));
+        pfrom->LogFault("ERROR: message inv size() = %d\n", static_cast<int>(vInv.size()));
         return MessageOutcome::Refused;
     }
 
@@ -162,7 +162,7 @@ MessageOutcome ProcessGetDataMessage(CPeerNode* pfrom, CDataStream& vMsg)
     vMsg >> vInv;
     if (vInv.size() > MAX_INV_ENTRIES) {
         pfrom->RecordMisbehavior(20);
-        LogError("message getdata size() = %d", static_cast<int>(vInv.size()));
+        pfrom->LogFault("ERROR: message getdata size() = %d\n", static_cast<int>(vInv.size()));
         return MessageOutcome::Refused;
     }
     if (NetDebugLogging() || vInv.size() != 1)

@@ -7,6 +7,7 @@
 #include "chain/processblock.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
+#include "net/blocksync.h"
 #include "net/peernode.h"
 #include "net/relay.h"
 #include "script/transaction.h"
@@ -83,7 +84,10 @@ MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg)
     const CInv inv(INV_TYPE_BLOCK, block.GetHash());
     WriteDebugLog("received block %s\n", inv.hashItem.ToHexPrefix(20).c_str());
     pfrom->AddKnownInventory(inv);
-    if (ProcessBlock(pfrom, &block)) mapInvAskTime.Erase(inv);
+    if (ProcessBlock(pfrom, &block)) {
+        mapInvAskTime.Erase(inv);
+        NoteBlockDelivered(pfrom);
+    }
     if (block.nPenalty > 0) pfrom->RecordMisbehavior(block.nPenalty);
     return MessageOutcome::Done;
 }

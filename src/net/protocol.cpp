@@ -47,7 +47,7 @@ std::string CMessageHeader::GetCommandText() const
     return std::string(pchCommandName, pchCommandName + std::strlen(pchCommandName));
 }
 
-bool CMessageHeader::IsValid() const
+bool CMessageHeader::IsValid(bool fLogSize) const
 {
     if (std::memcmp(pchNetworkMagic, pchMessageMagic, sizeof(pchNetworkMagic)) != 0) return false;
 
@@ -62,8 +62,9 @@ bool CMessageHeader::IsValid() const
     }
 
     if (nMessageSize > MAX_SIZE) {
-        WriteDebugLog("CMessageHeader::IsValid() : (%s, %u bytes) nMessageSize > MAX_SIZE\n",
-                      GetCommandText().c_str(), nMessageSize);
+        if (fLogSize)
+            WriteDebugLog("CMessageHeader::IsValid() : (%s, %u bytes) nMessageSize > MAX_SIZE\n",
+                          GetCommandText().c_str(), nMessageSize);
         return false;
     }
     return true;

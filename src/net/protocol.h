@@ -36,8 +36,8 @@ public:
     // The 12 bytes when the last is not 0, else the text up to the first 0 byte.
     std::string GetCommandText() const;
     // The active magic; printable ASCII up to the first 0 byte and only 0 bytes after it; a size
-    // of at most MAX_SIZE (a larger one is logged).
-    bool IsValid() const;
+    // of at most MAX_SIZE (a larger one is logged, unless fLogSize is false).
+    bool IsValid(bool fLogSize = true) const;
 
     IMPLEMENT_SERIALIZE(READWRITE(FLATDATA(pchNetworkMagic)); READWRITE(FLATDATA(pchCommandName));
                         READWRITE(nMessageSize); READWRITE(nChecksum);)

@@ -6,6 +6,7 @@
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "crypto/hash.h"
+#include "net/blocksync.h"
 #include "net/localaddress.h"
 #include "net/peernode.h"
 #include "net/relay.h"
@@ -150,5 +151,6 @@ bool RunSendPass(CPeerNode* pto, bool fTrickle)
     if (fTrickle) SendQueuedAddresses(pto);
     SendQueuedInventory(pto, fTrickle);
     SendDueRequests(pto);
+    AskPeerForBlocksIfStalled(pto);
     return true;
 }

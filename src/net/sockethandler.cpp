@@ -29,7 +29,7 @@ std::vector<SOCKET> vListenSockets;
 
 namespace {
 
-// Seconds a connection has to both send and receive something.
+// Seconds a connection has to both send and receive something, and to complete its handshake.
 constexpr int64_t FIRST_MESSAGE_TIME = 60;
 // Longest time without sending or without receiving (90 minutes).
 constexpr int64_t INACTIVITY_TIME = 90 * 60;
@@ -122,6 +122,11 @@ void CheckInactivity(CPeerNode* pnode)
     if (pnode->nLastRecv == 0 || pnode->nLastSend == 0) {
         WriteDebugLog("socket no message in first 60 seconds, %d %d\n", pnode->nLastRecv != 0 ? 1 : 0,
                       pnode->nLastSend != 0 ? 1 : 0);
+        pnode->fDisconnectRequested = true;
+    } else if (!pnode->fVersionDone) {
+        // Bytes that never make a "version" (junk, another network's magic, a length claim that
+        // is never filled, a version dripped a byte at a time) hold a slot as well as silence.
+        WriteDebugLog("socket no version handshake in first 60 seconds\n");
         pnode->fDisconnectRequested = true;
     } else if (nNow - pnode->nLastSend > INACTIVITY_TIME &&
                nNow - pnode->nSendBufferEmptyTime > INACTIVITY_TIME) {

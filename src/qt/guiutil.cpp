@@ -1,5 +1,6 @@
 #include "qt/guiutil.h"
 
+#include "qt/qvalidatedlineedit.h"
 #include "qt/talvernaddressvalidator.h"
 #include "util/datadir.h"
 
@@ -43,11 +44,30 @@ QFont addressFont()
     return font;
 }
 
+namespace {
+// The longest address: a script address of the test network.
+constexpr int MAX_ADDRESS_CHARS = 35;
+} // namespace
+
 void setupAddressWidget(QLineEdit* widget, QWidget* parent)
 {
-    widget->setMaxLength(35);
+    widget->setMaxLength(MAX_ADDRESS_CHARS);
     widget->setValidator(new TalvernAddressValidator(parent));
     widget->setFont(addressFont());
+}
+
+bool setAddressText(QValidatedLineEdit* widget, const QString& text)
+{
+    // Trimming only looks at the ends: a long text costs no more than its white space there. The
+    // white space goes before the field's length applies, which would cut the address instead.
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.size() > MAX_ADDRESS_CHARS) {
+        widget->clear();
+        widget->setValid(false);
+        return false;
+    }
+    widget->setText(trimmed.toString());
+    return true;
 }
 
 void copyEntryData(QAbstractItemView* view, int column, int role)

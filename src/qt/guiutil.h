@@ -11,6 +11,7 @@
 class QAbstractItemView;
 class QDateTime;
 class QLineEdit;
+class QValidatedLineEdit;
 class QPoint;
 class QWidget;
 
@@ -30,6 +31,11 @@ QFont addressFont();
 // Limits the field to 35 characters, gives it an address validator owned by parent and the
 // address font.
 void setupAddressWidget(QLineEdit* widget, QWidget* parent);
+// Puts a pasted or handed-in text into an address field set up as above. A text longer than any
+// address, white space around it aside, is refused by its length alone, before any check of its
+// characters: the field is cleared and marked invalid (rather than the text cut to the field's
+// length), and the result is false.
+bool setAddressText(QValidatedLineEdit* widget, const QString& text);
 
 // Puts the text of the first selected row's cell in the column, under the role, on the
 // clipboard. Nothing happens without a view, a selection model or a selection.

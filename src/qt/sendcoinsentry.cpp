@@ -30,7 +30,7 @@ SendCoinsEntry::~SendCoinsEntry()
 
 void SendCoinsEntry::on_pasteButton_clicked()
 {
-    ui->payTo->setText(QApplication::clipboard()->text());
+    GUIUtil::setAddressText(ui->payTo, QApplication::clipboard()->text());
 }
 
 void SendCoinsEntry::on_addressBookButton_clicked()

@@ -126,13 +126,13 @@ void SignVerifyMessageDialog::setModel(WalletModel* modelIn)
 
 void SignVerifyMessageDialog::setAddress_SM(const QString& address)
 {
-    ui->addressIn_SM->setText(address);
+    GUIUtil::setAddressText(ui->addressIn_SM, address);
     ui->messageIn_SM->setFocus();
 }
 
 void SignVerifyMessageDialog::setAddress_VM(const QString& address)
 {
-    ui->addressIn_VM->setText(address);
+    GUIUtil::setAddressText(ui->addressIn_VM, address);
     ui->messageIn_VM->setFocus();
 }
 

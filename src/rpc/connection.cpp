@@ -82,6 +82,12 @@ void CRPCConnection::AllowSilence(std::chrono::milliseconds silence)
     nAllowedSilenceMillis.store(silence.count(), std::memory_order_release);
 }
 
+void CRPCConnection::LimitRequestTime(std::chrono::milliseconds total)
+{
+    nRequestDeadlineMillis.store(total.count() > 0 ? CActivityClock::NowMillis() + total.count() : 0,
+                                 std::memory_order_release);
+}
+
 bool CRPCConnection::ExpireIfSilent(std::chrono::steady_clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(mutexRequest);
@@ -89,7 +95,9 @@ bool CRPCConnection::ExpireIfSilent(std::chrono::steady_clock::time_point now)
     if (nAllowed <= 0) return false;
     const int64_t nNow =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    if (nNow - activity.LastMillis() <= nAllowed) return false;
+    const int64_t nDeadline = nRequestDeadlineMillis.load(std::memory_order_acquire);
+    const bool fRequestLate = nDeadline > 0 && nNow > nDeadline;
+    if (!fRequestLate && nNow - activity.LastMillis() <= nAllowed) return false;
     // Once is enough: the owning thread's read or write ends and it closes the connection. An
     // allowance the owning thread set meanwhile comes with a touch: no expiry then.
     if (!nAllowedSilenceMillis.compare_exchange_strong(nAllowed, 0)) return false;
@@ -193,6 +201,8 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
         CHttpHeaders mapHeaders;
         int nProto = 0;
         if (stream.rdbuf()->sgetc() == std::char_traits<char>::eof()) return;
+        // A client that sends a byte now and then holds a thread only as long as this.
+        conn.LimitRequestTime(options.requestTimeout);
         conn.AllowSilence(options.requestTimeout);
         ReadHttpStatusLine(stream, nProto);
         int64_t nLength = ReadHttpHeaders(stream, mapHeaders);
@@ -240,6 +250,7 @@ void ServeRPCConnection(CRPCConnection& conn, const CRPCServerOptions& options,
         CJsonValue valRequest;
         CRequestWiper wiper(valRequest, request);
         // A call may take long; its reply is written under the request's deadline again.
+        conn.LimitRequestTime(std::chrono::milliseconds(0));
         conn.AllowSilence(std::chrono::milliseconds(0));
         try {
             std::string strReply = ExecuteBody(strBody, valRequest, request);

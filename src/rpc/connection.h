@@ -65,6 +65,11 @@ public:
     void AllowSilence(std::chrono::milliseconds silence);
     bool ExpireIfSilent(std::chrono::steady_clock::time_point now);
 
+    // The whole of a request's head and body must arrive within the given time from its first
+    // byte, however steadily the client sends: set by the owning thread when that byte is in,
+    // cleared (zero) before the request runs. ExpireIfSilent treats a request past it as silent.
+    void LimitRequestTime(std::chrono::milliseconds total);
+
     // Whether a request of this connection has passed the login; set by the owning thread.
     std::atomic<bool> fAuthorized{false};
     // Set by the listener when it ends this connection to make room; such a connection no longer
@@ -86,6 +91,8 @@ private:
     // The silence allowed now, in milliseconds (0: none). Set by the owning thread without the
     // mutex, which a call makes four times; the check and its expiry run under it.
     std::atomic<int64_t> nAllowedSilenceMillis{0};
+    // When the request being read must be in, on the activity clock's scale (0: no such bound).
+    std::atomic<int64_t> nRequestDeadlineMillis{0};
 };
 
 // Serves requests on the connection until the client closes it or asks for it to be closed, an

@@ -30,7 +30,8 @@ class CRPCConnection;
 inline constexpr size_t MAX_RPC_CONNECTIONS = 64;
 
 // How long a client may stay silent: while it owes bytes of a request's head or body (and while it
-// does not take the bytes of a reply), and between the requests of a kept-alive connection.
+// does not take the bytes of a reply), and between the requests of a kept-alive connection. The
+// request timeout also bounds the whole of a request's head and body from its first byte.
 inline constexpr std::chrono::milliseconds RPC_REQUEST_TIMEOUT{30000};
 inline constexpr std::chrono::milliseconds RPC_IDLE_TIMEOUT{60000};
 

@@ -68,16 +68,22 @@ std::string EncodeBase58(const std::vector<unsigned char>& vch)
     return EncodeBase58(vch.data(), vch.data() + vch.size());
 }
 
-bool DecodeBase58(const char* psz, std::vector<unsigned char>& vchRet)
+bool DecodeBase58(const char* psz, std::vector<unsigned char>& vchRet, size_t nMaxDigits)
 {
     vchRet.clear();
     while (IsBase58Space(*psz))
         psz++;
 
     const char* pszStart = psz;
+    // The length first, with no more than one character past the bound read.
+    size_t nLength = 0;
+    while (psz[nLength] != '\0' && !IsBase58Space(psz[nLength])) {
+        if (nLength == nMaxDigits) return false;
+        nLength++;
+    }
     // The number's bytes, least significant first.
     LockedByteVector bytes;
-    bytes.reserve(std::strlen(psz));
+    bytes.reserve(nLength);
     for (; *psz != '\0'; psz++) {
         int nDigit = Base58DigitValue(*psz);
         if (nDigit < 0) {
@@ -109,9 +115,13 @@ bool DecodeBase58(const char* psz, std::vector<unsigned char>& vchRet)
     return true;
 }
 
-bool DecodeBase58(const std::string& str, std::vector<unsigned char>& vchRet)
+bool DecodeBase58(const std::string& str, std::vector<unsigned char>& vchRet, size_t nMaxDigits)
 {
-    return DecodeBase58(str.c_str(), vchRet);
+    if (str.find('\0') != std::string::npos) {
+        vchRet.clear();
+        return false;
+    }
+    return DecodeBase58(str.c_str(), vchRet, nMaxDigits);
 }
 
 std::string EncodeBase58Check(const std::vector<unsigned char>& vchIn)
@@ -127,7 +137,7 @@ std::string EncodeBase58Check(const std::vector<unsigned char>& vchIn)
 
 bool DecodeBase58Check(const char* psz, std::vector<unsigned char>& vchRet)
 {
-    if (!DecodeBase58(psz, vchRet) || vchRet.size() < 4) {
+    if (!DecodeBase58(psz, vchRet, MAX_BASE58_PAYLOAD_DIGITS) || vchRet.size() < 4) {
         WipeMemory(vchRet.data(), vchRet.size());
         vchRet.clear();
         return false;
@@ -144,6 +154,10 @@ bool DecodeBase58Check(const char* psz, std::vector<unsigned char>& vchRet)
 
 bool DecodeBase58Check(const std::string& str, std::vector<unsigned char>& vchRet)
 {
+    if (str.find('\0') != std::string::npos) {
+        vchRet.clear();
+        return false;
+    }
     return DecodeBase58Check(str.c_str(), vchRet);
 }
 
@@ -175,6 +189,11 @@ bool CBase58Payload::SetString(const char* psz)
 
 bool CBase58Payload::SetString(const std::string& str)
 {
+    if (str.find('\0') != std::string::npos) {
+        vchData.clear();
+        nVersion = 0;
+        return false;
+    }
     return SetString(str.c_str());
 }
 

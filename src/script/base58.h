@@ -18,14 +18,22 @@ extern const char* const BASE58_ALPHABET;
 std::string EncodeBase58(const unsigned char* pbegin, const unsigned char* pend);
 std::string EncodeBase58(const std::vector<unsigned char>& vch);
 
+// The most Base58 digits a checked payload of this code can have: a version byte, a 33-byte secret
+// and the 4-byte checksum are 38 bytes, which never take more than 52 digits. Reading costs the
+// square of the digits, so longer texts are refused by their length before any digit is read.
+constexpr size_t MAX_BASE58_PAYLOAD_DIGITS = 52;
+
 // Reads Base58 text up to its terminating NUL. White space may surround the text but not divide
-// it; any other character outside the alphabet refuses. vchRet is cleared first.
-bool DecodeBase58(const char* psz, std::vector<unsigned char>& vchRet);
-bool DecodeBase58(const std::string& str, std::vector<unsigned char>& vchRet);
+// it; any other character outside the alphabet refuses, and so does a run of more than nMaxDigits
+// digits (counted before anything is decoded). vchRet is cleared first. The string forms refuse a
+// text that holds a NUL: what follows it is part of the text, not an end.
+bool DecodeBase58(const char* psz, std::vector<unsigned char>& vchRet, size_t nMaxDigits);
+bool DecodeBase58(const std::string& str, std::vector<unsigned char>& vchRet, size_t nMaxDigits);
 
 // The bytes followed by the first 4 bytes of their double SHA-256, as Base58 text.
 std::string EncodeBase58Check(const std::vector<unsigned char>& vchIn);
-// Decodes and checks the checksum; on any failure vchRet is empty and the result false.
+// Decodes and checks the checksum; on any failure vchRet is empty and the result false. A text of
+// more than MAX_BASE58_PAYLOAD_DIGITS digits fails.
 bool DecodeBase58Check(const char* psz, std::vector<unsigned char>& vchRet);
 bool DecodeBase58Check(const std::string& str, std::vector<unsigned char>& vchRet);
 

@@ -5,6 +5,7 @@
 #include "script/base58.h"
 #include "script/standard.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string strText(reinterpret_cast<const char*>(data), size);
 
     std::vector<unsigned char> vch;
-    if (DecodeBase58(strText, vch)) {
+    if (DecodeBase58(strText, vch, 256)) {
         std::vector<unsigned char> vchAgain;
-        if (!DecodeBase58(EncodeBase58(vch), vchAgain) || vchAgain != vch) abort();
+        if (!DecodeBase58(EncodeBase58(vch), vchAgain, SIZE_MAX) || vchAgain != vch) abort();
     }
     if (DecodeBase58Check(strText, vch)) {
         std::vector<unsigned char> vchAgain;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Raw bytes through the encoder too.
     std::vector<unsigned char> vchRaw(data, data + size);
     std::vector<unsigned char> vchDecoded;
-    if (!DecodeBase58(EncodeBase58(vchRaw), vchDecoded) || vchDecoded != vchRaw) abort();
+    if (!DecodeBase58(EncodeBase58(vchRaw), vchDecoded, SIZE_MAX) || vchDecoded != vchRaw) abort();
 
     CBase58Address address(strText);
     if (address.IsValid()) {

@@ -137,6 +137,63 @@ TEST_F(MessageFramingTest, AShortPayloadIsContainedAndTheNextMessageRuns)
     EXPECT_EQ(Pongs(pnode), std::vector<uint64_t>{4});
 }
 
+TEST_F(MessageFramingTest, APeersFaultsWriteTheirFirstEntriesAndACountWhenItGoes)
+{
+    std::vector<unsigned char> vchBadChecksum = FrameMessage("ping", {});
+    vchBadChecksum[20] ^= 0xff;
+    std::vector<unsigned char> vchTooLarge = FrameMessage("ping", {});
+    for (int i = 0; i < 4; i++)
+        vchTooLarge[16 + i] = static_cast<unsigned char>((MAX_SIZE + 1) >> (8 * i));
+    struct Case
+    {
+        const char* pszWhat;
+        const char* pszAddress;
+        bool fHandshake;
+        std::vector<unsigned char> vchFault;
+        const char* pszMarker; // in the log once for each fault logged
+        uint64_t nEntriesPerFault;
+    } cases[] = {
+        {"a checksum error", "198.51.100.2", true, vchBadChecksum, "CHECKSUM ERROR", 1},
+        {"a bad command", "198.51.100.3", true, FrameMessage("p\x01ng", {}), "ERRORS IN HEADER", 1},
+        {"a size past the limit", "198.51.100.4", true, vchTooLarge, "nMessageSize > MAX_SIZE", 1},
+        {"a payload shorter than its command reads", "198.51.100.5", true, FrameMessage("ping", {1, 2, 3, 4}),
+         "FAILED", 2},
+        {"garbage without a message start", "198.51.100.6", true, std::vector<unsigned char>(30, 0x55),
+         "MESSAGESTART NOT FOUND", 1},
+        {"a message before the version of a local peer", "127.0.0.1", false, FrameMessage("verack", {}),
+         "misbehaving", 2},
+    };
+    const uint64_t nFaults = 1000;
+    for (const Case& c : cases) {
+        CPeerNode* pfaulty =
+            c.fHandshake ? AddConnectedPeer(c.pszAddress) : AddPeer(PeerAddress(c.pszAddress, 4000), true);
+        std::string strLog;
+        for (uint64_t i = 0; i < nFaults; i++) {
+            AppendReceived(pfaulty, c.vchFault);
+            strLog += CaptureDebugLog([&] { HandleReceived(pfaulty); });
+        }
+        size_t nMarkers = 0;
+        for (size_t nPos = strLog.find(c.pszMarker); nPos != std::string::npos;
+             nPos = strLog.find(c.pszMarker, nPos + 1))
+            nMarkers++;
+        EXPECT_EQ(nMarkers, MAX_LOGGED_FAULTS / c.nEntriesPerFault) << c.pszWhat;
+        EXPECT_LT(strLog.size(), MAX_LOGGED_FAULTS * 200) << c.pszWhat;
+        EXPECT_FALSE(pfaulty->fDisconnectRequested) << c.pszWhat << ": not a reason to drop the peer";
+
+        const std::string strGone = CaptureDebugLog([&] { pfaulty->CloseAndDisconnect(); });
+        EXPECT_EQ(strGone, std::to_string(nFaults * c.nEntriesPerFault - MAX_LOGGED_FAULTS) +
+                               " further faults of the messages of " + pfaulty->strAddrText + " not logged\n")
+            << c.pszWhat;
+        EXPECT_EQ(CaptureDebugLog([&] { pfaulty->CloseAndDisconnect(); }), "") << c.pszWhat;
+    }
+
+    // A peer within the bound has nothing left out to report.
+    CPeerNode* pfew = AddConnectedPeer("198.51.100.7");
+    AppendReceived(pfew, vchBadChecksum);
+    EXPECT_NE(CaptureDebugLog([&] { HandleReceived(pfew); }).find("CHECKSUM ERROR"), std::string::npos);
+    EXPECT_EQ(CaptureDebugLog([&] { pfew->CloseAndDisconnect(); }), "");
+}
+
 TEST_F(MessageFramingTest, AFullSendBufferHoldsBackReceivedMessages)
 {
     mapArgValues["-maxsendbuffer"] = "1";

@@ -3,6 +3,7 @@
 #include "net/sockethandler.h"
 #include "net/messageloop.h"
 
+#include "chain/chainparams.h"
 #include "common/logcapture.h"
 #include "net/banning.h"
 #include "net/listen.h"
@@ -190,6 +191,74 @@ TEST_F(SocketHandlerTest, ASilentClientIsDroppedAfterTheFirstMinute)
     EXPECT_TRUE(ClosedByNode(hClient));
 }
 
+TEST_F(SocketHandlerTest, APeerWithoutAHandshakeIsDroppedAfterTheFirstMinuteWhateverItSends)
+{
+    // A header as a peer would frame it, with a payload size of its own choosing.
+    const auto Header = [](const unsigned char* pchMagic, const char* pszCommand, uint32_t nSize) {
+        std::string str(reinterpret_cast<const char*>(pchMagic), 4);
+        std::string strCommand(pszCommand);
+        strCommand.resize(12, '\0');
+        str += strCommand;
+        for (int i = 0; i < 4; i++)
+            str += static_cast<char>(nSize >> (8 * i));
+        return str + std::string(4, '\0');
+    };
+    const unsigned char pchOtherMagic[4] = {static_cast<unsigned char>(pchMessageMagic[0] ^ 0xff),
+                                            pchMessageMagic[1], pchMessageMagic[2], pchMessageMagic[3]};
+    const std::string strVersion = Header(pchMessageMagic, "version", 85) + std::string(85, 'v');
+    struct Case
+    {
+        const char* pszWhat;
+        std::vector<std::string> vPieces; // sent one a cycle, the last just before the minute
+        bool fHandshakeDone;
+    } cases[] = {
+        {"junk", {std::string(300, '\x55')}, false},
+        {"another network's magic", {Header(pchOtherMagic, "version", 85) + std::string(85, 'v')}, false},
+        {"a length claim never filled",
+         {Header(pchMessageMagic, "version", 0x1000000), std::string(1000, 'v')},
+         false},
+        {"a version dripped",
+         {strVersion.substr(0, 10), strVersion.substr(10, 10), strVersion.substr(20, 10)},
+         false},
+        {"a completed handshake", {strVersion}, true},
+    };
+    for (const Case& c : cases) {
+        SetClock(0);
+        SOCKET hClient = Connect();
+        Cycles(2);
+        CPeerNode* pnode = Peer(PeerCount() - 1);
+        ASSERT_NE(pnode, nullptr) << c.pszWhat;
+        // The node has sent its "version", as it does to a peer it connects to.
+        {
+            LOCK(pnode->cs_vSend);
+            pnode->vSend.write(strVersion.data(), static_cast<std::ptrdiff_t>(strVersion.size()));
+        }
+        for (size_t i = 0; i < c.vPieces.size(); i++) {
+            SetClock(i * 60 / c.vPieces.size());
+            ASSERT_TRUE(SendText(hClient, c.vPieces[i])) << c.pszWhat;
+            Cycles(3);
+        }
+        EXPECT_EQ(ReadUntilQuiet(hClient, 100), strVersion) << c.pszWhat;
+        pnode->fVersionDone = c.fHandshakeDone;
+        ASSERT_NE(pnode->nLastRecv, 0) << c.pszWhat;
+        ASSERT_NE(pnode->nLastSend, 0) << c.pszWhat;
+        SetClock(60);
+        EXPECT_EQ(Cycles(2), "") << c.pszWhat;
+        EXPECT_FALSE(pnode->fDisconnectRequested) << c.pszWhat;
+        SetClock(61);
+        const std::string strLog = Cycles(2);
+        if (c.fHandshakeDone) {
+            EXPECT_FALSE(pnode->fDisconnectRequested) << c.pszWhat << ": " << strLog;
+            pnode->CloseAndDisconnect();
+            Cycles(1);
+        } else {
+            EXPECT_THAT(strLog, HasSubstr("socket no version handshake in first 60 seconds\n")) << c.pszWhat;
+            EXPECT_TRUE(ClosedByNode(hClient)) << c.pszWhat;
+        }
+    }
+    EXPECT_EQ(PeerCount(), 0u);
+}
+
 TEST_F(SocketHandlerTest, InactivityRulesOfAnEstablishedConnection)
 {
     struct Case
@@ -209,6 +278,8 @@ TEST_F(SocketHandlerTest, InactivityRulesOfAnEstablishedConnection)
         Cycles(2);
         CPeerNode* pnode = Peer(PeerCount() - 1);
         ASSERT_NE(pnode, nullptr);
+        // Established: the handshake is over.
+        pnode->fVersionDone = true;
         if (c.fSendPending) {
             // A client that never reads: once the socket buffers are full nothing more is written.
             {

@@ -1,4 +1,5 @@
 #include "qt/guiutil.h"
+#include "qt/qvalidatedlineedit.h"
 #include "qt/savefiledialog.h"
 #include "qt/talvernaddressvalidator.h"
 #include "qt/tooltiptorichtextfilter.h"
@@ -185,6 +186,39 @@ TEST(GUIUtilTest, AddressWidgetTakesAtMost35Characters)
     edit.setFocus();
     QTest::keyClicks(&edit, QString(36, QLatin1Char('D')));
     EXPECT_EQ(edit.text(), QString(35, QLatin1Char('D')));
+}
+
+// A pasted text is refused whole when it is longer than any address: cutting it to the field's
+// length would show the start of something else as if it were what was pasted.
+TEST(GUIUtilTest, APastedTextLongerThanAnAddressIsRefusedWhole)
+{
+    const QString addr = QStringLiteral("DBiZ1fyAVmmx4GHbqjTT3fZd4hGdKhCqHG");
+    struct Case
+    {
+        QString text;
+        bool fTaken;
+        QString shown;
+    };
+    const Case cases[] = {
+        {addr, true, addr},
+        {"  " + addr + "\r\n", true, addr}, // white space around it is not counted
+        {QString(35, QLatin1Char('n')), true, QString(35, QLatin1Char('n'))},
+        {QString(36, QLatin1Char('n')), false, ""},
+        {addr + QStringLiteral("junk"), false, ""},
+        {addr + QString(100000, QLatin1Char('z')), false, ""},
+        {QString(100000, QLatin1Char(' ')) + addr + QString(100000, QLatin1Char('x')), false, ""},
+    };
+    QWidget parent;
+    QValidatedLineEdit edit(&parent);
+    GUIUtil::setupAddressWidget(&edit, &parent);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        edit.setText(QStringLiteral("before"));
+        edit.setValid(true);
+        EXPECT_EQ(GUIUtil::setAddressText(&edit, c.text), c.fTaken);
+        EXPECT_EQ(edit.text(), c.shown);
+        EXPECT_EQ(edit.styleSheet().isEmpty(), c.fTaken) << "shown invalid when refused";
+    }
 }
 
 namespace {

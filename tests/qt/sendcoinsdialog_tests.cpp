@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QApplication>
+#include <QClipboard>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,24 @@ TEST_F(SendCoinsDialogTest, AKnownAddressFillsTheLabelAndAnUnknownOneKeepsIt)
     // A recipient's own empty label is what remains.
     entry.setRecipient(SendCoinsRecipient{QString::fromStdString(known), QString(), 5});
     EXPECT_TRUE(Label(&entry)->text().isEmpty());
+}
+
+// The paste button takes an address from the clipboard; a text far longer than an address is
+// refused whole, before anything looks at its characters.
+TEST_F(SendCoinsDialogTest, ThePasteButtonRefusesATextLongerThanAnAddress)
+{
+    SendCoinsEntry entry;
+    entry.setModel(walletModel.get());
+    QToolButton* paste = entry.findChild<QToolButton*>(QStringLiteral("pasteButton"));
+    ASSERT_NE(paste, nullptr);
+    const QString address = QString::fromStdString(ForeignAddress(8));
+    QApplication::clipboard()->setText(" " + address + "\n");
+    paste->click();
+    EXPECT_EQ(PayTo(&entry)->text(), address);
+    QApplication::clipboard()->setText(address + QString(100000, QLatin1Char('z')));
+    paste->click();
+    EXPECT_EQ(PayTo(&entry)->text(), QString());
+    EXPECT_TRUE(AddressInvalid(&entry));
 }
 
 TEST_F(SendCoinsDialogTest, RemovingARowAndCancellingThePickerKeepTheRestAsItWas)

@@ -312,6 +312,10 @@ TEST_F(SignVerifyMessageDialogTest, PickerPasteAndCopy)
     QApplication::clipboard()->setText(QString::fromStdString(ForeignAddress()));
     Child<QPushButton>("pasteButton_SM")->click();
     EXPECT_EQ(Field("addressIn_SM")->text(), QString::fromStdString(ForeignAddress()));
+    // A pasted text far longer than an address is refused, not cut to the field's length.
+    QApplication::clipboard()->setText(QString::fromStdString(ForeignAddress()) + QString(100000, QLatin1Char('z')));
+    Child<QPushButton>("pasteButton_SM")->click();
+    EXPECT_EQ(Field("addressIn_SM")->text(), QString());
 
     const QString signature = Sign(K1Address(), QStringLiteral("m"));
     QApplication::clipboard()->clear();

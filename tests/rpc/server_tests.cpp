@@ -286,6 +286,36 @@ TEST(ServerTest, SilentClientsAreClosedAfterTheirDeadlines)
     EXPECT_EQ(CRPCServerOptions().idleTimeout, std::chrono::milliseconds(60000));
 }
 
+// A client that sends its request a byte at a time, each byte well within the silence allowed,
+// still has to finish the head and the body within the request deadline from its first byte:
+// otherwise a few such clients would hold every thread for as long as they like.
+TEST(ServerTest, ARequestDrippedByteByByteEndsAtItsDeadline)
+{
+    CRPCServerOptions options = TestServerOptions();
+    options.requestTimeout = std::chrono::milliseconds(2000);
+    CTestServer server(options);
+    // One drips a header line (well within the line bound), the other sends its head whole and
+    // drips a long body.
+    CRawClient clientHead(server.Port()), clientBody(server.Port());
+    clientHead.Send("POST / HTTP/1.1\r\nX-Filler: ");
+    const std::string strLongPost = Post(std::string(100000, ' '));
+    clientBody.Send(strLongPost.substr(0, strLongPost.find("\r\n\r\n") + 4));
+    bool fHeadClosed = false, fBodyClosed = false;
+    // Far more bytes, about 100 ms apart, than the deadline lets through.
+    for (int i = 0; i < 400 && !(fHeadClosed && fBodyClosed); i++) {
+        if (!fHeadClosed) clientHead.Send("a");
+        if (!fBodyClosed) clientBody.Send(" ");
+        if (!fHeadClosed && clientHead.Readable(50)) fHeadClosed = clientHead.ClosedByServer();
+        if (!fBodyClosed && clientBody.Readable(50)) fBodyClosed = clientBody.ClosedByServer();
+    }
+    EXPECT_TRUE(fHeadClosed);
+    EXPECT_TRUE(fBodyClosed);
+    // A request sent whole is served as ever.
+    CRawClient caller(server.Port());
+    caller.Send(Post("{\"method\":\"getblockcount\",\"id\":1}"));
+    EXPECT_EQ(caller.ReadReply().strBody, strBlockCountReply + "1}\n");
+}
+
 // A request whose body the client cuts short (it announces more than it sends and closes its
 // side) runs nothing and gets no reply.
 TEST(ServerTest, ABodyCutShortRunsNothing)

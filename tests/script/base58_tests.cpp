@@ -76,7 +76,7 @@ TEST_F(Base58Test, EncodeDecodeTable)
         EXPECT_EQ(EncodeBase58(vch), c.second);
         EXPECT_EQ(EncodeBase58(vch.data(), vch.data() + vch.size()), c.second);
         Bytes vchDecoded = {0xee};
-        EXPECT_TRUE(DecodeBase58(c.second, vchDecoded));
+        EXPECT_TRUE(DecodeBase58(c.second, vchDecoded, 64));
         EXPECT_EQ(vchDecoded, vch);
     }
 }
@@ -105,12 +105,17 @@ TEST_F(Base58Test, DecodeWhitespaceAndForeignCharacters)
         {"", true, {}},
         {"   ", true, {}},
         {"11", true, {0, 0}},
-        {std::string("z\0z", 3), true, {57}}, // read up to the first NUL
+        {std::string("z\0z", 3), false, {}}, // a NUL is part of the text, not its end
+        {std::string("z\0", 2), false, {}},
+        {std::string("\0", 1), false, {}},
+        {"zzzz", true, {0xac, 0xad, 0x0f}},     // at the digit bound
+        {"zzzzz", false, {}},                   // one past it
+        {"  zzzz  ", true, {0xac, 0xad, 0x0f}}, // white space is not counted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.str + "\"");
         Bytes vch = {0xee};
-        EXPECT_EQ(DecodeBase58(c.str, vch), c.fOk);
+        EXPECT_EQ(DecodeBase58(c.str, vch, 4), c.fOk);
         if (c.fOk) {
             EXPECT_EQ(vch, c.vch);
         }
@@ -222,6 +227,44 @@ TEST_F(Base58Test, AddressRefusals)
     EXPECT_TRUE(kept.GetDestination() == CDestination(CKeyID(CountingId(3))));
 }
 
+// Addresses and keys come from outside (typed, pasted, sent to the RPC server): a text longer
+// than any payload, or one with a NUL and more after it, is refused without being read, and the
+// refusal is the same as for any other bad text.
+TEST_F(Base58Test, OverlongTextsAndNulsRefuse)
+{
+    const std::string strAddress = CBase58Address(CKeyID(CountingId(1))).ToString();
+    const std::string strSecret = CBase58Secret(CountingSecret(), true).ToString();
+    ASSERT_EQ(strSecret.size(), MAX_BASE58_PAYLOAD_DIGITS);
+
+    const std::string texts[] = {
+        strAddress + std::string("\0junk", 5),
+        strAddress + std::string(1, '\0'),
+        std::string(1, '\0') + strAddress,
+        strSecret + std::string("\0", 1),
+        std::string(MAX_BASE58_PAYLOAD_DIGITS + 1, '1'),
+        std::string(1000000, 'z'), // would take minutes to read digit by digit
+        "1" + strSecret,
+    };
+    for (const std::string& str : texts) {
+        SCOPED_TRACE(testing::Message() << str.size() << " characters");
+        CBase58Address address(str);
+        EXPECT_FALSE(address.IsValid());
+        EXPECT_TRUE(address.GetData().empty());
+        CBase58Secret secret;
+        EXPECT_FALSE(secret.SetString(str));
+        EXPECT_FALSE(secret.IsValid());
+        Bytes vch = {0xee};
+        EXPECT_FALSE(DecodeBase58Check(str, vch));
+        EXPECT_TRUE(vch.empty());
+    }
+
+    // The longest payload still reads, with white space around it as before.
+    CBase58Secret secret;
+    EXPECT_TRUE(secret.SetString(" " + strSecret + "\n"));
+    EXPECT_TRUE(secret.IsValid());
+    EXPECT_TRUE(CBase58Address(strAddress).IsValid());
+}
+
 TEST_F(Base58Test, SecretRoundTrips)
 {
     for (bool fTestNet : {false, true}) {
@@ -271,7 +314,9 @@ TEST_F(Base58Test, SecretRefusals)
         SCOPED_TRACE(testing::Message()
                      << "version " << (int)c.nVersion << ", " << c.vchData.size() << " bytes");
         CBase58Secret secret;
-        EXPECT_TRUE(secret.SetString(Checked(c.nVersion, c.vchData)));
+        // Decodes unless longer than any payload (34 bytes of data may be).
+        const std::string str = Checked(c.nVersion, c.vchData);
+        EXPECT_EQ(secret.SetString(str), str.size() <= MAX_BASE58_PAYLOAD_DIGITS);
         EXPECT_EQ(secret.IsValid(), c.fValid);
     }
 
