@@ -13,6 +13,7 @@
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/loadindex.h"
+#include "db/dbenv.h"
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/messageloop.h"
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -50,6 +52,9 @@ const char* const CHAIN_FILE = SOLVENAR_TEST_DATA_DIR "/chain/testnet-chain.dat"
 bool ImportFixtureChain(std::string& strError)
 {
     static CTempDirectory dir("solvenar-bench");
+    // The databases close before the directory goes (handlers run in the reverse order of their
+    // registration, and the directory's destructor was registered first).
+    std::atexit([] { bitdb.CloseEnvironment(); });
     fLogToConsole = false;
     mapArgValues["-datadir"] = dir.Path();
     fTestNetwork = true;
