@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the node with the given options: the window
-# (solvenar-qt) when a display is available, else the node without a window (solvenard).
+# Installs what is missing, builds the node's two programs, and runs the node with the given
+# options: the window (solvenar-qt) when a display is available, else the node without a window
+# (solvenard).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 bash "$root/scripts/setup-deps.sh"
-BUILD_DIR=$build bash "$root/scripts/build.sh"
+# Only the two programs this script may start, not the test programs and benchmarks.
+BUILD_DIR=$build bash "$root/scripts/build.sh" solvenard solvenar-qt
 node="$build/src/init/solvenard"
 gui="$build/src/qt/solvenar-qt"
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing of the Debian 12 packages that building and testing Solvenar needs.
 # (clang and its runtime libraries build the libFuzzer targets: scripts/fuzz.sh; qt6-l10n-tools
-# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale; locales
+# holds lrelease and lupdate, which compile and refresh the translations of src/qt/locale;
+# qt6-translations-l10n holds the toolkit's own catalogues (qtbase_de.qm ...), which translate its
+# standard buttons and dialogs (Yes, Cancel, Show Details...) in the window's language; locales
 # gives the comma-decimal de_DE.UTF-8 locale under which the tests check that numbers and amounts
 # convert the same in every locale; iproute2 brings up the loopback of the tests' own network
 # namespace: scripts/loopback-only.sh; fonts-comic-neue is the window's font where its first choice
-# is not installed.)
+# is not installed; fonts-dejavu-core holds DejaVu Sans Mono, the first family of amounts and of the
+# help box's option table.)
 # Quiet and quick when everything is there; runs apt-get update only when something is missing.
 set -euo pipefail
 
@@ -15,7 +18,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-program-options-dev
   libboost-iostreams-dev
   libminiupnpc-dev libqrencode-dev rapidjson-dev
-  qt6-base-dev qt6-tools-dev qt6-l10n-tools xvfb xauth libx11-dev fonts-comic-neue
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n xvfb xauth libx11-dev fonts-comic-neue fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3
   clang libclang-rt-14-dev
   locales iproute2

@@ -66,13 +66,17 @@ bool RunMessageCycle(bool* pfWorkLeft)
 
     for (CPeerNode* pnode : vNodesCopy) {
         {
-            TRY_LOCK(pnode->cs_vRecv, lockRecv);
-            if (lockRecv && ProcessMessages(pnode)) fWorkLeft = true;
+            if (TRY_LOCK(pnode->cs_vRecv)) {
+                ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
+                if (ProcessMessages(pnode)) fWorkLeft = true;
+            }
         }
         if (fShuttingDown) return false;
         {
-            TRY_LOCK(pnode->cs_vSend, lockSend);
-            if (lockSend) RunSendPass(pnode, pnode == pnodeTrickle);
+            if (TRY_LOCK(pnode->cs_vSend)) {
+                ADOPT_LOCK(pnode->cs_vSend, lockSend);
+                RunSendPass(pnode, pnode == pnodeTrickle);
+            }
         }
         if (fShuttingDown) return false;
     }

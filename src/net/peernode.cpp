@@ -74,16 +74,16 @@ CPeerNode::~CPeerNode()
 bool CPeerNode::ReleaseBuffers()
 {
     // Without waiting: the socket thread calls this with cs_vNodes held.
-    TRY_LOCK(cs_vSend, lockSend);
-    if (!lockSend) return false;
-    TRY_LOCK(cs_vRecv, lockRecv);
-    if (!lockRecv) return false;
-    TRY_LOCK(cs_mapRequests, lockRequests);
-    if (!lockRequests) return false;
-    TRY_LOCK(cs_inventory, lockInventory);
-    if (!lockInventory) return false;
-    TRY_LOCK(cs_addrQueue, lockAddrQueue);
-    if (!lockAddrQueue) return false;
+    if (!TRY_LOCK(cs_vSend)) return false;
+    ADOPT_LOCK(cs_vSend, lockSend);
+    if (!TRY_LOCK(cs_vRecv)) return false;
+    ADOPT_LOCK(cs_vRecv, lockRecv);
+    if (!TRY_LOCK(cs_mapRequests)) return false;
+    ADOPT_LOCK(cs_mapRequests, lockRequests);
+    if (!TRY_LOCK(cs_inventory)) return false;
+    ADOPT_LOCK(cs_inventory, lockInventory);
+    if (!TRY_LOCK(cs_addrQueue)) return false;
+    ADOPT_LOCK(cs_addrQueue, lockAddrQueue);
 
     vSend.ReleaseStorage();
     nHeaderStart = -1;
@@ -252,8 +252,9 @@ void CPeerNode::CloseAndDisconnect()
     if (hSocket == INVALID_SOCKET || fShutDown.exchange(true)) return;
     WriteDebugLog("disconnecting node %s\n", strAddrText.c_str());
     ::shutdown(hSocket, SHUT_RDWR);
-    TRY_LOCK(cs_vRecv, lockRecv);
-    if (lockRecv) vRecv.clear();
+    if (!TRY_LOCK(cs_vRecv)) return;
+    ADOPT_LOCK(cs_vRecv, lockRecv);
+    vRecv.clear();
 }
 
 void CPeerNode::CloseSocket()

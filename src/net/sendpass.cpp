@@ -141,8 +141,8 @@ void ResetAddressRebroadcast()
 
 bool RunSendPass(CPeerNode* pto, bool fTrickle)
 {
-    TRY_LOCK(ChainState().cs_main, lockMain);
-    if (!lockMain) return true;
+    if (!TRY_LOCK(ChainState().cs_main)) return true;
+    ADOPT_LOCK(ChainState().cs_main, lockMain);
     if (pto->nVersion == 0) return true;
 
     SendKeepAlive(pto);

@@ -44,30 +44,33 @@ bool IsHarmlessSocketError(int nError)
 // Takes the peer's four locks without waiting; true when all four were free.
 bool PeerLocksAreFree(CPeerNode* pnode)
 {
-    TRY_LOCK(pnode->cs_vSend, lockSend);
-    if (!lockSend) return false;
-    TRY_LOCK(pnode->cs_vRecv, lockRecv);
-    if (!lockRecv) return false;
-    TRY_LOCK(pnode->cs_mapRequests, lockRequests);
-    if (!lockRequests) return false;
-    TRY_LOCK(pnode->cs_inventory, lockInventory);
-    return static_cast<bool>(lockInventory);
+    if (!TRY_LOCK(pnode->cs_vSend)) return false;
+    ADOPT_LOCK(pnode->cs_vSend, lockSend);
+    if (!TRY_LOCK(pnode->cs_vRecv)) return false;
+    ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
+    if (!TRY_LOCK(pnode->cs_mapRequests)) return false;
+    ADOPT_LOCK(pnode->cs_mapRequests, lockRequests);
+    if (!TRY_LOCK(pnode->cs_inventory)) return false;
+    ADOPT_LOCK(pnode->cs_inventory, lockInventory);
+    return true;
 }
 
 // Both buffers empty, judged only when neither is in use by another thread.
 bool PeerBuffersAreEmpty(CPeerNode* pnode)
 {
-    TRY_LOCK(pnode->cs_vRecv, lockRecv);
-    if (!lockRecv || !pnode->vRecv.empty()) return false;
-    TRY_LOCK(pnode->cs_vSend, lockSend);
-    return lockSend && pnode->vSend.empty();
+    if (!TRY_LOCK(pnode->cs_vRecv)) return false;
+    ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
+    if (!pnode->vRecv.empty()) return false;
+    if (!TRY_LOCK(pnode->cs_vSend)) return false;
+    ADOPT_LOCK(pnode->cs_vSend, lockSend);
+    return pnode->vSend.empty();
 }
 
 // True when bytes were added to the receive buffer.
 bool ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuffer)
 {
-    TRY_LOCK(pnode->cs_vRecv, lockRecv);
-    if (!lockRecv) return false;
+    if (!TRY_LOCK(pnode->cs_vRecv)) return false;
+    ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
     if (pnode->vRecv.size() > GetReceiveBufferLimit()) {
         if (!pnode->fDisconnectRequested)
             WriteDebugLog("socket recv flood control disconnect (%u bytes)\n",
@@ -97,8 +100,9 @@ bool ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuf
 // True when bytes of the send buffer went out (and so made room in it).
 bool SendToPeer(CPeerNode* pnode, SOCKET hSocket)
 {
-    TRY_LOCK(pnode->cs_vSend, lockSend);
-    if (!lockSend || pnode->vSend.empty()) return false;
+    if (!TRY_LOCK(pnode->cs_vSend)) return false;
+    ADOPT_LOCK(pnode->cs_vSend, lockSend);
+    if (pnode->vSend.empty()) return false;
     CDataStream& vSend = pnode->vSend;
     const ssize_t nBytes = send(hSocket, vSend.data(), vSend.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (nBytes > 0) {
@@ -120,8 +124,10 @@ void CheckInactivity(CPeerNode* pnode)
 {
     const int64_t nNow = GetUnixTime();
     {
-        TRY_LOCK(pnode->cs_vSend, lockSend);
-        if (lockSend && pnode->vSend.empty()) pnode->nSendBufferEmptyTime = nNow;
+        if (TRY_LOCK(pnode->cs_vSend)) {
+            ADOPT_LOCK(pnode->cs_vSend, lockSend);
+            if (pnode->vSend.empty()) pnode->nSendBufferEmptyTime = nNow;
+        }
     }
     if (nNow - pnode->nConnTime <= FIRST_MESSAGE_TIME) return;
     if (pnode->nLastRecv == 0 || pnode->nLastSend == 0) {
@@ -302,8 +308,10 @@ bool CSocketHandler::RunCycle(int nWaitMillis, int nPauseMillis)
             if (hSocket == INVALID_SOCKET) continue;
             short nEvents = POLLIN;
             {
-                TRY_LOCK(pnode->cs_vSend, lockSend);
-                if (lockSend && !pnode->vSend.empty()) nEvents |= POLLOUT;
+                if (TRY_LOCK(pnode->cs_vSend)) {
+                    ADOPT_LOCK(pnode->cs_vSend, lockSend);
+                    if (!pnode->vSend.empty()) nEvents |= POLLOUT;
+                }
             }
             vpfd.push_back({hSocket, nEvents, 0});
             vPolled.push_back(pnode);

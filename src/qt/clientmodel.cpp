@@ -175,8 +175,8 @@ void ClientModel::updateTimer()
     int newNumBlocks = 0;
     int newNumBlocksOfPeers = 0;
     {
-        TRY_LOCK(ChainState().cs_main, lockMain);
-        if (!lockMain) return;
+        if (!TRY_LOCK(ChainState().cs_main)) return;
+        ADOPT_LOCK(ChainState().cs_main, lockMain);
         newNumBlocks = ChainState().nBestHeight;
         newNumBlocksOfPeers = EstimatePeersBlockCount();
     }

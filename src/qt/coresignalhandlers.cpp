@@ -11,6 +11,7 @@
 #include <QSplashScreen>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -105,6 +106,9 @@ CWindowGate& WindowGate()
 
 QSplashScreen* pSplashScreen = nullptr;
 
+std::atomic<bool> fQuitRequested{false};
+std::atomic<bool> fMainEventLoopRunning{false};
+
 void LogMissingSlot(const char* pszSlot)
 {
     WriteDebugLog("The main window has no slot %s\n", pszSlot);
@@ -191,10 +195,32 @@ void OnShowInitMessage(const std::string& message)
     QApplication::processEvents();
 }
 
+bool QuitRequested()
+{
+    return fQuitRequested;
+}
+
+void SetMainEventLoopRunning(bool fRunning)
+{
+    fMainEventLoopRunning = fRunning;
+}
+
 void OnRequestQuit()
 {
-    if (!QCoreApplication::instance()) return;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+    fQuitRequested = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            // quit() does nothing outside QApplication::exec; exit() ends every running loop,
+            // the modal box of a start-up step among them, and later boxes return at once.
+            if (fMainEventLoopRunning)
+                QCoreApplication::quit();
+            else
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 std::string OnTranslateString(const char* psz)

@@ -30,6 +30,14 @@ void SetSplashScreen(QSplashScreen* pSplash);
 // Connects the six handlers, in the order above, at the end of their signals' handler lists.
 void ConnectCoreSignalHandlers();
 
+// Whether a quit was asked for (SIGTERM, the JSON-RPC stop, a full disk). Any thread.
+bool QuitRequested();
+// Marks the program's own event loop as running (true just before QApplication::exec, false
+// after it). Before it runs, a quit request cannot end a loop that is not there: it ends the
+// local loops of the boxes that start-up shows instead (and any box opened after it returns at
+// once), and the program checks QuitRequested before it enters the loop.
+void SetMainEventLoopRunning(bool fRunning);
+
 void OnShowMessageBox(const std::string& message, const std::string& caption, int style);
 bool OnAskFeeApproval(int64_t nFee, const std::string& caption);
 void OnHandlePaymentURI(const std::string& strURI);

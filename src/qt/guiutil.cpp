@@ -11,11 +11,18 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace GUIUtil {
 
@@ -42,6 +49,77 @@ QFont addressFont()
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setFamilies(windowFontFamilies());
     return font;
+}
+
+bool sharesOneAdvance(const QFont& font, const QString& chars)
+{
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char(' '));
+    if (advance <= 0) return false;
+    for (const QChar ch : chars) {
+        if (ch == QLatin1Char('\n') || ch.isLowSurrogate() || ch.isHighSurrogate()) continue;
+        if (!qFuzzyCompare(metrics.horizontalAdvance(ch), advance)) return false;
+    }
+    return true;
+}
+
+QFont fixedPitchFont(const QString& preferredFamily, const QString& sample)
+{
+    QString chars;
+    for (char16_t c = 0x20; c < 0x7f; ++c) chars += QChar(c);
+    chars += sample;
+    const QFont systemFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QStringList families;
+    if (!preferredFamily.isEmpty()) families << preferredFamily;
+    families << systemFixed.family() << QStringLiteral("DejaVu Sans Mono") << QStringLiteral("Liberation Mono")
+             << QStringLiteral("Noto Sans Mono");
+    // Then any installed family, those that declare a fixed pitch first: a desktop without the
+    // named ones may still have a monospaced face under another name.
+    const QStringList installed = QFontDatabase::families();
+    for (const bool fDeclared : {true, false})
+        for (const QString& family : installed)
+            if (QFontDatabase::isFixedPitch(family) == fDeclared && !families.contains(family)) families << family;
+    for (const QString& family : families) {
+        QFont font(systemFixed);
+        font.setFamilies({family});
+        font.setStyleHint(QFont::Monospace);
+        // Kerning would move a character by its neighbour, and a column with it.
+        font.setKerning(false);
+        // Only a family that is installed: another would be drawn in whatever face replaces it.
+        if (!installed.contains(QFontInfo(font).family())) continue;
+        if (sharesOneAdvance(font, chars)) return font;
+    }
+    return systemFixed;
+}
+
+QFont fixedPitchFont(const QString& sample)
+{
+    return fixedPitchFont(QString(), sample);
+}
+
+QStringList amountFontFamilies()
+{
+    QStringList families{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                         QStringLiteral("Noto Sans Mono")};
+    // Then the first installed family whose characters are all as wide (where none of the named
+    // ones is installed); asked once.
+    static const QString monospacedFamily = QFontInfo(fixedPitchFont()).family();
+    if (!monospacedFamily.isEmpty() && !families.contains(monospacedFamily)) families << monospacedFamily;
+    return families;
+}
+
+QFont amountFont(const QFont& base)
+{
+    QFont font(base);
+    font.setFamilies(amountFontFamilies());
+    font.setStyleHint(QFont::Monospace);
+    font.setKerning(false);
+    return font;
+}
+
+QFont amountFont()
+{
+    return amountFont(windowFont());
 }
 
 namespace {
@@ -99,6 +177,43 @@ QString dateTimeStr(const QDateTime& date)
 QString dateTimeStr(int64_t nTime)
 {
     return dateTimeStr(QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(nTime)));
+}
+
+QSize sizeWithinScreen(const QSize& wanted, const QRect& available, const QSize& minimum)
+{
+    if (available.isEmpty()) return wanted;
+    QSize size = wanted.boundedTo(QSize(available.width() - WINDOW_FRAME_WIDTH, available.height() - WINDOW_FRAME_HEIGHT));
+    if (minimum.isValid()) size = size.expandedTo(minimum);
+    return size;
+}
+
+QPoint framePositionOnScreen(const QSize& size, const QRect& available)
+{
+    const int nFrameWidth = size.width() + WINDOW_FRAME_WIDTH;
+    const int nFrameHeight = size.height() + WINDOW_FRAME_HEIGHT;
+    return QPoint(available.x() + std::max(0, (available.width() - nFrameWidth) / 2),
+                  available.y() + std::max(0, (available.height() - nFrameHeight) / 2));
+}
+
+void placeOnScreen(QWidget* window)
+{
+    if (!window) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    window->resize(sizeWithinScreen(window->size(), available, window->minimumSizeHint()));
+    window->move(framePositionOnScreen(window->size(), available));
+}
+
+QPixmap splashPictureForScreen(const QPixmap& picture, const QScreen* screen)
+{
+    if (!screen || picture.isNull()) return picture;
+    const QSize room = screen->availableGeometry().size() / 2;
+    const QSize logical = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+    if (room.isEmpty() || (logical.width() <= room.width() && logical.height() <= room.height())) return picture;
+    QPixmap scaled = picture.scaled(room * picture.devicePixelRatio(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(picture.devicePixelRatio());
+    return scaled;
 }
 
 void openDebugLogfile()

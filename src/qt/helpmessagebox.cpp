@@ -1,13 +1,14 @@
 #include "qt/helpmessagebox.h"
 
+#include "qt/guiutil.h"
 #include "util/version.h"
 
-#include <QFontDatabase>
 #include <QTextEdit>
 
-namespace GUIUtil {
-
-HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* parent) : QMessageBox(parent)
+// The class is named in full (not inside its namespace): lupdate then reads its texts in the
+// context "GUIUtil::HelpMessageBox", the one of the translations, also when it does not read the
+// header.
+GUIUtil::HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* parent) : QMessageBox(parent)
 {
     headerText = tr("Solvenar-Qt") + QStringLiteral(" ") + tr("version") + QStringLiteral(" ") +
                  QString::fromStdString(GetBuildVersionString()) + QStringLiteral("\n\n") + tr("Usage:") +
@@ -30,16 +31,15 @@ HelpMessageBox::HelpMessageBox(const std::string& strCoreOptions, QWidget* paren
     setDetailedText(coreOptionsText + QStringLiteral("\n") + guiOptionsText);
     // The options and their descriptions are laid out in columns of spaces: they line up only in
     // a font whose characters are all as wide.
+    const QFont tableFont = GUIUtil::fixedPitchFont(detailedText());
     for (QTextEdit* details : findChildren<QTextEdit*>()) {
-        details->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        details->setFont(tableFont);
         // A wrapped row would break the columns; the box scrolls sideways instead.
         details->setLineWrapMode(QTextEdit::NoWrap);
     }
 }
 
-void HelpMessageBox::showUsage()
+void GUIUtil::HelpMessageBox::showUsage()
 {
     exec();
 }
-
-} // namespace GUIUtil

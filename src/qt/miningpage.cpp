@@ -31,7 +31,9 @@ MiningPage::MiningPage(QWidget* parent)
       threadCount(0), ui(new Ui::MiningPage), clientModel(nullptr)
 {
     ui->setupUi(this);
-    setFixedSize(400, 420);
+    // At least this large, and as wide as its labels need in the language (a fixed 400 pixels cut
+    // the French and Spanish ones).
+    setMinimumSize(400, 420);
 
     minerProcess = new QProcess(this);
     minerProcess->setProcessChannelMode(QProcess::MergedChannels);

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 
@@ -64,14 +65,19 @@ void TxViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     QColor foreground = option.palette.color(QPalette::Text);
     if (value.canConvert<QColor>()) foreground = qvariant_cast<QColor>(value);
     painter->setPen(foreground);
-    painter->drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter, address);
+    // A narrow window cuts the address with an ellipsis, never in the middle of a letter.
+    painter->drawText(addressRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(address, Qt::ElideRight, addressRect.width()));
 
     if (amount < 0) foreground = QColor(255, 0, 0);
     else if (!confirmed) foreground = QColor(128, 128, 128);
     else foreground = option.palette.color(QPalette::Text);
     painter->setPen(foreground);
     const QString amountText = AmountText(unit, index);
+    const QFont font = painter->font();
+    painter->setFont(GUIUtil::amountFont(option.font));
     painter->drawText(amountRect, Qt::AlignRight | Qt::AlignVCenter, amountText);
+    painter->setFont(font);
 
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(amountRect, Qt::AlignLeft | Qt::AlignVCenter, GUIUtil::dateTimeStr(date));
@@ -82,9 +88,10 @@ void TxViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 int TxViewDelegate::widthNeeded(const QFont& font, const QModelIndex& index) const
 {
     const QFontMetrics metrics(font);
+    const QFontMetrics amountMetrics(GUIUtil::amountFont(font));
     const QString date = GUIUtil::dateTimeStr(index.data(TransactionTableModel::DateRole).toDateTime());
     return TEXT_LEFT + metrics.horizontalAdvance(date) + DATE_AMOUNT_GAP +
-           metrics.horizontalAdvance(AmountText(unit, index)) + TEXT_RIGHT_PAD;
+           amountMetrics.horizontalAdvance(AmountText(unit, index)) + TEXT_RIGHT_PAD;
 }
 
 QSize TxViewDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
@@ -103,6 +110,10 @@ OverviewPage::OverviewPage(QWidget* parent)
     ui->listTransactions->setMinimumHeight(NUM_ITEMS * (DECORATION_SIZE + 2));
     ui->listTransactions->setAttribute(Qt::WA_MacShowFocusRect, false);
     connect(ui->listTransactions, &QListView::clicked, this, &OverviewPage::handleTransactionClicked);
+
+    // Amounts in figures whose decimal point cannot be missed.
+    for (QLabel* label : {ui->labelBalance, ui->labelUnconfirmed, ui->labelImmature})
+        label->setFont(GUIUtil::amountFont(label->font()));
 
     const QString outOfSync = QStringLiteral("(") + tr("Out of sync") + QStringLiteral(")");
     ui->labelWalletStatus->setText(outOfSync);

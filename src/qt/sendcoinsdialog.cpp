@@ -16,6 +16,7 @@
 SendCoinsDialog::SendCoinsDialog(QWidget* parent) : QDialog(parent), ui(new Ui::SendCoinsDialog)
 {
     ui->setupUi(this);
+    ui->labelBalance->setFont(GUIUtil::amountFont(ui->labelBalance->font()));
     addEntry();
     connect(ui->addButton, &QPushButton::clicked, this, &SendCoinsDialog::addEntry);
     connect(ui->clearButton, &QPushButton::clicked, this, &SendCoinsDialog::clear);

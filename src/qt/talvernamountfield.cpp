@@ -2,6 +2,7 @@
 
 #include "qt/amountspinbox.h"
 #include "qt/guiconstants.h"
+#include "qt/guiutil.h"
 #include "qt/qvaluecombobox.h"
 #include "qt/talvernunits.h"
 
@@ -18,6 +19,8 @@ TalvernAmountField::TalvernAmountField(QWidget* parent) : QWidget(parent)
 {
     amount = new AmountSpinBox(this);
     amount->setLocale(QLocale::c());
+    // Figures whose decimal point cannot be missed (the window's family draws it against the digit).
+    amount->setFont(GUIUtil::amountFont());
     amount->setDecimals(8);
     amount->installEventFilter(this);
     amount->setMaximumWidth(170);

@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The picker the message dialog opens for its address-book buttons: the address book as a modal
@@ -42,12 +44,18 @@ QString PickAddress(QWidget* parent, AddressTableModel* table, SignVerifyMessage
     return dlg.getReturnValue();
 }
 
+// The window's first size, widened where the tool bars need more.
+constexpr int DEFAULT_WIDTH = 850;
+constexpr int DEFAULT_HEIGHT = 550;
+// Room beside each tool bar: the main window's layout puts a gap between bars in a row.
+constexpr int TOOLBAR_SLACK = 8;
+
 } // namespace
 
 TalvernGUI::TalvernGUI(QWidget* parent) : QMainWindow(parent)
 {
     InitGuiResources();
-    resize(850, 550);
+    resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     setWindowTitle(tr("Solvenar") + " - " + tr("Wallet"));
     QApplication::setWindowIcon(QIcon(":icons/talvern"));
     setWindowIcon(QIcon(":icons/talvern"));
@@ -107,6 +115,13 @@ TalvernGUI::TalvernGUI(QWidget* parent) : QMainWindow(parent)
     connect(pageReceive, SIGNAL(signMessage(QString)), this, SLOT(gotoSignMessageTab(QString)));
 
     gotoOverviewPage();
+
+    // Wide enough that no tool bar button hides behind the bar's extension arrow in the language
+    // of the texts (the French and Spanish names are longer than the English ones).
+    int nToolBarsWidth = 0;
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        nToolBarsWidth += bar->sizeHint().width() + TOOLBAR_SLACK;
+    resize(std::max(DEFAULT_WIDTH, nToolBarsWidth), DEFAULT_HEIGHT);
 }
 
 TalvernGUI::~TalvernGUI()

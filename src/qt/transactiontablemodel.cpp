@@ -17,6 +17,7 @@
 #include "wallet/wallet.h"
 
 #include <QColor>
+#include <QApplication>
 #include <QDateTime>
 #include <QIcon>
 #include <QList>
@@ -137,10 +138,10 @@ public:
         // Views ask while they paint: when the chain or the wallet is busy, the row keeps its
         // last status and is refreshed when next asked for. The best height that tells whether
         // the status is stale is read under cs_main too.
-        TRY_LOCK(ChainState().cs_main, lockMain);
-        if (lockMain && rec->statusUpdateNeeded()) {
-            TRY_LOCK(wallet->cs_wallet, lockWallet);
-            if (lockWallet) {
+        if (TRY_LOCK(ChainState().cs_main)) {
+            ADOPT_LOCK(ChainState().cs_main, lockMain);
+            if (rec->statusUpdateNeeded() && TRY_LOCK(wallet->cs_wallet)) {
+                ADOPT_LOCK(wallet->cs_wallet, lockWallet);
                 auto mi = wallet->mapWallet.find(rec->hash);
                 if (mi != wallet->mapWallet.end()) rec->updateStatus(mi->second);
             }
@@ -191,8 +192,8 @@ void TransactionTableModel::updateConfirmations()
     // The poll never waits for cs_main; a busy chain skips this tick.
     int nHeight = 0;
     {
-        TRY_LOCK(ChainState().cs_main, lockMain);
-        if (!lockMain) return;
+        if (!TRY_LOCK(ChainState().cs_main)) return;
+        ADOPT_LOCK(ChainState().cs_main, lockMain);
         nHeight = ChainState().nBestHeight;
     }
     if (nHeight == cachedNumBlocks) return;
@@ -461,6 +462,10 @@ QVariant TransactionTableModel::data(const QModelIndex& index, int role) const
         return formatToolTip(rec);
     case Qt::TextAlignmentRole:
         return COLUMN_ALIGNMENTS[index.column()];
+    case Qt::FontRole:
+        // Figures whose decimal point cannot be missed.
+        if (index.column() == Amount) return GUIUtil::amountFont(QApplication::font());
+        break;
     case Qt::ForegroundRole:
         if (!rec->status.confirmed) return COLOR_UNCONFIRMED;
         if (index.column() == Amount && (rec->credit + rec->debit) < 0) return COLOR_NEGATIVE;

@@ -115,10 +115,10 @@ void WalletModel::pollBalanceChanged()
 {
     // The poll never waits for the chain or the wallet: a core thread may hold them for long; this
     // tick is skipped and the next one tries again. The balances are read under the locks taken.
-    TRY_LOCK(ChainState().cs_main, lockMain);
-    if (!lockMain) return;
-    TRY_LOCK(wallet->cs_wallet, lockWallet);
-    if (!lockWallet) return;
+    if (!TRY_LOCK(ChainState().cs_main)) return;
+    ADOPT_LOCK(ChainState().cs_main, lockMain);
+    if (!TRY_LOCK(wallet->cs_wallet)) return;
+    ADOPT_LOCK(wallet->cs_wallet, lockWallet);
     if (ChainState().nBestHeight == cachedNumBlocks) return;
     cachedNumBlocks = ChainState().nBestHeight;
     checkBalanceChanged();

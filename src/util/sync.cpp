@@ -10,25 +10,31 @@ CRecursiveMutex::~CRecursiveMutex()
     LockOrderForgetMutex(this);
 }
 
-CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
-                         bool fTry)
-    : pmutex(&mutexIn), fOwns(false)
+CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine)
+    : pmutex(&mutexIn)
 {
-    if (fTry)
-        fOwns = pmutex->try_lock();
-    else {
-        LockOrderBeforeLock(pmutex, pszName, pszFile, nLine);
-        pmutex->lock();
-        fOwns = true;
-    }
-    if (fOwns) LockOrderLocked(pmutex, pszName, pszFile, nLine);
+    LockOrderBeforeLock(pmutex, pszName, pszFile, nLine);
+    pmutex->lock();
+    LockOrderLocked(pmutex, pszName, pszFile, nLine);
+}
+
+CScopedLock::CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
+                         AdoptTag)
+    : pmutex(&mutexIn)
+{
+    // A take that never waited cannot close a cycle of waits: only the holding is recorded.
+    LockOrderLocked(pmutex, pszName, pszFile, nLine);
 }
 
 CScopedLock::~CScopedLock()
 {
-    if (!fOwns) return;
     LockOrderUnlocked(pmutex);
     pmutex->unlock();
+}
+
+bool TryLock(CRecursiveMutex& mutex)
+{
+    return mutex.try_lock();
 }
 
 bool LockHeldByThisThread(const CRecursiveMutex& mutex)

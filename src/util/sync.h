@@ -9,7 +9,8 @@
 
 // The re-entrant mutex that guards every piece of shared state. A thread that holds it may take it
 // again; it is free once every take has been matched by a release. Take it through CScopedLock
-// (LOCK, LOCK2, TRY_LOCK), so that the lock-order checker (util/lockorder.h) sees the take.
+// (LOCK, LOCK2, or TRY_LOCK with ADOPT_LOCK), so that the lock-order checker (util/lockorder.h)
+// sees the take.
 class CAPABILITY("mutex") CRecursiveMutex : public boost::recursive_mutex
 {
 public:
@@ -23,25 +24,29 @@ public:
 
 // Scoped holder of a CRecursiveMutex. The name (the text of the lock site, such as "cs_main" or
 // "pwallet->cs_wallet"), file and line identify the lock site; with lock-order checking on they
-// are what an inversion report shows.
+// are what an inversion report shows. A holder always holds its mutex: it either takes it, waiting
+// as long as it must, or adopts the take of a TryLock that succeeded (see TRY_LOCK).
 class SCOPED_CAPABILITY CScopedLock
 {
 public:
-    CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine,
-                bool fTry = false) ACQUIRE(mutexIn);
+    enum AdoptTag { adopt };
+
+    CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine)
+        ACQUIRE(mutexIn);
+    CScopedLock(CRecursiveMutex& mutexIn, const char* pszName, const char* pszFile, int nLine, AdoptTag)
+        EXCLUSIVE_LOCKS_REQUIRED(mutexIn);
     ~CScopedLock() RELEASE();
 
     CScopedLock(const CScopedLock&) = delete;
     CScopedLock& operator=(const CScopedLock&) = delete;
 
-    // Whether this holder has taken the mutex.
-    bool OwnsLock() const { return fOwns; }
-    explicit operator bool() const { return fOwns; }
-
 private:
     CRecursiveMutex* pmutex;
-    bool fOwns;
 };
+
+// Takes the mutex if that can be done at once, and says whether it did. What it took belongs to
+// no holder yet: the branch that took it hands it to one with ADOPT_LOCK straight away.
+bool TryLock(CRecursiveMutex& mutex) TRY_ACQUIRE(true, mutex);
 
 // Whether the calling thread holds the mutex through a CScopedLock (for lock-order assertions).
 bool LockHeldByThisThread(const CRecursiveMutex& mutex);
@@ -63,8 +68,13 @@ void AssertLockHeld(const CRecursiveMutex& mutex) ASSERT_EXCLUSIVE_LOCK(mutex);
 #define LOCK2(cs1, cs2)                                                                                      \
     CScopedLock SOLVENAR_LOCK_CONCAT(lockHolder1_, __LINE__)(cs1, #cs1, __FILE__, __LINE__);                 \
     CScopedLock SOLVENAR_LOCK_CONCAT(lockHolder2_, __LINE__)(cs2, #cs2, __FILE__, __LINE__)
-// Declares the holder `name`, which owns cs only if it could be taken at once; test `name` after.
-#define TRY_LOCK(cs, name) CScopedLock name(cs, #cs, __FILE__, __LINE__, true)
+// Takes cs only if it is free at once; the condition of an `if` whose taking branch begins with
+// ADOPT_LOCK, so that the thread-safety analysis checks both branches:
+//     if (!TRY_LOCK(cs)) return;
+//     ADOPT_LOCK(cs, lockName);
+#define TRY_LOCK(cs) TryLock(cs)
+// Declares the holder `name` of cs, which the calling thread has just taken with TRY_LOCK.
+#define ADOPT_LOCK(cs, name) CScopedLock name(cs, #cs, __FILE__, __LINE__, CScopedLock::adopt)
 
 // Counting semaphore of free slots (bounds the outbound peer connections).
 class CCountingSemaphore

@@ -56,8 +56,8 @@ bool AnyHandleOpen()
 // when no handle has opened the file since it was last flushed or copied. True when flushed.
 bool TryFlushWalletFile(const std::string& strFile)
 {
-    TRY_LOCK(bitdb.cs_db, lockDb);
-    if (!lockDb) return false;
+    if (!TRY_LOCK(bitdb.cs_db)) return false;
+    ADOPT_LOCK(bitdb.cs_db, lockDb);
     if (AnyHandleOpen()) return false;
     if (fShuttingDown) return false;
     auto mi = bitdb.mapFileRefCount.find(strFile);

@@ -204,6 +204,37 @@ def test_low_disk_space_as_a_block_arrives_the_box_closes_and_the_window_ends_in
         display.stop()
 
 
+def test_sigterm_while_a_start_up_box_is_up_ends_the_process_in_order(env):
+    # The boxes of start-up are up before the window's event loop runs (nobody closes them
+    # offscreen): SIGTERM must end the start-up, and the node that it began, all the same.
+    cases = [
+        # The disk is full from the start: the check before the threads start shows its box.
+        ("startfull", [], "0\n", "*** Warning: Disk space is low\n"),
+        # The collected start-up errors, shown in one box after "Done loading".
+        ("startlate", ["-upgradewallet=50000"], None, "Done loading"),
+    ]
+    for name, extra, free_bytes, shown in cases:
+        node = add_qt_node(env, name)
+        node.extra_env["LC_ALL"] = "C"
+        node.extra_env["LANG"] = "C"
+        if free_bytes is not None:
+            space_file = os.path.join(env.tmpdir, name + "-free-bytes")
+            with open(space_file, "w") as f:
+                f.write(free_bytes)
+            node.extra_env["SOLVENAR_QT_TEST_FREE_SPACE_FILE"] = space_file
+        else:
+            node.start()
+            node.stop(timeout=20)
+        # Only what this start writes counts (the log may hold an earlier run's lines).
+        before = len(node.read_log())
+        node.start(extra, wait=False)
+        wait_until(lambda: shown in node.read_log()[before:], timeout=60, what="%s: %r in the log" % (name, shown))
+        status = node.terminate(timeout=30)
+        check(status == 1, "%s: status %d after SIGTERM (a start-up that did not finish)" % (name, status))
+        log = node.read_log()[before:]
+        check(log.endswith("Solvenar exited\n\n"), "%s: no orderly end after SIGTERM" % name)
+
+
 def test_second_copy_hands_its_uri_to_the_first_and_ends(env):
     first = add_qt_node(env, "first")
     first.start(["-loadblock=" + CHAIN_FILE])

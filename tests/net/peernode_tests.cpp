@@ -31,8 +31,9 @@ bool OtherThreadCanTake(CRecursiveMutex& cs)
 {
     bool fTaken = false;
     std::thread([&] {
-        TRY_LOCK(cs, lock);
-        fTaken = lock.OwnsLock();
+        if (!TRY_LOCK(cs)) return;
+        ADOPT_LOCK(cs, lock);
+        fTaken = true;
     }).join();
     return fTaken;
 }

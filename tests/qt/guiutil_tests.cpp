@@ -1,9 +1,13 @@
 #include "qt/guiutil.h"
+#include "qt/overviewpage.h"
 #include "qt/qvalidatedlineedit.h"
 #include "qt/savefiledialog.h"
+#include "qt/sendcoinsdialog.h"
+#include "qt/talvernamountfield.h"
 #include "qt/talvernaddressvalidator.h"
 #include "qt/tooltiptorichtextfilter.h"
 
+#include "decimalpoint.h"
 #include "guitestenv.h"
 #include "savefilename.h"
 
@@ -15,8 +19,14 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QStandardItemModel>
@@ -236,6 +246,82 @@ public Q_SLOTS:
 };
 
 } // namespace
+
+TEST(GUIUtilTest, TheDecimalPointOfAnAmountStandsApartAtEverySize)
+{
+    // The window's own family puts the point against the digit before it ("1.50" read "150").
+    for (int nPoints : {8, 9, 10, 11, 12, 14, 16, 20}) {
+        for (const bool fBold : {false, true}) {
+            QFont font = GUIUtil::amountFont();
+            font.setPointSize(nPoints);
+            font.setBold(fBold);
+            font = GUIUtil::amountFont(font);
+            EXPECT_EQ(guitest::DecimalPointFault(font), "")
+                << nPoints << " pt" << (fBold ? " bold" : "") << " in " << QFontInfo(font).family().toStdString();
+        }
+    }
+    // The boxes and labels that show amounts take it.
+    TalvernAmountField field;
+    QDoubleSpinBox* box = field.findChild<QDoubleSpinBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(guitest::DecimalPointFault(box->font()), "") << QFontInfo(box->font()).family().toStdString();
+    OverviewPage overview;
+    SendCoinsDialog send;
+    for (QLabel* label : {overview.findChild<QLabel*>("labelBalance"), overview.findChild<QLabel*>("labelUnconfirmed"),
+                          overview.findChild<QLabel*>("labelImmature"), send.findChild<QLabel*>("labelBalance")}) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(guitest::DecimalPointFault(label->font()), "") << label->objectName().toStdString();
+    }
+    EXPECT_TRUE(overview.findChild<QLabel*>("labelBalance")->font().bold());
+}
+
+TEST(GUIUtilTest, AFirstWindowFitsTheFreeAreaOfItsScreenWithItsTitleBarOnIt)
+{
+    const QSize frame(GUIUtil::WINDOW_FRAME_WIDTH, GUIUtil::WINDOW_FRAME_HEIGHT);
+    const struct {
+        QRect available;
+        QSize wanted;
+        QSize minimum;
+        QSize expected;
+    } cases[] = {
+        // A 1080-pixel screen at a scale factor of 2, a panel at the top.
+        {QRect(0, 27, 960, 513), QSize(850, 550), QSize(594, 400), QSize(850, 449)},
+        {QRect(0, 0, 1920, 1050), QSize(850, 550), QSize(594, 507), QSize(850, 550)},
+        // Narrower than the window wants.
+        {QRect(0, 0, 800, 600), QSize(850, 550), QSize(594, 507), QSize(784, 536)},
+        // Smaller than the layout can go: the layout wins, the title bar still at the top.
+        {QRect(100, 20, 500, 400), QSize(850, 550), QSize(594, 507), QSize(594, 507)},
+        // No screen known.
+        {QRect(), QSize(850, 550), QSize(594, 507), QSize(850, 550)},
+    };
+    for (const auto& c : cases) {
+        const QSize size = GUIUtil::sizeWithinScreen(c.wanted, c.available, c.minimum);
+        EXPECT_EQ(size, c.expected) << c.available.width() << "x" << c.available.height();
+        if (c.available.isEmpty()) continue;
+        const QPoint position = GUIUtil::framePositionOnScreen(size, c.available);
+        const QRect frameRect(position, size + frame);
+        EXPECT_GE(frameRect.top(), c.available.top());
+        EXPECT_GE(frameRect.left(), c.available.left());
+        if (size.width() + frame.width() <= c.available.width() && size.height() + frame.height() <= c.available.height()) {
+            EXPECT_TRUE(c.available.contains(frameRect)) << c.available.width() << "x" << c.available.height();
+        }
+    }
+
+    // The splash picture is never larger than half the free area; a small one stays as it is.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QSize half = screen->availableGeometry().size() / 2;
+    for (const QSize picture : {QSize(300, 200), QSize(480, 320), QSize(3000, 2000)}) {
+        QPixmap pixmap(picture);
+        pixmap.fill(Qt::blue);
+        const QPixmap shown = GUIUtil::splashPictureForScreen(pixmap, screen);
+        EXPECT_LE(shown.width(), half.width()) << picture.width();
+        EXPECT_LE(shown.height(), half.height()) << picture.width();
+        if (picture.width() <= half.width() && picture.height() <= half.height()) {
+            EXPECT_EQ(shown.size(), picture);
+        }
+    }
+}
 
 TEST(GUIUtilTest, DebugLogOpensOnlyWhenItExists)
 {

@@ -1,7 +1,8 @@
 // Whether the texts of a window's labels are drawn whole and in the window's own font: for every
 // visible label of a top-level widget, the text's advance (with the overhang of its last glyph,
 // which an italic face draws past the advance) fits the label's contents rectangle, and the font
-// the label draws with is one of the window's families, not a face the system put in its place.
+// the label draws with is one of the window's families (or of its figures'), not a face the
+// system put in its place.
 #ifndef SOLVENAR_TESTS_QT_LABELFIT_H
 #define SOLVENAR_TESTS_QT_LABELFIT_H
 
@@ -51,7 +52,8 @@ inline int TextWidthNeeded(const QLabel* label)
 // Checks every visible label of top: its text fits, and its font resolves to a window family.
 inline void ExpectLabelsFit(QWidget* top, const std::string& strWhere)
 {
-    const QStringList families = GUIUtil::windowFontFamilies();
+    // Amounts are drawn in the figures' families.
+    const QStringList families = GUIUtil::windowFontFamilies() + GUIUtil::amountFontFamilies();
     for (QLabel* label : top->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(top) || label->text().isEmpty() || !label->pixmap().isNull()) continue;
         const std::string strLabel = strWhere + ": label " + label->objectName().toStdString() + " \"" +

@@ -1,6 +1,7 @@
 // The overview page over a real wallet: its balances and count follow the wallet model, and its
 // list shows the three newest transactions, newest first, painted in the delegate's colours; a
 // transaction the wallet reports later moves into the three rows by itself.
+#include "decimalpoint.h"
 #include "guiwallettest.h"
 
 #include "qt/guiutil.h"
@@ -17,6 +18,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +33,49 @@ using guitest::ProcessEventsUntil;
 namespace {
 
 constexpr int64_t COIN = 100000000;
+
+// A paint device that draws nothing and keeps every text item painted on it, with where it ends.
+class TextRecorder : public QPaintEngine
+{
+public:
+    struct Item
+    {
+        QString text;
+        qreal right; // the x where the item's advance ends
+    };
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF& point, const QTextItem& item) override
+    {
+        items.push_back({item.text(), point.x() + item.width()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+    std::vector<Item> items;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable TextRecorder engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth: return 2000;
+        case PdmHeight: return 200;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY:
+            return QImage(1, 1, QImage::Format_RGB32).logicalDpiX();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return QPaintDevice::metric(metric);
+        }
+    }
+};
 
 class OverviewPageTest : public guitest::GuiWalletModelTest
 {
@@ -214,6 +261,59 @@ TEST_F(OverviewPageTest, BalancesCountAndUnitFollowTheModels)
 
 namespace {
 
+TEST_F(OverviewPageTest, TheAmountsOfTheListsAreDrawnInFiguresWhosePointStandsApart)
+{
+    TransactionTableModel* table = walletModel->getTransactionTableModel();
+    ASSERT_GT(table->rowCount(), 0);
+    const QVariant font = table->index(0, TransactionTableModel::Amount).data(Qt::FontRole);
+    ASSERT_TRUE(font.canConvert<QFont>());
+    EXPECT_EQ(guitest::DecimalPointFault(qvariant_cast<QFont>(font)), "");
+    // The other columns keep the window's font.
+    EXPECT_FALSE(table->index(0, TransactionTableModel::Date).data(Qt::FontRole).isValid());
+}
+
+TEST_F(OverviewPageTest, ANarrowRowEndsItsAddressWithAnEllipsisInsideTheRow)
+{
+    // A payment to a foreign address: its row shows the address itself.
+    const CWalletTx payment = Payment();
+    guitest::OnWorkerThread([&] { StoreAndReport(payment); });
+    OverviewPage page;
+    page.setModel(walletModel.get());
+    QListView* list = List(page);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(page).empty() && Shown(page)[0] == payment.GetHash(); }));
+    const QModelIndex index = list->model()->index(0, TransactionTableModel::ToAddress);
+    const QString address = index.data(Qt::DisplayRole).toString();
+    ASSERT_GT(address.size(), 20) << address.toStdString();
+    const struct {
+        int nTextWidth; // the row's room right of the icon
+        bool fWhole;
+    } cases[] = {{1000, true}, {QFontMetrics(list->font()).horizontalAdvance(address) / 2, false}, {40, false}};
+    for (const auto& c : cases) {
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.font = list->font();
+        option.rect = QRect(0, 0, 64 + 8 + 4 + c.nTextWidth, 64);
+        RecordingDevice device;
+        {
+            QPainter painter(&device);
+            painter.setFont(list->font());
+            list->itemDelegate()->paint(&painter, option, index);
+        }
+        QString drawn;
+        for (const TextRecorder::Item& item : device.engine.items) {
+            drawn += item.text + "|";
+            // The address is not cut at the row's end: it ends inside it (the date and the
+            // amount of the upper line are another test's).
+            const bool fAddressLine = item.text.contains(QChar(0x2026)) || address.contains(item.text);
+            if (fAddressLine) {
+                EXPECT_LE(item.right, option.rect.right() + 1) << c.nTextWidth << ": " << item.text.toStdString();
+            }
+        }
+        EXPECT_EQ(drawn.contains(address), c.fWhole) << c.nTextWidth << ": " << drawn.toStdString();
+        EXPECT_EQ(drawn.contains(QChar(0x2026)), !c.fWhole) << c.nTextWidth << ": " << drawn.toStdString();
+    }
+}
+
 TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
 {
     OverviewPage page;
@@ -226,6 +326,7 @@ TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
     QListView* list = List(page);
     ASSERT_EQ(list->model()->rowCount(), 3);
     const QFontMetrics metrics(list->font());
+    const QFontMetrics amountMetrics(GUIUtil::amountFont(list->font()));
     for (int row = 0; row < list->model()->rowCount(); row++) {
         const QModelIndex index = list->model()->index(row, TransactionTableModel::ToAddress);
         // The date at the left of the upper line, after the icon; the amount at its right end.
@@ -234,7 +335,7 @@ TEST_F(OverviewPageTest, AtItsNarrowestTheDatesAndAmountsOfTheListStandApart)
                                                       index.data(TransactionTableModel::AmountRole).toLongLong(), true);
         if (!index.data(TransactionTableModel::ConfirmedRole).toBool()) amount = "[" + amount + "]";
         const int nRoom = list->visualRect(index).width() - 64 - 8;
-        EXPECT_LT(metrics.horizontalAdvance(date) + metrics.horizontalAdvance(amount), nRoom)
+        EXPECT_LT(metrics.horizontalAdvance(date) + amountMetrics.horizontalAdvance(amount), nRoom)
             << "row " << row << ": " << date.toStdString() << " / " << amount.toStdString() << " in " << nRoom;
     }
 }

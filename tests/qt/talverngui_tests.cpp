@@ -19,6 +19,7 @@
 #include "qt/sendcoinsdialog.h"
 #include "qt/talverngui.h"
 #include "qt/transactiontablemodel.h"
+#include "qt/translators.h"
 #include "qt/walletmodel.h"
 #include "util/log.h"
 #include "util/sync.h"
@@ -46,6 +47,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -306,6 +308,48 @@ TEST_F(TalvernGUITest, MenusToolBarsAndTrayMenu)
     EXPECT_EQ(Names(tray->contextMenu()->actions()),
               QStringList({"actShowHide", "-", "actShowSend", "actShowReceive", "-", "actSignMessage",
                            "actVerifyMessage", "-", "actOptions", "actDebugWindow", "-", "actQuit"}));
+}
+
+TEST_F(TalvernGUITest, EveryToolBarButtonIsInViewAtTheFirstSizeInEveryLanguage)
+{
+    // The longest names of a language must not push a page behind the bar's extension arrow.
+    for (const char* language : {"", "de", "fr", "es"}) {
+        const InstalledTranslators translators = InstallTranslators(QString::fromLatin1(language));
+        TalvernGUI shown;
+        if (*language) {
+            EXPECT_NE(shown.findChild<QAction*>("actShowMining")->text(), "&Mining") << language;
+        }
+        shown.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown)) << language;
+        guitest::DrainEvents();
+        EXPECT_GE(shown.width(), 850) << language;
+        EXPECT_EQ(shown.height(), 550) << language;
+        for (QToolBar* bar : shown.findChildren<QToolBar*>()) {
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                ASSERT_NE(button, nullptr) << language;
+                EXPECT_TRUE(button->isVisible())
+                    << language << ": " << action->text().toStdString() << " is behind the arrow";
+                EXPECT_TRUE(shown.rect().contains(QRect(button->mapTo(&shown, QPoint(0, 0)), button->size())))
+                    << language << ": " << action->text().toStdString();
+            }
+            for (QToolButton* arrow : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
+                EXPECT_FALSE(arrow->isVisible()) << language << ": " << bar->windowTitle().toStdString();
+        }
+    }
+}
+
+TEST_F(TalvernGUITest, PlacedForItsFirstShowTheWindowFitsItsScreenWithItsTitleBarOnIt)
+{
+    // The offscreen screen is smaller than the first size, as a 1080-pixel screen is at a scale
+    // factor of 2.
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_LT(available.width(), 850 + GUIUtil::WINDOW_FRAME_WIDTH);
+    GUIUtil::placeOnScreen(window.get());
+    const QRect frame(window->pos(), window->size() + QSize(GUIUtil::WINDOW_FRAME_WIDTH, GUIUtil::WINDOW_FRAME_HEIGHT));
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
 }
 
 TEST_F(TalvernGUITest, TheTestNetworkMarksTitleTrayAndAbout)

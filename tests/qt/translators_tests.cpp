@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,31 @@ TEST(Translators, GermanSpeaksGermanWithItsPluralForms)
     EXPECT_EQ(Translate("talvern-core", "Loading wallet..."), QStringLiteral("Wallet wird geladen..."));
     // A text no translation knows stays as it is.
     EXPECT_EQ(Translate("OptionsDialog", "no such text"), QStringLiteral("no such text"));
+}
+
+TEST(Translators, TheToolkitsOwnButtonsSpeakTheLanguage)
+{
+    // The toolkit's catalogues come with the system's translations package (qt6-translations-l10n,
+    // which scripts/setup-deps.sh installs); without them every standard button stays English.
+    const QString qtDirectory = DefaultTranslationDirectories().qtDirectory;
+    const struct {
+        const char* pszLanguage;
+        const char* pszYes;
+        const char* pszCancel;
+    } cases[] = {
+        {"de_DE", "&Ja", "Abbrechen"},
+        {"fr_FR", "&Oui", "Annuler"},
+        {"es_ES", "&S\xc3\xad", "Cancelar"},
+    };
+    for (const auto& c : cases) {
+        const QString language = QString::fromLatin1(c.pszLanguage).left(2);
+        ASSERT_TRUE(QFile::exists(qtDirectory + "/qtbase_" + language + ".qm"))
+            << "no toolkit catalogue for " << c.pszLanguage << " in " << qtDirectory.toStdString();
+        const InstalledTranslators translators = InstallTranslators(QString::fromLatin1(c.pszLanguage));
+        QMessageBox box(QMessageBox::Question, "title", "text", QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.pszYes)) << c.pszLanguage;
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString::fromUtf8(c.pszCancel)) << c.pszLanguage;
+    }
 }
 
 TEST(Translators, ALanguageWithoutTranslationsLeavesEnglishWithItsPluralForms)

@@ -198,8 +198,9 @@ bool FreeForOthers(CRecursiveMutex& cs)
 {
     return std::async(std::launch::async,
                       [&cs] {
-                          TRY_LOCK(cs, lockTry);
-                          return lockTry.OwnsLock();
+                          if (!TRY_LOCK(cs)) return false;
+                          ADOPT_LOCK(cs, lockTry);
+                          return true;
                       })
         .get();
 }

@@ -89,14 +89,14 @@ TEST(LockOrderTest, TakesThatCannotDeadlockPass)
     {
         LOCK2(cs_a, cs_b);
         LOCK(cs_a);
-        TRY_LOCK(cs_a, lockAgain);
-        EXPECT_TRUE(lockAgain);
+        ASSERT_TRUE(TRY_LOCK(cs_a));
+        ADOPT_LOCK(cs_a, lockAgain);
     }
     // A try-lock in the other order never waits, so it cannot deadlock.
     {
         LOCK(cs_b);
-        TRY_LOCK(cs_a, lockTry);
-        EXPECT_TRUE(lockTry);
+        ASSERT_TRUE(TRY_LOCK(cs_a));
+        ADOPT_LOCK(cs_a, lockTry);
     }
     // The same order again, and a lock taken alone, add nothing.
     {
@@ -113,8 +113,8 @@ TEST(LockOrderTest, AHolderReleasedOutOfOrderLeavesTheOthersOnTheStack)
     {
         // b comes by a try, so no order of a and b is recorded; a goes first.
         auto holderA = std::make_unique<CScopedLock>(cs_a, "cs_a", __FILE__, __LINE__);
-        TRY_LOCK(cs_b, lockB);
-        ASSERT_TRUE(lockB);
+        ASSERT_TRUE(TRY_LOCK(cs_b));
+        ADOPT_LOCK(cs_b, lockB);
         holderA.reset();
         // Only b is held now: this records b before d, not a before d.
         LOCK(cs_d);
@@ -136,8 +136,8 @@ TEST(LockOrderTest, TheStackOfHeldLocksIsKeptWithTheCheckerOnOrOff)
         {
             LOCK(cs_a);
             {
-                TRY_LOCK(cs_b, lockB);
-                ASSERT_TRUE(lockB);
+                ASSERT_TRUE(TRY_LOCK(cs_b));
+                ADOPT_LOCK(cs_b, lockB);
                 EXPECT_TRUE(LockHeldByThisThread(cs_b));
             }
             EXPECT_TRUE(LockHeldByThisThread(cs_a));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -12,8 +13,9 @@ bool TakenByOtherThreadAtOnce(CRecursiveMutex& cs)
 {
     bool fTaken = false;
     std::thread t([&] {
-        TRY_LOCK(cs, lockOther);
-        fTaken = lockOther.OwnsLock();
+        if (!TRY_LOCK(cs)) return;
+        ADOPT_LOCK(cs, lockOther);
+        fTaken = true;
     });
     t.join();
     return fTaken;
@@ -24,13 +26,18 @@ bool TakenByOtherThreadAtOnce(CRecursiveMutex& cs)
 TEST(SyncTest, HolderTakesItsMutexAgainAndFreesItOnlyAfterTheLastRelease)
 {
     for (bool fTrySecond : {false, true}) {
-        SCOPED_TRACE(fTrySecond ? "second take with try flag" : "second take waiting");
+        SCOPED_TRACE(fTrySecond ? "second take by a try" : "second take waiting");
         CRecursiveMutex cs_main;
         {
             LOCK(cs_main);
             {
-                CScopedLock second(cs_main, "cs_main", __FILE__, __LINE__, fTrySecond);
-                EXPECT_TRUE(second.OwnsLock());
+                std::optional<CScopedLock> second;
+                if (fTrySecond) {
+                    ASSERT_TRUE(TRY_LOCK(cs_main));
+                    second.emplace(cs_main, "cs_main", __FILE__, __LINE__, CScopedLock::adopt);
+                } else {
+                    second.emplace(cs_main, "cs_main", __FILE__, __LINE__);
+                }
                 EXPECT_FALSE(TakenByOtherThreadAtOnce(cs_main));
             }
             // One holder is still there.
@@ -54,21 +61,14 @@ TEST(SyncTest, TryLockOnMutexHeldElsewhereFailsAndReleasesNothing)
     while (!fHeld)
         std::this_thread::yield();
 
-    {
-        TRY_LOCK(cs, lockTry);
-        EXPECT_FALSE(lockTry.OwnsLock());
-        EXPECT_FALSE(lockTry);
-    }
-    // The failed holder's destructor must not have unlocked the other thread's take.
-    {
-        TRY_LOCK(cs, lockTry2);
-        EXPECT_FALSE(lockTry2.OwnsLock());
-    }
+    EXPECT_FALSE(TRY_LOCK(cs));
+    // The failed try must not have unlocked the other thread's take.
+    EXPECT_FALSE(TRY_LOCK(cs));
 
     fRelease = true;
     holder.join();
-    TRY_LOCK(cs, lockAfter);
-    EXPECT_TRUE(lockAfter.OwnsLock());
+    ASSERT_TRUE(TRY_LOCK(cs));
+    ADOPT_LOCK(cs, lockAfter);
 }
 
 TEST(SyncTest, Lock2TakesBothMutexes)
@@ -171,8 +171,7 @@ TEST(SyncTest, HeldByThisThreadFollowsEveryTakeAndReleaseOfThisThreadOnly)
     while (!fHolding)
         std::this_thread::yield();
     {
-        TRY_LOCK(cs_b, lockTry);
-        EXPECT_FALSE(lockTry.OwnsLock());
+        EXPECT_FALSE(TRY_LOCK(cs_b));
         EXPECT_FALSE(LockHeldByThisThread(cs_b));
     }
     fRelease = true;

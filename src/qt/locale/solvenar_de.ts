@@ -961,6 +961,10 @@ Sind Sie sicher, dass Sie Ihre Wallet verschlüsseln möchten?</translation>
         <source>Enter a Solvenar address (starts with D)</source>
         <translation>Solvenar-Adresse eingeben (beginnt mit D)</translation>
     </message>
+    <message>
+        <source>Enter a Solvenar address (starts with n)</source>
+        <translation>Solvenar-Adresse eingeben (beginnt mit n)</translation>
+    </message>
 </context>
 <context>
     <name>SignVerifyMessageDialog</name>
@@ -2241,6 +2245,10 @@ Falls die Datei nicht existiert, legen Sie sie mit Leserechten nur für den Eige
     <message>
         <source>Insufficient funds</source>
         <translation>Guthaben reicht nicht aus</translation>
+    </message>
+    <message>
+        <source>Error: The transaction could not be written to the wallet file.</source>
+        <translation>Fehler: Die Transaktion konnte nicht in die Wallet-Datei geschrieben werden.</translation>
     </message>
 </context>
 </TS>

@@ -961,6 +961,10 @@ Are you sure you wish to encrypt your wallet?</source>
         <source>Enter a Solvenar address (starts with D)</source>
         <translation>Introduzca una dirección Solvenar (empieza por D)</translation>
     </message>
+    <message>
+        <source>Enter a Solvenar address (starts with n)</source>
+        <translation>Introduzca una dirección Solvenar (empieza por n)</translation>
+    </message>
 </context>
 <context>
     <name>SignVerifyMessageDialog</name>
@@ -2241,6 +2245,10 @@ Si el archivo no existe, créelo con permisos de lectura solo para su propietari
     <message>
         <source>Insufficient funds</source>
         <translation>Fondos insuficientes</translation>
+    </message>
+    <message>
+        <source>Error: The transaction could not be written to the wallet file.</source>
+        <translation>Error: no se pudo escribir la transacción en el archivo del monedero.</translation>
     </message>
 </context>
 </TS>

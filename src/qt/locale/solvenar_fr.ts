@@ -961,6 +961,10 @@ Are you sure you wish to encrypt your wallet?</source>
         <source>Enter a Solvenar address (starts with D)</source>
         <translation>Saisissez une adresse Solvenar (commence par D)</translation>
     </message>
+    <message>
+        <source>Enter a Solvenar address (starts with n)</source>
+        <translation>Saisissez une adresse Solvenar (commence par n)</translation>
+    </message>
 </context>
 <context>
     <name>SignVerifyMessageDialog</name>
@@ -2241,6 +2245,10 @@ Si le fichier n&apos;existe pas, créez-le lisible par son seul propriétaire.
     <message>
         <source>Insufficient funds</source>
         <translation>Fonds insuffisants</translation>
+    </message>
+    <message>
+        <source>Error: The transaction could not be written to the wallet file.</source>
+        <translation>Erreur : la transaction n&apos;a pas pu être écrite dans le fichier du porte-monnaie.</translation>
     </message>
 </context>
 </TS>

@@ -9,11 +9,14 @@ file(GLOB solvenar_ts_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/solvenar
 set(solvenar_qm_dir ${CMAKE_CURRENT_BINARY_DIR}/locale)
 set_source_files_properties(${solvenar_ts_files} PROPERTIES OUTPUT_LOCATION ${solvenar_qm_dir})
 qt_add_lrelease(solvenar_qt TS_FILES ${solvenar_ts_files} QM_FILES_OUTPUT_VARIABLE solvenar_qm_files)
-# Only our own sources and headers are read: the system headers would take lupdate ages.
-file(GLOB solvenar_lupdate_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../*.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/../*.h ${CMAKE_CURRENT_LIST_DIR}/../*.ui)
-qt_add_lupdate(solvenar_qt TS_FILES ${solvenar_ts_files} SOURCES ${solvenar_lupdate_sources}
-               INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/src OPTIONS -locations none)
+# The refresh is scripts/update-translations.py (the node's text list, then lupdate over our own
+# sources, headers and forms only, the English file with its plural forms alone); the test
+# Translations.* runs it with --check, so a refresh of current files changes nothing.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(update_translations
+                  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/update-translations.py
+                          --lupdate $<TARGET_FILE:Qt6::lupdate>
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
 
 set(solvenar_qrc_entries "")
 foreach(ts_file ${solvenar_ts_files})

@@ -28,7 +28,9 @@
 #include "freespaceseam.h"
 #include "sendpagereport.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QSplashScreen>
 
 #include <boost/filesystem/operations.hpp>
@@ -79,6 +81,9 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     window->setClientModel(clientModel.get());
     window->setWalletModel(walletModel.get());
 
+    // The first size (850x550, or wider for the tool bars) fits the screen's free area, its title
+    // bar on screen: at a scale factor of 2 a 1080-pixel screen has 540 logical pixels.
+    GUIUtil::placeOnScreen(window.get());
     if (GetArgBool("-min", false))
         window->showMinimized();
     else
@@ -87,7 +92,12 @@ int RunWindowAndNode(int argc, char* argv[], OptionsModel& optionsModel, QSplash
     ipcInit();
     if (argc > 1) SendOwnPaymentURIs(ArgumentsAfterProgramName(argc, argv));
 
-    QApplication::exec();
+    // A quit asked for during start-up (SIGTERM while a box was up) found no loop to end.
+    if (!QuitRequested()) {
+        SetMainEventLoopRunning(true);
+        QApplication::exec();
+        SetMainEventLoopRunning(false);
+    }
 
     window->hide();
     // A console command queued just before the quit must not run while the wallet closes.
@@ -159,9 +169,18 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QSplashScreen splash(QPixmap(":/images/splash"));
+    // Sized from the screen's free area, never larger than half of it, and fixed at that size:
+    // nothing may ask the display for a buffer larger than the picture.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap splashPicture = GUIUtil::splashPictureForScreen(QPixmap(":/images/splash"), screen);
+    QSplashScreen splash(screen, splashPicture);
+    splash.setFixedSize((QSizeF(splashPicture.size()) / splashPicture.devicePixelRatio()).toSize());
     QSplashScreen* pSplash = nullptr;
     if (GetArgBool("-splash", true) && !GetArgBool("-min", false)) {
+        if (screen) {
+            const QRect available = screen->availableGeometry();
+            splash.move(available.center() - splash.rect().center());
+        }
         splash.show();
         splash.setAutoFillBackground(true);
         pSplash = &splash;

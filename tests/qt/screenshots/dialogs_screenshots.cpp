@@ -65,7 +65,7 @@ protected:
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // Drawn in the font the window sets for itself and every dialog.
         // As the program starts: the English translation gives the plural forms.
-        translators = InstallTranslators(QString());
+        translators = InstallTranslators(Language());
         QApplication::setFont(GUIUtil::windowFont());
         guitest::DrainEvents();
         EXPECT_EQ(QGuiApplication::platformName(), "xcb");
@@ -216,6 +216,8 @@ TEST_F(DialogScreenshots, PassphraseDialogs)
 TEST_F(DialogScreenshots, EditAddressDialogInEachMode)
 {
     ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+    // A receiving address is listed once it has an entry of the address book.
+    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
     guitest::DrainEvents();
     AddressTableModel* table = walletModel->getAddressTableModel();
     ASSERT_GE(table->lookupAddress(QString::fromStdString(ForeignAddress())), 0);
@@ -234,7 +236,20 @@ TEST_F(DialogScreenshots, EditAddressDialogInEachMode)
     for (const auto& m : modes) {
         EditAddressDialog dialog(m.mode);
         dialog.setModel(table);
-        if (m.nRow >= 0) dialog.loadRow(m.nRow);
+        const bool fEdit = m.mode == EditAddressDialog::EditReceivingAddress || m.mode == EditAddressDialog::EditSendingAddress;
+        if (fEdit) {
+            // The picture of an edit is of the row it edits: a row that is not there fails the run.
+            ASSERT_GE(m.nRow, 0) << m.pszName << ": the address to edit is not in the table";
+            dialog.loadRow(m.nRow);
+            auto* address = dialog.findChild<QLineEdit*>("addressEdit");
+            auto* label = dialog.findChild<QLineEdit*>("labelEdit");
+            ASSERT_NE(address, nullptr);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(address->text(), table->index(m.nRow, AddressTableModel::Address).data(Qt::EditRole).toString())
+                << m.pszName;
+            EXPECT_FALSE(address->text().isEmpty()) << m.pszName;
+            EXPECT_FALSE(label->text().isEmpty()) << m.pszName;
+        }
         Shoot(&dialog, m.pszName);
         ExpectNotClipped(&dialog, m.pszName);
         guitest::ExpectLabelsFit(&dialog, m.pszName);
@@ -272,7 +287,7 @@ TEST_F(DialogScreenshots, MessageBoxes)
     };
     {
         ModalDialogDriver driver;
-        driver.expectDialog("Confirm transaction fee", shootAndAnswer("messagebox-fee", [](QMessageBox* b) {
+        driver.expectDialog(Translated("TalvernGUI", "Confirm transaction fee"), shootAndAnswer("messagebox-fee", [](QMessageBox* b) {
             return static_cast<QAbstractButton*>(b->button(QMessageBox::Cancel));
         }));
         bool fPay = true;
@@ -281,7 +296,7 @@ TEST_F(DialogScreenshots, MessageBoxes)
     }
     {
         ModalDialogDriver driver;
-        driver.expectDialog("Confirm wallet encryption", shootAndAnswer("messagebox-encryptwallet", [](QMessageBox* b) {
+        driver.expectDialog(Translated("AskPassphraseDialog", "Confirm wallet encryption"), shootAndAnswer("messagebox-encryptwallet", [](QMessageBox* b) {
             return static_cast<QAbstractButton*>(b->button(QMessageBox::Cancel));
         }));
         AskPassphraseDialog dialog(AskPassphraseDialog::Encrypt);
@@ -326,7 +341,7 @@ TEST_F(DialogScreenshots, TransactionDetails)
     guitest::ExpectLabelsFit(&dialog, "transaction details");
     auto* text = dialog.findChild<QTextEdit*>();
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->toPlainText().contains("Transaction ID")) << text->toPlainText().toStdString();
+    EXPECT_TRUE(text->toPlainText().contains(Translated("TransactionDesc", "Transaction ID"))) << text->toPlainText().toStdString();
     // Counts read in English ("35 more blocks"), never "block(s)".
     EXPECT_FALSE(text->toPlainText().contains("(s)")) << text->toPlainText().toStdString();
 }
@@ -342,7 +357,8 @@ TEST_F(DialogScreenshots, CommandLineHelp)
         if (box.buttonRole(button) == QMessageBox::ActionRole) button->click();
     Shoot(&box, "dialog-help-details");
     ExpectNotClipped(&box, "help details");
-    EXPECT_TRUE(box.text().startsWith("Solvenar-Qt version"));
+    EXPECT_TRUE(box.text().startsWith(Translated("GUIUtil::HelpMessageBox", "Solvenar-Qt") + " " +
+                                      Translated("GUIUtil::HelpMessageBox", "version")));
 }
 
 TEST_F(DialogScreenshots, SplashScreenWithAStartUpMessage)

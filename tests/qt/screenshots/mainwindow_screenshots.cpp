@@ -46,7 +46,7 @@ protected:
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // As the program starts: the English translation gives the plural forms.
-        translators = InstallTranslators(QString());
+        translators = InstallTranslators(Language());
         window = std::make_unique<TalvernGUI>();
         window->setClientModel(clientModel.get());
         window->setWalletModel(walletModel.get());
@@ -98,8 +98,13 @@ protected:
 
 TEST_F(MainWindowScreenshots, EveryPage)
 {
-    EXPECT_EQ(window->windowTitle(), "Solvenar - Wallet [testnet]");
-    window->resize(850, 550);
+    if (Language().isEmpty()) {
+        EXPECT_EQ(window->windowTitle(), "Solvenar - Wallet [testnet]");
+    }
+    // The first size the window gives itself in the language (wider where its tool bars need it).
+    const QSize defaultSize = window->size();
+    EXPECT_GE(defaultSize.width(), 850);
+    EXPECT_EQ(defaultSize.height(), 550);
 
     // Overview: the balance as the wallet holds it, and the out-of-sync notes in red.
     const QImage overview = ShowPage("actShowOverview", "pageOverview", "window-overview");
@@ -149,7 +154,7 @@ TEST_F(MainWindowScreenshots, EveryPage)
     // The narrowest the window gets, on its first page.
     window->resize(1, 550);
     ShowPage("actShowOverview", "pageOverview", "window-overview-narrowest");
-    window->resize(850, 550);
+    window->resize(defaultSize);
 
     // A payment URI fills the send page and brings it to the front.
     window->findChild<QAction*>("actShowOverview")->trigger();

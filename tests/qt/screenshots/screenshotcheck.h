@@ -24,10 +24,27 @@
 
 namespace screenshot {
 
-// Where the pictures go (screenshots/ in the build folder), made when missing.
+// The language the pictures are taken in (the program's argument --screenshot-language=de, fr ...;
+// CTest runs the pictures once in each shipped language), empty for English.
+inline QString Language()
+{
+    const QString prefix = QStringLiteral("--screenshot-language=");
+    for (const QString& argument : QCoreApplication::arguments())
+        if (argument.startsWith(prefix)) return argument.mid(prefix.size());
+    return QString();
+}
+
+// A text as the installed translators give it in the picture's language.
+inline QString Translated(const char* pszContext, const char* pszText)
+{
+    return QCoreApplication::translate(pszContext, pszText);
+}
+
+// Where the pictures go (screenshots/ in the build folder, screenshots/<language>/ for a language
+// other than English), made when missing.
 inline QString OutputDirectory()
 {
-    const QString strDir = QStringLiteral(SOLVENAR_SCREENSHOT_DIR);
+    const QString strDir = QStringLiteral(SOLVENAR_SCREENSHOT_DIR) + (Language().isEmpty() ? QString() : "/" + Language());
     QDir().mkpath(strDir);
     return strDir;
 }
