@@ -1,7 +1,8 @@
 // Import of the fixture test chain (tests/data/chain/testnet-chain.dat, 90 blocks after the genesis
 // block) into a fresh data directory, in blocks per second, next to the two costs the import cannot
-// avoid, timed on their own over the same blocks: the scrypt proof-of-work hash of every block, and
-// the verification of every input signature. The signature cache is off (-maxsigcachesize=0), so
+// avoid, timed on their own over the same blocks: the scrypt proof-of-work hash of every block
+// (through the miner's lanes, as the import computes them), and the verification of every input
+// signature. The signature cache is off (-maxsigcachesize=0), so
 // that no run profits from the verifications of the run before. The import should cost little more
 // than the sum of the other two; BM_ImportAgainstEssentialWork runs them in turn and reports the
 // ratio.
@@ -16,6 +17,7 @@
 #include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "chain/pow.h"
+#include "crypto/scryptlanes.h"
 #include "db/dbenv.h"
 #include "script/interpreter.h"
 #include "serialize/streams.h"
@@ -26,6 +28,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,20 +126,32 @@ bool ImportOnce(std::chrono::steady_clock::duration& timeImport, std::string& st
 }
 
 // The scrypt check of every block but the genesis block, each on a fresh copy of the block, so
-// that no hash is remembered from a run before.
+// that no hash is remembered from a run before. The hashes are computed as the import computes
+// them: through the miner's lanes, as many blocks at a time as the best form takes.
 bool CheckScryptOfTheChain()
 {
+    static const size_t nBatch = static_cast<size_t>(ScryptLanesBatch(ScryptLanesBestForm()));
+    static CScryptLanesScratchpad scratchpad;
     const std::vector<CBlock>& vBlocks = ChainBlocks();
-    bool fAllGood = true;
+    std::vector<CBlock> vHeaders(vBlocks.size() - 1);
     for (size_t i = 1; i < vBlocks.size(); i++) {
-        CBlock header;
+        CBlock& header = vHeaders[i - 1];
         header.nVersion = vBlocks[i].nVersion;
         header.hashPrevBlock = vBlocks[i].hashPrevBlock;
         header.hashMerkleRoot = vBlocks[i].hashMerkleRoot;
         header.nTime = vBlocks[i].nTime;
         header.nBits = vBlocks[i].nBits;
         header.nNonce = vBlocks[i].nNonce;
-        fAllGood &= CheckProofOfWork(header.GetPoWHash(), header.nBits);
+    }
+    bool fAllGood = true;
+    std::vector<const CBlock*> vpBatch;
+    for (size_t i = 0; i < vHeaders.size(); i += nBatch) {
+        vpBatch.clear();
+        for (size_t j = i; j < std::min(vHeaders.size(), i + nBatch); j++)
+            vpBatch.push_back(&vHeaders[j]);
+        if (nBatch > 1) CBlock::ComputePoWHashes(vpBatch, scratchpad);
+        for (const CBlock* pheader : vpBatch)
+            fAllGood &= CheckProofOfWork(pheader->GetPoWHash(), pheader->nBits);
     }
     return fAllGood;
 }
@@ -227,7 +242,7 @@ void BM_SignatureChecksOfTheChain(benchmark::State& state)
 
 // The import and its essential work in turn, each iteration one of each, so that the load of the
 // machine weighs on both alike: "ratio" is the import's time over the time of the scrypt and
-// signature checks of the same blocks (1 would be an import that costs nothing else).
+// signature checks of the same blocks, "essential_share" the inverse.
 void BM_ImportAgainstEssentialWork(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -254,6 +269,9 @@ void BM_ImportAgainstEssentialWork(benchmark::State& state)
         state.counters["import_ms"] = 1000.0 * dImport / state.iterations();
         state.counters["essential_ms"] = 1000.0 * dEssential / state.iterations();
         state.counters["ratio"] = dImport / dEssential;
+        // The share of the import that is work it cannot avoid (1 would be an import that costs
+        // nothing else).
+        state.counters["essential_share"] = dEssential / dImport;
     }
 }
 

@@ -1,13 +1,16 @@
 // The key pool against the key library: a refill writes each key and its "pool" record, and a
-// wallet load checks every stored key (one point multiplication each). Both are set beside the
-// cost of generating the same number of keys with the library alone.
+// wallet load reads every stored key (the check that a key's secret gives its public key waits
+// for the key's first use). The refill is set beside the cost of generating the same number of
+// keys with the library alone, the open of a plain wallet beside that of the same wallet
+// encrypted.
 //
 // bench_keypool --benchmark_repetitions=9 --benchmark_report_aggregates_only=true gives the
 // medians; the refill benchmark times both sides in every round, interleaved, and reports
 // "refill_vs_keygen" (the refill's key rate over the library's) and the milliseconds per key of
 // each; the load benchmark reports "load_ms_per_key" in wall-clock time (run it under
 // "taskset -c 0" for the cost on one core), with the processor time of all threads
-// ("cpu_ms_per_key") and of the loading thread ("loader_ms_per_key").
+// ("cpu_ms_per_key") and of the loading thread ("loader_ms_per_key"); the open benchmark reports
+// the seconds of each open of a wallet of 20,000 keys.
 
 #include "common/tempdir.h"
 
@@ -21,11 +24,16 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -114,8 +122,7 @@ void BM_KeyPoolRefillAgainstKeyGeneration(benchmark::State& state)
 }
 BENCHMARK(BM_KeyPoolRefillAgainstKeyGeneration)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A wallet file of nKeys plain keys read into a fresh wallet: the per-key cost of the load,
-// whose check of each stored key is the costly part.
+// A wallet file of nKeys plain keys read into a fresh wallet: the per-key cost of the load.
 void BM_WalletLoadPerKey(benchmark::State& state)
 {
     UseBenchDataDirectory();
@@ -155,5 +162,86 @@ void BM_WalletLoadPerKey(benchmark::State& state)
     ResetWalletFile();
 }
 BENCHMARK(BM_WalletLoadPerKey)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// nKeys key pairs made once for the run and shared by the benchmarks that write wallet files
+// (making them is a point multiplication each, spread over the cores).
+const std::vector<std::pair<CPublicKey, CPrivKey>>& SharedKeyPairs(size_t nKeys)
+{
+    static std::vector<std::pair<CPublicKey, CPrivKey>> vPairs;
+    if (vPairs.size() >= nKeys) return vPairs;
+    vPairs.assign(nKeys, {});
+    std::atomic<size_t> nNext{0};
+    auto work = [&] {
+        for (size_t i = nNext++; i < nKeys; i = nNext++) {
+            CKey key;
+            key.MakeNewKey(true);
+            vPairs[i] = {key.GetPubKey(), key.GetPrivKey()};
+        }
+    };
+    std::vector<std::thread> vThreads;
+    for (unsigned i = 1; i < std::max(1u, std::thread::hardware_concurrency()); i++)
+        vThreads.emplace_back(work);
+    work();
+    for (std::thread& thread : vThreads)
+        thread.join();
+    return vPairs;
+}
+
+// Writes a wallet file of the keys under the name: plain "key" records, or (fEncrypted) the
+// "ckey" records an encrypted wallet holds for the same public keys (the load does not decrypt
+// them, so their secrets are stand-ins) with one master key.
+void WriteKeyFile(const std::string& strFile, const std::vector<std::pair<CPublicKey, CPrivKey>>& vPairs,
+                  size_t nKeys, bool fEncrypted)
+{
+    CWalletDB walletdb(strFile, "cr+");
+    walletdb.TxnBegin();
+    if (fEncrypted) walletdb.WriteMasterKeyRecord(1, CMasterKey());
+    for (size_t i = 0; i < nKeys; i++) {
+        if (fEncrypted)
+            walletdb.WriteCryptedKeyRecord(vPairs[i].first, std::vector<unsigned char>(48, (unsigned char)i), false);
+        else
+            walletdb.WriteKeyRecord(vPairs[i].first, vPairs[i].second);
+    }
+    walletdb.TxnCommit();
+}
+
+// A wallet of nKeys plain keys opened, against the same wallet with its keys encrypted (whose
+// load reads the public keys and keeps the secrets as they are), in turns within each round.
+// Reports the seconds of each open, in wall-clock time ("plain_open_s", "encrypted_open_s": run
+// it under "taskset -c 0" for the cost on one core) and their ratio ("plain_vs_encrypted").
+void BM_WalletOpenPlainAgainstEncrypted(benchmark::State& state)
+{
+    UseBenchDataDirectory();
+    ResetWalletFile();
+    const char* const ENCRYPTED_FILE = "wallet-encrypted.dat";
+    boost::system::error_code ec;
+    boost::filesystem::remove(GetDataDirectory() / ENCRYPTED_FILE, ec);
+    const size_t nKeys = (size_t)state.range(0);
+    const std::vector<std::pair<CPublicKey, CPrivKey>>& vPairs = SharedKeyPairs(nKeys);
+    WriteKeyFile(WALLET_FILE, vPairs, nKeys, false);
+    WriteKeyFile(ENCRYPTED_FILE, vPairs, nKeys, true);
+    auto open = [&](const char* pszFile, benchmark::State& st) {
+        const auto start = std::chrono::steady_clock::now();
+        CWallet wallet(pszFile);
+        CWalletDB walletdb(pszFile, "r+");
+        const WalletLoadResult nResult = walletdb.LoadWallet(&wallet);
+        if (nResult != LOAD_OK && nResult != LOAD_NEEDS_REWRITE) st.SkipWithError("the load failed");
+        return SecondsSince(start);
+    };
+    double dPlain = 0, dEncrypted = 0;
+    for (auto _ : state) {
+        const double dPlainRound = open(WALLET_FILE, state);
+        const double dEncryptedRound = open(ENCRYPTED_FILE, state);
+        state.SetIterationTime(dPlainRound + dEncryptedRound);
+        dPlain += dPlainRound;
+        dEncrypted += dEncryptedRound;
+    }
+    state.counters["plain_open_s"] = dPlain / state.iterations();
+    state.counters["encrypted_open_s"] = dEncrypted / state.iterations();
+    state.counters["plain_vs_encrypted"] = dEncrypted > 0 ? dPlain / dEncrypted : 0;
+    ResetWalletFile();
+    boost::filesystem::remove(GetDataDirectory() / ENCRYPTED_FILE, ec);
+}
+BENCHMARK(BM_WalletOpenPlainAgainstEncrypted)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -104,7 +104,8 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
                   pfork->GetBlockHash().ToHexPrefix(20).c_str(),
                   pindexNew->GetBlockHash().ToHexPrefix(20).c_str());
 
-    std::vector<CTransaction> vResurrect;
+    // The old branch's transactions by block, tip first.
+    std::vector<std::vector<CTransaction>> vResurrect;
     for (CBlockIndexEntry* pindex : vDisconnect) {
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex))
@@ -112,9 +113,7 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
         if (!DisconnectBlock(block, txdb, pindex))
             return LogError("Reorganize() : DisconnectBlock %s failed",
                             pindex->GetBlockHash().ToHexPrefix(20).c_str());
-        for (const CTransaction& tx : block.vtx) {
-            if (!tx.IsCoinbase()) vResurrect.push_back(tx);
-        }
+        vResurrect.push_back(std::move(block.vtx));
     }
 
     std::vector<CTransaction> vDelete;
@@ -140,10 +139,25 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
         if (pindex->pprev) pindex->pprev->pnext = pindex;
     }
 
-    for (const CTransaction& tx : vResurrect)
-        SubmitToMemPool(tx, txdb, false, nullptr);
-    for (const CTransaction& tx : vDelete)
+    for (const CTransaction& tx : vDelete) {
         ChainState().mempool.RemoveTx(tx);
+        ChainState().mempool.RemoveConflicts(tx);
+    }
+    // The old branch's transactions go back to the pool as any other would come in: one that
+    // spends what the new branch spends is refused. What the pool held on top of a transaction
+    // that is now in neither the chain nor the pool (a coinbase of the old branch too) goes.
+    // They are offered in the order the chain held them, so that a parent comes before its children.
+    for (auto itBlock = vResurrect.rbegin(); itBlock != vResurrect.rend(); ++itBlock) {
+        for (const CTransaction& tx : *itBlock) {
+            if (!tx.IsCoinbase()) SubmitToMemPool(tx, txdb, true, nullptr);
+            bool fInPool;
+            {
+                LOCK(ChainState().mempool.cs);
+                fInPool = ChainState().mempool.HasTx(tx.GetHash());
+            }
+            if (!fInPool && !txdb.HasTxIndexRecord(tx.GetHash())) ChainState().mempool.RemoveWithDescendants(tx);
+        }
+    }
 
     WriteDebugLog("REORGANIZE: done\n");
     return true;
@@ -162,8 +176,10 @@ bool SetBestChainInner(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pinde
 
     if (pindexNew->pprev) pindexNew->pprev->pnext = pindexNew;
 
-    for (const CTransaction& tx : block.vtx)
+    for (const CTransaction& tx : block.vtx) {
         ChainState().mempool.RemoveTx(tx);
+        ChainState().mempool.RemoveConflicts(tx);
+    }
     return true;
 }
 
@@ -230,6 +246,7 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     NoteTipOrInvalidWorkChanged();
     ChainState().nTipArrivalTime = GetUnixTime();
     ChainState().nTxUpdateCount++;
+    WalletsChainTipChanged(txdb);
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
                   ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());

@@ -6,12 +6,14 @@
 #include "chain/pow.h"
 #include "chain/status.h"
 #include "chain/txdb.h"
+#include "db/db.h"
 #include "serialize/streams.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/strencodings.h"
 #include "util/version.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -96,10 +98,19 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
 
     // The block is stored only once the C library has handed every byte to the system, and, when
     // asked, the system has put them on the disk.
-    if (fflush(fileout.Get()) != 0) return LogError("CBlock::WriteToDisk() : fflush failed");
-    if (fCommitToDisk && !FlushFileToDisk(fileout.Get()))
+    // A full disk shows first here: the user hears of it (NoteStorageWriteFailure).
+    if (fflush(fileout.Get()) != 0) {
+        NoteStorageWriteFailure(errno);
+        return LogError("CBlock::WriteToDisk() : fflush failed");
+    }
+    if (fCommitToDisk && !FlushFileToDisk(fileout.Get())) {
+        NoteStorageWriteFailure(errno);
         return LogError("CBlock::WriteToDisk() : FlushFileToDisk failed");
-    if (!fileout.fclose()) return LogError("CBlock::WriteToDisk() : fclose failed");
+    }
+    if (!fileout.fclose()) {
+        NoteStorageWriteFailure(errno);
+        return LogError("CBlock::WriteToDisk() : fclose failed");
+    }
     return true;
 }
 

@@ -83,6 +83,19 @@ void ReadAhead(FILE* file, uint64_t nPos, size_t nCount, std::deque<CReadAheadBl
 bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
 {
     const size_t nMagic = sizeof(pchMessageMagic);
+    // Where a record has just been read, the next one starts right there: a look at the first
+    // bytes finds it without reading a whole window (a window per block would read each byte of
+    // a file of small blocks many times over). It gives what the window would have given: the
+    // magic at the window's start, in a window of more than 8 bytes.
+    {
+        if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
+        unsigned char pchStart[9];
+        if (fread(pchStart, 1, sizeof(pchStart), file) == sizeof(pchStart) &&
+            memcmp(pchStart, pchMessageMagic, nMagic) == 0) {
+            nPos += nMagic;
+            return true;
+        }
+    }
     std::vector<unsigned char> vchWindow(IMPORT_WINDOW_BYTES);
     do {
         if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;

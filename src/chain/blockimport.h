@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
-// Searches the file from nPos on for the network magic, reading each byte once, in 64 KiB windows
-// that overlap by the magic's length less one. False at the end of the data (a window of 8 bytes or
+// Searches the file from nPos on for the network magic: a magic right at nPos is found by a look
+// at the first 9 bytes alone; otherwise each byte is read once, in 64 KiB windows that overlap by
+// the magic's length less one. False at the end of the data (a window of 8 bytes or
 // fewer); true with nPos just after the magic, or, when a shutdown was requested during the search,
 // where the search stood. Positions are 64-bit: files may pass 4 GiB.
 bool SeekNextBlockMagic(FILE* file, uint64_t& nPos);

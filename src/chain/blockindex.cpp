@@ -20,6 +20,21 @@ CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBl
     return pindex;
 }
 
+CBlockIndexEntry* FindOrInsertBlockIndexEntry(const uint256& hash)
+{
+    if (hash == 0) return nullptr;
+    auto [mi, fInserted] = ChainState().mapBlockIndex.try_emplace(hash, nullptr);
+    if (!fInserted) return mi->second;
+    try {
+        mi->second = new CBlockIndexEntry();
+    } catch (...) {
+        ChainState().mapBlockIndex.erase(mi);
+        throw;
+    }
+    mi->second->pBlockHash = &mi->first;
+    return mi->second;
+}
+
 CBlockIndexEntry::CBlockIndexEntry()
     : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), bnChainWork(0),
       nVersion(0), nTime(0), nBits(0), nNonce(0)

@@ -12,8 +12,10 @@
 #include "util/uint256.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 class CBlock;
 class CTransaction;
@@ -53,6 +55,21 @@ public:
     // Work of this one block: 2^256 / (target + 1), 0 when the target is not positive.
     CBigNum GetBlockWork() const;
 };
+
+// Hashes a block hash for the index's table. A block hash is already uniform (its proof of work
+// shapes only its most significant bytes), so its least significant eight bytes serve as they are.
+struct CBlockHashHasher
+{
+    size_t operator()(const uint256& hash) const noexcept
+    {
+        uint64_t n;
+        std::memcpy(&n, hash.begin(), sizeof(n));
+        return static_cast<size_t>(n);
+    }
+};
+
+// Every known block's entry by its hash, in no particular order.
+using CBlockIndexMap = std::unordered_map<uint256, CBlockIndexEntry*, CBlockHashHasher>;
 
 // The median of the times of the entry and its predecessors, at most 11 of them: the value at
 // index count / 2 of the sorted times.

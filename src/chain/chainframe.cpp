@@ -45,10 +45,10 @@ std::string FindFrameFault(const CBlockIndexEntry* pindex, const CBlockIndexEntr
     }
     // A record is the network magic and the size (8 bytes), then the block, header first.
     if (pindex->nFile == 0 || pindex->nFile == 0xFFFFFFFF || pindex->nBlockPos < 8)
-        return "its block position lies outside the block files";
+        return FRAME_FAULT_POSITION;
     const int64_t nLength = lengths.Length(pindex->nFile);
     if (nLength < 0 || int64_t(pindex->nBlockPos) + int64_t(BLOCK_HEADER_SIZE) > nLength)
-        return "its block position lies outside the block files";
+        return FRAME_FAULT_POSITION;
     return std::string();
 }
 

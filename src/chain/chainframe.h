@@ -25,6 +25,9 @@ private:
     std::map<uint32_t, int64_t> mapLength;
 };
 
+// What FindFrameFault says of an entry whose block position lies outside the block files.
+inline constexpr const char* FRAME_FAULT_POSITION = "its block position lies outside the block files";
+
 // What is wrong with the entry's place in the best chain that runs down from it, or the empty
 // text when nothing is: the genesis entry (pindexGenesis) must stand at height 0; any other entry
 // needs a predecessor that names it as its successor and stands one below it; and every entry's

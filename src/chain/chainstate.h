@@ -50,10 +50,11 @@ public:
     // Guards every member below but the pool, and the index entries themselves.
     mutable CRecursiveMutex cs_main;
 
-    // Every known block by hash. The index owns its entries: they are added through
-    // InsertBlockIndexEntry and freed only by ClearBlockIndex and by the destructor, so pointers
-    // to them stay valid until then.
-    std::map<uint256, CBlockIndexEntry*> mapBlockIndex GUARDED_BY(cs_main);
+    // Every known block by hash, in no particular order. The index owns its entries: they are added
+    // through InsertBlockIndexEntry (or the load's FindOrInsertBlockIndexEntry) and freed only by
+    // ClearBlockIndex and by the destructor, so pointers to them stay valid until then, and so do
+    // the keys their pBlockHash points at (a hash table moves no element when it grows).
+    CBlockIndexMap mapBlockIndex GUARDED_BY(cs_main);
     // Entry of the genesis block, set when it becomes the tip.
     CBlockIndexEntry* pindexGenesis GUARDED_BY(cs_main) = nullptr;
     // Tip of the best chain, its hash, height (-1 with no tip) and chain work.
@@ -107,6 +108,10 @@ bool HasChainState();
 // found there (the given one is then freed).
 CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
     EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
+// The entry indexed under the hash, created blank (every field zero or null) and indexed when there
+// is none; none for the zero hash. One lookup of the index.
+CBlockIndexEntry* FindOrInsertBlockIndexEntry(const uint256& hash) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // The hash of the oldest orphan on the parent chain of an orphan block (of the state's orphanBlocks).
 uint256 FindOrphanChainRoot(const CBlock* pblock) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);

@@ -75,7 +75,7 @@ int32_t LastCheckpointHeight()
     return pCheckpointTable->rbegin()->first;
 }
 
-CBlockIndexEntry* FindLastKnownCheckpoint(const std::map<uint256, CBlockIndexEntry*>& mapIndex)
+CBlockIndexEntry* FindLastKnownCheckpoint(const CBlockIndexMap& mapIndex)
 {
     if (fTestNetwork) return nullptr;
     for (auto it = pCheckpointTable->rbegin(); it != pCheckpointTable->rend(); ++it) {

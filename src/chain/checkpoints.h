@@ -5,6 +5,7 @@
 // have exactly that hash; the last checkpoint's height is the least height the chain is known to
 // reach. The test network has no checkpoints.
 
+#include "chain/blockindex.h"
 #include "util/uint256.h"
 
 #include <cstdint>
@@ -39,6 +40,6 @@ int32_t LastCheckpointHeight();
 
 // The index entry of the highest checkpoint whose block is in the index, or null (always null on
 // the test network). The caller holds the lock that guards the index.
-CBlockIndexEntry* FindLastKnownCheckpoint(const std::map<uint256, CBlockIndexEntry*>& mapIndex);
+CBlockIndexEntry* FindLastKnownCheckpoint(const CBlockIndexMap& mapIndex);
 
 #endif // SOLVENAR_CHAIN_CHECKPOINTS_H

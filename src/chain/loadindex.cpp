@@ -23,6 +23,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -137,6 +139,110 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
     }
 }
 
+// An entry whose block is not where its position says: the block files are searched for the block
+// by its hash, and the entry takes the position found when its block reads whole there. False, the
+// entry unchanged, when the block is not found or does not read there.
+bool FindBlockAgain(CBlockIndexEntry* pindex)
+{
+    uint32_t nFile = 0;
+    uint32_t nBlockPos = 0;
+    if (!FindBlockInBlockFiles(pindex->GetBlockHash(), nFile, nBlockPos)) return false;
+    const uint32_t nFileWas = pindex->nFile;
+    const uint32_t nBlockPosWas = pindex->nBlockPos;
+    pindex->nFile = nFile;
+    pindex->nBlockPos = nBlockPos;
+    CBlock block;
+    if (!ReadBlockFromDisk(block, pindex)) {
+        pindex->nFile = nFileWas;
+        pindex->nBlockPos = nBlockPosWas;
+        return false;
+    }
+    WriteDebugLog("LoadBlockIndex() : block %s found again in file %u at %u\n", pindex->GetBlockHash().ToHex().c_str(),
+                  nFile, nBlockPos);
+    return true;
+}
+
+// Writes the records of the entries again, as the entries now stand, in one handle.
+void WriteRepairedRecords(const std::vector<const CBlockIndexEntry*>& vRepaired)
+{
+    if (vRepaired.empty()) return;
+    CTxDB txdbWrite("r+");
+    for (const CBlockIndexEntry* pindex : vRepaired) {
+        if (!txdbWrite.WriteBlockIndex(EntryToIndexRecord(pindex)))
+            LogError("LoadBlockIndex() : WriteBlockIndex failed");
+    }
+    txdbWrite.Release();
+}
+
+// The work of one block by its compact bits, kept for the bits seen last: a chain changes them
+// seldom, and the division is the dear part of the chain-work pass.
+class CBlockWorkMemo
+{
+public:
+    const CBigNum& Work(const CBlockIndexEntry* pindex)
+    {
+        if (!fKnown || pindex->nBits != nBitsKnown) {
+            bnWork = pindex->GetBlockWork();
+            nBitsKnown = pindex->nBits;
+            fKnown = true;
+        }
+        return bnWork;
+    }
+
+private:
+    bool fKnown = false;
+    uint32_t nBitsKnown = 0;
+    CBigNum bnWork;
+};
+
+// The entry's chain work from its parent's, which is already set.
+void SetChainWork(CBlockIndexEntry* pindex, CBlockWorkMemo& memo)
+{
+    if (pindex->pprev)
+        pindex->bnChainWork = pindex->pprev->bnChainWork;
+    else
+        pindex->bnChainWork = 0;
+    pindex->bnChainWork += memo.Work(pindex);
+}
+
+// Chain work of every entry, parents before children. In a sound index every entry stands above
+// its parent, and the order of the stored heights is such an order. The order must come from the
+// links, not from the heights, when a height is damaged, so that it does not give its branch the
+// wrong work: then the links are followed up from every entry instead.
+void ComputeChainWork() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    CBlockWorkMemo memo;
+    {
+        std::vector<std::pair<int32_t, CBlockIndexEntry*>> vByHeight;
+        vByHeight.reserve(ChainState().mapBlockIndex.size());
+        bool fAboveParents = true;
+        for (const auto& item : ChainState().mapBlockIndex) {
+            CBlockIndexEntry* pindex = item.second;
+            if (pindex->pprev && pindex->pprev->nHeight >= pindex->nHeight) fAboveParents = false;
+            vByHeight.emplace_back(pindex->nHeight, pindex);
+        }
+        if (fAboveParents) {
+            std::sort(vByHeight.begin(), vByHeight.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& item : vByHeight)
+                SetChainWork(item.second, memo);
+            return;
+        }
+    }
+    std::unordered_set<const CBlockIndexEntry*> setWorkDone;
+    setWorkDone.reserve(ChainState().mapBlockIndex.size());
+    std::vector<CBlockIndexEntry*> vPending;
+    for (const auto& item : ChainState().mapBlockIndex) {
+        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
+            vPending.push_back(pindex);
+        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
+            SetChainWork(*it, memo);
+            setWorkDone.insert(*it);
+        }
+        vPending.clear();
+    }
+}
+
 // A block is indexed in one database transaction and becomes the tip in the next, so a process
 // that ended between the two (or inside a long reorganisation) leaves a stored branch with more
 // work than the tip that the chain never switched to. Nobody offers those blocks again (they are
@@ -146,10 +252,15 @@ void VerifyStoredBlock(CTxDB& txdb, const CBlock& block, CBlockIndexEntry* pinde
 // as it is.
 void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
+    // Of branches with the same work, the one whose last block has the least hash.
     CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
     for (const auto& item : ChainState().mapBlockIndex) {
         CBlockIndexEntry* pindex = item.second;
-        if (pindex->bnChainWork > pindexHeaviest->bnChainWork && pindex->bnChainWork > ChainState().bnBestInvalidWork)
+        if (pindex->bnChainWork <= ChainState().pindexTip->bnChainWork ||
+            pindex->bnChainWork <= ChainState().bnBestInvalidWork)
+            continue;
+        if (pindex->bnChainWork > pindexHeaviest->bnChainWork ||
+            (pindex->bnChainWork == pindexHeaviest->bnChainWork && pindex->GetBlockHash() < pindexHeaviest->GetBlockHash()))
             pindexHeaviest = pindex;
     }
     if (pindexHeaviest == ChainState().pindexTip) return;
@@ -188,21 +299,7 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     if (!txdb.LoadBlockIndexGuts(&setHeaderRestored)) return false;
     if (fShutdownRequested) return true;
 
-    // Chain work, parents before children. The order comes from the links, not from the stored
-    // heights: a damaged height must not give its branch the wrong work.
-    std::set<const CBlockIndexEntry*> setWorkDone;
-    std::vector<CBlockIndexEntry*> vPending;
-    for (const auto& item : ChainState().mapBlockIndex) {
-        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
-            vPending.push_back(pindex);
-        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
-            CBlockIndexEntry* pindex = *it;
-            pindex->bnChainWork =
-                (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork();
-            setWorkDone.insert(pindex);
-        }
-        vPending.clear();
-    }
+    ComputeChainWork();
 
     // The best chain.
     if (!txdb.ReadHashBestChain(ChainState().hashBestChain)) {
@@ -237,13 +334,20 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     CChainFinding finding;
     std::map<std::pair<uint32_t, uint32_t>, CBlockIndexEntry*> mapBlockPos;
     CBlockFileLengths lengths;
+    // The entries that now differ from their records: a damaged header came back from the block's
+    // own, a lost block position was found again in the block files. Neither is a fault of the
+    // chain: the entry is whole again, and its record is written again below.
+    std::vector<const CBlockIndexEntry*> vRepaired(setHeaderRestored.begin(), setHeaderRestored.end());
     int nPathHeight = ChainState().nBestHeight;
     // The whole chain down to the genesis block has its frame checked; the newest blocks are also
     // read and checked at the level asked for.
     for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex; pindex = pindex->pprev, nPathHeight--) {
         if (fShutdownRequested) break;
         std::string strFrameFault = FindFrameFault(pindex, ChainState().pindexGenesis, lengths);
-        if (strFrameFault.empty() && setHeaderRestored.count(pindex)) strFrameFault = "its stored header does not hash to it";
+        if (strFrameFault == FRAME_FAULT_POSITION && FindBlockAgain(pindex)) {
+            vRepaired.push_back(pindex);
+            strFrameFault.clear();
+        }
         if (!strFrameFault.empty()) {
             WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: %s\n", nPathHeight,
                           pindex->GetBlockHash().ToHex().c_str(), strFrameFault.c_str());
@@ -255,11 +359,16 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex)) {
             LogError("LoadBlockIndex() : block.ReadFromDisk failed");
-            WriteDebugLog("LoadBlockIndex() : *** best chain broken at height %d, hash=%s: its block cannot be read\n",
-                          nPathHeight, pindex->GetBlockHash().ToHex().c_str());
-            finding = {pindex, nPathHeight, "its block cannot be read"};
-            pindexFork = pindex->pprev;
-            continue;
+            if (FindBlockAgain(pindex) && ReadBlockFromDisk(block, pindex)) {
+                vRepaired.push_back(pindex);
+            } else {
+                WriteDebugLog(
+                    "LoadBlockIndex() : *** best chain broken at height %d, hash=%s: its block cannot be read\n",
+                    nPathHeight, pindex->GetBlockHash().ToHex().c_str());
+                finding = {pindex, nPathHeight, "its block cannot be read"};
+                pindexFork = pindex->pprev;
+                continue;
+            }
         }
         if (nCheckLevel > 1) mapBlockPos[std::make_pair(pindex->nFile, pindex->nBlockPos)] = pindex;
         CBlockIndexEntry* pindexBelowBad = nullptr;
@@ -270,6 +379,10 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         }
     }
 
+    // The repaired records are written first, so that the next start finds them sound (taking a
+    // block off the chain rewrites only its predecessor's record).
+    WriteRepairedRecords(vRepaired);
+    vRepaired.clear();
     if (finding.pindex == nullptr || fShutdownRequested) return true;
 
     // Move the best chain back below the oldest fault found. When that cannot be done the index
@@ -287,7 +400,6 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     for (CBlockIndexEntry* pindex = ChainState().pindexTip; pindex != pindexFork; pindex = pindex->pprev)
         vAbove.push_back(pindex);
     // The entries above the fork that now differ from their records.
-    std::vector<const CBlockIndexEntry*> vRepaired(setHeaderRestored.begin(), setHeaderRestored.end());
     {
         int nHeight = pindexFork->nHeight;
         for (auto it = vAbove.rbegin(); it != vAbove.rend(); ++it) {
@@ -302,32 +414,9 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         if (fShutdownRequested) return true;
         CBlock block;
         if (ReadBlockFromDisk(block, pindex)) continue;
-        const uint32_t nFileWas = pindex->nFile;
-        const uint32_t nBlockPosWas = pindex->nBlockPos;
-        uint32_t nFile = 0;
-        uint32_t nBlockPos = 0;
-        if (!FindBlockInBlockFiles(pindex->GetBlockHash(), nFile, nBlockPos)) continue;
-        pindex->nFile = nFile;
-        pindex->nBlockPos = nBlockPos;
-        if (!ReadBlockFromDisk(block, pindex)) {
-            pindex->nFile = nFileWas;
-            pindex->nBlockPos = nBlockPosWas;
-            continue;
-        }
-        WriteDebugLog("LoadBlockIndex() : block %s found again in file %u at %u\n",
-                      pindex->GetBlockHash().ToHex().c_str(), nFile, nBlockPos);
-        vRepaired.push_back(pindex);
+        if (FindBlockAgain(pindex)) vRepaired.push_back(pindex);
     }
-    // The repaired records are written first, so that the next start finds the branch above the
-    // fork sound (taking a block off the chain rewrites only its predecessor's record).
-    if (!vRepaired.empty()) {
-        CTxDB txdbWrite("r+");
-        for (const CBlockIndexEntry* pindex : vRepaired) {
-            if (!txdbWrite.WriteBlockIndex(EntryToIndexRecord(pindex)))
-                LogError("LoadBlockIndex() : WriteBlockIndex failed");
-        }
-        txdbWrite.Release();
-    }
+    WriteRepairedRecords(vRepaired);
     const int nTipHeightBefore = ChainState().nBestHeight;
     WriteDebugLog("LoadBlockIndex() : *** moving best chain pointer back to block %d\n", pindexFork->nHeight);
     CBlock block;
@@ -385,10 +474,14 @@ void PrintBlockTree()
 {
     if (ChainState().pindexGenesis == nullptr) return;
 
-    // Every entry's children, in the index's key order.
-    std::map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
+    // Every entry's children, by their hashes.
+    std::unordered_map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
     for (const auto& item : ChainState().mapBlockIndex)
         mapNext[item.second->pprev].push_back(item.second);
+    for (auto& item : mapNext)
+        std::sort(item.second.begin(), item.second.end(), [](const CBlockIndexEntry* a, const CBlockIndexEntry* b) {
+            return a->GetBlockHash() < b->GetBlockHash();
+        });
 
     std::vector<std::pair<int, CBlockIndexEntry*>> vStack{{0, ChainState().pindexGenesis}};
     int nPrevCol = 0;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -172,6 +174,47 @@ bool CTxMemPool::RemoveTx(const CTransaction& tx)
         ChainState().nTxUpdateCount++;
     }
     return true;
+}
+
+void CTxMemPool::RemoveWithDescendants(const CTransaction& tx)
+{
+    LOCK(cs);
+    // Each entry: a transaction to remove (the first one may be outside the pool) and the number
+    // of its outputs, whose spenders follow it.
+    std::vector<std::pair<uint256, size_t>> vWork{{tx.GetHash(), tx.vout.size()}};
+    bool fRoot = true;
+    while (!vWork.empty()) {
+        const auto [hash, nOutputs] = vWork.back();
+        vWork.pop_back();
+        auto it = mapPoolTx.find(hash);
+        // A transaction reached through two of its inputs was removed at the first.
+        if (!fRoot && it == mapPoolTx.end()) continue;
+        fRoot = false;
+        for (uint32_t n = 0; n < nOutputs; n++) {
+            auto miSpender = mapNextSpender.find(COutPoint(hash, n));
+            if (miSpender != mapNextSpender.end()) {
+                const CTransaction* ptxSpender = miSpender->second.ptx;
+                vWork.push_back({ptxSpender->GetHash(), ptxSpender->vout.size()});
+            }
+        }
+        if (it != mapPoolTx.end()) RemoveTx(it->second);
+    }
+}
+
+void CTxMemPool::RemoveConflicts(const CTransaction& tx)
+{
+    LOCK(cs);
+    const uint256 hash = tx.GetHash();
+    for (const CTxIn& txin : tx.vin) {
+        auto mi = mapNextSpender.find(txin.prevout);
+        if (mi == mapNextSpender.end()) continue;
+        // A copy: the removal frees the pool's transaction.
+        const CTransaction txConflict = *mi->second.ptx;
+        if (txConflict.GetHash() == hash) continue;
+        WriteDebugLog("CTxMemPool::RemoveConflicts() : %s spends what %s spends\n",
+                      txConflict.GetHash().ToHexPrefix(10).c_str(), hash.ToHexPrefix(10).c_str());
+        RemoveWithDescendants(txConflict);
+    }
 }
 
 void CTxMemPool::ListTxHashes(std::vector<uint256>& vHashes) const

@@ -62,6 +62,13 @@ public:
     bool InsertTx(const uint256& hash, const CTransaction& tx) EXCLUSIVE_LOCKS_REQUIRED(cs);
     // Removes the transaction when it is in the pool (its children stay); takes cs. Always true.
     bool RemoveTx(const CTransaction& tx);
+    // Removes the transaction when it is in the pool, and every pool transaction that spends one
+    // of its outputs, and theirs in turn; the descendants go also when tx itself is not in the
+    // pool. Takes cs.
+    void RemoveWithDescendants(const CTransaction& tx);
+    // Removes every pool transaction other than tx that spends an outpoint tx spends, with its
+    // descendants: once tx is in the best chain they can never be valid. Takes cs.
+    void RemoveConflicts(const CTransaction& tx);
     // Every pool hash in ascending order; the vector is cleared first. Takes cs.
     void ListTxHashes(std::vector<uint256>& vHashes) const;
     // The caller holds cs.

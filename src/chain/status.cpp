@@ -36,6 +36,10 @@ void WarnAndShutDown(const std::string& strMessage)
     RequestShutdown();
 }
 
+// The warning about the wallet file's content, set once its load is done; empty for none.
+std::mutex mutexWalletFileWarning;
+std::string strWalletFileWarning; // guarded by mutexWalletFileWarning
+
 const int64_t TIP_SETTLE_SECONDS = 10;
 const int64_t OLD_TIP_SECONDS = 24 * 60 * 60;
 
@@ -94,6 +98,13 @@ std::string GetWarnings(const std::string& strFor)
         }
     }
 
+    // A damaged wallet file stays told about whatever else is warned of.
+    {
+        std::lock_guard<std::mutex> guard(mutexWalletFileWarning);
+        if (!strWalletFileWarning.empty())
+            strStatusBar = strStatusBar.empty() ? strWalletFileWarning : strStatusBar + " " + strWalletFileWarning;
+    }
+
     if (strFor == "statusbar") return strStatusBar;
     if (strFor == "rpc") return strRPC;
     ALWAYS_ASSERT(!"GetWarnings() : invalid parameter");
@@ -132,6 +143,12 @@ bool CheckAvailableDiskSpace(uint64_t nAvailableBytes, uint64_t nAdditionalBytes
     else
         WarnAndShutDown(strMessage);
     return false;
+}
+
+void SetWalletFileWarning(const std::string& strText)
+{
+    std::lock_guard<std::mutex> guard(mutexWalletFileWarning);
+    strWalletFileWarning = strText;
 }
 
 void SetFreeDiskSpaceQuery(FreeDiskSpaceQuery fnQuery)

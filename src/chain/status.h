@@ -27,6 +27,10 @@ int32_t EstimatePeersBlockCount();
 // empty puts the RPC server in safe mode). Takes cs_main.
 std::string GetWarnings(const std::string& strFor);
 
+// Sets the warning about the wallet file's content (empty: none), which the "statusbar" warnings
+// carry after any other. Any thread.
+void SetWalletFileWarning(const std::string& strText);
+
 // The count of changes of the tip and of the best invalid work. The chain notes each change after
 // making it, under cs_main; an answer cached from them (the RPC server's safe-mode test) is
 // recomputed once the count has moved. Lock-free.

@@ -5,9 +5,13 @@
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
+#include "db/dbenv.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -78,15 +82,6 @@ bool CTxDB::WriteBestInvalidWorkRecord(const CBigNum& bnBestInvalidWork)
     return Write(std::string("bnBestInvalidWork"), bnBestInvalidWork);
 }
 
-// The entry of the hash in mapBlockIndex, created blank when missing; none for the zero hash.
-static CBlockIndexEntry* FindOrCreateBlockIndexEntry(const uint256& hash) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
-{
-    if (hash == 0) return nullptr;
-    auto mi = ChainState().mapBlockIndex.find(hash);
-    if (mi != ChainState().mapBlockIndex.end()) return mi->second;
-    return InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>());
-}
-
 // When the record's header fields do not hash to the key it is stored under, the record or the key
 // is damaged. The key is the hash the neighbouring records name; when the block at the record's
 // position has that hash, the value is what is damaged and the block's own header replaces its
@@ -105,17 +100,45 @@ static bool RestoreHeaderFromBlock(const uint256& hashKey, CBlockIndexRecord& re
     return true;
 }
 
+// Makes the index's table large enough at once for as many block-index records as the database
+// file can hold (each takes at least MIN_BLOCK_INDEX_RECORD_BYTES of it), so that the table does not
+// grow, moving all it holds, again and again during the scan; at most for MAX_RESERVED_ENTRIES. The
+// transaction records share the file, so it is an upper bound: ShrinkIndexToItsEntries gives back
+// what the scan did not fill. A file that cannot be measured reserves nothing.
+static const size_t MAX_RESERVED_ENTRIES = size_t(1) << 22;
+
+static void ReserveIndexForTheFile(const std::string& strFile) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    // The key ("blockindex" and the hash, 43 bytes), the value (128) and the file's own entry for
+    // each (at least 8: two item headers and their places on the page).
+    const uintmax_t MIN_BLOCK_INDEX_RECORD_BYTES = 43 + 128 + 8;
+    boost::system::error_code ec;
+    const uintmax_t nFileBytes = boost::filesystem::file_size(bitdb.pathEnv / strFile, ec);
+    if (ec) return;
+    ChainState().mapBlockIndex.reserve(
+        static_cast<size_t>(std::min<uintmax_t>(nFileBytes / MIN_BLOCK_INDEX_RECORD_BYTES, MAX_RESERVED_ENTRIES)));
+}
+
+// A table reserved for more than twice the entries it holds is made the size they need.
+static void ShrinkIndexToItsEntries() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    CBlockIndexMap& mapIndex = ChainState().mapBlockIndex;
+    if (mapIndex.bucket_count() > 2 * (mapIndex.size() + 1)) mapIndex.rehash(0);
+}
+
 bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored)
 {
     if (!pDbHandle) return false;
+    ReserveIndexForTheFile(strFileName);
     Dbc* pcursor = GetCursor();
     if (!pcursor) return false;
 
     unsigned int fFlags = DB_SET_RANGE;
+    // One pair of streams for the whole scan: each read replaces their contents.
+    CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ssKey << std::make_pair(std::string("blockindex"), uint256(0));
     while (true) {
-        CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
-        if (fFlags == DB_SET_RANGE) ssKey << std::make_pair(std::string("blockindex"), uint256(0));
-        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
         int ret = ReadAtCursor(pcursor, ssKey, ssValue, fFlags);
         fFlags = DB_NEXT;
         if (ret == DB_NOTFOUND) break;
@@ -139,9 +162,9 @@ bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRest
                 fHeaderRestored = true;
             }
 
-            CBlockIndexEntry* pindexNew = FindOrCreateBlockIndexEntry(hash);
-            pindexNew->pprev = FindOrCreateBlockIndexEntry(record.hashPrevBlock);
-            pindexNew->pnext = FindOrCreateBlockIndexEntry(record.hashNext);
+            CBlockIndexEntry* pindexNew = FindOrInsertBlockIndexEntry(hash);
+            pindexNew->pprev = FindOrInsertBlockIndexEntry(record.hashPrevBlock);
+            pindexNew->pnext = FindOrInsertBlockIndexEntry(record.hashNext);
             pindexNew->nFile = record.nFile;
             pindexNew->nBlockPos = record.nBlockPos;
             pindexNew->nHeight = record.nHeight;
@@ -164,5 +187,6 @@ bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRest
         }
     }
     pcursor->close();
+    ShrinkIndexToItsEntries();
     return true;
 }

@@ -44,6 +44,12 @@ void WalletsSetBestChain(const CChainLocator& locator)
         pwallet->RecordBestBlock(locator);
 }
 
+void WalletsChainTipChanged(CTxDB& txdb)
+{
+    for (CWalletInterface* pwallet : setpwalletRegistered)
+        pwallet->ChainTipChanged(txdb);
+}
+
 void WalletsPrintBlock(const CBlock& block)
 {
     for (CWalletInterface* pwallet : setpwalletRegistered)

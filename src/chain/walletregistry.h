@@ -14,6 +14,7 @@
 class CBlock;
 class CChainLocator;
 class CTransaction;
+class CTxDB;
 class CTxIn;
 
 // What the chain code and the memory pool ask of a registered wallet. Each member takes the
@@ -34,6 +35,10 @@ public:
 
     // Stores the locator of the new best block with the wallet.
     virtual void RecordBestBlock(const CChainLocator& locator) = 0;
+
+    // The best chain changed and the database holds the change: the wallet may read the
+    // transaction index through txdb. Called during the initial sync too.
+    virtual void ChainTipChanged(CTxDB& txdb) { (void)txdb; }
 
     // Logs the maturity of the block's coinbase when it is the wallet's, then ends the line that
     // the block-tree print began.
@@ -74,6 +79,8 @@ void OfferTxToWallets(const CTransaction& tx, const CBlock* pblock, bool fUpdate
 void WalletsTxUpdated(const uint256& hashTx);
 // RecordBestBlock(locator) of every wallet.
 void WalletsSetBestChain(const CChainLocator& locator);
+// ChainTipChanged(txdb) of every wallet.
+void WalletsChainTipChanged(CTxDB& txdb);
 // PrintCoinbaseStatus(block) of every wallet.
 void WalletsPrintBlock(const CBlock& block);
 // ResendWalletTransactions() of every wallet.

@@ -5,19 +5,52 @@
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/strencodings.h"
+#include "util/uisignals.h"
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 bool (*pfnIsInitialSync)() = nullptr;
 bool (*pfnDiskFullTest)(const std::string& strFile) = nullptr;
+
+namespace {
+// The error of this thread's last refused write; 0 before any.
+thread_local int nLastWriteErrno = 0;
+} // namespace
+
+void NoteStorageWriteFailure(int nErrno)
+{
+    if (nErrno <= 0) return;
+    nLastWriteErrno = nErrno;
+    if (nErrno != ENOSPC && nErrno != EDQUOT) return;
+    const std::string strMessage = TranslateText("Warning: Disk space is low");
+    if (GetWarningText() == strMessage) return;
+    SetWarningText(strMessage);
+    WriteDebugLog("*** %s\n", strMessage.c_str());
+}
+
+std::string DescribeStorageError(int nErrno)
+{
+    if (nErrno == 0) return "an unknown error";
+    std::string strText = std::system_category().message(nErrno);
+    // The system's texts begin with a capital; in the middle of a sentence they do not.
+    if (!strText.empty() && strText[0] >= 'A' && strText[0] <= 'Z') strText[0] = (char)(strText[0] - 'A' + 'a');
+    return strText;
+}
+
+std::string LastStorageWriteFailureText()
+{
+    return DescribeStorageError(nLastWriteErrno);
+}
 
 // Database files are created readable and writable by the owner only.
 static const int DB_FILE_MODE = 0600;
@@ -116,9 +149,16 @@ void CDB::Release()
     if (IsBlockIndexFile(strFileName)) nMinutes = 2;
     if (IsBlockIndexFile(strFileName) && pfnIsInitialSync && pfnIsInitialSync()) nMinutes = 5;
 
-    if (bitdb.fStarted) {
+    if (bitdb.fStarted && !fDeferCheckpoint) {
         u_int32_t nKBytes = nMinutes ? (u_int32_t)(GetArgInt64("-dblogsize", 100) * 1024) : 0;
-        bitdb.dbenv->txn_checkpoint(nKBytes, nMinutes, 0);
+        // A checkpoint the full disk refuses loses nothing (the log holds the changes, and the
+        // next checkpoint or start takes them): the handle's user is not stopped for it.
+        try {
+            NoteStorageWriteFailure(bitdb.dbenv->txn_checkpoint(nKBytes, nMinutes, 0));
+        } catch (const DbException& e) {
+            WriteDebugLog("CDB::Release() : %s\n", e.what());
+            NoteStorageWriteFailure(e.get_errno());
+        }
     }
 }
 
@@ -204,9 +244,11 @@ bool CDB::TxnBegin()
     DbTxn* ptxn = nullptr;
     try {
         int ret = bitdb.dbenv->txn_begin(nullptr, &ptxn, DB_TXN_WRITE_NOSYNC);
+        NoteStorageWriteFailure(ret);
         if (ret != 0 || !ptxn) return false;
     } catch (const DbException& e) {
         WriteDebugLog("CDB::TxnBegin() : %s\n", e.what());
+        NoteStorageWriteFailure(e.get_errno());
         return false;
     }
     pActiveTxn = ptxn;
@@ -221,6 +263,7 @@ bool CDB::EndTxn(bool fCommit)
     DbTxn* ptxn = pActiveTxn;
     pActiveTxn = nullptr;
     if (fCommit && pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+        NoteStorageWriteFailure(ENOSPC);
         try {
             ptxn->abort();
         } catch (const DbException& e) {
@@ -229,9 +272,12 @@ bool CDB::EndTxn(bool fCommit)
         return false;
     }
     try {
-        return (fCommit ? ptxn->commit(0) : ptxn->abort()) == 0;
+        const int ret = fCommit ? ptxn->commit(0) : ptxn->abort();
+        if (fCommit) NoteStorageWriteFailure(ret);
+        return ret == 0;
     } catch (const DbException& e) {
         WriteDebugLog("%s : %s\n", fCommit ? "CDB::TxnCommit()" : "CDB::TxnAbort()", e.what());
+        if (fCommit) NoteStorageWriteFailure(e.get_errno());
         return false;
     }
 }
@@ -328,8 +374,16 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
             LOCK(bitdb.cs_db);
             auto mi = bitdb.mapFileRefCount.find(strFile);
             if (mi == bitdb.mapFileRefCount.end() || mi->second == 0) {
-                bitdb.CloseFileDb(strFile);
-                bitdb.ResetFileLsn(strFile);
+                try {
+                    bitdb.CloseFileDb(strFile);
+                    bitdb.ResetFileLsn(strFile);
+                } catch (const DbException& e) {
+                    // The file still needs the log (a full disk): it stays as it is, counted.
+                    WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                    NoteStorageWriteFailure(e.get_errno());
+                    WriteDebugLog("Rewriting of %s FAILED!\n", strFile.c_str());
+                    return false;
+                }
                 bitdb.mapFileRefCount.erase(strFile);
 
                 bool fSuccess = true;
@@ -358,7 +412,13 @@ bool CDB::Rewrite(const std::string& strFile, const char* pszSkip)
                     } else {
                         fSuccess = CopyRecords(db, *pdbCopy, pszSkip);
                         db.Release();
-                        if (fSuccess) bitdb.CloseFileDb(strFile);
+                        try {
+                            if (fSuccess) bitdb.CloseFileDb(strFile);
+                        } catch (const DbException& e) {
+                            WriteDebugLog("CDB::Rewrite() : %s\n", e.what());
+                            NoteStorageWriteFailure(e.get_errno());
+                            fSuccess = false;
+                        }
                         try {
                             if (pdbCopy->close(0) != 0) fSuccess = false;
                         } catch (const DbException& e) {

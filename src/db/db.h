@@ -9,6 +9,7 @@
 
 #include <db_cxx.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,19 @@ extern bool (*pfnIsInitialSync)();
 // and every transaction commit of a handle; true makes the operation fail as the library does when
 // the disk is full (a commit then aborts the transaction). Null, never asked, in the program.
 extern bool (*pfnDiskFullTest)(const std::string& strFile);
+
+// A write that the storage refused, for the user. Notes the system's error (errno, or the positive
+// code a library call returned; zero and the library's own negative codes are ignored) as this
+// thread's last write failure; a full disk (ENOSPC, EDQUOT) also sets the disk-space warning
+// that the status bar and "getinfo" show. Any thread.
+void NoteStorageWriteFailure(int nErrno);
+
+// The system's error in words, as the user reads it after "could not be written: " ("no space
+// left on device"); "an unknown error" for 0.
+std::string DescribeStorageError(int nErrno);
+
+// DescribeStorageError of this thread's last noted write failure.
+std::string LastStorageWriteFailureText();
 
 // A handle on one database file of the shared environment: a single btree database "main" whose
 // keys and values are serialized records (SERIAL_DISK, CLIENT_VERSION_NUMBER). The database object
@@ -42,6 +56,8 @@ public:
 
 protected:
     bool fReadOnly;
+    // Set by DeferCheckpoint.
+    bool fDeferCheckpoint = false;
 
 public:
     // The mode text: "+" or "w" allows writes, "c" creates the file (and its "version" record).
@@ -55,6 +71,13 @@ public:
 
     // Ends the handle's use of the file; an open transaction is aborted first.
     void Release();
+
+    // The release then leaves its checkpoint to a later handle or to the file's flush, and costs
+    // no disk sync. Meant for a handle of small writes that each commit on their own (or in a
+    // transaction the handle commits): a committed change is in the environment's log, which the
+    // library writes out at every commit, and the next open after a killed process replays the
+    // log into the file (the environment opens with recovery).
+    void DeferCheckpoint() { fDeferCheckpoint = true; }
 
     // Typed record operations. Keys are serialized tuples whose first element is the record-type
     // text. Each runs inside the handle's open transaction, if any. A library error is a failure
@@ -98,16 +121,21 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Write called on database in read-only mode");
-        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+            NoteStorageWriteFailure(ENOSPC);
+            return false;
+        }
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         CRecordBytes valueBytes(value, VALUE_RESERVE);
         try {
             int ret = pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(),
                                      (fOverwrite ? 0 : DB_NOOVERWRITE));
+            NoteStorageWriteFailure(ret);
             return (ret == 0);
         } catch (const DbException& e) {
             LogLibraryException("CDB::Write()", e);
+            NoteStorageWriteFailure(e.get_errno());
             return false;
         }
     }
@@ -117,14 +145,19 @@ public:
     {
         if (!pDbHandle) return false;
         if (fReadOnly) ALWAYS_ASSERT(!"Erase called on database in read-only mode");
-        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) return false;
+        if (pfnDiskFullTest && pfnDiskFullTest(strFileName)) {
+            NoteStorageWriteFailure(ENOSPC);
+            return false;
+        }
 
         CRecordBytes keyBytes(key, KEY_RESERVE);
         try {
             int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
+            NoteStorageWriteFailure(ret);
             return (ret == 0 || ret == DB_NOTFOUND);
         } catch (const DbException& e) {
             LogLibraryException("CDB::Erase()", e);
+            NoteStorageWriteFailure(e.get_errno());
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "db/dbenv.h"
 
+#include "db/db.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -144,12 +145,14 @@ void CDBEnvironment::CloseEnvironment()
 void CDBEnvironment::CloseFileDb(const std::string& strFile)
 {
     LOCK(cs_db);
-    Db*& pdb = mapOpenDb[strFile];
-    if (pdb) {
-        pdb->close(0);
-        delete pdb;
-        pdb = nullptr;
-    }
+    Db*& pdbEntry = mapOpenDb[strFile];
+    if (!pdbEntry) return;
+    // A database object may not be used after its close, whatever the close answered (a full disk
+    // fails the writing of its pages): it is forgotten before the library's error goes on, or the
+    // next close of the file would meet a dead object.
+    std::unique_ptr<Db> pdb(pdbEntry);
+    pdbEntry = nullptr;
+    pdb->close(0);
 }
 
 void CDBEnvironment::ResetFileLsn(const std::string& strFile)
@@ -171,12 +174,21 @@ void CDBEnvironment::Flush(bool fShutdown)
         int nRefCount = mi->second;
         WriteDebugLog("%s refcount=%d\n", strFile.c_str(), nRefCount);
         if (nRefCount == 0) {
-            CloseFileDb(strFile);
-            WriteDebugLog("%s checkpoint\n", strFile.c_str());
-            dbenv->txn_checkpoint(0, 0, 0);
-            if (!IsBlockIndexFile(strFile) || fDetachDB) {
-                WriteDebugLog("%s detach\n", strFile.c_str());
-                dbenv->lsn_reset(strFile.c_str(), 0);
+            try {
+                CloseFileDb(strFile);
+                WriteDebugLog("%s checkpoint\n", strFile.c_str());
+                dbenv->txn_checkpoint(0, 0, 0);
+                if (!IsBlockIndexFile(strFile) || fDetachDB) {
+                    WriteDebugLog("%s detach\n", strFile.c_str());
+                    dbenv->lsn_reset(strFile.c_str(), 0);
+                }
+            } catch (const DbException& e) {
+                // The file still needs the log (a full disk refused its pages): it stays counted,
+                // so the environment and its log are kept, and the next start recovers from them.
+                WriteDebugLog("%s could not be flushed: %s\n", strFile.c_str(), e.what());
+                NoteStorageWriteFailure(e.get_errno());
+                ++mi;
+                continue;
             }
             WriteDebugLog("%s closed\n", strFile.c_str());
             mi = mapFileRefCount.erase(mi);

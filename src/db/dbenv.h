@@ -45,13 +45,16 @@ public:
     // begun, for the empty path (no data directory), or when the library reports an error, whether
     // it returns the code or throws it.
     bool Open(const boost::filesystem::path& pathIn);
-    // Closes and frees the file's shared database object, if one is open.
+    // Closes and frees the file's shared database object, if one is open. The object is forgotten
+    // also when its close fails; the library's error is then thrown.
     void CloseFileDb(const std::string& strFile);
     // Checkpoints and resets the log sequence numbers in the (closed) file, so that the file can
     // be copied or moved without the log files.
     void ResetFileLsn(const std::string& strFile);
     // Closes and detaches every file that no handle uses; at shutdown also closes the
-    // environment when no file is in use any more.
+    // environment when no file is in use any more. A file the library cannot flush (a full disk)
+    // is logged and stays counted, so the environment and its log stay for the next start's
+    // recovery.
     void Flush(bool fShutdown);
     // Closes the environment (once) and removes its region files.
     void CloseEnvironment();

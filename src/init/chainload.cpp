@@ -13,8 +13,10 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,10 +30,16 @@ void ShowProgress(const char* pszText)
 
 int PrintMatchingBlocks(const std::string& strPrefix)
 {
-    int nFound = 0;
+    // In the order of their hashes.
+    std::vector<const CBlockIndexEntry*> vMatching;
     for (const auto& item : ChainState().mapBlockIndex) {
-        const CBlockIndexEntry* pindex = item.second;
-        if (item.first.ToHex().compare(0, strPrefix.size(), strPrefix) != 0) continue;
+        if (item.first.ToHex().compare(0, strPrefix.size(), strPrefix) == 0) vMatching.push_back(item.second);
+    }
+    std::sort(vMatching.begin(), vMatching.end(), [](const CBlockIndexEntry* a, const CBlockIndexEntry* b) {
+        return a->GetBlockHash() < b->GetBlockHash();
+    });
+    int nFound = 0;
+    for (const CBlockIndexEntry* pindex : vMatching) {
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex, true)) continue;
         block.BuildMerkleTree();

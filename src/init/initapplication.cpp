@@ -117,6 +117,7 @@ bool InitApplication()
     ShowProgress("Done loading");
 
     if (!errors.Empty()) return ReportInitError(errors.Text());
-    if (pwalletMain) pwalletMain->ReacceptWalletTransactions();
+    // A rescan also sets every spent mark anew from the chain and the pool.
+    if (pwalletMain) pwalletMain->ReacceptWalletTransactions(GetArgBool("-rescan", false));
     return true;
 }

@@ -3,13 +3,16 @@
 #include "chain/blockindex.h"
 #include "chain/chainlocator.h"
 #include "chain/chainstate.h"
+#include "chain/status.h"
 #include "chain/walletregistry.h"
 #include "db/dbenv.h"
+#include "init/initerror.h"
 #include "init/mainwallet.h"
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/random.h"
+#include "util/strencodings.h"
 #include "util/time.h"
 #include "util/uisignals.h"
 #include "wallet/wallet.h"
@@ -66,6 +69,25 @@ bool ReportCollected(const CStartupErrors& errors)
 {
     WriteDebugLog("%s", errors.Text().c_str());
     return ReportInitError(errors.Text());
+}
+
+// Records that failed their check were loaded as they are (refusing the file would lock the user
+// out of the rest): the user is told at once, and the warnings of the status bar and "getinfo"
+// keep saying it.
+void WarnOfDamagedRecords(const CWallet& wallet)
+{
+    int nDamaged;
+    {
+        LOCK(wallet.cs_wallet);
+        nDamaged = wallet.nRecordsFailingCheck;
+    }
+    if (nDamaged <= 0) return;
+    const std::string strWarning = FormatString(
+        TranslateText("Warning: %d records of wallet.dat failed their check; the wallet may show wrong amounts.").c_str(),
+        nDamaged);
+    WriteDebugLog("%s\n", strWarning.c_str());
+    SetWalletFileWarning(strWarning);
+    coreUISignals.ShowMessageBox(strWarning, TranslateText("Solvenar"), INIT_WARNING_STYLE);
 }
 
 void UpgradeWallet(CWallet& wallet, bool fFirstRun, CStartupErrors& errors)
@@ -162,6 +184,7 @@ bool LoadWalletStep(CStartupErrors& errors)
         return ReportCollected(errors);
     }
 
+    WarnOfDamagedRecords(wallet);
     UpgradeWallet(wallet, fFirstRun, errors);
     if (fFirstRun) MakeDefaultKey(wallet, errors);
 

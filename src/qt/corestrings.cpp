@@ -79,6 +79,7 @@
     QT_TRANSLATE_NOOP("talvern-core", "Invalid amount for -paytxfee=<amount>: '%s'"),
     QT_TRANSLATE_NOOP("talvern-core", "Warning: -paytxfee is set very high. This is the transaction fee you will pay if you send a transaction."),
     QT_TRANSLATE_NOOP("talvern-core", "Invalid amount for -mininput=<amount>: '%s'"),
+    QT_TRANSLATE_NOOP("talvern-core", "Warning: %d records of wallet.dat failed their check; the wallet may show wrong amounts."),
     QT_TRANSLATE_NOOP("talvern-core", "Cannot downgrade wallet"),
     QT_TRANSLATE_NOOP("talvern-core", "Cannot initialize keypool"),
     QT_TRANSLATE_NOOP("talvern-core", "Cannot write default address"),

@@ -22,6 +22,7 @@
 #include "rpc/walletsend.h"
 #include "rpc/walletview.h"
 #include "util/args.h"
+#include "wallet/walletfileerror.h"
 
 #include <atomic>
 #include <iterator>
@@ -172,8 +173,14 @@ CJsonValue CRPCMethodTable::Execute(const std::string& strMethod, const CJsonArr
         std::optional<CScopedLock> lockWallet;
         if (pRPCWalletView) lockWallet.emplace(pRPCWalletView->WalletLock(), "cs_wallet", __FILE__, __LINE__);
         return pmethod->handler(params, false);
+    } catch (const CWalletFileWriteError& e) {
+        // The caller reads what failed in words, not the name of a function.
+        throw MakeRPCError(RPC_WALLET_ERROR, "Error: " + e.UserText());
     } catch (const std::runtime_error& e) {
         throw MakeRPCError(RPC_MISC_ERROR, e.what());
+    } catch (const DbException& e) {
+        throw MakeRPCError(RPC_DATABASE_ERROR,
+                           "Error: a database file could not be used: " + DescribeStorageError(e.get_errno()));
     }
 }
 

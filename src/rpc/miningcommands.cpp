@@ -90,27 +90,41 @@ CSubmittedHeader ReadSubmittedData(std::vector<unsigned char> vchData)
     return header;
 }
 
-// The caches live as long as the process; never destroyed, so that no reserved key is handed back
-// to a wallet that is already gone.
+// The caches live as long as the process (made on first use, under cs_main like every call); never
+// destroyed at exit, so that no reserved key is handed back to a wallet that is already gone.
+CWorkCache* pGetworkCache = nullptr;
+CWorkCache* pGetworkexCache = nullptr;
+CTemplateCache* pBlockTemplateCache = nullptr;
+
 CWorkCache& GetworkCache()
 {
-    static CWorkCache* pcache = new CWorkCache(CWorkCache::TimeRule::REFRESH_BLOCK_TIME);
-    return *pcache;
+    if (!pGetworkCache) pGetworkCache = new CWorkCache(CWorkCache::TimeRule::REFRESH_BLOCK_TIME);
+    return *pGetworkCache;
 }
 
 CWorkCache& GetworkexCache()
 {
-    static CWorkCache* pcache = new CWorkCache(CWorkCache::TimeRule::EARLIEST_TIME_ONLY);
-    return *pcache;
+    if (!pGetworkexCache) pGetworkexCache = new CWorkCache(CWorkCache::TimeRule::EARLIEST_TIME_ONLY);
+    return *pGetworkexCache;
 }
 
 CTemplateCache& BlockTemplateCache()
 {
-    static CTemplateCache* pcache = new CTemplateCache();
-    return *pcache;
+    if (!pBlockTemplateCache) pBlockTemplateCache = new CTemplateCache();
+    return *pBlockTemplateCache;
 }
 
 } // namespace
+
+void ResetMiningWorkCaches()
+{
+    delete pGetworkCache;
+    pGetworkCache = nullptr;
+    delete pGetworkexCache;
+    pGetworkexCache = nullptr;
+    delete pBlockTemplateCache;
+    pBlockTemplateCache = nullptr;
+}
 
 int64_t EstimateNetworkHashRate(int nBlocks)
 {

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+// Drops the work caches of getwork, getworkex and getblocktemplate with all the work they handed
+// out; their reserved keys go back to the wallet they were reserved on, which must still exist.
+// The next call starts afresh on the main wallet of that time. For a program whose main wallet
+// ends before the process does (a test); the caller holds cs_main.
+void ResetMiningWorkCaches() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
 // Estimated network hashes per second over the last nBlocks blocks (nBlocks <= 0: since the last
 // 2016-block boundary; at most the best height): the difficulty times 2^32 over the time per
 // block. 0 without a tip, and 0 when the window is empty or its time span is not positive. The

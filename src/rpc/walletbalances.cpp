@@ -27,7 +27,7 @@ int64_t SumAllAccounts(int nMinDepth)
     CAccountTotal nBalance;
     for (const auto& item : pwalletMain->mapWallet) {
         const CWalletTx& wtx = item.second;
-        if (!IsFinalTx(wtx)) continue;
+        if (!IsFinalTx(wtx) || pwalletMain->IsConflicted(item.first)) continue;
 
         int64_t nGeneratedImmature, nGeneratedMature, nFee;
         std::string strSentAccount;
@@ -79,9 +79,10 @@ CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
     for (const auto& item : pwalletMain->mapAddressBook)
         if (IsMine(*pwalletMain, item.first)) mapAccountBalances[item.second];
 
-    // Not final or not: every transaction counts here.
+    // Not final or not: every transaction counts here, save those the chain contradicts.
     for (const auto& item : pwalletMain->mapWallet) {
         const CWalletTx& wtx = item.second;
+        if (pwalletMain->IsConflicted(item.first)) continue;
         int64_t nGeneratedImmature, nGeneratedMature, nFee;
         std::string strSentAccount;
         AmountList listReceived, listSent;

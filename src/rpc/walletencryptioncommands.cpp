@@ -40,8 +40,13 @@ CJsonValue encryptwallet(const CJsonArray& params, bool fHelp)
     LockedString strWalletPass = ReadPassphraseParam(params[0]);
     if (strWalletPass.empty()) throw std::runtime_error(pszHelp);
 
-    if (!pwalletMain->EncryptWithPassphrase(strWalletPass))
+    std::string strFileError;
+    if (!pwalletMain->EncryptWithPassphrase(strWalletPass, &strFileError))
         throw MakeRPCError(RPC_WALLET_ENCRYPTION_FAILED, walleterror::ENCRYPTION_FAILED);
+    // Encrypted, but the file could not take the rest (a full disk): the caller hears of it, and
+    // the node stays up; the next start finishes the rewrite.
+    if (!strFileError.empty())
+        throw MakeRPCError(RPC_WALLET_ERROR, "Error: the wallet was encrypted, but " + strFileError);
 
     // The keys that were in the clear may still sit in freed memory and the database's pages:
     // only a fresh process runs with the encrypted wallet alone.

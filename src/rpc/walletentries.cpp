@@ -18,7 +18,7 @@ int64_t SumAccountBalance(CWalletDB& walletdb, const std::string& strAccount, in
     CAccountTotal nBalance;
     for (const auto& item : pwalletMain->mapWallet) {
         const CWalletTx& wtx = item.second;
-        if (!IsFinalTx(wtx)) continue;
+        if (!IsFinalTx(wtx) || pwalletMain->IsConflicted(item.first)) continue;
 
         int64_t nGenerated, nReceived, nSent, nFee;
         wtx.GetAccountTotals(strAccount, nGenerated, nReceived, nSent, nFee);

@@ -2,6 +2,8 @@
 
 #include "crypto/hash.h"
 #include "key/crypter.h"
+#include "script/base58.h"
+#include "util/log.h"
 
 namespace {
 // The IV source of a key secret: the double SHA-256 of the key's public key.
@@ -70,6 +72,13 @@ bool CCryptoKeyStore::EncryptAllKeys(const CSecureBytes& vMasterKeyIn)
         CKey key;
         key.SetSecret(entry.second.first, entry.second.second);
         const CPublicKey vchPubKey = key.GetPubKey();
+        // A key whose secret does not give the public key of its id (a damaged record, loaded
+        // unchecked) would be stored under another id: the store stays plain instead.
+        if (GetKeyID(vchPubKey) != CKeyID(entry.first)) {
+            WriteDebugLog("Error: the stored secret of %s does not give its public key; the keys are not encrypted\n",
+                          CBase58Address(CDestination(CKeyID(entry.first))).ToString().c_str());
+            return false;
+        }
         std::vector<unsigned char> vchCryptedSecret;
         if (!EncryptKeySecret(vMasterKeyIn, entry.second.first, KeySecretIVSource(vchPubKey),
                               vchCryptedSecret))
@@ -122,6 +131,16 @@ bool CCryptoKeyStore::AddKey(const CKey& key)
     if (!EncryptKeySecret(vMasterKey, vchSecret, KeySecretIVSource(vchPubKey), vchCryptedSecret))
         return false;
     return AddCryptedKey(vchPubKey, vchCryptedSecret);
+}
+
+bool CCryptoKeyStore::AddStoredKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed)
+{
+    LOCK(cs_KeyStore);
+    if (!IsEncrypted()) return CBasicKeyStore::AddStoredKey(vchPubKey, vchSecret, fCompressed);
+    if (IsLocked()) return false;
+    CKey key;
+    if (!key.SetSecret(vchSecret, fCompressed) || key.GetPubKey() != vchPubKey) return false;
+    return CCryptoKeyStore::AddKey(key);
 }
 
 bool CCryptoKeyStore::HasKey(const CKeyID& address) const

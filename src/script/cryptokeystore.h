@@ -52,6 +52,10 @@ public:
                                const std::vector<unsigned char>& vchCryptedSecret);
 
     bool AddKey(const CKey& key) override;
+    // A plain store keeps the parts as they are (CBasicKeyStore::AddStoredKey); an encrypted one
+    // builds the key, refusing it unless the secret gives the public key, and adds it as
+    // CCryptoKeyStore::AddKey does.
+    bool AddStoredKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed) override;
     bool HasKey(const CKeyID& address) const override;
     bool LookupKey(const CKeyID& address, CKey& keyOut) const override;
     void ListKeyIDs(std::set<CKeyID>& setAddress) const override;

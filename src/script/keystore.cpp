@@ -1,5 +1,8 @@
 #include "script/keystore.h"
 
+#include "script/base58.h"
+#include "util/log.h"
+
 #include <utility>
 
 bool CKeyStore::LookupPubKey(const CKeyID& address, CPublicKey& vchPubKeyOut) const
@@ -35,6 +38,17 @@ bool CBasicKeyStore::AddKey(const CKey& key)
     return true;
 }
 
+bool CBasicKeyStore::AddStoredKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed)
+{
+    const CKeyID keyID = GetKeyID(vchPubKey);
+    CKeySecret vchCopy = vchSecret;
+    LOCK(cs_KeyStore);
+    std::pair<CKeySecret, bool>& entry = mapKeys[keyID];
+    entry.first = std::move(vchCopy);
+    entry.second = fCompressed;
+    return true;
+}
+
 bool CBasicKeyStore::HasKey(const CKeyID& address) const
 {
     LOCK(cs_KeyStore);
@@ -48,7 +62,15 @@ bool CBasicKeyStore::LookupKey(const CKeyID& address, CKey& keyOut) const
     if (mi == mapKeys.end()) return false;
     // Cleared first, so that the key's compression follows the stored flag alone.
     keyOut.Clear();
-    keyOut.SetSecret(mi->second.first, mi->second.second);
+    // The key is derived from its secret here in any case, so the check that it is the key of its
+    // id costs only a hash: nothing needs remembering between calls. A damaged key (its secret
+    // gives another public key) never signs and its secret is never given out.
+    if (!keyOut.SetSecret(mi->second.first, mi->second.second) || GetKeyID(keyOut.GetPubKey()) != address) {
+        keyOut.Clear();
+        WriteDebugLog("Error: the stored secret of %s does not give its public key; the key is not used\n",
+                      CBase58Address(CDestination(CKeyID(address))).ToString().c_str());
+        return false;
+    }
     return true;
 }
 

@@ -44,6 +44,12 @@ class CBasicKeyStore : public CKeyStore
 {
 public:
     bool AddKey(const CKey& key) override;
+    // Adds a key by the parts a wallet file keeps: its public key (whose id it is held under), its
+    // secret and its compressed flag. Whether the secret gives that public key is not checked here
+    // (it costs a point multiplication, and a wallet of many keys would pay it for every key at
+    // every start): LookupKey checks it whenever it gives the key out, and refuses a key whose
+    // secret does not give the public key it is held under.
+    virtual bool AddStoredKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed);
     bool HasKey(const CKeyID& address) const override;
     bool LookupKey(const CKeyID& address, CKey& keyOut) const override;
     void ListKeyIDs(std::set<CKeyID>& setAddress) const override;

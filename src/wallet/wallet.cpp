@@ -8,6 +8,7 @@
 #include "util/random.h"
 #include "util/version.h"
 #include "wallet/walletdb.h"
+#include "wallet/walletfileerror.h"
 
 #include <memory>
 #include <stdexcept>
@@ -88,7 +89,11 @@ CPublicKey CWallet::GenerateNewKey()
 
     if (fCompressed) RaiseMinVersion(VERSION_COMPRESSED_KEYS);
 
-    if (!AddKey(key)) throw std::runtime_error("CWallet::GenerateNewKey() : AddKey failed");
+    if (!AddKey(key)) {
+        // With a file, the store refuses a key only when its record cannot be written.
+        if (fHasWalletFile) throw CWalletFileWriteError("CWallet::GenerateNewKey() : AddKey failed");
+        throw std::runtime_error("CWallet::GenerateNewKey() : AddKey failed");
+    }
     return key.GetPubKey();
 }
 
@@ -154,6 +159,13 @@ bool CWallet::LoadKey(const CKey& key)
     AssertKeyLockOrder();
     LOCK(cs_wallet);
     return CCryptoKeyStore::AddKey(key);
+}
+
+bool CWallet::LoadKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed)
+{
+    AssertKeyLockOrder();
+    LOCK(cs_wallet);
+    return CCryptoKeyStore::AddStoredKey(vchPubKey, vchSecret, fCompressed);
 }
 
 bool CWallet::LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret)

@@ -38,6 +38,7 @@ class CBlockIndexEntry;
 class CChainLocator;
 class CReserveKey;
 class CScript;
+class CTxDB;
 class CWalletDB;
 
 class CWallet : public CCryptoKeyStore, public CWalletInterface
@@ -86,6 +87,10 @@ public:
     // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
     CPublicKey vchDefaultPubKey;
 
+    // Records of the file that the last load found damaged (a transaction whose content does not
+    // give its key's hash) and loaded as they are: what the wallet shows from them may be wrong.
+    int nRecordsFailingCheck = 0;
+
     // Fired with cs_wallet held on the thread that changed the entry; receivers only queue the
     // change to their own thread.
     boost::signals2::signal<void(CWallet* wallet, const CDestination& address, const std::string& label,
@@ -125,7 +130,8 @@ public:
 
     // Makes a fresh key (compressed when the allowed maximum is at least 60000, which then also
     // raises the version), stores it, and returns its public key. Throws std::runtime_error
-    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it.
+    // "CWallet::GenerateNewKey() : AddKey failed" when the store refuses it
+    // (CWalletFileWriteError for a wallet with a file, whose record could not be written).
     CPublicKey GenerateNewKey();
     // Writes "defaultkey" (when file-backed) and then sets vchDefaultPubKey; false, nothing
     // changed in memory, when the write fails.
@@ -142,6 +148,9 @@ public:
     // The loader's three operations: into the key store only, no record written. LoadCryptedKey
     // raises the version to 40000 first.
     bool LoadKey(const CKey& key);
+    // The same for a plain key by the parts of its record, left unchecked until it is used
+    // (CBasicKeyStore::AddStoredKey).
+    bool LoadKey(const CPublicKey& vchPubKey, const CKeySecret& vchSecret, bool fCompressed);
     bool LoadCryptedKey(const CPublicKey& vchPubKey, const std::vector<unsigned char>& vchCryptedSecret);
     bool LoadCScript(const CScript& redeemScript);
 
@@ -200,11 +209,31 @@ public:
     int ScanBlocksForTransactions(const CBlockIndexEntry* pindexStart, bool fUpdate = false,
                                   int* pnReadFailures = nullptr);
     // Checks every record against the transaction index: marks outputs that the index shows spent
-    // (and then rescans from the genesis block until nothing new turns up), and submits the
-    // unconfirmed ones that the index lacks, with their supporting transactions, to the memory
-    // pool with their inputs checked. Opens the transaction index first, then takes cs_main and
-    // cs_wallet for each pass.
-    void ReacceptWalletTransactions();
+    // (and then rescans from the genesis block until nothing new turns up), works out which
+    // records are conflicted, and submits the other unconfirmed ones that the index lacks, with
+    // their supporting transactions, to the memory pool with their inputs checked, each after the
+    // ones it spends. With fRecomputeSpent (start-up with -rescan) every spent mark is then set
+    // anew from the chain and the pool (RecomputeSpentMarks). Opens the transaction index first,
+    // then takes cs_main and cs_wallet for each pass.
+    void ReacceptWalletTransactions(bool fRecomputeSpent = false);
+    // Sets the spent mark of every output of the wallet's exactly when the main chain or the
+    // memory pool spends it (every mark of a conflicted record is clear); writes and notifies the
+    // records that change. Callers hold cs_main; takes cs_wallet, then the pool's lock.
+    void RecomputeSpentMarks(CTxDB& txdb);
+    // Whether the record is conflicted: the main chain spends one of its inputs by another
+    // transaction, or it spends an output of a conflicted record. Such a record counts in no
+    // balance and offers no coin, and the spent marks it made are cleared, save where the chain,
+    // the pool or another record that is not conflicted spends the coin too. Takes cs_wallet.
+    bool IsConflicted(const uint256& hash) const;
+    // Works out again which records are conflicted where the blocks just connected spend what a
+    // record spends, or where a conflicted record may be no longer (after a reorganisation): marks
+    // and clears spent marks to suit, and offers the records that are no longer conflicted to the
+    // pool again. Callers hold cs_main; takes cs_wallet.
+    void ChainTipChanged(CTxDB& txdb) override;
+    // Notes the outpoints a new record spends (called as it enters mapWallet), and the records
+    // that a transaction of a block being connected contradicts. Callers hold cs_wallet.
+    void NoteRecordSpends(const CWalletTx& wtx);
+    void NoteChainSpends(const CTransaction& tx);
     // Removes the record and its ("tx", hash) record; false without a wallet file.
     bool EraseWalletTx(const uint256& hash);
     // Reads the indexed transaction whose first output's hash is given and offers it
@@ -218,10 +247,11 @@ public:
     // Coin selection (walletcoins.cpp)
     //
 
-    // The spendable coins: outputs of final records (confirmed ones only when fOnlyConfirmed),
-    // not of immature coinbases, not spent, mine and worth at least nMinimumInput, with the
-    // record's depth. The list is emptied first. Callers hold cs_main (the depths; asserted); takes
-    // cs_wallet. The pointers stay valid while cs_wallet is held and mapWallet is unchanged.
+    // The spendable coins: outputs of final records that are not conflicted (confirmed ones only
+    // when fOnlyConfirmed), not of immature coinbases, not spent, mine and worth at least
+    // nMinimumInput, with the record's depth. The list is emptied first. Callers hold cs_main (the
+    // depths; asserted); takes cs_wallet. The pointers stay valid while cs_wallet is held and
+    // mapWallet is unchanged.
     void CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOnlyConfirmed = true) const;
     // Chooses coins of vCoins at least nConfMine deep (the wallet's own records) or nConfTheirs
     // deep (others') that cover nTargetValue: a coin equal to the target alone; all small coins
@@ -282,6 +312,7 @@ public:
     // Invalidates the cached amounts of every record.
     void ClearBalanceCaches();
     // The three balances read the records' depths: callers hold cs_main (asserted below them).
+    // Conflicted records count in none of them.
     // Available credit of the final, confirmed records.
     int64_t GetBalance() const;
     // Available credit of the records that are not final or not confirmed.
@@ -295,13 +326,14 @@ public:
 
     // Fills the pool to -keypool (default 100) + 1 keys, numbered from NextPoolIndex, writing
     // them in batches of one database transaction each; false, pool unchanged, when locked.
-    // Throws "TopUpKeyPool() : writing generated key failed" when a batch cannot be written (its
-    // indexes leave the pool again; the batches before it stay).
+    // Throws CWalletFileWriteError "TopUpKeyPool() : writing generated key failed" when a batch
+    // cannot be written (its indexes leave the pool again; the batches before it stay).
     bool TopUpKeyPool();
     // One above the largest index waiting or reserved; 1 when there is none. Callers hold
     // cs_wallet.
     int64_t NextPoolIndex() const;
-    // Reserves the lowest index (topping up first when unlocked); index -1 when the pool is empty.
+    // Reserves the lowest index (topping up first when unlocked; a refill the file refuses is
+    // logged and the pool used as it is); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
     void ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool);
     // Erases the index's "pool" record (the key stays in the wallet for good). Takes cs_wallet.
@@ -315,6 +347,8 @@ public:
     int64_t GetKeyPoolOldestTime();
     // Erases the whole pool and, unless locked, makes -keypool new keys with indexes 1 to n (from
     // NextPoolIndex when a reservation still holds an index). False (pool empty) when locked.
+    // Throws CWalletFileWriteError when a key or its record cannot be written; the keys made before
+    // it stay in the pool.
     bool NewKeyPool();
     // Key ids of every pool key. Takes cs_main, then cs_wallet.
     void GetAllReserveKeyHashes(std::set<CKeyID>& setAddress);
@@ -338,8 +372,10 @@ public:
     // 25000), gives it a new key pool and leaves it locked. False, nothing changed, when already
     // encrypted, when the shutdown has begun (CloseEncryptionGate) or when a step before the file
     // transaction fails; a failure after the keys started to be encrypted ends the process (the
-    // transaction is not committed).
-    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase);
+    // transaction is not committed). When the encrypted keys are in the file but the new key pool
+    // or the rewrite could not be written (a full disk), the result is still true, the wallet
+    // locked, and *pstrFileError (when given) says in words what failed; else it is left empty.
+    bool EncryptWithPassphrase(const LockedString& strWalletPassphrase, std::string* pstrFileError = nullptr);
     // False when not encrypted, already unlocked, or no master key opens with the passphrase.
     bool UnlockWithPassphrase(const LockedString& strWalletPassphrase);
     // Re-encrypts the master key under the new passphrase with re-tuned rounds. False when the old
@@ -365,6 +401,25 @@ protected:
                                    unsigned int nMethod);
 
 private:
+    // The records that spend each outpoint that some record spends (memory only; built from
+    // mapWallet on first use, then kept up by NoteRecordSpends). Two records for one outpoint
+    // are a double spend.
+    std::map<COutPoint, std::set<uint256>> mapRecordSpends GUARDED_BY(cs_wallet);
+    bool fRecordSpendsIndexed GUARDED_BY(cs_wallet) = false;
+    // The conflicted records (memory only) and the records to look at again at the next change of
+    // the best chain.
+    std::set<uint256> setConflicted GUARDED_BY(cs_wallet);
+    std::set<uint256> setConflictCandidates GUARDED_BY(cs_wallet);
+    // The tip at the last ChainTipChanged (zero before the first: the first call looks at every
+    // conflicted record again).
+    uint256 hashConflictsTip GUARDED_BY(cs_wallet);
+
+    void IndexRecordSpends() EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
+    // Decides the records of setExamine and the conflicted ones anew (see ChainTipChanged).
+    // Without fRecheckConflicted (no block left the main chain) the conflicted records stay so.
+    void UpdateConflicts(CTxDB& txdb, std::set<uint256> setExamine, bool fRecheckConflicted)
+        EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
+
     void InitMembers();
     // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
     void AssertKeyLockOrder() const;

@@ -1,5 +1,7 @@
 #include "wallet/walletbackup.h"
 
+#include "compat/files.h"
+#include "db/db.h"
 #include "db/dbenv.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -56,18 +58,26 @@ bool CopyContents(int fdSource, int fdDest)
 }
 
 // Copies the file to a new file at pathDest, which must not exist yet (not even as a link), with
-// the owner-only mode whatever the umask. On failure strError holds the system's reason and no
-// file is left at pathDest by this call.
+// the owner-only mode whatever the umask. The copy is written beside the destination under a name
+// of its own, forced to the disk, and only then given the destination's name: a copy cut short
+// (a full disk, a killed process) never lies under that name. On failure strError holds the
+// system's reason and no file is left at pathDest by this call.
 bool CopyToNewFile(const boost::filesystem::path& pathSource, const boost::filesystem::path& pathDest,
                    std::string& strError)
 {
+    struct stat st;
+    if (::lstat(pathDest.string().c_str(), &st) == 0) {
+        strError = std::system_category().message(EEXIST);
+        return false;
+    }
     int fdSource = ::open(pathSource.string().c_str(), O_RDONLY | O_CLOEXEC);
     if (fdSource < 0) {
         strError = std::system_category().message(errno);
         return false;
     }
-    int fdDest = ::open(pathDest.string().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                        BACKUP_FILE_MODE);
+    std::string strPartial = pathDest.string() + ".part-XXXXXX";
+    // mkostemp makes the file with O_EXCL and the mode 0600.
+    int fdDest = ::mkostemp(strPartial.data(), O_CLOEXEC);
     if (fdDest < 0) {
         strError = std::system_category().message(errno);
         ::close(fdSource);
@@ -80,12 +90,20 @@ bool CopyToNewFile(const boost::filesystem::path& pathSource, const boost::files
         nErrno = errno;
     }
     ::close(fdSource);
+    if (fOk && !RenameNoReplace(strPartial.c_str(), pathDest.string().c_str())) {
+        fOk = false;
+        nErrno = errno;
+    }
     if (!fOk) {
         strError = std::system_category().message(nErrno);
-        // The file was made by this call (O_EXCL): a partial copy must not pass for a backup.
-        ::unlink(pathDest.string().c_str());
+        ::unlink(strPartial.c_str());
+        return false;
     }
-    return fOk;
+    boost::filesystem::path pathFolder = pathDest.parent_path();
+    if (pathFolder.empty()) pathFolder = ".";
+    if (!SyncDirectory(pathFolder.string().c_str()))
+        WriteDebugLog("cannot sync the directory of %s\n", pathDest.string().c_str());
+    return true;
 }
 
 } // namespace
@@ -94,21 +112,35 @@ bool BackupWalletFile(const CWallet& wallet, const std::string& strDest)
 {
     if (!wallet.fHasWalletFile) return false;
     const std::string& strFile = wallet.strFileName;
+    // The system reads a path up to its first NUL: the rest of the text would be dropped unseen.
+    if (strDest.find('\0') != std::string::npos) {
+        WriteDebugLog("error copying wallet.dat to %s - the destination holds a NUL character\n",
+                      strDest.c_str());
+        return false;
+    }
     while (!fShuttingDown) {
         {
             LOCK(bitdb.cs_db);
             auto mi = bitdb.mapFileRefCount.find(strFile);
             if (mi == bitdb.mapFileRefCount.end() || mi->second == 0) {
-                // The file is complete on its own once its database is closed and its log
-                // sequence numbers are reset.
-                bitdb.CloseFileDb(strFile);
-                bitdb.ResetFileLsn(strFile);
-                bitdb.mapFileRefCount.erase(strFile);
-
                 boost::filesystem::path pathSource = GetDataDirectory(true) / strFile;
                 boost::filesystem::path pathDest(strDest);
                 boost::system::error_code ec;
                 if (boost::filesystem::is_directory(pathDest, ec)) pathDest /= strFile;
+
+                // The file is complete on its own once its database is closed and its log
+                // sequence numbers are reset. On a full disk that fails: the file then still needs
+                // the log, and a copy of it alone would miss changes.
+                try {
+                    bitdb.CloseFileDb(strFile);
+                    bitdb.ResetFileLsn(strFile);
+                } catch (const DbException& e) {
+                    NoteStorageWriteFailure(e.get_errno());
+                    WriteDebugLog("error copying wallet.dat to %s - %s\n", pathDest.string().c_str(),
+                                  DescribeStorageError(e.get_errno()).c_str());
+                    return false;
+                }
+                bitdb.mapFileRefCount.erase(strFile);
 
                 std::string strError;
                 if (CopyToNewFile(pathSource, pathDest, strError)) {

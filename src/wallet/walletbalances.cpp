@@ -108,6 +108,7 @@ int64_t CWallet::GetBalance() const
     int64_t nTotal = 0;
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
+        if (setConflicted.count(entry.first)) continue;
         if (IsFinalTx(wtx) && wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;
@@ -119,6 +120,7 @@ int64_t CWallet::GetUnconfirmedBalance() const
     int64_t nTotal = 0;
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
+        if (setConflicted.count(entry.first)) continue;
         if (!IsFinalTx(wtx) || !wtx.IsConfirmed()) nTotal += wtx.GetAvailableCredit();
     }
     return nTotal;

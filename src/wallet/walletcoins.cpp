@@ -52,7 +52,7 @@ void CWallet::CollectAvailableCoins(std::vector<CWalletOutput>& vCoins, bool fOn
     const int64_t nMinimum = nMinimumInput.load();
     for (const std::map<uint256, CWalletTx>::value_type& entry : mapWallet) {
         const CWalletTx& wtx = entry.second;
-        if (!IsFinalTx(wtx)) continue;
+        if (!IsFinalTx(wtx) || setConflicted.count(entry.first)) continue;
         if (fOnlyConfirmed && !wtx.IsConfirmed()) continue;
         if (wtx.IsCoinbase() && wtx.BlocksUntilMature() > 0) continue;
 

@@ -129,7 +129,8 @@ public:
     // only. The result says why a load failed (WalletLoadResult); the wallet then keeps what was
     // read before the failing record. A conversion or "version" write that the file refuses is
     // LOAD_CORRUPT too. A key or value that ends early throws the stream's failure, and a key
-    // record without a public key the key's error.
+    // record without a public key the key's error. A transaction record whose content does not
+    // hash to its key is loaded as it is and counted in pwallet->nRecordsFailingCheck.
     WalletLoadResult LoadWallet(CWallet* pwallet);
 };
 

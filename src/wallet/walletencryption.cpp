@@ -12,6 +12,7 @@
 #include "wallet/encryptiongate.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
+#include "wallet/walletfileerror.h"
 
 #include <openssl/rand.h>
 
@@ -73,8 +74,9 @@ bool CWallet::WriteMasterKeyRecord(CWalletDB* pDB, uint32_t nId, const CMasterKe
     return walletdb.WriteMasterKeyRecord(nId, kMasterKey);
 }
 
-bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
+bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase, std::string* pstrFileError)
 {
+    if (pstrFileError) pstrFileError->clear();
     if (IsEncrypted()) return false;
     const CEncryptionPass pass;
     if (!pass.Admitted()) return false;
@@ -149,10 +151,20 @@ bool CWallet::EncryptWithPassphrase(const LockedString& strWalletPassphrase)
 
         Lock();
         UnlockWithPassphrase(strWalletPassphrase);
-        NewKeyPool();
+        // The keys are encrypted in the file: a new pool the full disk refuses leaves the wallet
+        // without one, and never unlocked.
+        std::string strFileError;
+        try {
+            NewKeyPool();
+        } catch (const CWalletFileWriteError& e) {
+            LogError("CWallet::EncryptWithPassphrase() : %s", e.what());
+            strFileError = e.UserText();
+        }
         Lock();
 
-        if (fHasWalletFile) FinishEncryptionRewrite();
+        if (fHasWalletFile && !FinishEncryptionRewrite() && strFileError.empty())
+            strFileError = "the wallet file could not be rewritten: " + LastStorageWriteFailureText();
+        if (pstrFileError) *pstrFileError = strFileError;
     }
 
     NotifyKeyStoreStatusChanged(this);

@@ -1,5 +1,6 @@
 #include "wallet/walletflush.h"
 
+#include "db/db.h"
 #include "db/dbenv.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -9,6 +10,7 @@
 #include "util/time.h"
 #include "wallet/walletdb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -52,24 +54,41 @@ bool AnyHandleOpen()
     return false;
 }
 
+// The outcome of one try at a flush.
+enum class FlushTry { SKIPPED, FLUSHED, FAILED };
+
+// The longest wait, in seconds, before a flush that failed is tried again.
+const int64_t RETRY_SECONDS_MAX = 64;
+
 // One try at a flush: nothing when the environment's lock is taken, when any handle is open, or
-// when no handle has opened the file since it was last flushed or copied. True when flushed.
-bool TryFlushWalletFile(const std::string& strFile)
+// when no handle has opened the file since it was last flushed or copied. A flush the library
+// refuses (a full disk) is logged and leaves the file counted: its changes stay in the log, from
+// which the next flush, or the next start's recovery, takes them.
+FlushTry TryFlushWalletFile(const std::string& strFile)
 {
-    if (!TRY_LOCK(bitdb.cs_db)) return false;
+    if (!TRY_LOCK(bitdb.cs_db)) return FlushTry::SKIPPED;
     ADOPT_LOCK(bitdb.cs_db, lockDb);
-    if (AnyHandleOpen()) return false;
-    if (fShuttingDown) return false;
+    if (AnyHandleOpen()) return FlushTry::SKIPPED;
+    if (fShuttingDown) return FlushTry::SKIPPED;
     auto mi = bitdb.mapFileRefCount.find(strFile);
-    if (mi == bitdb.mapFileRefCount.end()) return false;
+    if (mi == bitdb.mapFileRefCount.end()) return FlushTry::SKIPPED;
 
     WriteDebugLog("Flushing wallet.dat\n");
     int64_t nStart = GetUnixTimeMillis();
-    bitdb.CloseFileDb(strFile);
-    bitdb.ResetFileLsn(strFile);
+    try {
+        bitdb.CloseFileDb(strFile);
+        bitdb.ResetFileLsn(strFile);
+    } catch (const DbException& e) {
+        WriteDebugLog("Flushing wallet.dat failed, to be tried again: %s\n", e.what());
+        NoteStorageWriteFailure(e.get_errno());
+        return FlushTry::FAILED;
+    } catch (const std::exception& e) {
+        WriteDebugLog("Flushing wallet.dat failed, to be tried again: %s\n", e.what());
+        return FlushTry::FAILED;
+    }
     bitdb.mapFileRefCount.erase(mi);
     WriteDebugLog("Flushed wallet.dat %" PRId64 "ms\n", GetUnixTimeMillis() - nStart);
-    return true;
+    return FlushTry::FLUSHED;
 }
 
 void FlushWalletFileWhenQuiet(const std::string& strFile)
@@ -80,6 +99,10 @@ void FlushWalletFileWhenQuiet(const std::string& strFile)
     unsigned int nLastSeen = nWalletFileUpdates;
     unsigned int nLastFlushed = nLastSeen;
     int64_t nLastWalletUpdate = GetUnixTime();
+    // After a failed flush: the wait before the next try, doubled after each failure, and the time
+    // from which it may run.
+    int64_t nRetrySeconds = 0;
+    int64_t nRetryTime = 0;
     fFlushThreadWatching = true;
     while (!fShuttingDown) {
         std::this_thread::sleep_for(PASS_INTERVAL);
@@ -89,10 +112,23 @@ void FlushWalletFileWhenQuiet(const std::string& strFile)
             nLastSeen = nUpdates;
             nLastWalletUpdate = GetUnixTime();
         }
-        if (nUpdates != nLastFlushed && GetUnixTime() - nLastWalletUpdate >= QUIET_SECONDS) {
+        const int64_t nNow = GetUnixTime();
+        if (nUpdates != nLastFlushed && nNow - nLastWalletUpdate >= QUIET_SECONDS && nNow >= nRetryTime) {
             // The changes counted up to here are in the file once it is flushed; a change counted
             // while the flush runs could not have opened a handle, so it comes later.
-            if (TryFlushWalletFile(strFile)) nLastFlushed = nUpdates;
+            switch (TryFlushWalletFile(strFile)) {
+            case FlushTry::FLUSHED:
+                nLastFlushed = nUpdates;
+                nRetrySeconds = 0;
+                nRetryTime = 0;
+                break;
+            case FlushTry::FAILED:
+                nRetrySeconds = std::min(nRetrySeconds == 0 ? QUIET_SECONDS : 2 * nRetrySeconds, RETRY_SECONDS_MAX);
+                nRetryTime = nNow + nRetrySeconds;
+                break;
+            case FlushTry::SKIPPED:
+                break;
+            }
         }
     }
     fFlushThreadWatching = false;

@@ -11,6 +11,7 @@
 #include "wallet/reservekey.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
+#include "wallet/walletfileerror.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,7 +65,7 @@ bool CWallet::TopUpKeyPool()
         std::unique_ptr<CWalletDB> pwalletdb;
         if (fHasWalletFile) {
             pwalletdb.reset(new CWalletDB(strFileName, "r+"));
-            if (!pwalletdb->TxnBegin()) throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+            if (!pwalletdb->TxnBegin()) throw CWalletFileWriteError("TopUpKeyPool() : writing generated key failed");
         }
         std::vector<int64_t> vAdded;
         try {
@@ -73,13 +74,13 @@ bool CWallet::TopUpKeyPool()
                 const int64_t nEnd = NextPoolIndex();
                 CKeyPoolEntry keypool(GenerateNewKey());
                 if (pwalletdb && !pwalletdb->WritePoolRecord(nEnd, keypool))
-                    throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+                    throw CWalletFileWriteError("TopUpKeyPool() : writing generated key failed");
                 setKeyPool.insert(nEnd);
                 vAdded.push_back(nEnd);
                 WriteDebugLog("keypool added key %" PRId64 ", size=%d\n", nEnd, (int)setKeyPool.size());
             }
             if (pwalletdb && !pwalletdb->TxnCommit())
-                throw std::runtime_error("TopUpKeyPool() : writing generated key failed");
+                throw CWalletFileWriteError("TopUpKeyPool() : writing generated key failed");
         } catch (...) {
             // The batch's records are not in the file (the handle aborts its transaction): its
             // indexes leave the pool again. Its keys stay in memory, handed to no one.
@@ -97,7 +98,15 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
     keypool.vchPubKey.clear();
 
     LOCK(cs_wallet);
-    if (!IsLocked()) TopUpKeyPool();
+    if (!IsLocked()) {
+        // A refill the wallet file refuses (a full disk) leaves the keys the pool has, which serve
+        // as well; without any, the caller hears of an empty pool.
+        try {
+            TopUpKeyPool();
+        } catch (const std::exception& e) {
+            WriteDebugLog("ReserveKeyFromKeyPool() : the key pool could not be refilled: %s\n", e.what());
+        }
+    }
     if (setKeyPool.empty()) return;
 
     nIndex = *setKeyPool.begin();
@@ -114,6 +123,11 @@ void CWallet::ReserveKeyFromKeyPool(int64_t& nIndex, CKeyPoolEntry& keypool)
     if (!HasKey(GetKeyID(keypool.vchPubKey)))
         throw std::runtime_error("ReserveKeyFromKeyPool() : unknown key in key pool");
     CheckPoolPubKey(keypool);
+    // A plain key is loaded without the check that its secret gives its public key; the lookup
+    // makes it, before the key's address is handed out.
+    CPublicKey vchStoredPubKey;
+    if (!IsEncrypted() && (!LookupPubKey(GetKeyID(keypool.vchPubKey), vchStoredPubKey) || vchStoredPubKey != keypool.vchPubKey))
+        throw std::runtime_error("ReserveKeyFromKeyPool() : damaged key in key pool");
     WriteDebugLog("keypool reserve %" PRId64 "\n", nIndex);
 }
 
@@ -184,7 +198,9 @@ bool CWallet::NewKeyPool()
     const int64_t nFirst = NextPoolIndex();
     for (int64_t i = nFirst; i < nFirst + nKeys; i++) {
         CKeyPoolEntry keypool(GenerateNewKey());
-        if (pwalletdb) pwalletdb->WritePoolRecord(i, keypool);
+        // An index whose record is not in the file could never be handed out.
+        if (pwalletdb && !pwalletdb->WritePoolRecord(i, keypool))
+            throw CWalletFileWriteError("NewKeyPool() : writing generated key failed");
         setKeyPool.insert(i);
     }
     WriteDebugLog("CWallet::NewKeyPool wrote %" PRId64 " new keys\n", nKeys);
@@ -213,7 +229,7 @@ int64_t CWallet::AddReserveKey(const CKeyPoolEntry& keypool)
     CWalletDB walletdb(strFileName, "r+");
     const int64_t nIndex = NextPoolIndex();
     if (!walletdb.WritePoolRecord(nIndex, keypool))
-        throw std::runtime_error("AddReserveKey() : writing added key failed");
+        throw CWalletFileWriteError("AddReserveKey() : writing added key failed");
     setKeyPool.insert(nIndex);
     return nIndex;
 }

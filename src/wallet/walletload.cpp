@@ -54,14 +54,50 @@ struct CPlainKeyCheck
     enum Result { GOOD, NO_PUBLIC_KEY, INCONSISTENT, INVALID };
     Result result = INVALID;
     CPublicKey vchPubKey;
-    CKey key;
+    // The key's secret and compressed flag, for a GOOD record.
+    CKeySecret vchSecret;
+    bool fCompressed = false;
     // A key or value that ended early: thrown again where the record is loaded.
     std::exception_ptr exception;
 };
 
-// Reads the public key and the private key of a plain key record into check and checks that they
-// belong together (which re-derives the public point: the costly part of a load). The streams are
-// read to their end. check is filled in place, so that its key is never copied.
+// The private-key structure as the key library writes it for a key on secp256k1 with the curve
+// named: SEQUENCE { INTEGER 1, OCTET STRING (32-byte secret), [0] curve OID, [1] BIT STRING (the
+// public key) }. Every key this program writes has it, with a 33-byte or a 65-byte public key.
+const unsigned char STANDARD_PRIVKEY_HEAD[] = {0x02, 0x01, 0x01, 0x04, 0x20};
+const unsigned char STANDARD_PRIVKEY_CURVE[] = {0xa0, 0x07, 0x06, 0x05, 0x2b, 0x81, 0x04, 0x00, 0x0a};
+
+// Reads the secret and the public key bytes out of a private-key structure of exactly the
+// standard form, without the key library; false for any other bytes (which the library reads).
+bool ReadStandardPrivKey(const CPrivKey& vchPrivKey, CKeySecret& vchSecret, CPublicKey& vchPubKey)
+{
+    const size_t nSize = vchPrivKey.size();
+    if (nSize != 86 && nSize != 118) return false;
+    const size_t nPubKey = nSize == 86 ? 33 : 65;
+    const unsigned char* p = vchPrivKey.data();
+    if (p[0] != 0x30 || p[1] != nSize - 2) return false;
+    p += 2;
+    if (!std::equal(std::begin(STANDARD_PRIVKEY_HEAD), std::end(STANDARD_PRIVKEY_HEAD), p)) return false;
+    p += sizeof(STANDARD_PRIVKEY_HEAD);
+    const unsigned char* pSecret = p;
+    p += 32;
+    if (!std::equal(std::begin(STANDARD_PRIVKEY_CURVE), std::end(STANDARD_PRIVKEY_CURVE), p)) return false;
+    p += sizeof(STANDARD_PRIVKEY_CURVE);
+    if (p[0] != 0xa1 || p[1] != nPubKey + 3 || p[2] != 0x03 || p[3] != nPubKey + 1 || p[4] != 0x00) return false;
+    p += 5;
+    // Only the two forms a point is written in; the library reads any other.
+    if (nPubKey == 33 ? (p[0] != 0x02 && p[0] != 0x03) : p[0] != 0x04) return false;
+    vchSecret.assign(pSecret, pSecret + 32);
+    vchPubKey.assign(p, p + nPubKey);
+    return true;
+}
+
+// Reads the public key and the private key of a plain key record into check and checks that the
+// public key the private key's structure carries is the record's. Whether the secret gives that
+// public key (a point multiplication: the costly part, which would be paid for every key at every
+// start) is left to the key store, which checks it whenever it gives the key out. A structure of
+// another form than the standard one is read by the key library and checked in full here. The
+// streams are read to their end.
 void CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm, CPlainKeyCheck& check)
 {
     try {
@@ -74,13 +110,19 @@ void CheckPlainKeyRecord(CDataStream& ssKey, CDataStream& ssValue, bool fOldForm
         } else {
             ssValue >> vchPrivKey;
         }
-        CKey& key = check.key;
+        CPublicKey vchCarried;
+        if (ReadStandardPrivKey(vchPrivKey, check.vchSecret, vchCarried) && IsValidSecret(check.vchSecret)) {
+            check.fCompressed = check.vchPubKey.size() == 33;
+            check.result = vchCarried == check.vchPubKey ? CPlainKeyCheck::GOOD : CPlainKeyCheck::INCONSISTENT;
+            return;
+        }
+        CKey key;
         key.SetPubKey(check.vchPubKey);
         key.SetPrivKey(vchPrivKey);
         // A secret that is a multiple of the order (once taken by importprivkey) has no public
         // point: asked for one, the key library would throw.
-        bool fCompressed = false;
-        if (!IsValidSecret(key.GetSecret(fCompressed))) {
+        check.vchSecret = key.GetSecret(check.fCompressed);
+        if (!IsValidSecret(check.vchSecret)) {
             check.result = CPlainKeyCheck::NO_PUBLIC_KEY;
             return;
         }
@@ -192,6 +234,8 @@ public:
 
     int nFileVersion = 0;
     bool fIsEncrypted = false;
+    // Records loaded although they failed their check.
+    int nFailingCheck = 0;
     // Transactions converted in memory, to be written back, in the order met.
     std::vector<uint256> vWalletUpgrade;
 
@@ -214,7 +258,10 @@ private:
         CWalletTx& wtx = pwallet->mapWallet[hash];
         ssValue >> wtx;
         wtx.AttachToWallet(pwallet);
-        if (wtx.GetHash() != hash) WriteDebugLog("Error in wallet.dat, hash mismatch\n");
+        if (wtx.GetHash() != hash) {
+            WriteDebugLog("Error in wallet.dat, hash mismatch\n");
+            nFailingCheck++;
+        }
 
         if (wtx.fTimeFromCreation >= TX_UPGRADE_FIRST && wtx.fTimeFromCreation <= TX_UPGRADE_LAST) {
             if (ssValue.empty()) {
@@ -271,7 +318,7 @@ private:
         case CPlainKeyCheck::GOOD:
             break;
         }
-        if (!pwallet->LoadKey(check.key)) {
+        if (!pwallet->LoadKey(check.vchPubKey, check.vchSecret, check.fCompressed)) {
             WriteDebugLog("Error reading wallet database: LoadKey failed\n");
             return false;
         }
@@ -357,7 +404,10 @@ WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
             CPlainKeyCheck* pChecked = vChecked[n] ? &*vChecked[n] : nullptr;
             if (!reader.ReadRecord(vRecords[n].first, vRecords[n].second, pChecked)) return LOAD_CORRUPT;
         }
+        pwallet->nRecordsFailingCheck = reader.nFailingCheck;
     }
+    if (reader.nFailingCheck > 0)
+        WriteDebugLog("Warning: %d records of wallet.dat failed their check\n", reader.nFailingCheck);
 
     for (const uint256& hash : reader.vWalletUpgrade) {
         CWalletTx wtx;

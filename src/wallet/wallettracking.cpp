@@ -52,7 +52,11 @@ bool MergeIntoStored(CWalletTx& wtx, const CWalletTx& wtxIn)
 bool CWallet::WriteWalletTxRecord(const CWalletTx& wtx) const
 {
     if (pBatchDB) return pBatchDB->WriteTxRecord(wtx.GetHash(), wtx);
+    // One record, committed by itself: once the write has returned it is in the log, and a
+    // checkpoint per record (several disk syncs each) would make every transaction that concerns
+    // the wallet cost a multiple of its checks. The flush of the idle file checkpoints it.
     CWalletDB walletdb(strFileName, "r+");
+    walletdb.DeferCheckpoint();
     return walletdb.WriteTxRecord(wtx.GetHash(), wtx);
 }
 
@@ -66,9 +70,10 @@ bool CWallet::AddToWallet(const CWalletTx& wtxIn)
     wtx.AttachToWallet(this);
     const bool fInserted = ret.second;
     bool fUpdated = false;
-    if (fInserted)
+    if (fInserted) {
         wtx.nReceivedTime = static_cast<uint32_t>(GetNetworkTime());
-    else
+        NoteRecordSpends(wtx);
+    } else
         fUpdated = MergeIntoStored(wtx, wtxIn);
 
     WriteDebugLog("AddToWallet %s  %s%s\n", hash.ToHexPrefix(10).c_str(), fInserted ? "new" : "",
@@ -91,6 +96,7 @@ bool CWallet::AddTransactionIfMine(const CTransaction& tx, const CBlock* pblock,
     (void)fFindBlock;
     const uint256 hash = tx.GetHash();
     LOCK(cs_wallet);
+    if (pblock) NoteChainSpends(tx);
     const bool fExisted = mapWallet.count(hash) != 0;
     if (fExisted && !fUpdate) return false;
     if (!fExisted) {

@@ -5,6 +5,8 @@
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/status.h"
+#include "script/keystore.h"
+#include "script/sign.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +77,9 @@ TEST(BlockNotifyCommandTest, OnlyEveryPercentSIsReplacedByTheHash)
 }
 
 // The heavier side branch takes over in one reorganisation onto its first heavier block: the main
-// branch's transactions that are not coinbases and that the side branch does not hold go back to
-// the pool, the links and the stored records follow the side branch, and nothing is postponed.
+// branch's transactions that are not coinbases, that the side branch does not hold and that spend
+// nothing the side branch spends go back to the pool, the links and the stored records follow the
+// side branch, and nothing is postponed.
 TEST_F(BestChainTest, HeavierSideBranchReorganises)
 {
     // As heavy as the tip is not enough: stored and indexed, not the tip.
@@ -121,14 +124,66 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
         EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
     }
 
-    // Height 88's spend is in both branches: it is not in the pool. Those of 89 and 90 are only in
-    // the main branch: back in the pool. No coinbase is.
+    // Height 88's spend is in both branches: it is not in the pool. That of 89 spends the coin
+    // that the side branch's 89 spends to another key: a double spend, not in the pool. That of 90
+    // is only in the main branch: back in the pool. No coinbase is.
     ASSERT_EQ(vMain[88].block.vtx[1], vSide[1].block.vtx[1]);
+    ASSERT_EQ(vMain[89].block.vtx[1].vin[0].prevout, vSide[2].block.vtx[1].vin[0].prevout);
+    ASSERT_NE(vMain[89].block.vtx[1], vSide[2].block.vtx[1]);
     LOCK(ChainState().mempool.cs);
     EXPECT_FALSE(ChainState().mempool.HasTx(vMain[88].block.vtx[1].GetHash()));
-    EXPECT_TRUE(ChainState().mempool.HasTx(vMain[89].block.vtx[1].GetHash()));
+    EXPECT_FALSE(ChainState().mempool.HasTx(vMain[89].block.vtx[1].GetHash()));
     EXPECT_TRUE(ChainState().mempool.HasTx(vMain[90].block.vtx[1].GetHash()));
-    EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 2u);
+    EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 1u);
+}
+
+// Once a block is in the best chain, no pool transaction may spend what it spends: such a double
+// spend goes from the pool with the transactions built on it, whether the block extends the tip or
+// comes with a reorganisation; what does not touch the block's coins stays.
+TEST_F(BestChainTest, ABlockTakesItsDoubleSpendsAndTheirDescendantsOutOfThePool)
+{
+    // Main 89 and side 89 spend the coinbase of height 21 to K2 and to K3.
+    const CTransaction& txMain89 = vMain[89].block.vtx[1];
+    const CTransaction& txSide89 = vSide[2].block.vtx[1];
+    ASSERT_EQ(txMain89.vin[0].prevout, txSide89.vin[0].prevout);
+    // Pays its parent's first output on to the same key, without a fee.
+    auto Child = [&](const CTransaction& txParent, const CKey& key) {
+        CTransaction tx;
+        tx.vin.push_back(CTxIn(txParent.GetHash(), 0));
+        tx.vout.push_back(txParent.vout[0]);
+        CBasicKeyStore keystore;
+        EXPECT_TRUE(keystore.AddKey(key));
+        EXPECT_TRUE(SignTxInput(keystore, txParent, tx, 0));
+        return tx;
+    };
+    const CTransaction txUntouched = vMain[90].block.vtx[1];
+    const struct
+    {
+        const char* pszCase;
+        std::vector<CTransaction> vPool;
+        std::vector<CBlock> vArriving;
+    } cases[] = {
+        {"a block on the tip", {txSide89, Child(txSide89, vKeys[3]), txUntouched}, Blocks(vMain, 89, 90)},
+        {"a reorganisation", {txMain89, Child(txMain89, vKeys[2]), txUntouched}, Blocks(vSide, 0, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        StartFreshChainState();
+        ResetEnvironment();
+        dbtest::EmptyDirectory(pathData, true);
+        ASSERT_NO_FATAL_FAILURE(StartWithMainTo(88));
+        {
+            LOCK(ChainState().cs_main);
+            CTxDB txdb("r");
+            for (const CTransaction& tx : c.vPool)
+                ASSERT_TRUE(SubmitToMemPool(tx, txdb, true)) << tx.GetHash().ToHex();
+        }
+        ASSERT_TRUE(ImportBlocks(c.vArriving, "arriving.dat"));
+        ASSERT_EQ(ChainState().hashBestChain, c.vArriving.back().GetHash());
+        std::vector<uint256> vPool;
+        ChainState().mempool.ListTxHashes(vPool);
+        EXPECT_EQ(vPool, std::vector<uint256>{txUntouched.GetHash()});
+    }
 }
 
 // A reorganisation that fails part-way changes nothing: the database keeps the old branch (only the

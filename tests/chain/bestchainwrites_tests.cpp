@@ -6,6 +6,7 @@
 #include "chain/chainstate.h"
 #include "chain/connectblock.h"
 #include "chain/genesis.h"
+#include "chain/status.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,22 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
     }
     EXPECT_EQ(ChainState().pindexTip, pindex);
     EXPECT_EQ(StoredBestChain(), genesis.GetHash());
+}
+
+// A heavier side branch whose blocks the full disk will not let into the index leaves the node on
+// the branch it had, and says why: the disk-space warning of the status bar and "getinfo".
+TEST_F(IndexWriteFailureTest, ABlockTheFullDiskRefusesSetsTheDiskSpaceWarning)
+{
+    StartWithMainTo(90);
+    ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 4), "side-tie.dat"));
+    ASSERT_EQ(GetWarnings("statusbar"), "");
+    db_env_set_func_write(FailWrite);
+    db_env_set_func_pwrite(FailPwrite);
+    EXPECT_FALSE(Process(vSide[4].block));
+    db_env_set_func_write(nullptr);
+    db_env_set_func_pwrite(nullptr);
+    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(GetWarnings("statusbar"), "Warning: Disk space is low");
 }
 
 TEST_F(IndexWriteFailureTest, FailedInvalidWorkWriteIsReported)

@@ -41,7 +41,7 @@ public:
         pindex->pBlockHash = &it->first;
         return pindex;
     }
-    std::map<uint256, CBlockIndexEntry*> map;
+    CBlockIndexMap map;
 
 private:
     std::deque<CBlockIndexEntry> entries;

@@ -513,14 +513,13 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
 } // namespace
 
 // The frame of the whole best chain is checked at every start, below the checked range too: a
-// damaged block-index record that breaks a link, a height, a block position or a header field
-// moves the chain back below it like a bad block. The record is written again from the sound entry
-// (a lost position is found again in the block file, a damaged header comes back from the block's
-// own), so the next start connects the stored branch again, intact. A block that is gone from its
-// file cannot be taken off the chain: the load fails. Either way the heights and the reason are told.
+// damaged block-index record that breaks a link or a height moves the chain back below it like a
+// bad block. The record is written again from the sound entry, so the next start connects the
+// stored branch again, intact. A block that is gone from its file cannot be taken off the chain:
+// the load fails. Either way the heights and the reason are told.
 TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
 {
-    enum class Damage { Record, SuccessorLinkBelow, HeaderField, BlockGone };
+    enum class Damage { Record, SuccessorLinkBelow, BlockGone };
     const struct
     {
         const char* pszName;
@@ -534,16 +533,6 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
          "its height is not one above its predecessor's"},
         {"successor link of the block below", Damage::SuccessorLinkBelow, nullptr, 5, true,
          "its predecessor does not name it as its successor"},
-        {"block position outside the files", Damage::Record, [](CBlockIndexRecord& r) { r.nBlockPos = 0x7ffffff0; },
-         5, true, "its block position lies outside the block files"},
-        {"block file number", Damage::Record, [](CBlockIndexRecord& r) { r.nFile = 7; }, 5, true,
-         "its block position lies outside the block files"},
-        // Inside the file, on another block's record: only reading the block shows it.
-        {"block position of another block", Damage::Record,
-         [&](CBlockIndexRecord& r) { r.nBlockPos = Entry(vMain[72])->nBlockPos; }, 20, true,
-         "its block cannot be read"},
-        {"header field", Damage::HeaderField, [](CBlockIndexRecord& r) { r.nTime ^= 0x01; }, 5, true,
-         "its stored header does not hash to it"},
         {"block gone from its file", Damage::BlockGone, nullptr, 20, false, "its block cannot be read"},
     };
     for (const auto& c : cases) {
@@ -553,7 +542,6 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
         dbtest::EmptyDirectory(pathData, true);
         StartWithMainTo(90);
         const uint256 hash73 = vMain[73].block.GetHash();
-        uint256 hashDamaged;
         {
             CTxDB txdb("r+");
             CBlockIndexRecord record;
@@ -564,10 +552,8 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
                 ASSERT_TRUE(txdb.WriteBlockIndex(record));
                 break;
             case Damage::Record:
-            case Damage::HeaderField:
                 record = ReadBlockRecord(hash73);
                 c.damage(record);
-                hashDamaged = record.GetBlockHash();
                 // Under its own key, as a damaged byte of the value leaves it.
                 ASSERT_TRUE(txdb.Write(std::make_pair(std::string("blockindex"), hash73), record));
                 break;
@@ -589,6 +575,14 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
                               c.pszReason + "\n"),
                   std::string::npos)
             << strLog;
+        EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
+        // The chain work follows the links, whatever the damaged height says.
+        for (const auto& item : ChainState().mapBlockIndex) {
+            const CBlockIndexEntry* pindex = item.second;
+            EXPECT_EQ(pindex->bnChainWork,
+                      (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
+                << item.first.ToHex();
+        }
         const std::string strNotice = GetChainLoadNotice();
         if (c.fLoads) {
             EXPECT_EQ(strNotice, std::string("Warning: the stored block chain is damaged at height 73 (") + c.pszReason +
@@ -599,13 +593,6 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             EXPECT_EQ(StoredBestChain(), ChainState().hashBestChain);
             for (int h = 73; h <= 90; h++)
                 EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
-            const bool fPositionLost = c.kind == Damage::Record && std::string(c.pszName).find("height") == std::string::npos;
-            EXPECT_EQ(strLog.find(FormatString("LoadBlockIndex() : block %s found again in file 1 at %u\n",
-                                               hash73.ToHex().c_str(), Entry(vMain[73])->nBlockPos)) != std::string::npos,
-                      fPositionLost);
-            if (c.kind == Damage::HeaderField) {
-                EXPECT_EQ(ChainState().mapBlockIndex.count(hashDamaged), 0u);
-            }
             // The damaged record was written again from the sound entry, so the next start
             // connects that stored branch again, intact.
             if (!RestartNode()) {
@@ -619,15 +606,90 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
                 EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
             const CBlockIndexRecord record = ReadBlockRecord(hash73);
             EXPECT_EQ(record.GetBlockHash(), hash73);
-            EXPECT_EQ(record.nFile, 1u);
-            EXPECT_EQ(record.nBlockPos, Entry(vMain[73])->nBlockPos);
-            CBlock block;
-            EXPECT_TRUE(ReadBlockFromDisk(block, Entry(vMain[73])));
+            EXPECT_EQ(record.nHeight, 73);
         } else {
             EXPECT_EQ(strNotice, std::string("Error: the stored block chain is damaged at height 73 (") + c.pszReason +
                                      ") and cannot be moved back to height 72.");
             EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
         }
+    }
+    mapArgValues.erase("-checkblocks");
+}
+
+// A record whose damage its own block undoes is no fault of the chain: a header field that no
+// longer hashes to the record's key comes back from the block's header, a lost block position is
+// found again in the block files by the block's hash. The chain stays whole at its height, nothing
+// is disconnected and no warning is given; the record is written again, so the next start has
+// nothing to repair. Deep in the chain as near the tip, inside the checked range or below it.
+TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
+{
+    const struct
+    {
+        const char* pszName;
+        int nHeight;
+        std::function<void(CBlockIndexRecord&)> damage;
+        int nCheckBlocks;
+        bool fPositionLost;
+    } cases[] = {
+        {"time of block 5", 5, [](CBlockIndexRecord& r) { r.nTime ^= 0x01; }, 2500, false},
+        {"nonce of block 12", 12, [](CBlockIndexRecord& r) { r.nNonce ^= 0x80; }, 5, false},
+        {"time of block 73", 73, [](CBlockIndexRecord& r) { r.nTime ^= 0x01; }, 5, false},
+        {"previous hash of block 73", 73, [](CBlockIndexRecord& r) { r.hashPrevBlock ^= uint256(1); }, 5, false},
+        {"block position outside the files", 73, [](CBlockIndexRecord& r) { r.nBlockPos = 0x7ffffff0; }, 5, true},
+        {"block file number of block 5", 5, [](CBlockIndexRecord& r) { r.nFile = 7; }, 5, true},
+        // Inside the file, on another block's record: only reading the block shows it.
+        {"block position of another block", 73,
+         [&](CBlockIndexRecord& r) { r.nBlockPos = Entry(vMain[72])->nBlockPos; }, 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        StartFreshChainState();
+        ResetEnvironment();
+        dbtest::EmptyDirectory(pathData, true);
+        StartWithMainTo(90);
+        const uint256 hash = vMain[c.nHeight].block.GetHash();
+        const CBlockIndexRecord recordSound = ReadBlockRecord(hash);
+        CBlockIndexRecord recordDamaged = recordSound;
+        c.damage(recordDamaged);
+        {
+            CTxDB txdb("r+");
+            // Under its own key, as a damaged byte of the value leaves it.
+            ASSERT_TRUE(txdb.Write(std::make_pair(std::string("blockindex"), hash), recordDamaged));
+            txdb.Release();
+        }
+        mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
+        size_t nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        std::string strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_EQ(strLog.find("*** best chain broken"), std::string::npos) << strLog;
+        EXPECT_EQ(strLog.find("moving best chain pointer back"), std::string::npos);
+        EXPECT_EQ(strLog.find("LoadBlockIndex() : block " + hash.ToHex() + FormatString(" found again in file 1 at %u\n",
+                                                                                      recordSound.nBlockPos)) !=
+                      std::string::npos,
+                  c.fPositionLost)
+            << strLog;
+        EXPECT_EQ(GetChainLoadNotice(), "");
+        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+        EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
+        EXPECT_EQ(ChainState().mapBlockIndex.count(recordDamaged.GetBlockHash()), c.fPositionLost ? 1u : 0u);
+        for (int h = 1; h <= 90; h++)
+            EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
+        ExpectLinksStoredAndConsistent();
+        const CBlockIndexRecord recordNow = ReadBlockRecord(hash);
+        EXPECT_EQ(recordNow.hashNext, recordSound.hashNext);
+        EXPECT_EQ(recordNow.nFile, recordSound.nFile);
+        EXPECT_EQ(recordNow.nBlockPos, recordSound.nBlockPos);
+        EXPECT_EQ(recordNow.nHeight, recordSound.nHeight);
+        EXPECT_EQ(recordNow.GetBlockHash(), hash);
+
+        nLogBefore = LogSinceStart().size();
+        ASSERT_TRUE(RestartNode());
+        strLog = LogSinceStart().substr(nLogBefore);
+        EXPECT_EQ(strLog.find("does not hash to it"), std::string::npos);
+        EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
+        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(GetChainLoadNotice(), "");
     }
     mapArgValues.erase("-checkblocks");
 }

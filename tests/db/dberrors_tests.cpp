@@ -11,6 +11,7 @@
 
 #include <db_cxx.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +42,32 @@ protected:
         ASSERT_EQ(bitdb.mapOpenDb[strFile], nullptr);
     }
 };
+
+// While set, every system write of the database library fails as on a full device.
+ssize_t FailWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t FailPwrite(int, const void*, size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+// The checkpoint of a handle's release that the full disk refuses is no failure of the handle's
+// user: the release returns, and the user hears of the full disk through the warning.
+TEST_P(DbLibraryErrorTest, AReleaseWhoseCheckpointTheFullDiskRefusesReturns)
+{
+    CDB db("full.dat", "cr+");
+    ASSERT_TRUE(db.Write(std::string("key"), std::string(5000, 'x')));
+    db_env_set_func_write(FailWrite);
+    db_env_set_func_pwrite(FailPwrite);
+    EXPECT_NO_THROW(db.Release());
+    db_env_set_func_write(nullptr);
+    db_env_set_func_pwrite(nullptr);
+    EXPECT_EQ(GetWarningText(), "Warning: Disk space is low");
+}
 
 // A btree whose header claims version 7 (of an older library) is refused with DB_OLD_VERSION, a
 // negative code; the handle is not made and the file's use count goes back to zero.

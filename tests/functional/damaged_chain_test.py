@@ -70,6 +70,37 @@ def test_a_flipped_byte_in_a_block_index_record(env):
     expect_moved_back(node, 73, "its height is not one above its predecessor's", 72)
 
 
+def test_a_flipped_bit_in_a_stored_header_is_repaired_from_the_block(env):
+    node, places = loaded_node(env)
+    # After the height come the block's version, its previous hash and merkle root, then its time:
+    # flip a bit of the time of block 5, deep below the newest blocks.
+    path = os.path.join(node.netdir, "blkindex.dat")
+    with open(path, "rb") as f:
+        data = f.read()
+    # The database file may still hold an older copy of the record in a free page: flip the bit
+    # in every copy.
+    fields = struct.pack("<IIi", 1, places[5], 5)
+    offsets = []
+    offset = data.find(fields)
+    while offset >= 0:
+        offsets.append(offset)
+        offset = data.find(fields, offset + 1)
+    check(offsets, "the record of block 5 not found")
+    for offset in offsets:
+        flip_byte(path, offset + 12 + 4 + 32 + 32, 0x01)
+    for start in ("repaired", "after the repair"):
+        node.start()
+        check(node.rpc("getblockcount") == 90, "%s: the chain is at %d" % (start, node.rpc("getblockcount")))
+        errors = node.rpc("getinfo")["errors"]
+        check("damaged" not in errors, "%s: getinfo errors: %r" % (start, errors))
+        node.stop()
+        check("damaged" not in node.read_stderr(), "%s: a start-up warning on standard error" % start)
+    log = node.read_log()
+    check(log.count("does not hash to it; the header of the block in its file is taken") == 1,
+          "the header is not repaired exactly once")
+    check("moving best chain pointer back" not in log, "the chain was moved back")
+
+
 def test_a_damaged_transaction_in_a_stored_block(env):
     node, places = loaded_node(env)
     flip_byte(os.path.join(node.netdir, "blk0001.dat"), places[80] + COINBASE_SCRIPT_OFFSET, 0x01)

@@ -1,9 +1,12 @@
-"""A wallet file that does not load stops start-up and is left as it was."""
+"""A wallet file that does not load stops start-up and is left as it was; one whose records fail
+their check loads, and the user is told."""
 
 import hashlib
 import os
 
-from framework import check, run_tests
+from framework import CHAIN_DIR, check, run_tests, secret_text
+
+CHAIN_FILE = os.path.join(CHAIN_DIR, "testnet-chain.dat")
 
 
 def test_a_damaged_wallet_stops_start_up_and_keeps_its_bytes(env):
@@ -41,6 +44,41 @@ def test_upgradewallet_below_the_wallet_version_is_collected_and_shown_after_don
     last = log[log.rfind("Solvenar version "):]
     check("Allowing wallet upgrade up to 50000\n" in last, "no allowing line")
     check(last.find("Done loading") < last.rfind("Cannot downgrade wallet"), "the error was not shown at the end")
+
+
+def test_records_that_fail_their_check_load_and_are_warned_of(env):
+    node = env.add_node()
+    node.start(["-loadblock=" + CHAIN_FILE])
+    check(node.rpc("importprivkey", secret_text("K1"), "mined") is None, "importprivkey")
+    check(node.rpc("getinfo")["errors"] == "", "a warning before the damage")
+    txids = sorted({e["txid"] for e in node.rpc("listtransactions", "*", 1000)})[:2]
+    raws = [bytes.fromhex(node.rpc("getrawtransaction", txid)) for txid in txids]
+    node.stop()
+
+    # One byte of each transaction's last output script changes: the records still decode. A
+    # record written again leaves its old bytes in the page's free room: every copy changes.
+    wallet = os.path.join(node.netdir, "wallet.dat")
+    with open(wallet, "r+b") as f:
+        data = bytearray(f.read())
+        for raw in raws:
+            at = data.find(raw)
+            check(at >= 0, "the transaction is not in the file")
+            while at >= 0:
+                data[at + len(raw) - 8] ^= 0x01
+                at = data.find(raw, at + 1)
+        f.seek(0)
+        f.write(data)
+
+    node.start()
+    text = "Warning: 2 records of wallet.dat failed their check; the wallet may show wrong amounts."
+    errors = node.rpc("getinfo")["errors"]
+    node.stop()
+    check(text in errors, "getinfo errors: %r" % errors)
+    check(text in node.read_stderr(), "no start-up warning: %r" % node.read_stderr())
+    log = node.read_log()
+    last = log[log.rfind("Solvenar version "):]
+    check(last.count("Error in wallet.dat, hash mismatch\n") == 2, "the mismatches were not logged")
+    check(last.find(text) < last.find("Done loading"), "the warning came after the load")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 
 #include "common/testbytes.h"
 
+#include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/difficulty.h"
 #include "chain/reward.h"
@@ -26,6 +28,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,11 +85,47 @@ uint256 MerkleRootOfData(const CJsonValue& data)
     return hash;
 }
 
+// A block header in stored order (80 bytes) as a block without transactions.
+CBlock BlockOfHeader(const std::vector<unsigned char>& vchHeader)
+{
+    CDataStream ss(vchHeader, SERIAL_NETWORK | SERIAL_HEADER_ONLY, PROTOCOL_VERSION_NUMBER);
+    CBlock block;
+    ss >> block;
+    return block;
+}
+
+// Counts the nonce up from 0 until the block's proof of work meets the target of its bits.
+void SolveBlock(CBlock& block)
+{
+    const uint256 hashTarget = CBigNum().SetCompactBits(block.nBits).GetUint256();
+    for (block.nNonce = 0; block.GetPoWHash() > hashTarget; block.nNonce++) {
+        ASSERT_LT(block.nNonce, 0xffff0000u) << "no solution";
+    }
+}
+
+// The "data" buffer with the nonce put into its header.
+std::string DataWithNonce(const CJsonValue& data, uint32_t nNonce)
+{
+    std::vector<unsigned char> vch = Bytes(data);
+    ByteSwapWords(vch.data(), 32);
+    std::memcpy(&vch[76], &nNonce, 4);
+    ByteSwapWords(vch.data(), 32);
+    return BytesToHex(vch);
+}
+
 class MiningCommandsTest : public MiningTest
 {
 protected:
+    const CBigNum bnPowLimitBefore = bnPowLimit;
+
     void TearDown() override
     {
+        // The caches hold a key reserved on this test's wallet: they go before the wallet does.
+        {
+            LOCK(ChainState().cs_main);
+            ResetMiningWorkCaches();
+        }
+        bnPowLimit = bnPowLimitBefore;
         mapArgValues.erase("-gen");
         mapArgValues.erase("-genproclimit");
         MiningTest::TearDown();
@@ -267,6 +306,151 @@ TEST_F(MiningCommandsTest, GetworkexBranchReproducesTheRoot)
     EXPECT_EQ(ErrorCode([&] { getworkex({work["data"]}, false); }), 0);
     // Work of getworkex is unknown to getwork.
     EXPECT_EQ(getwork({work3["data"]}, false), CJsonValue(false));
+}
+
+// A unit of work of each submit form, solved with the limit eased to about a thousand hashes a
+// block (the test network's minimum difficulty, which a block more than two minutes after its
+// parent may claim): the block becomes the tip. The same solution again is refused; so is a
+// solution of other work handed out on the tip that was replaced (getblocktemplate, which takes
+// any well-formed block, stores that one beside the chain without moving the tip).
+TEST_F(MiningCommandsTest, ASolvedUnitOfWorkJoinsTheChainAndIsNotTakenAgain)
+{
+    bnPowLimit = CBigNum(~uint256(0) >> 10);
+    ConnectPeer();
+    // A solved unit: the hash of its block and its submission.
+    struct CSolvedUnit
+    {
+        uint256 hashBlock;
+        std::function<CJsonValue()> submit;
+    };
+    // Solves a unit of getwork or getworkex work, handed out as data.
+    auto SolveData = [](const CJsonValue& work) {
+        CBlock header = BlockOfHeader(HeaderOfData(work["data"]));
+        EXPECT_EQ(header.nBits, bnPowLimit.GetCompactBits());
+        SolveBlock(header);
+        return header;
+    };
+    auto Obj = [](std::vector<CJsonMember> v) { return CJsonValue(CJsonObject(std::move(v))); };
+    auto BlockHex = [](const CBlock& block) {
+        CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+        ss << block;
+        return HexOf(reinterpret_cast<const unsigned char*>(ss.data()), ss.size());
+    };
+    // getblocktemplate's unit: a block built from the template by the miner, its coinbase's
+    // script made unique by nExtra.
+    auto SolveTemplate = [&](const CJsonValue& tmpl, unsigned char nExtra) {
+        CTransaction txCoinbase;
+        txCoinbase.vin.emplace_back(uint256(0), 0xffffffffu,
+                                    CScript() << std::vector<unsigned char>{'u', 'n', 'i', 't', nExtra});
+        txCoinbase.vout.emplace_back(tmpl["coinbasevalue"].GetInt64(), PayToK0());
+        CBlock block;
+        block.nVersion = static_cast<int32_t>(tmpl["version"].GetInt64());
+        block.hashPrevBlock.SetFromHex(tmpl["previousblockhash"].GetStr());
+        block.nTime = static_cast<uint32_t>(tmpl["curtime"].GetInt64());
+        block.nBits = static_cast<uint32_t>(HexTextToInt(tmpl["bits"].GetStr().c_str()));
+        block.vtx.push_back(txCoinbase);
+        block.hashMerkleRoot = block.BuildMerkleTree();
+        SolveBlock(block);
+        return block;
+    };
+
+    const struct
+    {
+        const char* pszName;
+        // Fetches and solves two units of work on the tip.
+        std::function<std::pair<CSolvedUnit, CSolvedUnit>()> solve;
+        CJsonValue accepted;
+        CJsonValue refused;
+        CJsonValue stale;
+    } forms[] = {
+        {"getwork",
+         [&] {
+             const CJsonValue work = getwork({}, false), work2 = getwork({}, false);
+             const CBlock header = SolveData(work), header2 = SolveData(work2);
+             return std::make_pair(
+                 CSolvedUnit{header.GetHash(), [=] { return getwork({DataWithNonce(work["data"], header.nNonce)}, false); }},
+                 CSolvedUnit{header2.GetHash(),
+                             [=] { return getwork({DataWithNonce(work2["data"], header2.nNonce)}, false); }});
+         },
+         CJsonValue(true), CJsonValue(false), CJsonValue(false)},
+        {"getworkex",
+         [&] {
+             const CJsonValue work = getworkex({}, false), work2 = getworkex({}, false);
+             const CBlock header = SolveData(work), header2 = SolveData(work2);
+             return std::make_pair(
+                 CSolvedUnit{header.GetHash(),
+                             [=] { return getworkex({DataWithNonce(work["data"], header.nNonce)}, false); }},
+                 CSolvedUnit{header2.GetHash(),
+                             [=] { return getworkex({DataWithNonce(work2["data"], header2.nNonce)}, false); }});
+         },
+         CJsonValue(true), CJsonValue(false), CJsonValue(false)},
+        // The miner pays its own coinbase: the header it solves carries the root of the new
+        // coinbase, the data it submits the root of the work as handed out.
+        {"getworkex with a coinbase of its own",
+         [&] {
+             auto Unit = [&](const CJsonValue& work) {
+                 const std::vector<unsigned char> vchCoinbase = Bytes(work["coinbase"]);
+                 CDataStream ss(vchCoinbase, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+                 CTransaction txCoinbase;
+                 ss >> txCoinbase;
+                 txCoinbase.vout[0].scriptPubKey = PayToK0();
+                 uint256 hashRoot = txCoinbase.GetHash();
+                 for (const CJsonValue& entry : work["merkle"].GetArray()) {
+                     const std::vector<unsigned char> vchEntry = Bytes(entry);
+                     hashRoot = DoubleSha256Concat(hashRoot.begin(), hashRoot.end(), vchEntry.begin(), vchEntry.end());
+                 }
+                 CBlock header = BlockOfHeader(HeaderOfData(work["data"]));
+                 header.hashMerkleRoot = hashRoot;
+                 SolveBlock(header);
+                 CDataStream ssOut(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
+                 ssOut << txCoinbase;
+                 const std::string strCoinbase =
+                     HexOf(reinterpret_cast<const unsigned char*>(ssOut.data()), ssOut.size());
+                 const std::string strData = DataWithNonce(work["data"], header.nNonce);
+                 return CSolvedUnit{header.GetHash(), [=] { return getworkex({strData, strCoinbase}, false); }};
+             };
+             const CJsonValue work = getworkex({}, false), work2 = getworkex({}, false);
+             return std::make_pair(Unit(work), Unit(work2));
+         },
+         CJsonValue(true), CJsonValue(false), CJsonValue(false)},
+        {"getblocktemplate",
+         [&] {
+             const CJsonValue tmpl = getblocktemplate({CJsonValue::EmptyObject()}, false);
+             const CBlock block = SolveTemplate(tmpl, 1), block2 = SolveTemplate(tmpl, 2);
+             const std::string strBlock = BlockHex(block), strBlock2 = BlockHex(block2);
+             return std::make_pair(
+                 CSolvedUnit{block.GetHash(),
+                             [=] { return getblocktemplate({Obj({{"mode", "submit"}, {"data", strBlock}})}, false); }},
+                 CSolvedUnit{block2.GetHash(), [=] { return getblocktemplate({Obj({{"data", strBlock2}})}, false); }});
+         },
+         CJsonValue(), CJsonValue("rejected"), CJsonValue()},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.pszName);
+        // Late enough after the tip for the minimum difficulty.
+        SetTimeOverride(ChainState().pindexTip->GetBlockTime() + 200);
+        const int nHeight = ChainState().nBestHeight;
+        const uint256 hashTipBefore = ChainState().hashBestChain;
+        const auto units = form.solve();
+        if (HasFatalFailure()) return;
+
+        EXPECT_EQ(units.first.submit(), form.accepted);
+        ASSERT_EQ(ChainState().nBestHeight, nHeight + 1);
+        ASSERT_EQ(ChainState().hashBestChain, units.first.hashBlock);
+        EXPECT_EQ(ChainState().pindexTip->pprev->GetBlockHash(), hashTipBefore);
+        CBlock block;
+        ASSERT_TRUE(ReadBlockFromDisk(block, ChainState().pindexTip));
+        EXPECT_EQ(block.vtx[0].vout[0].nValue, ComputeBlockReward(nHeight + 1, 0, hashTipBefore));
+
+        EXPECT_EQ(units.first.submit(), form.refused);
+        EXPECT_EQ(units.second.submit(), form.stale);
+        EXPECT_EQ(ChainState().nBestHeight, nHeight + 1);
+        EXPECT_EQ(ChainState().hashBestChain, units.first.hashBlock);
+    }
+    // getworkex's own coinbase is the one in the chain.
+    CBlock block;
+    ASSERT_TRUE(ReadBlockFromDisk(block, ChainState().pindexTip->pprev));
+    EXPECT_EQ(block.vtx[0].vout[0].scriptPubKey, PayToK0());
 }
 
 TEST_F(MiningCommandsTest, StatusCommands)

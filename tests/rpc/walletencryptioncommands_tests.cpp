@@ -9,6 +9,7 @@
 #include "rpc/walletunlocktime.h"
 
 #include "common/tempdir.h"
+#include "db/db.h"
 #include "util/uisignals.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST_F(WalletEncryptionCommandsTest, EncryptwalletEncryptsLocksAndAsksForShutdow
     EXPECT_EQ(nQuitRequests, 1);
 }
 
+// The wallet whose file takes no more writes once its encrypted keys are committed.
+CWallet* pwalletFilling = nullptr;
+bool FullOnceEncrypted(const std::string& strFile)
+{
+    return strFile == "wallet.dat" && pwalletFilling->IsEncrypted() && pwalletFilling->pEncryptionDB == nullptr;
+}
+
+// The keys are encrypted in the file, but the disk takes neither the new key pool nor the end of
+// the rewrite: the caller hears of it in words, the wallet is encrypted and locked, and the node
+// stays up.
+TEST_F(WalletEncryptionCommandsTest, EncryptwalletOnADiskThatFillsUpAnswersAWalletError)
+{
+    int nQuitRequests = 0;
+    boost::signals2::scoped_connection conn = coreUISignals.RequestQuit.connect([&] { nQuitRequests++; });
+    pwalletFilling = pwallet.get();
+    pfnDiskFullTest = &FullOnceEncrypted;
+    const CJsonValue error = ErrorOf("encryptwallet", {CJsonValue(PASS)});
+    pfnDiskFullTest = nullptr;
+    EXPECT_EQ(error, MakeRPCError(-4, "Error: the wallet was encrypted, but the wallet file could not be "
+                                      "written: no space left on device"));
+    EXPECT_TRUE(pwallet->IsEncrypted());
+    EXPECT_TRUE(pwallet->IsLocked());
+    EXPECT_EQ(nQuitRequests, 0);
+}
+
 TEST_F(WalletEncryptionCommandsTest, WalletpassphraseTestsEverythingBeforeItUnlocks)
 {
     Encrypt();
@@ -212,6 +238,30 @@ TEST_F(WalletEncryptionCommandsTest, KeypoolrefillFillsBeyondTheTargetOnlyWhenOp
     mapArgValues["-keypool"] = "2";
 }
 
+bool WalletFileFull(const std::string& strFile)
+{
+    return strFile == "wallet.dat";
+}
+
+// The commands that make keys say in words that the wallet file could not be written, and the
+// full disk shows in the warnings.
+TEST_F(WalletEncryptionCommandsTest, KeyCommandsOnAFullDiskSayTheWalletFileCouldNotBeWritten)
+{
+    mapArgValues["-keypool"] = "20";
+    ASSERT_LT(pwallet->setKeyPool.size(), 21u);
+    const CJsonValue notWritten =
+        MakeRPCError(-4, "Error: the wallet file could not be written: no space left on device");
+    for (const char* pszCommand : {"keypoolrefill", "getnewaddress"}) {
+        SCOPED_TRACE(pszCommand);
+        pfnDiskFullTest = &WalletFileFull;
+        const CJsonValue error = ErrorOf(pszCommand);
+        pfnDiskFullTest = nullptr;
+        EXPECT_EQ(error, notWritten);
+    }
+    EXPECT_EQ(Call("getinfo")["errors"], CJsonValue("Warning: Disk space is low"));
+    mapArgValues["-keypool"] = "2";
+}
+
 TEST_F(WalletEncryptionCommandsTest, BackupwalletReportsACopyThatDidNotHappen)
 {
     CTempDirectory dir("solvenar-backup");
@@ -236,6 +286,11 @@ TEST_F(WalletEncryptionCommandsTest, BackupwalletReportsACopyThatDidNotHappen)
 
     // A place that cannot be written.
     EXPECT_EQ(ErrorOf("backupwallet", {CJsonValue(dir / "no-such-dir/copy.dat")}), failed);
+
+    // A NUL in the text would end the path early: nothing is written under the shorter name.
+    const std::string strWithNul = dir / std::string("a\0b", 3);
+    EXPECT_EQ(ErrorOf("backupwallet", {CJsonValue(strWithNul)}), failed);
+    EXPECT_NE(stat((dir / "a").c_str(), &st), 0);
 }
 
 TEST(PassphraseParamTest, RequestTextsAreWipedThroughEveryLevel)

@@ -230,7 +230,9 @@ bool WalletFileFull(const std::string& strFile)
 }
 } // namespace
 
-// A send whose records the full disk refuses is answered with a text of its own, nothing sent.
+// A send whose records the full disk refuses is answered with a text of its own, nothing sent,
+// whether the key pool is full or short of keys that the disk cannot take; getinfo answers with
+// the pool there is.
 TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
 {
     FundWithK1();
@@ -240,13 +242,26 @@ TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
     one.PushMember(strTo, 1);
     const size_t nPool = ChainState().mempool.size();
     const CJsonValue notWritten = MakeRPCError(-4, "Error: The transaction could not be written to the wallet file.");
-    pfnDiskFullTest = &WalletFileFull;
-    const CJsonValue errorMany = ErrorOf("sendmany", {CJsonValue(""), one});
-    const CJsonValue errorTo = ErrorOf("sendtoaddress", {CJsonValue(strTo), CJsonValue(1)});
-    pfnDiskFullTest = nullptr;
-    EXPECT_EQ(errorMany, notWritten);
-    EXPECT_EQ(errorTo, notWritten);
-    EXPECT_EQ(ChainState().mempool.size(), nPool);
+    struct Case
+    {
+        const char* pszName;
+        const char* pszKeyPool;
+    };
+    for (const Case& c : {Case{"full pool", "2"}, Case{"pool short of keys", "50"}}) {
+        SCOPED_TRACE(c.pszName);
+        mapArgValues["-keypool"] = c.pszKeyPool;
+        const int64_t nKeys = static_cast<int64_t>(pwallet->setKeyPool.size());
+        pfnDiskFullTest = &WalletFileFull;
+        const CJsonValue errorMany = ErrorOf("sendmany", {CJsonValue(""), one});
+        const CJsonValue errorTo = ErrorOf("sendtoaddress", {CJsonValue(strTo), CJsonValue(1)});
+        CJsonValue info;
+        EXPECT_NO_THROW(info = Call("getinfo"));
+        pfnDiskFullTest = nullptr;
+        EXPECT_EQ(errorMany, notWritten);
+        EXPECT_EQ(errorTo, notWritten);
+        EXPECT_EQ(info["keypoolsize"], CJsonValue(nKeys));
+        EXPECT_EQ(ChainState().mempool.size(), nPool);
+    }
 }
 
 // Moves may overdraw an account but not carry either one past the money range (10^10 coins); the

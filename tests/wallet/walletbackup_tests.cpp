@@ -17,9 +17,12 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 using namespace dbtest;
@@ -123,6 +126,8 @@ TEST_F(WalletBackupTest, NeverReplacesAFileAndReportsAFailedCopy)
         {"link to a missing file", pathLink, pathLink},
         {"missing folder", SideDirectory() / "missing" / "wallet.dat",
          SideDirectory() / "missing" / "wallet.dat"},
+        // The system would read the path up to the NUL only.
+        {"NUL inside the name", fs::path(SideDirectory().string() + std::string("/a\0b", 4)), SideDirectory() / "a"},
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
@@ -136,6 +141,10 @@ TEST_F(WalletBackupTest, NeverReplacesAFileAndReportsAFailedCopy)
     EXPECT_EQ(ReadWholeFile(pathDirWithWallet / "wallet.dat"), "keep me too");
     EXPECT_FALSE(fs::exists(pathLinkTarget));
     EXPECT_FALSE(fs::exists(SideDirectory() / "missing"));
+    EXPECT_FALSE(fs::exists(SideDirectory() / "a"));
+    // No partial copy stays beside any of them.
+    for (fs::directory_iterator it(SideDirectory()), end; it != end; ++it)
+        EXPECT_EQ(it->path().filename().string().find(".part-"), std::string::npos) << it->path();
 }
 
 TEST_F(WalletBackupTest, AWalletWithoutFileIsNotBackedUp)
@@ -257,6 +266,57 @@ TEST_F(WalletBackupTest, ACopyCutShortLeavesNoPartialFile)
     // Without the limit the same backup is made.
     EXPECT_TRUE(BackupWalletFile(wallet, pathCopy.string()));
     EXPECT_EQ(fs::file_size(pathCopy), fs::file_size(pathData / "wallet.dat"));
+}
+
+// A process killed while it copies leaves no file under the backup's name: what stays is a
+// partial copy under a name of its own. The child kills itself as soon as the first bytes of
+// any copy reach the destination's folder.
+TEST_F(WalletBackupTest, AKilledCopyLeavesNothingUnderTheBackupName)
+{
+    {
+        CWalletDB walletdb("wallet.dat", "cr+");
+        ASSERT_TRUE(walletdb.TxnBegin());
+        for (int i = 0; i < 8000; i++)
+            ASSERT_TRUE(walletdb.WriteNameRecord("addr" + std::to_string(i), std::string(200, 'x')));
+        ASSERT_TRUE(walletdb.TxnCommit());
+    }
+    // The child opens an environment of its own.
+    ResetEnvironment();
+    ASSERT_GT(fs::file_size(pathData / "wallet.dat"), 1000000u);
+    const fs::path pathCopy = SideDirectory() / "copy.dat";
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fdWatch = inotify_init1(IN_CLOEXEC);
+        if (fdWatch < 0 || inotify_add_watch(fdWatch, SideDirectory().string().c_str(), IN_MODIFY) < 0) _exit(3);
+        std::thread([fdWatch] {
+            char buf[4096];
+            if (read(fdWatch, buf, sizeof(buf)) > 0) raise(SIGKILL);
+            _exit(4);
+        }).detach();
+        if (!bitdb.Open(GetDataDirectory(true))) _exit(6);
+        CWallet wallet("wallet.dat");
+        // Returns only when the whole copy was made before the watcher woke up.
+        _exit(BackupWalletFile(wallet, pathCopy.string()) ? 0 : 5);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    const bool fKilled = WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL;
+    ASSERT_TRUE(fKilled || (WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)) << "status " << nStatus;
+    if (fs::exists(pathCopy)) {
+        EXPECT_TRUE(ReadWholeFile(pathCopy) == ReadWholeFile(pathData / "wallet.dat"))
+            << "a cut-short copy under the backup's name: " << fs::file_size(pathCopy) << " of "
+            << fs::file_size(pathData / "wallet.dat") << " bytes";
+    }
+
+    // A later backup to the same name is made in full beside the leftover.
+    ASSERT_TRUE(bitdb.Open(GetDataDirectory(true)));
+    CWallet wallet("wallet.dat");
+    if (!fs::exists(pathCopy)) {
+        EXPECT_TRUE(BackupWalletFile(wallet, pathCopy.string()));
+        EXPECT_TRUE(ReadWholeFile(pathCopy) == ReadWholeFile(pathData / "wallet.dat"));
+    }
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/base58.h"
+#include "script/standard.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
+#include "wallet/wallettx.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 using namespace dbtest;
 using namespace wallettest;
@@ -89,9 +92,49 @@ std::string StreamLabel(int32_t i)
     }
 }
 
+// The i-th transaction of the stream of transactions: it pays the key StreamKey(0) and spends the
+// output 0 of the one before, which the wallet then marks spent.
+std::vector<CTransaction> StreamTransactions(int32_t nCount)
+{
+    std::vector<CTransaction> vtx;
+    CScript scriptMine;
+    PayToDestination(scriptMine, GetKeyID(StreamKey(0).GetPubKey()));
+    for (int32_t i = 0; i < nCount; i++) {
+        CTransaction tx;
+        tx.vin.resize(1);
+        tx.vin[0].prevout = COutPoint(i == 0 ? uint256(1) : vtx.back().GetHash(), 0);
+        tx.vout.push_back(CTxOut(1000000 - i, scriptMine));
+        vtx.push_back(tx);
+    }
+    return vtx;
+}
+
+// Child: a wallet with a file that holds StreamKey(0) takes the transactions of the stream in as
+// transactions that concern it enter it (each written, and the one it spends rewritten with its
+// spent mark), and reports i once AddToWallet has returned for the i-th.
+[[noreturn]] void RunTransactionWriter(int fd)
+{
+    try {
+        CWallet wallet("wallet.dat");
+        {
+            CWalletDB walletdb("wallet.dat", "cr+");
+            if (walletdb.LoadWallet(&wallet) != LOAD_OK) _exit(4);
+        }
+        if (!wallet.AddKey(StreamKey(0))) _exit(5);
+        for (int32_t i = 0;; i++) {
+            // Rebuilt from the start each time: a few dozen hashes.
+            const std::vector<CTransaction> vtx = StreamTransactions(i + 1);
+            if (!wallet.AddToWallet(CWalletTx(&wallet, vtx.back()))) _exit(6);
+            SendInt(fd, i);
+        }
+    } catch (...) {
+        _exit(7);
+    }
+}
+
 // Runs the writer in a child and kills it once it has reported nKillAfter rounds; returns the
 // highest round reported.
-int32_t KillWriterMidway(int nKillAfter)
+int32_t KillWriterMidway(int nKillAfter, void (*pfnWriter)(int) = RunWalletWriter)
 {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -99,7 +142,7 @@ int32_t KillWriterMidway(int nKillAfter)
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         close(fds[0]);
-        RunWalletWriter(fds[1]);
+        pfnWriter(fds[1]);
     }
     close(fds[1]);
     int32_t nLast = -1;
@@ -139,6 +182,34 @@ TEST_F(WalletCrashTest, KilledWriterLosesNoWriteThatReturned)
             EXPECT_EQ(key.GetPubKey(), StreamKey(i).GetPubKey());
             EXPECT_EQ(wallet.setKeyPool.count(i), 1u);
             EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
+        }
+    }
+}
+
+// A transaction that has entered the wallet, and the spent mark it gave the one it spends, are
+// in the file after a kill once AddToWallet has returned.
+TEST_F(WalletCrashTest, KilledWalletLosesNoTransactionThatEnteredIt)
+{
+    for (int nRound = 0; nRound < 2; nRound++) {
+        SCOPED_TRACE(nRound);
+        ResetEnvironment();
+        EmptyDirectory(pathData, true);
+
+        int32_t nLast = KillWriterMidway(15 + 10 * nRound, RunTransactionWriter);
+        ASSERT_GE(nLast, 0);
+
+        CWallet wallet("wallet.dat");
+        {
+            CWalletDB walletdb("wallet.dat", "cr+");
+            ASSERT_EQ(walletdb.LoadWallet(&wallet), LOAD_OK);
+        }
+        const std::vector<CTransaction> vtx = StreamTransactions(nLast + 1);
+        LOCK(wallet.cs_wallet);
+        for (int32_t i = 0; i <= nLast; i++) {
+            SCOPED_TRACE(i);
+            auto mi = wallet.mapWallet.find(vtx[i].GetHash());
+            ASSERT_NE(mi, wallet.mapWallet.end());
+            if (i < nLast) EXPECT_TRUE(mi->second.IsSpent(0));
         }
     }
 }

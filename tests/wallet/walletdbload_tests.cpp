@@ -6,7 +6,10 @@
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/base58.h"
+#include "script/sign.h"
+#include "script/standard.h"
 #include "util/network.h"
+#include "wallet/keypoolentry.h"
 #include "wallet/wallet.h"
 #include "wallet/walletdb.h"
 #include "wallet/wallettx.h"
@@ -311,19 +314,6 @@ TEST_F(WalletDBLoadTest, RecordChecksTable)
              db.Write(std::make_pair(std::string("wkey"), key1.GetPubKey()), wkey);
          },
          "Error reading wallet database: CWalletKey pubkey inconsistency\n"},
-        {"plain key that does not make its public key",
-         [&](CWalletDB& db) {
-             db.Write(std::make_pair(std::string("key"), key2.GetPubKey()),
-                      PrivKeyCarrying(key1, key2.GetPubKey()));
-         },
-         "Error reading wallet database: invalid CPrivKey\n"},
-        {"old plain key that does not make its public key",
-         [&](CWalletDB& db) {
-             CWalletKey wkey;
-             wkey.vchPrivKey = PrivKeyCarrying(key1, key2.GetPubKey());
-             db.Write(std::make_pair(std::string("wkey"), key2.GetPubKey()), wkey);
-         },
-         "Error reading wallet database: invalid CWalletKey\n"},
         {"plain and encrypted key of one public key",
          [&](CWalletDB& db) {
              db.WriteKeyRecord(key1.GetPubKey(), key1.GetPrivKey());
@@ -366,6 +356,95 @@ TEST_F(WalletDBLoadTest, RecordChecksTable)
         EXPECT_EQ(outcome.strLog.find("nFileVersion"), std::string::npos);
         EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
         EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
+    }
+}
+
+// A key record whose private-key structure carries the record's public key but whose secret gives
+// another one is only found by a point multiplication, which the load leaves to the key's first
+// use: the wallet opens, and the key never signs, never gives out its secret or public key, never
+// hands its address out of the pool and is never encrypted under another id. The wallet's other
+// key works as before.
+TEST_F(WalletDBLoadTest, AKeyWhoseSecretGivesAnotherPublicKeyIsRefusedWhenUsed)
+{
+    const CKey key1 = SeedKey(1), key2 = SeedKey(2), keyGood = SeedKey(3);
+    const CKeyID idDamaged = GetKeyID(key2.GetPubKey()), idGood = GetKeyID(keyGood.GetPubKey());
+    const std::string strDamaged = CBase58Address(CDestination(idDamaged)).ToString();
+    const CPrivKey vchDamaged = PrivKeyCarrying(key1, key2.GetPubKey());
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(CWalletDB&)> write;
+    };
+    const std::vector<Case> vCases = {
+        {"plain key",
+         [&](CWalletDB& db) { db.Write(std::make_pair(std::string("key"), key2.GetPubKey()), vchDamaged); }},
+        {"old plain key",
+         [&](CWalletDB& db) {
+             CWalletKey wkey;
+             wkey.vchPrivKey = vchDamaged;
+             db.Write(std::make_pair(std::string("wkey"), key2.GetPubKey()), wkey);
+         }},
+    };
+    // An output to each key, to be spent by a transaction of one input.
+    auto signs = [](const CWallet& wallet, const CKeyID& keyID) {
+        CScript scriptPubKey;
+        PayToDestination(scriptPubKey, keyID);
+        CTransaction txFrom;
+        txFrom.vout.push_back(CTxOut(5000, scriptPubKey));
+        CTransaction txTo;
+        txTo.vin.resize(1);
+        txTo.vin[0].prevout = COutPoint(txFrom.GetHash(), 0);
+        txTo.vout.push_back(CTxOut(4000, CScript()));
+        return SignTxInput(wallet, txFrom, txTo, 0);
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        ResetEnvironment();
+        EmptyDirectory(pathData, true);
+        {
+            CWalletDB walletdb(WALLET_FILE, "cr+");
+            c.write(walletdb);
+            ASSERT_TRUE(walletdb.WriteKeyRecord(keyGood.GetPubKey(), keyGood.GetPrivKey()));
+            // The damaged key is the first the pool hands out.
+            ASSERT_TRUE(walletdb.WritePoolRecord(1, CKeyPoolEntry(key2.GetPubKey())));
+        }
+        CWallet wallet(WALLET_FILE);
+        LoadOutcome outcome = Load(wallet);
+        ASSERT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
+        LOCK(wallet.cs_wallet);
+        wallet.setKeyPool.insert(1);
+        EXPECT_TRUE(wallet.HasKey(idDamaged));
+
+        const std::string strLog = CaptureDebugLog([&] {
+            CKey key;
+            EXPECT_FALSE(wallet.LookupKey(idDamaged, key));
+            EXPECT_TRUE(key.IsEmpty());
+            CKeySecret vchSecret;
+            bool fCompressed = false;
+            EXPECT_FALSE(wallet.LookupSecret(idDamaged, vchSecret, fCompressed));
+            CPublicKey vchPubKey;
+            EXPECT_FALSE(wallet.LookupPubKey(idDamaged, vchPubKey));
+            EXPECT_FALSE(signs(wallet, idDamaged));
+            int64_t nIndex = -1;
+            CKeyPoolEntry keypool;
+            EXPECT_THROW(wallet.ReserveKeyFromKeyPool(nIndex, keypool), std::runtime_error);
+            EXPECT_FALSE(wallet.EncryptAllKeys(CSecureBytes(32, 7)));
+        });
+        EXPECT_GE(CountOccurrences(strLog, "Error: the stored secret of " + strDamaged +
+                                               " does not give its public key; the key is not used\n"),
+                  1u)
+            << strLog;
+        EXPECT_EQ(CountOccurrences(strLog, "Error: the stored secret of " + strDamaged +
+                                               " does not give its public key; the keys are not encrypted\n"),
+                  1u)
+            << strLog;
+        // Still plain, with both keys held, and the good key signs.
+        EXPECT_FALSE(wallet.IsEncrypted());
+        EXPECT_TRUE(wallet.HasKey(idDamaged));
+        EXPECT_TRUE(signs(wallet, idGood));
+        CPublicKey vchGood;
+        EXPECT_TRUE(wallet.LookupPubKey(idGood, vchGood));
+        EXPECT_EQ(vchGood, keyGood.GetPubKey());
     }
 }
 
@@ -549,6 +628,10 @@ TEST_F(WalletDBLoadTest, ATransactionUnderAnotherHashIsReportedAndKept)
     LoadOutcome outcome = Load(wallet);
     EXPECT_EQ(outcome.nResult, LOAD_OK);
     EXPECT_EQ(CountOccurrences(outcome.strLog, "Error in wallet.dat, hash mismatch\n"), 1u) << outcome.strLog;
+    // Counted for the warning that start-up gives.
+    EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    EXPECT_NE(outcome.strLog.find("Warning: 1 records of wallet.dat failed their check\n"), std::string::npos)
+        << outcome.strLog;
     EXPECT_EQ(wallet.mapWallet.size(), 2u);
     EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
 }

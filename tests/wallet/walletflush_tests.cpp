@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace dbtest;
 using namespace wallettest;
@@ -195,6 +199,88 @@ TEST_F(WalletFlushTest, OffWithTheOption)
     WriteName("addr", "label");
     EXPECT_EQ(CountOccurrences(LogSinceStart(), "Flushing wallet.dat"), 0u);
     EXPECT_TRUE(HasUseCountEntry());
+}
+
+// The wallet file's state in the environment, as the flush thread leaves it.
+enum class FileState { OPEN, FORGOTTEN_BUT_COUNTED, FLUSHED };
+FileState WalletFileState()
+{
+    LOCK(bitdb.cs_db);
+    if (bitdb.mapFileRefCount.count("wallet.dat") == 0) return FileState::FLUSHED;
+    auto mi = bitdb.mapOpenDb.find("wallet.dat");
+    return (mi == bitdb.mapOpenDb.end() || mi->second == nullptr) ? FileState::FORGOTTEN_BUT_COUNTED : FileState::OPEN;
+}
+
+bool WaitForFileState(FileState state)
+{
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (WalletFileState() != state) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Child: writes records, then lets the disk take no more (a file-size limit below what the
+// file's pages need), waits for the thread's flush to fail, gives room again and waits for the
+// flush that follows. Exit code 0 when all of that happened; the process ends by a signal when
+// the thread gives up.
+[[noreturn]] void RunFlushOnAFullDisk(const std::string& strWalletFile, rlim_t nLimit, int nRecords)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    if (!bitdb.Open(GetDataDirectory(true))) _exit(3);
+    std::thread threadFlush(ThreadFlushWalletFile, std::cref(strWalletFile));
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!IsWalletFlushWatching() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    struct rlimit limitSaved;
+    if (getrlimit(RLIMIT_FSIZE, &limitSaved) != 0) _exit(4);
+    {
+        CWalletDB walletdb("wallet.dat", "r+");
+        if (!walletdb.TxnBegin()) _exit(5);
+        for (int i = 0; i < nRecords; i++)
+            if (!walletdb.WriteNameRecord("addr" + std::to_string(i), std::string(200, 'x'))) _exit(6);
+        if (!walletdb.TxnCommit()) _exit(7);
+        // From here nothing more fits: the handle's checkpoint fails as well.
+        struct rlimit limitLow = limitSaved;
+        limitLow.rlim_cur = nLimit;
+        if (setrlimit(RLIMIT_FSIZE, &limitLow) != 0) _exit(8);
+    }
+    if (!WaitForFileState(FileState::FORGOTTEN_BUT_COUNTED)) _exit(9);
+    if (setrlimit(RLIMIT_FSIZE, &limitSaved) != 0) _exit(10);
+    if (!WaitForFileState(FileState::FLUSHED)) _exit(11);
+    fShuttingDown = true;
+    threadFlush.join();
+    _exit(0);
+}
+
+// A flush the full disk refuses ends neither the thread nor the process: the thread tries again,
+// and once there is room the file alone holds every record. The disk fills up in a child, whose
+// file-size limit the other tests do not share.
+TEST_F(WalletFlushTest, AFlushTheFullDiskRefusesIsTriedAgainAndLosesNothing)
+{
+    WriteName("before", "start");
+    bitdb.Flush(false);
+    const uintmax_t nSmall = fs::file_size(pathData / "wallet.dat");
+    ResetEnvironment();
+    const int nRecords = 400;
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) RunFlushOnAFullDisk(strWalletFile, (rlim_t)nSmall, nRecords);
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0)
+        << "status " << nStatus << (WIFSIGNALED(nStatus) ? ", ended by a signal" : "");
+
+    // The flushed file alone, without the environment's log files, holds every record.
+    fs::copy_file(pathData / "wallet.dat", SideDirectory() / "wallet.dat");
+    StartFreshWith({"wallet.dat"});
+    CWalletDB walletdb("wallet.dat", "r");
+    for (int i = 0; i < nRecords; i++) {
+        std::string strName;
+        ASSERT_TRUE(walletdb.Read(std::make_pair(std::string("name"), "addr" + std::to_string(i)), strName)) << i;
+    }
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 
 #include "chain/chainstate.h"
 #include "chain/txdb.h"
+#include "script/sign.h"
 #include "wallet/reservekey.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace wallettest;
 
@@ -124,4 +127,85 @@ TEST_F(WalletSupportTest, TheReacceptChecksTheInputsOfWhatTheWalletFileHolds)
         pwallet->ReacceptWalletTransactions();
     }
     EXPECT_FALSE(InPool(wtx.GetHash()));
+}
+
+TEST_F(WalletSupportTest, AfterARestartTheReacceptPutsADiamondOfUnconfirmedSendsBackParentsFirst)
+{
+    RegisterWallet(pwallet.get());
+    ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    CScript scriptK1, scriptK2;
+    PayToDestination(scriptK1, GetKeyID(vKeys[1].GetPubKey()));
+    PayToDestination(scriptK2, GetKeyID(vKeys[2].GetPubKey()));
+
+    // A pays two of the wallet's own addresses, B spends A's K1 output, and C spends A's K2 output
+    // and B: C's carried transactions hold B ahead of A.
+    CWalletTx wtxA;
+    CReserveKey reservekey(pwallet.get());
+    int64_t nFee = 0;
+    ASSERT_TRUE(pwallet->BuildTransaction({{scriptK1, 5 * COIN_UNITS}, {scriptK2, 7 * COIN_UNITS}}, wtxA,
+                                          reservekey, nFee));
+    ASSERT_TRUE(pwallet->CommitTransaction(wtxA, reservekey));
+    auto OutputOf = [](const CTransaction& tx, const CScript& script) {
+        for (uint32_t n = 0; n < tx.vout.size(); n++)
+            if (tx.vout[n].scriptPubKey == script) return n;
+        ADD_FAILURE() << "no output to the script";
+        return 0u;
+    };
+    const uint256 hashA = wtxA.GetHash();
+    CWalletTx wtxB = Spending({{hashA, OutputOf(wtxA, scriptK1)}});
+    wtxB.vout[0] = CTxOut(5 * COIN_UNITS, scriptK1);
+    ASSERT_TRUE(SignTxInput(*pwallet, wtxA, wtxB, 0));
+    {
+        LOCK(ChainState().cs_main);
+        ASSERT_TRUE(pwallet->AddToWallet(wtxB));
+    }
+
+    // Signed anew with other amounts until C sorts first, so that its record comes up before its
+    // parents' in the walk over the wallet.
+    CWalletTx wtxC;
+    for (int64_t nValue = 12 * COIN_UNITS;; nValue--) {
+        wtxC = Spending({{hashA, OutputOf(wtxA, scriptK2)}, {wtxB.GetHash(), 0}});
+        wtxC.vout[0] = CTxOut(nValue, scriptK1);
+        ASSERT_TRUE(SignTxInput(*pwallet, wtxA, wtxC, 0));
+        ASSERT_TRUE(SignTxInput(*pwallet, wtxB, wtxC, 1));
+        if (wtxC.GetHash() < hashA && wtxC.GetHash() < wtxB.GetHash()) break;
+    }
+    {
+        LOCK(ChainState().cs_main);
+        CTxDB txdb("r");
+        wtxC.AddSupportingTransactions(txdb);
+        ASSERT_TRUE(pwallet->AddToWallet(wtxC));
+    }
+    std::vector<uint256> vCarried;
+    for (const CMerkleBranchTx& tx : wtxC.vtxSupporting)
+        vCarried.push_back(tx.GetHash());
+    const auto itA = std::find(vCarried.begin(), vCarried.end(), hashA);
+    const auto itB = std::find(vCarried.begin(), vCarried.end(), wtxB.GetHash());
+    ASSERT_TRUE(itA != vCarried.end() && itB != vCarried.end());
+    EXPECT_LT(itB, itA) << "C carries its parents in their order: the case shows nothing";
+    const int64_t nBalance = Balance();
+
+    for (int nRestart = 1; nRestart <= 2; nRestart++) {
+        CloseWallet();
+        ASSERT_TRUE(RestartNode());
+        OpenWallet();
+        RegisterWallet(pwallet.get());
+        {
+            LOCK(ChainState().cs_main);
+            pwallet->ReacceptWalletTransactions();
+        }
+        for (const uint256& hash : {hashA, wtxB.GetHash(), wtxC.GetHash()})
+            EXPECT_TRUE(InPool(hash)) << "restart " << nRestart << ": " << hash.ToHex() << " is not in the pool";
+        EXPECT_EQ(Balance(), nBalance);
+    }
+
+    // The change of C can be spent: the pool takes a spend of it.
+    CWalletTx wtxD = Spending({{wtxC.GetHash(), 0}});
+    wtxD.vout[0] = CTxOut(wtxC.vout[0].nValue, scriptK2);
+    ASSERT_TRUE(SignTxInput(*pwallet, wtxC, wtxD, 0));
+    {
+        LOCK(ChainState().cs_main);
+        CTxDB txdb("r");
+        EXPECT_TRUE(SubmitToMemPool(wtxD, txdb, true));
+    }
 }

@@ -2129,6 +2129,10 @@ SSL-Optionen: (Anleitungen zur Einrichtung von SSL im Talvern-Wiki)</translation
         <translation>Ungültiger Betrag für -mininput=&lt;Betrag&gt;: „%s“</translation>
     </message>
     <message>
+        <source>Warning: %d records of wallet.dat failed their check; the wallet may show wrong amounts.</source>
+        <translation>Warnung: %d Datensätze von wallet.dat haben ihre Prüfung nicht bestanden; die Wallet zeigt möglicherweise falsche Beträge.</translation>
+    </message>
+    <message>
         <source>Cannot downgrade wallet</source>
         <translation>Die Wallet kann nicht auf eine ältere Version zurückgestuft werden</translation>
     </message>

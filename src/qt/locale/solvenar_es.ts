@@ -2129,6 +2129,10 @@ Opciones de SSL: (consulte el wiki de Talvern para configurar SSL)</translation>
         <translation>Importe no válido para -mininput=&lt;importe&gt;: «%s»</translation>
     </message>
     <message>
+        <source>Warning: %d records of wallet.dat failed their check; the wallet may show wrong amounts.</source>
+        <translation>Aviso: %d registros de wallet.dat no han superado su comprobación; el monedero puede mostrar importes erróneos.</translation>
+    </message>
+    <message>
         <source>Cannot downgrade wallet</source>
         <translation>No se puede volver a una versión anterior del monedero</translation>
     </message>

@@ -2129,6 +2129,10 @@ Options SSL : (voir le wiki Talvern pour les instructions de configuration de SS
         <translation>Montant non valide pour -mininput=&lt;montant&gt; : « %s »</translation>
     </message>
     <message>
+        <source>Warning: %d records of wallet.dat failed their check; the wallet may show wrong amounts.</source>
+        <translation>Avertissement : %d enregistrements de wallet.dat ont échoué à leur vérification ; le porte-monnaie peut afficher des montants erronés.</translation>
+    </message>
+    <message>
         <source>Cannot downgrade wallet</source>
         <translation>Impossible de revenir à une version antérieure du porte-monnaie</translation>
     </message>
