@@ -57,4 +57,27 @@ void BM_FrameAndHandlePings(benchmark::State& state)
 }
 BENCHMARK(BM_FrameAndHandlePings);
 
+// Items announced by a flooding peer that this node never heard of, scheduled for a request once
+// the table of request times across peers is full (each new item pushes the earliest out).
+void BM_ScheduleNewItemsWithAFullAskTable(benchmark::State& state)
+{
+    CPeerNode node(INVALID_SOCKET, BenchAddress(), "bench", true);
+    mapInvAskTime.Clear();
+    uint64_t n = 1;
+    for (; n <= MAX_INV_ASK_TIMES; n++)
+        mapInvAskTime.Set(CInv(INV_TYPE_TX, uint256(n * 2654435761u)), static_cast<int64_t>(n));
+    for (auto _ : state) {
+        if (node.setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS) {
+            state.PauseTiming();
+            node.setInvScheduled.clear();
+            node.mapInvRequestTimes.clear();
+            state.ResumeTiming();
+        }
+        node.RequestItem(CInv(INV_TYPE_TX, uint256(n++ * 2654435761u)));
+    }
+    state.SetItemsProcessed(state.iterations());
+    mapInvAskTime.Clear();
+}
+BENCHMARK(BM_ScheduleNewItemsWithAFullAskTable);
+
 } // namespace

@@ -91,6 +91,41 @@ double CPeerAddressEntry::GetSelectionWeight(int64_t nNow) const
 }
 
 //
+// New buckets
+//
+
+namespace {
+
+bool MemberIdLess(const CNewBucket::Member& member, int nId)
+{
+    return member.nId < nId;
+}
+
+} // namespace
+
+size_t CNewBucket::count(int nId) const
+{
+    auto it = std::lower_bound(vMembers.begin(), vMembers.end(), nId, MemberIdLess);
+    return it != vMembers.end() && it->nId == nId ? 1 : 0;
+}
+
+bool CNewBucket::insert(int nId, CPeerAddressEntry* pEntry)
+{
+    auto it = std::lower_bound(vMembers.begin(), vMembers.end(), nId, MemberIdLess);
+    if (it != vMembers.end() && it->nId == nId) return false;
+    vMembers.insert(it, Member{nId, pEntry});
+    return true;
+}
+
+size_t CNewBucket::erase(int nId)
+{
+    auto it = std::lower_bound(vMembers.begin(), vMembers.end(), nId, MemberIdLess);
+    if (it == vMembers.end() || it->nId != nId) return 0;
+    vMembers.erase(it);
+    return 1;
+}
+
+//
 // Construction and whole-table operations
 //
 
@@ -111,7 +146,7 @@ void CAddressManager::ResetTables()
     nTriedCount = 0;
     nNewCount = 0;
     vvTriedBuckets.assign(TRIED_BUCKET_COUNT, std::vector<int>());
-    vvNew.assign(NEW_BUCKET_COUNT, std::set<int>());
+    vvNew.assign(NEW_BUCKET_COUNT, CNewBucket());
 }
 
 void CAddressManager::Clear()
@@ -202,32 +237,30 @@ void CAddressManager::DropNewReference(int nBucket, int nId)
 
 void CAddressManager::MakeRoomInNewBucket(int nBucket)
 {
-    std::set<int>& vNew = vvNew[nBucket];
+    const CNewBucket& vNew = vvNew[nBucket];
     ALWAYS_ASSERT(!vNew.empty());
 
     int64_t nNow = GetNetworkTime();
-    for (int nId : vNew) {
-        ALWAYS_ASSERT(mapInfo.count(nId));
-        if (mapInfo[nId].IsHopeless(nNow)) {
-            DropNewReference(nBucket, nId);
+    for (const CNewBucket::Member& member : vNew) {
+        if (member.pEntry->IsHopeless(nNow)) {
+            DropNewReference(nBucket, member.nId);
             return;
         }
     }
 
-    // None is hopeless: the oldest of four members drawn at random (repeats allowed).
+    // None is hopeless: the oldest of four members drawn at random (repeats allowed; on equal
+    // times the one at the lowest position).
     int nSize = static_cast<int>(vNew.size());
     int nPositions[TRIED_EVICTION_CANDIDATES];
     for (int& nPosition : nPositions)
         nPosition = fnRandom(nSize);
-    int nOldest = -1;
-    int nPos = 0;
-    for (auto it = vNew.begin(); it != vNew.end(); ++it, ++nPos) {
-        if (std::find(std::begin(nPositions), std::end(nPositions), nPos) == std::end(nPositions)) continue;
-        ALWAYS_ASSERT(nOldest == -1 || mapInfo.count(*it) == 1);
-        if (nOldest == -1 || mapInfo[*it].nSeenTime < mapInfo[nOldest].nSeenTime) nOldest = *it;
+    std::sort(std::begin(nPositions), std::end(nPositions));
+    const CNewBucket::Member* pOldest = nullptr;
+    for (int nPos : nPositions) {
+        const CNewBucket::Member& member = vNew[static_cast<size_t>(nPos)];
+        if (!pOldest || member.pEntry->nSeenTime < pOldest->pEntry->nSeenTime) pOldest = &member;
     }
-    ALWAYS_ASSERT(mapInfo.count(nOldest) == 1);
-    DropNewReference(nBucket, nOldest);
+    DropNewReference(nBucket, pOldest->nId);
 }
 
 int CAddressManager::PickTriedEviction(int nBucket)
@@ -254,7 +287,7 @@ void CAddressManager::MoveToTried(CPeerAddressEntry& entry, int nId, int nOrigin
     ALWAYS_ASSERT(vvNew[nOrigin].count(nId) == 1);
 
     // Out of every new bucket.
-    for (std::set<int>& vNew : vvNew) {
+    for (CNewBucket& vNew : vvNew) {
         if (vNew.erase(nId)) entry.nRefCount--;
     }
     nNewCount--;
@@ -281,9 +314,9 @@ void CAddressManager::MoveToTried(CPeerAddressEntry& entry, int nId, int nOrigin
     evicted.nRefCount = 1;
     evicted.fIsTried = false;
     if (vvNew[nUBucket].size() < static_cast<size_t>(NEW_BUCKET_SIZE))
-        vvNew[nUBucket].insert(nEvicted);
+        vvNew[nUBucket].insert(nEvicted, &evicted);
     else
-        vvNew[nOrigin].insert(nEvicted); // has room: nId just left it
+        vvNew[nOrigin].insert(nEvicted, &evicted); // has room: nId just left it
     nNewCount++;
 
     vTried[nPos] = nId;
@@ -327,13 +360,13 @@ bool CAddressManager::AddOne(const CPeerAddress& addr, const CNetAddr& source, i
     }
 
     int nUBucket = pEntry->ComputeNewBucket(vchBucketKey, source);
-    std::set<int>& vNew = vvNew[nUBucket];
+    CNewBucket& vNew = vvNew[nUBucket];
     if (vNew.count(nId)) return fNew;
 
     pEntry->nRefCount++;
     // The entry is no member of the bucket, so making room never drops it.
     if (vNew.size() == static_cast<size_t>(NEW_BUCKET_SIZE)) MakeRoomInNewBucket(nUBucket);
-    vvNew[nUBucket].insert(nId);
+    vvNew[nUBucket].insert(nId, pEntry);
     return fNew;
 }
 
@@ -449,10 +482,8 @@ CPeerAddress CAddressManager::SelectAddress(int nUnkBias)
             int nBucket = fnRandom(NEW_BUCKET_COUNT);
             while (vvNew[nBucket].empty())
                 nBucket = fnRandom(NEW_BUCKET_COUNT);
-            const std::set<int>& vNew = vvNew[nBucket];
-            auto it = vNew.begin();
-            std::advance(it, fnRandom(static_cast<int>(vNew.size())));
-            nId = *it;
+            const CNewBucket& vNew = vvNew[nBucket];
+            nId = vNew[static_cast<size_t>(fnRandom(static_cast<int>(vNew.size())))].nId;
         }
         ALWAYS_ASSERT(mapInfo.count(nId) == 1);
         const CPeerAddressEntry& entry = mapInfo[nId];
@@ -521,11 +552,11 @@ void CAddressManager::WriteToStream(CDataStream& s, int nType, int nVersion) con
             nIds++;
         }
     }
-    for (const std::set<int>& vNew : vvNew) {
+    for (const CNewBucket& vNew : vvNew) {
         int nSize = static_cast<int>(vNew.size());
         ::Serialize(s, nSize, nType, 0);
-        for (int nId : vNew) {
-            int nIndex = mapUnkIds[nId];
+        for (const CNewBucket::Member& member : vNew) {
+            int nIndex = mapUnkIds[member.nId];
             ::Serialize(s, nIndex, nType, 0);
         }
     }
@@ -578,10 +609,10 @@ void CAddressManager::ReadTables(CDataStream& s)
                 continue;
             }
             entry.nRefCount = 1;
-            vvNew[nBucket].insert(n);
         }
         entry.nRandomIndex = static_cast<int>(vRandom.size());
-        mapInfo[n] = entry;
+        CPeerAddressEntry& stored = mapInfo[n] = entry;
+        if (nBucket >= 0) vvNew[nBucket].insert(n, &stored);
         mapAddrToId[entry] = n;
         vRandom.push_back(n);
     }
@@ -618,7 +649,7 @@ void CAddressManager::ReadTables(CDataStream& s)
             if (!fKeepBuckets) continue;
             CPeerAddressEntry& entry = mapInfo[nIndex];
             if (entry.nRefCount >= MAX_NEW_REFERENCES) continue;
-            if (!vvNew[b].insert(nIndex).second) Malformed("bucket member stored twice");
+            if (!vvNew[b].insert(nIndex, &entry)) Malformed("bucket member stored twice");
             entry.nRefCount++;
         }
     }
@@ -655,11 +686,11 @@ bool CAddressManager::CheckConsistency() const
             nTried++;
         }
     }
-    for (const std::set<int>& vNew : vvNew) {
+    for (const CNewBucket& vNew : vvNew) {
         if (vNew.size() > static_cast<size_t>(NEW_BUCKET_SIZE)) return false;
-        for (int nId : vNew) {
+        for (const auto& [nId, pEntry] : vNew) {
             auto it = mapInfo.find(nId);
-            if (it == mapInfo.end() || it->second.fIsTried) return false;
+            if (it == mapInfo.end() || &it->second != pEntry || it->second.fIsTried) return false;
             if (++mapRefs[nId] == 1) nNew++;
         }
     }

@@ -67,6 +67,34 @@ public:
     double GetSelectionWeight(int64_t nNow) const;
 };
 
+// The members of one new bucket (at most NEW_BUCKET_SIZE ids, ascending), each with a pointer to
+// its entry in the manager's map, whose nodes never move while the entry exists: making room in a
+// full bucket reads its members' entries without a lookup per member, and a member at a position
+// is found without walking the ones before it.
+class CNewBucket
+{
+public:
+    struct Member
+    {
+        int nId;
+        CPeerAddressEntry* pEntry;
+    };
+
+    size_t size() const { return vMembers.size(); }
+    bool empty() const { return vMembers.empty(); }
+    size_t count(int nId) const;
+    // False (and nothing changes) when nId is already a member.
+    bool insert(int nId, CPeerAddressEntry* pEntry);
+    size_t erase(int nId);
+    void clear() { vMembers.clear(); }
+    const Member& operator[](size_t nPos) const { return vMembers[nPos]; }
+    std::vector<Member>::const_iterator begin() const { return vMembers.begin(); }
+    std::vector<Member>::const_iterator end() const { return vMembers.end(); }
+
+private:
+    std::vector<Member> vMembers;
+};
+
 // The process-wide table of peer addresses. Every public operation takes the lock cs for its whole
 // work; cs is a leaf: nothing else is locked while it is held (the log's own lock aside).
 // Times not given by the caller are GetNetworkTime().
@@ -142,7 +170,7 @@ private:
     int nTriedCount;
     std::vector<std::vector<int>> vvTriedBuckets;
     int nNewCount;
-    std::vector<std::set<int>> vvNew;
+    std::vector<CNewBucket> vvNew;
 
     // Below: cs held.
     void ResetTables();

@@ -60,27 +60,64 @@ bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStrea
     return false;
 }
 
+// Goes on with the peer's carried entries; an exception is logged and drops the rest of them, so
+// that a message that throws is not tried again turn after turn.
+void ContinueCarried(CPeerNode* pfrom)
+{
+    try {
+        LOCK(ChainState().cs_main);
+        ContinueCarriedEntries(pfrom);
+        return;
+    } catch (const std::exception& e) {
+        ReportException(&e, "ProcessMessages()");
+    } catch (...) {
+        ReportException(nullptr, "ProcessMessages()");
+    }
+    pfrom->carried.Clear();
+}
+
 } // namespace
 
 bool ProcessMessages(CPeerNode* pfrom)
 {
     CDataStream& vRecv = pfrom->vRecv;
-    if (vRecv.empty() && pfrom->vGetDataPending.empty()) return true;
-    // A new turn: the peer's "getdata" entries are served up to the bound of one pass.
+    if (vRecv.empty() && pfrom->vGetDataPending.empty() && pfrom->carried.Empty()) return false;
+    // A new turn: the peer's "getdata" entries are served up to the bound of one pass, and its
+    // messages up to the entries and the bytes of one pass.
     pfrom->nGetDataServedInPass = 0;
+    pfrom->nEntriesLeftInPass = MAX_ENTRIES_PER_PASS;
     size_t nBytesHandled = 0;
 
+    // Whether the pass stopped at one of its own bounds, with work the next pass can go on with.
+    bool fWorkLeft = false;
     while (true) {
-        if (nBytesHandled >= MAX_RECEIVED_BYTES_PER_PASS) break;
+        if (nBytesHandled >= MAX_RECEIVED_BYTES_PER_PASS || pfrom->nEntriesLeftInPass <= 0) {
+            fWorkLeft = true;
+            break;
+        }
         if (SendBufferFull(pfrom) || InventoryQueueFull(pfrom)) break;
         if (!pfrom->vGetDataPending.empty()) {
             {
                 LOCK(ChainState().cs_main);
                 ServePendingGetData(pfrom);
             }
-            if (fShuttingDown) return true;
-            // Later messages wait until the earlier requests are answered.
-            if (!pfrom->vGetDataPending.empty()) break;
+            if (fShuttingDown) return false;
+            // Later messages wait until the earlier requests are answered: in the next pass when
+            // this one served its share, else once the send buffer has room.
+            if (!pfrom->vGetDataPending.empty()) {
+                fWorkLeft = pfrom->nGetDataServedInPass >= MAX_GETDATA_SERVED_PER_PASS;
+                break;
+            }
+        }
+        if (!pfrom->carried.Empty()) {
+            ContinueCarried(pfrom);
+            if (fShuttingDown) return false;
+            // Later messages wait until the rest of the earlier one is handled.
+            if (!pfrom->carried.Empty()) {
+                fWorkLeft = true;
+                break;
+            }
+            continue;
         }
 
         // The next message start; the end of the buffer when there is none.
@@ -120,6 +157,7 @@ bool ProcessMessages(CPeerNode* pfrom)
         }
         // A payload whose checksum fails still cost its hashing.
         nBytesHandled += MESSAGE_HEADER_SIZE + nSize;
+        pfrom->nEntriesLeftInPass--;
 
         const uint256 hash = DoubleSha256(vRecv.begin(), vRecv.begin() + nSize);
         uint32_t nChecksum;
@@ -135,10 +173,10 @@ bool ProcessMessages(CPeerNode* pfrom)
         vRecv.ignore(nSize);
 
         const bool fRet = DispatchMessage(pfrom, strCommand, vMsg, nSize);
-        if (fShuttingDown) return true;
+        if (fShuttingDown) return false;
         if (!fRet) pfrom->LogFault("ProcessMessage(%s, %u bytes) FAILED\n", strCommand.c_str(), nSize);
     }
 
     vRecv.Compact();
-    return true;
+    return fWorkLeft;
 }

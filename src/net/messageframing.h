@@ -2,6 +2,8 @@
 #ifndef SOLVENAR_NET_MESSAGEFRAMING_H
 #define SOLVENAR_NET_MESSAGEFRAMING_H
 
+#include "net/carriedentries.h"
+
 #include <cstddef>
 
 class CPeerNode;
@@ -12,11 +14,14 @@ class CPeerNode;
 // cs_main held, its exceptions logged and contained. While the peer's send buffer holds its limit
 // (or "getdata" entries of the peer still wait for room in it), or its inventory queue holds
 // MAX_QUEUED_INVENTORY entries, nothing more is handled; once one pass has served
-// MAX_GETDATA_SERVED_PER_PASS "getdata" entries, the rest waits for the next pass, and once one
-// pass has handled MAX_RECEIVED_BYTES_PER_PASS bytes of messages, the further messages wait for
-// the next pass (the first message of a pass is always handled, whatever its size). The caller
-// holds the peer's cs_vRecv.
-// Always true.
+// MAX_GETDATA_SERVED_PER_PASS "getdata" entries, the rest waits for the next pass; once one pass
+// has handled MAX_RECEIVED_BYTES_PER_PASS bytes of messages (the first message of a pass is framed
+// whatever its size) or MAX_ENTRIES_PER_PASS entries, the further messages wait for the next pass,
+// and so does the rest of an "addr" or "inv" with more entries than the pass had left (carried
+// over, and handled before any later message of the peer). The caller holds the peer's cs_vRecv.
+// True when the pass stopped at one of these bounds of its own, with work left that the next pass
+// can go on with at once; false when it handled all it could (nothing complete left, or the send
+// buffer or the inventory queue holds it back) or shutdown began.
 bool ProcessMessages(CPeerNode* pfrom);
 
 // Inventory entries queued for a peer at which its further messages wait for the sending pass:

@@ -37,6 +37,13 @@ MessageOutcome ProcessGetHeadersMessage(CPeerNode* pfrom, CDataStream& vMsg) EXC
 MessageOutcome ProcessTxMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
+// "addr" and "inv" handle their entries while the peer's pass has entries left
+// (nEntriesLeftInPass, one taken per entry) and keep the rest in the peer's carried entries; the
+// two below go on with them in the peer's next passes. The last part does what the handler does
+// at the end of the whole message.
+MessageOutcome ContinueAddrEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+MessageOutcome ContinueInvEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
 // Per-process state of the handlers, reset for tests.
 void ResetHandshakeState();
 void ResetAddressRelayState();

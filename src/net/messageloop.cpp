@@ -11,14 +11,48 @@
 #include "util/threadname.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <exception>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include <sys/resource.h>
 
-bool RunMessageCycle()
+namespace {
+
+// Wakes the message handler thread out of its wait between cycles. fWakeRequested (guarded by
+// mutexWake) stays set from the wake until the next cycle begins, so that a wake during a cycle
+// is not lost.
+std::mutex mutexWake;
+std::condition_variable condWake;
+bool fWakeRequested = false;
+
+} // namespace
+
+void WakeMessageHandler()
 {
+    {
+        std::lock_guard<std::mutex> lock(mutexWake);
+        fWakeRequested = true;
+    }
+    condWake.notify_one();
+}
+
+bool WaitForMessageWork(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutexWake);
+    const bool fWoken = condWake.wait_for(lock, timeout, [] { return fWakeRequested; });
+    fWakeRequested = false;
+    return fWoken;
+}
+
+bool RunMessageCycle(bool* pfWorkLeft)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutexWake);
+        fWakeRequested = false;
+    }
+    bool fWorkLeft = false;
     std::vector<CPeerNode*> vNodesCopy;
     {
         LOCK(cs_vNodes);
@@ -34,7 +68,7 @@ bool RunMessageCycle()
         {
             if (TRY_LOCK(pnode->cs_vRecv)) {
                 ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
-                ProcessMessages(pnode);
+                if (ProcessMessages(pnode)) fWorkLeft = true;
             }
         }
         if (fShuttingDown) return false;
@@ -50,6 +84,7 @@ bool RunMessageCycle()
     LOCK(cs_vNodes);
     for (CPeerNode* pnode : vNodesCopy)
         pnode->DropReference();
+    if (pfWorkLeft) *pfWorkLeft = fWorkLeft;
     return true;
 }
 
@@ -59,9 +94,12 @@ void RunMessageLoop()
     // One step below normal: on Linux the nice value of the calling thread alone.
     setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 1);
     while (!fShuttingDown) {
-        if (!RunMessageCycle()) return;
+        bool fWorkLeft = false;
+        if (!RunMessageCycle(&fWorkLeft)) return;
         vnRunningThreads[THREAD_MESSAGEHANDLER]--;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A peer with work left at a bound of its pass goes on at once; else the next cycle comes
+        // with new bytes from a peer, room in a send buffer that held a peer back, or the time.
+        if (!fWorkLeft) WaitForMessageWork(std::chrono::milliseconds(MESSAGE_CYCLE_WAIT_MS));
         if (fShutdownRequested) RequestShutdown();
         vnRunningThreads[THREAD_MESSAGEHANDLER]++;
         if (fShuttingDown) return;

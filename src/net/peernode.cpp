@@ -95,9 +95,10 @@ bool CPeerNode::ReleaseBuffers()
     std::vector<CPeerAddress>().swap(vAddrQueued);
     setAddrSeen.clear();
     std::multimap<int64_t, CInv>().swap(mapInvRequestTimes);
-    std::set<CInv>().swap(setInvScheduled);
+    decltype(setInvScheduled)().swap(setInvScheduled);
     std::deque<CInv>().swap(vGetDataPending);
     pblockGetDataPending.reset();
+    carried.Clear();
     fBuffersReleased = true;
     return true;
 }
@@ -220,14 +221,15 @@ void CPeerNode::RequestItem(const CInv& inv)
     // Announcing an item over and over, or ever new items that never come, must neither grow the
     // schedule without end nor push the item's request time ever further ahead for other peers.
     if (setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS || !setInvScheduled.insert(inv).second) return;
-    const int64_t nPrevTime = mapInvAskTime.Get(inv);
-    if (fDebugMode || GetArgBool("-debugnet", false))
-        WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
-    int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
-    nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
-    nEarliest = nLastRequestTime;
-    const int64_t nRequestTime = std::max(nPrevTime + 120000000, nEarliest);
-    mapInvAskTime.Set(inv, nRequestTime);
+    // One lookup of the item's entry both reads and sets its time.
+    const int64_t nRequestTime = mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
+        if (fDebugMode || GetArgBool("-debugnet", false))
+            WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
+        int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
+        nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
+        nEarliest = nLastRequestTime;
+        return std::max(nPrevTime + 120000000, nEarliest);
+    });
     mapInvRequestTimes.emplace(nRequestTime, inv);
 }
 

@@ -10,6 +10,8 @@
 
 #include "compat/socket.h"
 #include "net/boundedinvset.h"
+#include "net/carriedentries.h"
+#include "net/invhasher.h"
 #include "net/invasktimes.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CBlock;
@@ -134,7 +137,7 @@ public:
     std::multimap<int64_t, CInv> mapInvRequestTimes;
     // Message handler thread: the items of mapInvRequestTimes; an item is scheduled once until its
     // request goes out, and at most MAX_SCHEDULED_REQUESTS items at a time.
-    std::set<CInv> setInvScheduled;
+    std::unordered_set<CInv, CSaltedInvHasher, CSameInv> setInvScheduled;
     // Message handler thread: entries of the peer's "getdata" requests not served yet because the
     // send buffer was full; served, in order, before further messages of the peer are handled.
     std::deque<CInv> vGetDataPending;
@@ -143,6 +146,10 @@ public:
     std::shared_ptr<CBlock> pblockGetDataPending;
     // Message handler thread: "getdata" entries served in the current pass over the peer.
     int nGetDataServedInPass = 0;
+    // Message handler thread: the rest of a large "addr" or "inv", handled before the peer's
+    // further messages, and the entries its current pass may still handle.
+    CCarriedEntries carried;
+    int nEntriesLeftInPass = 0;
     // A number fixed for the life of the connection, distinct for every peer of the process.
     const uint64_t nPeerId;
 

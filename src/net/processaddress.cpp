@@ -71,11 +71,26 @@ MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg)
         return MessageOutcome::Refused;
     }
 
+    CCarriedEntries& carried = pfrom->carried;
+    carried.Clear();
+    carried.kind = CCarriedEntries::Kind::Addr;
+    carried.vAddr = std::move(vAddr);
+    // Its entries count instead of the message itself, so that a full message fits into a pass.
+    if (!carried.vAddr.empty()) pfrom->nEntriesLeftInPass++;
+    return ContinueAddrEntries(pfrom);
+}
+
+MessageOutcome ContinueAddrEntries(CPeerNode* pfrom)
+{
+    CCarriedEntries& carried = pfrom->carried;
+    std::vector<CPeerAddress>& vAddr = carried.vAddr;
     const int64_t nNow = GetNetworkTime();
     const int64_t nSince = nNow - ADDRESS_FUTURE_TOLERANCE;
     std::vector<CPeerAddress> vAddrOk;
-    for (CPeerAddress& addr : vAddr) {
+    for (; carried.nNext < vAddr.size() && pfrom->nEntriesLeftInPass > 0; carried.nNext++) {
         if (fShuttingDown) return MessageOutcome::DoneEarly;
+        pfrom->nEntriesLeftInPass--;
+        CPeerAddress& addr = vAddr[carried.nNext];
         if (addr.nSeenTime <= 100000000 || addr.nSeenTime > nNow + ADDRESS_FUTURE_TOLERANCE)
             addr.nSeenTime = static_cast<uint32_t>(nNow - UNUSABLE_TIME_AGE);
         pfrom->AddKnownAddress(addr);
@@ -86,7 +101,12 @@ MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg)
         if (fReachable) vAddrOk.push_back(addr);
     }
     addrManager.AddAddresses(vAddrOk, pfrom->addrPeer, ADDR_MESSAGE_TIME_PENALTY);
-    if (vAddr.size() < MAX_ADDR_ENTRIES) pfrom->fAskedForAddrs = false;
+    // The rest waits for the peer's next turn.
+    if (carried.nNext < vAddr.size()) return MessageOutcome::Done;
+
+    const size_t nSize = vAddr.size();
+    carried.Clear();
+    if (nSize < MAX_ADDR_ENTRIES) pfrom->fAskedForAddrs = false;
     if (pfrom->fOneShot) pfrom->fDisconnectRequested = true;
     return MessageOutcome::Done;
 }

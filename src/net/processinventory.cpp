@@ -110,18 +110,32 @@ MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg)
         return MessageOutcome::Refused;
     }
 
-    size_t nLastBlock = vInv.size();
+    CCarriedEntries& carried = pfrom->carried;
+    carried.Clear();
+    carried.kind = CCarriedEntries::Kind::Inv;
+    carried.nLastBlock = vInv.size();
     for (size_t i = vInv.size(); i-- > 0;) {
         if (vInv[i].nType == INV_TYPE_BLOCK) {
-            nLastBlock = i;
+            carried.nLastBlock = i;
             break;
         }
     }
+    carried.vInv = std::move(vInv);
+    // Its entries count instead of the message itself, so that a full message fits into a pass.
+    if (!carried.vInv.empty()) pfrom->nEntriesLeftInPass++;
+    return ContinueInvEntries(pfrom);
+}
 
+MessageOutcome ContinueInvEntries(CPeerNode* pfrom)
+{
+    CCarriedEntries& carried = pfrom->carried;
+    const std::vector<CInv>& vInv = carried.vInv;
     CTxDB txdb("r");
-    for (size_t i = 0; i < vInv.size(); i++) {
+    for (; carried.nNext < vInv.size() && pfrom->nEntriesLeftInPass > 0; carried.nNext++) {
+        const size_t i = carried.nNext;
         const CInv& inv = vInv[i];
         if (fShuttingDown) return MessageOutcome::DoneEarly;
+        pfrom->nEntriesLeftInPass--;
         pfrom->AddKnownInventory(inv);
         const bool fHave = HaveInventoryItem(txdb, inv);
         if (fDebugMode)
@@ -130,13 +144,15 @@ MessageOutcome ProcessInvMessage(CPeerNode* pfrom, CDataStream& vMsg)
             pfrom->RequestItem(inv);
         } else if (inv.nType == INV_TYPE_BLOCK && ChainState().orphanBlocks.Has(inv.hashItem)) {
             pfrom->SendGetBlocks(ChainState().pindexTip, FindOrphanChainRoot(ChainState().orphanBlocks.Get(inv.hashItem)));
-        } else if (i == nLastBlock) {
+        } else if (i == carried.nLastBlock) {
             auto mi = ChainState().mapBlockIndex.find(inv.hashItem);
             if (mi != ChainState().mapBlockIndex.end()) pfrom->SendGetBlocks(mi->second, uint256());
             if (fDebugMode) WriteDebugLog("force request: %s\n", inv.ToText().c_str());
         }
         CountRequestInWallets(inv.hashItem);
     }
+    // The rest waits for the peer's next turn.
+    if (carried.nNext == vInv.size()) carried.Clear();
     return MessageOutcome::Done;
 }
 

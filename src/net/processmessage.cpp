@@ -75,6 +75,20 @@ bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream
     return true;
 }
 
+void ContinueCarriedEntries(CPeerNode* pfrom)
+{
+    switch (pfrom->carried.kind) {
+    case CCarriedEntries::Kind::Addr:
+        ContinueAddrEntries(pfrom);
+        break;
+    case CCarriedEntries::Kind::Inv:
+        ContinueInvEntries(pfrom);
+        break;
+    case CCarriedEntries::Kind::None:
+        break;
+    }
+}
+
 void ResetMessageProcessingState()
 {
     ResetHandshakeState();

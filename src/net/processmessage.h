@@ -25,6 +25,10 @@ inline constexpr int MAX_GETDATA_SERVED_PER_PASS = 200;
 // cs_main and the peer's cs_vRecv.
 void ServePendingGetData(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
+// Goes on with the rest of the peer's carried "addr" or "inv" (its carried entries) while its pass
+// has entries left. The caller holds cs_main and the peer's cs_vRecv. Exceptions go to the caller.
+void ContinueCarriedEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
 // Back to the state of a process that has handled no message (tests).
 void ResetMessageProcessingState();
 

@@ -1,6 +1,7 @@
 #include "net/sockethandler.h"
 
 #include "net/banning.h"
+#include "net/messageloop.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
@@ -65,22 +66,25 @@ bool PeerBuffersAreEmpty(CPeerNode* pnode)
     return pnode->vSend.empty();
 }
 
-void ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuffer)
+// True when bytes were added to the receive buffer.
+bool ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuffer)
 {
-    if (!TRY_LOCK(pnode->cs_vRecv)) return;
+    if (!TRY_LOCK(pnode->cs_vRecv)) return false;
     ADOPT_LOCK(pnode->cs_vRecv, lockRecv);
     if (pnode->vRecv.size() > GetReceiveBufferLimit()) {
         if (!pnode->fDisconnectRequested)
             WriteDebugLog("socket recv flood control disconnect (%u bytes)\n",
                           static_cast<unsigned int>(pnode->vRecv.size()));
         pnode->CloseAndDisconnect();
-        return;
+        return false;
     }
     const ssize_t nBytes = recv(hSocket, vchBuffer.data(), vchBuffer.size(), MSG_DONTWAIT);
     if (nBytes > 0) {
         pnode->vRecv.write(vchBuffer.data(), nBytes);
         pnode->nLastRecv = GetUnixTime();
-    } else if (nBytes == 0) {
+        return true;
+    }
+    if (nBytes == 0) {
         if (!pnode->fDisconnectRequested) WriteDebugLog("socket closed\n");
         pnode->CloseAndDisconnect();
     } else {
@@ -90,25 +94,30 @@ void ReceiveFromPeer(CPeerNode* pnode, SOCKET hSocket, std::vector<char>& vchBuf
             pnode->CloseAndDisconnect();
         }
     }
+    return false;
 }
 
-void SendToPeer(CPeerNode* pnode, SOCKET hSocket)
+// True when bytes of the send buffer went out (and so made room in it).
+bool SendToPeer(CPeerNode* pnode, SOCKET hSocket)
 {
-    if (!TRY_LOCK(pnode->cs_vSend)) return;
+    if (!TRY_LOCK(pnode->cs_vSend)) return false;
     ADOPT_LOCK(pnode->cs_vSend, lockSend);
-    if (pnode->vSend.empty()) return;
+    if (pnode->vSend.empty()) return false;
     CDataStream& vSend = pnode->vSend;
     const ssize_t nBytes = send(hSocket, vSend.data(), vSend.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (nBytes > 0) {
         vSend.erase(vSend.begin(), vSend.begin() + nBytes);
         pnode->nLastSend = GetUnixTime();
-    } else if (nBytes < 0) {
+        return true;
+    }
+    if (nBytes < 0) {
         const int nError = GetLastSocketError();
         if (!IsHarmlessSocketError(nError)) {
             WriteDebugLog("socket send error %d\n", nError);
             pnode->CloseAndDisconnect();
         }
     }
+    return false;
 }
 
 void CheckInactivity(CPeerNode* pnode)
@@ -255,15 +264,20 @@ bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
     const std::set<CPeerNode*> setWritable(vWritable.begin(), vWritable.end());
     std::vector<char> vchBuffer(RECEIVE_CHUNK_SIZE);
 
+    // Received bytes, or room made in a send buffer for what waited for it (answers to "getdata",
+    // further messages), are work for the message handler thread.
+    bool fWake = false;
     for (CPeerNode* pnode : vNodesCopy) {
         if (fShuttingDown) return false;
         const SOCKET hSocket = pnode->hPeerSocket;
         if (hSocket == INVALID_SOCKET) continue;
-        if (setReadable.count(pnode)) ReceiveFromPeer(pnode, hSocket, vchBuffer);
+        if (setReadable.count(pnode) && ReceiveFromPeer(pnode, hSocket, vchBuffer)) fWake = true;
         // A peer disconnected while receiving has its socket shut down: nothing more to write.
-        if (setWritable.count(pnode) && !pnode->fDisconnectRequested) SendToPeer(pnode, hSocket);
+        if (setWritable.count(pnode) && !pnode->fDisconnectRequested && SendToPeer(pnode, hSocket)) fWake = true;
         CheckInactivity(pnode);
     }
+    // Once the peers' buffers are no longer held, so that the woken thread can take them.
+    if (fWake) WakeMessageHandler();
 
     LOCK(cs_vNodes);
     for (CPeerNode* pnode : vNodesCopy)

@@ -121,10 +121,12 @@ def test_garbage_bad_headers_and_a_32_mb_claim(env):
     peer.ping()
     check(peer_info(node, peer)["banscore"] == 0, "a local peer was scored")
 
-    # Garbage in front of a message is skipped and the message behind it is handled.
+    # Garbage in front of a message is skipped and the message behind it is handled. Both go in one
+    # write, so that the node does not see the garbage alone first (the case below).
     garbage = bytes(b for b in os.urandom(2000) if b not in MAGIC)[:1000]
-    peer.send_raw(garbage)
-    peer.ping()
+    nonce = os.urandom(8)
+    peer.send_raw(garbage + message("ping", nonce))
+    peer.wait_for("pong", match=lambda payload: payload == nonce)
     watch.wait_log("\n\nPROCESSMESSAGE SKIPPED 1000 BYTES\n\n")
     watch.healthy("garbage before a message")
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 CInv Tx(uint64_t n)
@@ -47,4 +49,28 @@ TEST(InvAskTimes, WhenFullTheEarliestTimeMakesRoom)
     EXPECT_TRUE(times.Has(Tx(5)));
     EXPECT_FALSE(times.Has(Tx(4)));
     EXPECT_EQ(times.Size(), 3u);
+}
+
+TEST(InvAskTimes, UpdateHandsOverTheItemsTimeAndStoresTheNewOne)
+{
+    CInvAskTimes times(2);
+    std::vector<int64_t> vSeen;
+    auto later = [&](int64_t nPrev) {
+        vSeen.push_back(nPrev);
+        return nPrev + 100;
+    };
+    EXPECT_EQ(times.Update(Tx(1), later), 100);
+    EXPECT_EQ(times.Update(Tx(1), later), 200);
+    EXPECT_EQ(times.Update(Tx(2), later), 100);
+    EXPECT_EQ(vSeen, (std::vector<int64_t>{0, 100, 0}));
+    EXPECT_EQ(times.Get(Tx(1)), 200);
+    // Full: the earliest (item 2) makes room, and the table still finds every item it holds.
+    EXPECT_EQ(times.Update(Tx(3), later), 100);
+    EXPECT_FALSE(times.Has(Tx(2)));
+    EXPECT_EQ(times.Get(Tx(1)), 200);
+    EXPECT_EQ(times.Get(Tx(3)), 100);
+    times.Set(Tx(3), 50);
+    times.Set(Tx(4), 60);
+    EXPECT_FALSE(times.Has(Tx(3))) << "the moved time counts";
+    EXPECT_EQ(times.Size(), 2u);
 }

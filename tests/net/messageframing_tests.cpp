@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -311,4 +314,183 @@ TEST_F(MessageFramingTest, TheThreadEntryCountsItselfAndLogsItsEnd)
     const std::string strLog = CaptureDebugLog([] { ThreadMessageHandler(nullptr); });
     EXPECT_EQ(strLog, "ThreadMessageHandler started\nThreadMessageHandler exited\n");
     EXPECT_EQ(vnRunningThreads[THREAD_MESSAGEHANDLER], 0);
+}
+
+namespace {
+
+// A large "addr" or "inv" behind a number of pings, and how many of its entries the peer's state
+// shows as handled.
+struct CLargeMessageCase
+{
+    const char* pszName;
+    int nLeadingPings;
+    size_t nEntries;
+    std::function<std::vector<unsigned char>(size_t)> fnMessage;
+    std::function<size_t(CPeerNode*, size_t)> fnHandled;
+};
+
+// Made-up public IPv4 addresses, one per entry, seen now.
+std::vector<CPeerAddress> LargeAddr(size_t nEntries)
+{
+    std::vector<CPeerAddress> vAddr;
+    for (size_t i = 0; i < nEntries; i++) {
+        struct in_addr ip;
+        ip.s_addr = htonl(static_cast<uint32_t>((11u << 24) + 0x10000 * (i + 1) + 1));
+        CPeerAddress addr(CService(CNetAddr(ip), 33112), 1);
+        addr.nSeenTime = static_cast<uint32_t>(GetUnixTime());
+        vAddr.push_back(addr);
+    }
+    return vAddr;
+}
+
+std::vector<CInv> LargeInv(size_t nEntries)
+{
+    std::vector<CInv> vInv;
+    for (size_t i = 0; i < nEntries; i++)
+        vInv.emplace_back(INV_TYPE_TX, uint256(1000 + i));
+    return vInv;
+}
+
+const CLargeMessageCase LARGE_MESSAGE_CASES[] = {
+    {"addr", 300, 1000,
+     [](size_t n) { return FrameMessage("addr", Payload(PROTOCOL_VERSION_NUMBER, LargeAddr(n))); },
+     [](CPeerNode* pnode, size_t n) {
+         LOCK(pnode->cs_addrQueue);
+         size_t nHandled = 0;
+         for (const CPeerAddress& addr : LargeAddr(n))
+             nHandled += pnode->setAddrSeen.contains(addr) ? 1 : 0;
+         return nHandled;
+     }},
+    {"inv", 0, 2500,
+     [](size_t n) { return FrameMessage("inv", Payload(PROTOCOL_VERSION_NUMBER, LargeInv(n))); },
+     [](CPeerNode* pnode, size_t) { return pnode->setInvScheduled.size(); }},
+};
+
+} // namespace
+
+TEST_F(MessageFramingTest, ALargeAddrOrInvIsHandledOverSeveralPassesBeforeTheNextMessage)
+{
+    int nPeer = 7;
+    for (const CLargeMessageCase& c : LARGE_MESSAGE_CASES) {
+        SCOPED_TRACE(c.pszName);
+        CPeerNode* pfrom = AddConnectedPeer(("198.51.100." + std::to_string(nPeer++)).c_str());
+        std::vector<unsigned char> vchLead;
+        for (int i = 0; i < c.nLeadingPings; i++)
+            vchLead = Concat({vchLead, Ping(100 + i)});
+        AppendReceived(pfrom, Concat({vchLead, c.fnMessage(c.nEntries), Ping(9)}));
+        // Each pass handles a bounded share of the entries, in order, and the ping behind them
+        // waits until the last of them is handled.
+        std::vector<uint64_t> vPongs;
+        size_t nBefore = 0;
+        int nPasses = 0;
+        while (c.fnHandled(pfrom, c.nEntries) < c.nEntries) {
+            ASSERT_LT(nPasses, 100) << "no end";
+            if (nPasses > 0) {
+                EXPECT_EQ(Unread(pfrom), Ping(9).size()) << "the message left the buffer whole";
+            }
+            bool fWorkLeft;
+            {
+                LOCK(pfrom->cs_vRecv);
+                fWorkLeft = ProcessMessages(pfrom);
+            }
+            const std::vector<uint64_t> vNew = Pongs(pfrom);
+            vPongs.insert(vPongs.end(), vNew.begin(), vNew.end());
+            const size_t nAfter = c.fnHandled(pfrom, c.nEntries);
+            EXPECT_GT(nAfter, nBefore) << "pass " << nPasses;
+            EXPECT_LE(nAfter - nBefore, static_cast<size_t>(MAX_ENTRIES_PER_PASS)) << "pass " << nPasses;
+            if (nAfter < c.nEntries) {
+                EXPECT_TRUE(fWorkLeft) << "entries left for the next pass";
+                EXPECT_EQ(std::count(vPongs.begin(), vPongs.end(), 9u), 0) << "pass " << nPasses;
+            }
+            nBefore = nAfter;
+            nPasses++;
+        }
+        EXPECT_GE(nPasses, 2) << "more entries than a pass takes need more than one";
+        if (std::count(vPongs.begin(), vPongs.end(), 9u) == 0) {
+            LOCK(pfrom->cs_vRecv);
+            ProcessMessages(pfrom);
+            const std::vector<uint64_t> vNew = Pongs(pfrom);
+            vPongs.insert(vPongs.end(), vNew.begin(), vNew.end());
+        }
+        ASSERT_EQ(vPongs.size(), static_cast<size_t>(c.nLeadingPings) + 1);
+        EXPECT_EQ(vPongs.back(), 9u) << "the next message comes after the whole one";
+        EXPECT_TRUE(pfrom->carried.Empty());
+        EXPECT_EQ(Unread(pfrom), 0u);
+    }
+}
+
+TEST_F(MessageFramingTest, APassTellsWhetherItStoppedAtABoundWithWorkLeft)
+{
+    const std::vector<unsigned char> vchFiller = FrameMessage("padding", std::vector<unsigned char>(10000, 0x42));
+    struct
+    {
+        const char* pszWhat;
+        std::function<void(CPeerNode*)> fnSetUp;
+        bool fWorkLeft;
+    } const cases[] = {
+        {"nothing received", [](CPeerNode*) {}, false},
+        {"all of it handled", [](CPeerNode* p) { AppendReceived(p, Concat({Ping(1), Ping(2)})); }, false},
+        {"a message that has not fully arrived",
+         [](CPeerNode* p) {
+             const std::vector<unsigned char> v = Ping(3);
+             AppendReceived(p, std::vector<unsigned char>(v.begin(), v.end() - 2));
+         },
+         false},
+        {"the bytes of a pass",
+         [&](CPeerNode* p) {
+             for (size_t i = 0; i <= MAX_RECEIVED_BYTES_PER_PASS / vchFiller.size(); i++)
+                 AppendReceived(p, vchFiller);
+         },
+         true},
+        {"the entries of a pass",
+         [](CPeerNode* p) {
+             for (int i = 0; i <= MAX_ENTRIES_PER_PASS; i++)
+                 AppendReceived(p, Ping(i));
+         },
+         true},
+        {"the rest of a large inv", [](CPeerNode* p) { AppendReceived(p, FrameMessage("inv", Payload(PROTOCOL_VERSION_NUMBER, LargeInv(1500)))); },
+         true},
+        {"a full send buffer (the socket thread makes room)",
+         [](CPeerNode* p) {
+             {
+                 LOCK(p->cs_vSend);
+                 const std::string str(GetSendBufferLimit(), 'x');
+                 p->vSend.write(str.data(), static_cast<std::ptrdiff_t>(str.size()));
+             }
+             AppendReceived(p, Ping(4));
+         },
+         false},
+    };
+    int n = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CPeerNode* pfrom = AddConnectedPeer(("198.51.100." + std::to_string(n++)).c_str());
+        c.fnSetUp(pfrom);
+        LOCK(pfrom->cs_vRecv);
+        EXPECT_EQ(ProcessMessages(pfrom), c.fWorkLeft);
+    }
+}
+
+TEST_F(MessageFramingTest, TheCycleReportsWorkLeftAndAWakeEndsTheWaitBetweenCycles)
+{
+    AppendReceived(pnode, FrameMessage("inv", Payload(PROTOCOL_VERSION_NUMBER, LargeInv(1500))));
+    bool fWorkLeft = false;
+    ASSERT_TRUE(RunMessageCycle(&fWorkLeft));
+    EXPECT_TRUE(fWorkLeft);
+    ASSERT_TRUE(RunMessageCycle(&fWorkLeft));
+    EXPECT_FALSE(fWorkLeft);
+    EXPECT_TRUE(pnode->carried.Empty());
+
+    // A wake before the wait ends it at once and is used up; one from another thread ends a wait
+    // that is going on.
+    WakeMessageHandler();
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::hours(1)));
+    EXPECT_FALSE(WaitForMessageWork(std::chrono::milliseconds(0)));
+    std::thread waker([] { WakeMessageHandler(); });
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::hours(1)));
+    waker.join();
+    // A cycle does the work a wake before it announced, and uses the wake up.
+    WakeMessageHandler();
+    ASSERT_TRUE(RunMessageCycle());
+    EXPECT_FALSE(WaitForMessageWork(std::chrono::milliseconds(0)));
 }

@@ -1,6 +1,7 @@
 // The socket thread's cycle, driven one cycle at a time in-process against real loopback
 // connections, with the clock override where the rules' times are long.
 #include "net/sockethandler.h"
+#include "net/messageloop.h"
 
 #include "chain/chainparams.h"
 #include "common/logcapture.h"
@@ -148,6 +149,9 @@ TEST_F(SocketHandlerTest, AcceptsANonBlockingInboundPeerAndMovesBytesBothWays)
     EXPECT_NE(fcntl(pnode->hPeerSocket, F_GETFL) & O_NONBLOCK, 0) << "an accepted socket must not block";
     EXPECT_NE(fcntl(pnode->hPeerSocket, F_GETFD) & FD_CLOEXEC, 0);
 
+    // The bytes wake the message handler out of its wait, and so does room made in the send
+    // buffer (a wake left from before is used up first).
+    WaitForMessageWork(std::chrono::milliseconds(0));
     ASSERT_TRUE(SendText(hClient, "hello node"));
     Cycles(3);
     {
@@ -155,6 +159,7 @@ TEST_F(SocketHandlerTest, AcceptsANonBlockingInboundPeerAndMovesBytesBothWays)
         EXPECT_EQ(pnode->vRecv.str(), "hello node");
     }
     EXPECT_EQ(pnode->nLastRecv, nNow);
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::milliseconds(0))) << "received bytes wake the message handler";
 
     {
         LOCK(pnode->cs_vSend);
@@ -167,6 +172,7 @@ TEST_F(SocketHandlerTest, AcceptsANonBlockingInboundPeerAndMovesBytesBothWays)
         EXPECT_TRUE(pnode->vSend.empty());
     }
     EXPECT_EQ(pnode->nLastSend, nNow);
+    EXPECT_TRUE(WaitForMessageWork(std::chrono::milliseconds(0))) << "sent bytes wake the message handler";
 }
 
 TEST_F(SocketHandlerTest, ASilentClientIsDroppedAfterTheFirstMinute)
