@@ -24,9 +24,6 @@
 
 namespace {
 
-// Hash of the coinbase of the block that last became the tip through AddToBlockIndex.
-uint256 hashPrevTipCoinbase;
-
 std::string BlockDate(int64_t nTime)
 {
     return FormatDateTime("%x %H:%M:%S", nTime);
@@ -302,8 +299,8 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
     txdb.Release();
 
     if (pindexNew == ChainState().pindexTip) {
-        WalletsTxUpdated(hashPrevTipCoinbase);
-        if (!block.vtx.empty()) hashPrevTipCoinbase = block.vtx[0].GetHash();
+        WalletsTxUpdated(ChainState().hashPrevTipCoinbase);
+        if (!block.vtx.empty()) ChainState().hashPrevTipCoinbase = block.vtx[0].GetHash();
     }
 
     coreUISignals.NotifyBlocksUpdated();

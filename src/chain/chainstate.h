@@ -1,10 +1,10 @@
 #ifndef SOLVENAR_CHAIN_CHAINSTATE_H
 #define SOLVENAR_CHAIN_CHAINSTATE_H
 
-// The chain's state as one object: the block index and the best chain it names, the orphan blocks,
-// the figures the node keeps about its tip and its peers, and the memory pool. cs_main guards all of
-// it but the pool, which has a lock of its own (taken after cs_main wherever both are held), and the
-// transaction-update count, which is atomic.
+// The chain's state as one object: the block index and the best chain it names, the orphan blocks
+// and transactions, the figures the node keeps about its tip and its peers, and the memory pool.
+// cs_main guards all of it but the pool, which has a lock of its own (taken after cs_main wherever
+// both are held), and the transaction-update count, which is atomic.
 //
 // Lock duties: every guarded member says GUARDED_BY(cs_main); a function whose callers must hold
 // cs_main says EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main) at its declaration instead of taking
@@ -22,6 +22,7 @@
 #include "chain/mempool.h"
 #include "chain/orphanblocks.h"
 #include "crypto/bignum.h"
+#include "serialize/streams.h"
 #include "util/runningmedian.h"
 #include "util/sync.h"
 #include "util/threadsafety.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class CChainState;
 
@@ -80,6 +82,14 @@ public:
     int64_t nLastTipChangeTime GUARDED_BY(cs_main) = 0;
     // Blocks whose parent is not known yet.
     COrphanBlockStore orphanBlocks GUARDED_BY(cs_main);
+    // Transactions that spend outputs of transactions not known yet (chain/orphantx.h): orphan
+    // hash -> the stream that carried it (owned here), and the hash of a missing parent -> the
+    // orphans that spend one of its outputs (orphan hash -> the stream owned by mapOrphan).
+    std::map<uint256, std::unique_ptr<CDataStream>> mapOrphan GUARDED_BY(cs_main);
+    std::map<uint256, std::map<uint256, CDataStream*>> mapOrphanByPrev GUARDED_BY(cs_main);
+    // Hash of the coinbase of the block that last became the tip through AddToBlockIndex (null
+    // until one has); the wallets hear of it when the next block does.
+    uint256 hashPrevTipCoinbase GUARDED_BY(cs_main);
 
     // The memory pool, under its own lock (mempool.cs).
     CTxMemPool mempool;

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The free-relay limiter: a count of bytes of recently admitted low-fee transactions that loses
-// about 63% of its value every 600 seconds.
-CRecursiveMutex csFreeLimiter;
-double dFreeCount = 0;
-int64_t nLastFreeTime = 0;
-
 // Whether some registered wallet pays for an input of tx (the wallet's own transactions are never
 // rate limited). Walks the wallets without their registry lock: the set changes only during
 // start-up and shutdown.
@@ -49,9 +43,9 @@ bool IsFromRegisteredWallet(const CTransaction& tx)
     return false;
 }
 
-// Decays the count to now and, unless it is above the limit and tx is not a registered wallet's,
-// adds the transaction's size. False when the transaction is refused.
-bool PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize)
+} // namespace
+
+bool CTxMemPool::PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize)
 {
     LOCK(csFreeLimiter);
     const int64_t nNow = GetUnixTime();
@@ -69,8 +63,6 @@ bool PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize)
     dFreeCount += nSize;
     return true;
 }
-
-} // namespace
 
 // The lock duty is stated here rather than in mempool.h, which chainstate.h includes.
 bool CTxMemPool::accept(CTxDB& txdb, const CTransaction& tx, bool fWithInputs, bool* pfInputsMissing)

@@ -82,6 +82,20 @@ public:
         LOCK(cs);
         return mapPoolTx.size();
     }
+
+private:
+    // The free-relay limiter: a count of bytes of recently admitted low-fee transactions that loses
+    // about 63% of its value every 600 seconds, and the clock time it was last decayed to. Under a
+    // lock of its own, taken inside accept after cs_main, without cs, and before the lock of a
+    // registered wallet whose debit it asks.
+    CRecursiveMutex csFreeLimiter;
+    double dFreeCount GUARDED_BY(csFreeLimiter) = 0;
+    int64_t nLastFreeTime GUARDED_BY(csFreeLimiter) = 0;
+
+    // Decays the count to now and, unless it is above the limit and tx is not a registered
+    // wallet's, adds the transaction's size. False when the transaction is refused. Takes
+    // csFreeLimiter.
+    bool PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize);
 };
 
 // Offers the transaction to the global pool (CTxMemPool::accept).

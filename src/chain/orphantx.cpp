@@ -1,13 +1,11 @@
 #include "chain/orphantx.h"
 
+#include "chain/chainstate.h"
 #include "script/transaction.h"
 #include "util/log.h"
 #include "util/random.h"
 
 #include <string>
-
-std::map<uint256, std::unique_ptr<CDataStream>> mapOrphan;
-std::map<uint256, std::map<uint256, CDataStream*>> mapOrphanByPrev;
 
 namespace {
 
@@ -25,7 +23,7 @@ bool StoreOrphanTx(const CDataStream& msg)
 {
     const CTransaction tx = ReadOrphan(msg);
     const uint256 hash = tx.GetHash();
-    if (mapOrphan.count(hash)) return false;
+    if (ChainState().mapOrphan.count(hash)) return false;
 
     auto pmsg = std::make_unique<CDataStream>(msg);
     // A large orphan could fill memory with transactions that may never become valid.
@@ -36,12 +34,12 @@ bool StoreOrphanTx(const CDataStream& msg)
     }
 
     CDataStream* pstored = pmsg.get();
-    mapOrphan[hash] = std::move(pmsg);
+    ChainState().mapOrphan[hash] = std::move(pmsg);
     for (const CTxIn& txin : tx.vin)
-        mapOrphanByPrev[txin.prevout.hash][hash] = pstored;
+        ChainState().mapOrphanByPrev[txin.prevout.hash][hash] = pstored;
 
     WriteDebugLog("stored orphan tx %s (mapsz %u)\n", hash.ToHexPrefix(10).c_str(),
-                  static_cast<unsigned int>(mapOrphan.size()));
+                  static_cast<unsigned int>(ChainState().mapOrphan.size()));
     return true;
 }
 
@@ -49,26 +47,26 @@ void RemoveOrphanTx(const uint256& hashIn)
 {
     // A copy: the caller's hash may be a key that the erasures below free.
     const uint256 hash = hashIn;
-    auto it = mapOrphan.find(hash);
-    if (it == mapOrphan.end()) return;
+    auto it = ChainState().mapOrphan.find(hash);
+    if (it == ChainState().mapOrphan.end()) return;
 
     const CTransaction tx = ReadOrphan(*it->second);
     for (const CTxIn& txin : tx.vin) {
-        auto mi = mapOrphanByPrev.find(txin.prevout.hash);
-        if (mi == mapOrphanByPrev.end()) continue;
+        auto mi = ChainState().mapOrphanByPrev.find(txin.prevout.hash);
+        if (mi == ChainState().mapOrphanByPrev.end()) continue;
         mi->second.erase(hash);
-        if (mi->second.empty()) mapOrphanByPrev.erase(mi);
+        if (mi->second.empty()) ChainState().mapOrphanByPrev.erase(mi);
     }
-    mapOrphan.erase(it);
+    ChainState().mapOrphan.erase(it);
 }
 
 unsigned int TrimOrphanTxMap(unsigned int nMaxOrphans)
 {
     unsigned int nRemoved = 0;
-    while (mapOrphan.size() > nMaxOrphans) {
+    while (ChainState().mapOrphan.size() > nMaxOrphans) {
         // The orphan at or after a uniformly drawn hash, wrapping around to the first.
-        auto it = mapOrphan.lower_bound(GetRandomUint256());
-        if (it == mapOrphan.end()) it = mapOrphan.begin();
+        auto it = ChainState().mapOrphan.lower_bound(GetRandomUint256());
+        if (it == ChainState().mapOrphan.end()) it = ChainState().mapOrphan.begin();
         RemoveOrphanTx(it->first);
         nRemoved++;
     }

@@ -2,6 +2,7 @@
 #include "net/messagehandlers.h"
 
 #include "chain/block.h"
+#include "chain/chainstate.h"
 #include "chain/mempool.h"
 #include "chain/orphantx.h"
 #include "chain/processblock.h"
@@ -20,13 +21,13 @@ namespace {
 
 // Submits the orphans that spend outputs of the accepted transactions, breadth first, each
 // accepted one letting in its own orphans; the accepted and the invalid ones leave the store.
-void AcceptOrphansOf(CTxDB& txdb, const uint256& hashAccepted)
+void AcceptOrphansOf(CTxDB& txdb, const uint256& hashAccepted) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     std::vector<uint256> vWork{hashAccepted};
     std::vector<uint256> vErase{hashAccepted};
     for (size_t i = 0; i < vWork.size(); i++) {
-        auto mi = mapOrphanByPrev.find(vWork[i]);
-        if (mi == mapOrphanByPrev.end()) continue;
+        auto mi = ChainState().mapOrphanByPrev.find(vWork[i]);
+        if (mi == ChainState().mapOrphanByPrev.end()) continue;
         const std::vector<std::pair<uint256, CDataStream*>> vOrphans(mi->second.begin(), mi->second.end());
         for (const auto& [hashOrphan, pstream] : vOrphans) {
             CDataStream payload(*pstream);

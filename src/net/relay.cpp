@@ -67,7 +67,7 @@ bool HaveInventoryItem(CTxDB& txdb, const CInv& inv)
             LOCK(ChainState().mempool.cs);
             fInPool = ChainState().mempool.HasTx(inv.hashItem);
         }
-        return fInPool || mapOrphan.count(inv.hashItem) || txdb.HasTxIndexRecord(inv.hashItem);
+        return fInPool || ChainState().mapOrphan.count(inv.hashItem) || txdb.HasTxIndexRecord(inv.hashItem);
     }
     case INV_TYPE_BLOCK:
         return ChainState().mapBlockIndex.count(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);

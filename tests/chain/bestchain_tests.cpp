@@ -403,6 +403,28 @@ TEST_F(BestChainTest, VersionCountIsLoggedOnlyOutOfInitialSync)
     ExpectLinksStoredAndConsistent();
 }
 
+// Each block that becomes the tip tells the wallets about the coinbase of the tip before it, the one
+// that an earlier block connected in the same state: a restarted node, whose state is built anew,
+// has none for the first block it connects, whatever the state before it connected.
+TEST_F(BestChainTest, FirstNewTipOfAFreshStateReportsNoEarlierCoinbase)
+{
+    chaintest::CRecordingWallet wallet;
+    ASSERT_NO_FATAL_FAILURE(StartWithMainTo(87));
+    RegisterWallet(&wallet);
+    ASSERT_TRUE(Process(vMain[88].block));
+    EXPECT_EQ(wallet.vUpdated, std::vector<uint256>{vMain[87].block.vtx[0].GetHash()});
+    UnregisterWallet(&wallet);
+
+    ASSERT_TRUE(RestartNode());
+    ASSERT_EQ(ChainState().nBestHeight, 88);
+    chaintest::CRecordingWallet walletAfter;
+    RegisterWallet(&walletAfter);
+    ASSERT_TRUE(Process(vMain[89].block));
+    ASSERT_TRUE(Process(vMain[90].block));
+    EXPECT_EQ(walletAfter.vUpdated, (std::vector<uint256>{uint256(), vMain[89].block.vtx[0].GetHash()}));
+    UnregisterWallet(&walletAfter);
+}
+
 TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
 {
     ASSERT_TRUE(StartNode());

@@ -27,6 +27,7 @@
 #include "util/log.h"
 #include "util/network.h"
 #include "util/strencodings.h"
+#include "util/sync.h"
 #include "util/time.h"
 #include "util/version.h"
 
@@ -103,13 +104,7 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
-        while (!mapOrphan.empty())
-            RemoveOrphanTx(mapOrphan.begin()->first);
-        // Each test starts long after the one before, so that a free-relay count left by an
-        // earlier test of the same process has decayed to nothing.
-        static int64_t nTestClock = 1700000000;
-        nTestClock += 100000000;
-        SetClock(nTestClock);
+        SetClock(1700000000);
         ptxdb = std::make_unique<CTxDB>("cr+");
     }
 
@@ -643,6 +638,27 @@ TEST_F(MemPoolTest, FreeRelayCountSurvivesAClockSteppingBack)
     EXPECT_NEAR(vLines[2].second, dDecayed + sC, (dDecayed + sC) * 1e-5);
 }
 
+// The limiter belongs to the pool: the pool of a fresh state, as a restarted node builds, starts
+// from nothing, whatever the pool before it counted at the same time.
+TEST_F(MemPoolTest, FreeRelayCountStartsAtZeroInAFreshState)
+{
+    fDebugMode = true;
+    CTransaction txA = Spend(Confirm(2 * COIN), 0, {2 * COIN});
+    CTransaction txB = Spend(Confirm(2 * COIN), 0, {2 * COIN});
+    const double sA = SizeOf(txA), sB = SizeOf(txB);
+
+    const size_t nMark = LogSinceStart().size();
+    EXPECT_TRUE(Accept(txA));
+    StartFreshChainState();
+    SetClock(nNow);
+    EXPECT_TRUE(Accept(txB));
+
+    const auto vLines = RateLimitLines(LogFrom(nMark));
+    ASSERT_EQ(vLines.size(), 2u);
+    EXPECT_EQ(vLines[0], std::make_pair(0.0, sA));
+    EXPECT_EQ(vLines[1], std::make_pair(0.0, sB));
+}
+
 TEST_F(MemPoolTest, ConnectInputsRefusesAnOutputSpentInTheChain)
 {
     CTransaction txFund = Confirm(3 * COIN);
@@ -761,6 +777,7 @@ TEST_F(MemPoolTest, LookupTransactionInPoolAndIndex)
 // admitted, the orphans waiting for it are found by the parent's hash, admitted and forgotten.
 TEST_F(MemPoolTest, OrphanIsReleasedWhenItsParentArrives)
 {
+    LOCK(ChainState().cs_main);
     CTransaction txParent = Spend(Confirm(10 * COIN), 0, {8 * COIN});
     CTransaction txChild = Spend(txParent, 0, {6 * COIN});
 
@@ -772,8 +789,8 @@ TEST_F(MemPoolTest, OrphanIsReleasedWhenItsParentArrives)
     ASSERT_TRUE(StoreOrphanTx(msg));
 
     ASSERT_TRUE(Accept(txParent));
-    ASSERT_EQ(mapOrphanByPrev.count(txParent.GetHash()), 1u);
-    const std::map<uint256, CDataStream*> mapWaiting = mapOrphanByPrev.at(txParent.GetHash());
+    ASSERT_EQ(ChainState().mapOrphanByPrev.count(txParent.GetHash()), 1u);
+    const std::map<uint256, CDataStream*> mapWaiting = ChainState().mapOrphanByPrev.at(txParent.GetHash());
     ASSERT_EQ(mapWaiting.size(), 1u);
     for (const auto& entry : mapWaiting) {
         CDataStream ss(*entry.second);
@@ -783,8 +800,8 @@ TEST_F(MemPoolTest, OrphanIsReleasedWhenItsParentArrives)
         RemoveOrphanTx(entry.first);
     }
     EXPECT_EQ(ChainState().mempool.size(), 2u);
-    EXPECT_TRUE(mapOrphan.empty());
-    EXPECT_TRUE(mapOrphanByPrev.empty());
+    EXPECT_TRUE(ChainState().mapOrphan.empty());
+    EXPECT_TRUE(ChainState().mapOrphanByPrev.empty());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "common/dbtestenv.h"
+#include "common/freshchainstate.h"
 
+#include "chain/chainstate.h"
 #include "chain/orphantx.h"
 #include "script/script.h"
 #include "script/transaction.h"
 #include "serialize/serialize.h"
 #include "serialize/streams.h"
+#include "util/sync.h"
 #include "util/version.h"
 
 #include <gtest/gtest.h>
@@ -55,18 +58,19 @@ CDataStream StreamOf(const CTransaction& tx)
 // own stream, and nothing else is listed.
 void ExpectConsistent()
 {
+    LOCK(ChainState().cs_main);
     size_t nListed = 0;
-    for (const auto& byPrev : mapOrphanByPrev) {
+    for (const auto& byPrev : ChainState().mapOrphanByPrev) {
         EXPECT_FALSE(byPrev.second.empty());
         for (const auto& entry : byPrev.second) {
-            auto it = mapOrphan.find(entry.first);
-            ASSERT_NE(it, mapOrphan.end());
+            auto it = ChainState().mapOrphan.find(entry.first);
+            ASSERT_NE(it, ChainState().mapOrphan.end());
             EXPECT_EQ(it->second.get(), entry.second);
             nListed++;
         }
     }
     size_t nExpected = 0;
-    for (const auto& entry : mapOrphan) {
+    for (const auto& entry : ChainState().mapOrphan) {
         CDataStream ss(*entry.second);
         CTransaction tx;
         ss >> tx;
@@ -74,54 +78,43 @@ void ExpectConsistent()
         for (const CTxIn& txin : tx.vin)
             setParents.insert(txin.prevout.hash);
         for (const uint256& hashParent : setParents)
-            EXPECT_EQ(mapOrphanByPrev.at(hashParent).count(entry.first), 1u);
+            EXPECT_EQ(ChainState().mapOrphanByPrev.at(hashParent).count(entry.first), 1u);
         nExpected += setParents.size();
     }
     EXPECT_EQ(nListed, nExpected);
 }
 
-class OrphanTxTest : public DbEnvTest
-{
-protected:
-    void SetUp() override
-    {
-        DbEnvTest::SetUp();
-        TrimOrphanTxMap(0);
-    }
-    void TearDown() override
-    {
-        TrimOrphanTxMap(0);
-        DbEnvTest::TearDown();
-    }
-};
+using OrphanTxTest = DbEnvTest;
 
 TEST_F(OrphanTxTest, StoreIndexesByEveryParentAndKeepsTheFirstStream)
 {
+    LOCK(ChainState().cs_main);
     CTransaction tx = OrphanOf({uint256(10), uint256(20), uint256(10)}, 1);
     const uint256 hash = tx.GetHash();
     ASSERT_TRUE(StoreOrphanTx(StreamOf(tx)));
     EXPECT_NE(LogSinceStart().find("stored orphan tx " + hash.ToHexPrefix(10) + " (mapsz 1)\n"),
               std::string::npos);
 
-    ASSERT_EQ(mapOrphan.size(), 1u);
-    ASSERT_EQ(mapOrphanByPrev.size(), 2u);
+    ASSERT_EQ(ChainState().mapOrphan.size(), 1u);
+    ASSERT_EQ(ChainState().mapOrphanByPrev.size(), 2u);
     ExpectConsistent();
 
     // The same transaction again, carried with a trailing byte: refused, the first stream stays.
     CDataStream msgAgain = StreamOf(tx);
     msgAgain << static_cast<unsigned char>(0);
-    const CDataStream* pFirst = mapOrphan.at(hash).get();
+    const CDataStream* pFirst = ChainState().mapOrphan.at(hash).get();
     const std::string strFirst = pFirst->str();
     const size_t nMark = LogSinceStart().size();
     EXPECT_FALSE(StoreOrphanTx(msgAgain));
     EXPECT_EQ(LogSinceStart().substr(nMark), "");
-    EXPECT_EQ(mapOrphan.at(hash).get(), pFirst);
-    EXPECT_EQ(mapOrphan.at(hash)->str(), strFirst);
+    EXPECT_EQ(ChainState().mapOrphan.at(hash).get(), pFirst);
+    EXPECT_EQ(ChainState().mapOrphan.at(hash)->str(), strFirst);
 }
 
 // The limit counts the unread bytes of the stream, whatever was read from it before.
 TEST_F(OrphanTxTest, SizeLimitOnTheUnreadBytes)
 {
+    LOCK(ChainState().cs_main);
     const struct
     {
         unsigned int nTxSize;
@@ -144,7 +137,7 @@ TEST_F(OrphanTxTest, SizeLimitOnTheUnreadBytes)
 
         const size_t nMark = LogSinceStart().size();
         EXPECT_EQ(StoreOrphanTx(msg), c.fStored);
-        EXPECT_EQ(mapOrphan.count(tx.GetHash()), c.fStored ? 1u : 0u);
+        EXPECT_EQ(ChainState().mapOrphan.count(tx.GetHash()), c.fStored ? 1u : 0u);
         const std::string strIgnored = "ignoring large orphan tx (size: " + std::to_string(c.nTxSize) +
                                        ", hash: " + tx.GetHash().ToHexPrefix(10) + ")\n";
         EXPECT_EQ(LogSinceStart().substr(nMark).find(strIgnored) != std::string::npos, !c.fStored);
@@ -154,6 +147,7 @@ TEST_F(OrphanTxTest, SizeLimitOnTheUnreadBytes)
 
 TEST_F(OrphanTxTest, RemoveErasesParentEntriesThatBecomeEmpty)
 {
+    LOCK(ChainState().cs_main);
     const uint256 hashP(100), hashQ(200);
     CTransaction txBoth = OrphanOf({hashP, hashQ}, 1);
     CTransaction txP = OrphanOf({hashP}, 2);
@@ -161,47 +155,49 @@ TEST_F(OrphanTxTest, RemoveErasesParentEntriesThatBecomeEmpty)
     ASSERT_TRUE(StoreOrphanTx(StreamOf(txP)));
 
     RemoveOrphanTx(txBoth.GetHash());
-    EXPECT_EQ(mapOrphan.size(), 1u);
-    EXPECT_EQ(mapOrphanByPrev.count(hashQ), 0u);
-    ASSERT_EQ(mapOrphanByPrev.count(hashP), 1u);
-    EXPECT_EQ(mapOrphanByPrev.at(hashP).size(), 1u);
+    EXPECT_EQ(ChainState().mapOrphan.size(), 1u);
+    EXPECT_EQ(ChainState().mapOrphanByPrev.count(hashQ), 0u);
+    ASSERT_EQ(ChainState().mapOrphanByPrev.count(hashP), 1u);
+    EXPECT_EQ(ChainState().mapOrphanByPrev.at(hashP).size(), 1u);
     ExpectConsistent();
 
     // An unknown hash changes nothing.
     RemoveOrphanTx(uint256(12345));
-    EXPECT_EQ(mapOrphan.size(), 1u);
+    EXPECT_EQ(ChainState().mapOrphan.size(), 1u);
 
     // The key of the map entry itself may be passed.
-    RemoveOrphanTx(mapOrphanByPrev.at(hashP).begin()->first);
-    EXPECT_TRUE(mapOrphan.empty());
-    EXPECT_TRUE(mapOrphanByPrev.empty());
+    RemoveOrphanTx(ChainState().mapOrphanByPrev.at(hashP).begin()->first);
+    EXPECT_TRUE(ChainState().mapOrphan.empty());
+    EXPECT_TRUE(ChainState().mapOrphanByPrev.empty());
 }
 
 TEST_F(OrphanTxTest, TrimRemovesExactlyTheExcess)
 {
+    LOCK(ChainState().cs_main);
     for (uint32_t i = 0; i < MAX_ORPHAN_TRANSACTIONS; i++)
         ASSERT_TRUE(StoreOrphanTx(StreamOf(OrphanOf({uint256(i % 97 + 1), uint256(5000 + i)}, i))));
     EXPECT_EQ(TrimOrphanTxMap(MAX_ORPHAN_TRANSACTIONS), 0u);
-    EXPECT_EQ(mapOrphan.size(), MAX_ORPHAN_TRANSACTIONS);
+    EXPECT_EQ(ChainState().mapOrphan.size(), MAX_ORPHAN_TRANSACTIONS);
 
     ASSERT_TRUE(StoreOrphanTx(StreamOf(OrphanOf({uint256(1)}, MAX_ORPHAN_TRANSACTIONS))));
     EXPECT_EQ(TrimOrphanTxMap(MAX_ORPHAN_TRANSACTIONS), 1u);
-    EXPECT_EQ(mapOrphan.size(), MAX_ORPHAN_TRANSACTIONS);
+    EXPECT_EQ(ChainState().mapOrphan.size(), MAX_ORPHAN_TRANSACTIONS);
     ExpectConsistent();
 
     EXPECT_EQ(TrimOrphanTxMap(10), MAX_ORPHAN_TRANSACTIONS - 10);
-    EXPECT_EQ(mapOrphan.size(), 10u);
+    EXPECT_EQ(ChainState().mapOrphan.size(), 10u);
     ExpectConsistent();
 
     EXPECT_EQ(TrimOrphanTxMap(0), 10u);
-    EXPECT_TRUE(mapOrphan.empty());
-    EXPECT_TRUE(mapOrphanByPrev.empty());
+    EXPECT_TRUE(ChainState().mapOrphan.empty());
+    EXPECT_TRUE(ChainState().mapOrphanByPrev.empty());
 }
 
 // The evicted orphans are spread over the whole store, not drawn from one end of it: removing half
 // of 1000 orphans leaves survivors in both halves of the hash order.
 TEST_F(OrphanTxTest, TrimDrawsFromTheWholeStore)
 {
+    LOCK(ChainState().cs_main);
     std::vector<uint256> vHashes;
     for (uint32_t i = 0; i < 1000; i++) {
         CTransaction tx = OrphanOf({uint256(i + 1)}, i);
@@ -213,10 +209,28 @@ TEST_F(OrphanTxTest, TrimDrawsFromTheWholeStore)
 
     size_t nLowKept = 0, nHighKept = 0;
     for (size_t i = 0; i < vHashes.size(); i++) {
-        if (mapOrphan.count(vHashes[i])) (i < 500 ? nLowKept : nHighKept)++;
+        if (ChainState().mapOrphan.count(vHashes[i])) (i < 500 ? nLowKept : nHighKept)++;
     }
     EXPECT_GT(nLowKept, 150u);
     EXPECT_GT(nHighKept, 150u);
+}
+
+// The store belongs to the chain state: a fresh state, as a restarted node builds, keeps none of the
+// orphans of the state before it.
+TEST_F(OrphanTxTest, FreshStateKeepsNoOrphanOfTheStateBefore)
+{
+    const CDataStream msg = StreamOf(OrphanOf({uint256(7)}, 1));
+    {
+        LOCK(ChainState().cs_main);
+        ASSERT_TRUE(StoreOrphanTx(msg));
+    }
+    StartFreshChainState();
+    LOCK(ChainState().cs_main);
+    EXPECT_TRUE(ChainState().mapOrphan.empty());
+    EXPECT_TRUE(ChainState().mapOrphanByPrev.empty());
+    EXPECT_TRUE(StoreOrphanTx(msg));
+    EXPECT_EQ(ChainState().mapOrphan.size(), 1u);
+    ExpectConsistent();
 }
 
 } // namespace

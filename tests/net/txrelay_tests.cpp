@@ -3,10 +3,10 @@
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "chain/mempool.h"
-#include "chain/orphantx.h"
 #include "script/keystore.h"
 #include "script/sign.h"
 #include "util/strencodings.h"
+#include "util/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +29,13 @@ protected:
         pa = AddConnectedPeer("198.51.100.1");
         pb = AddConnectedPeer("198.51.100.2");
         pc = AddConnectedPeer("198.51.100.3");
-        while (!mapOrphan.empty())
-            RemoveOrphanTx(mapOrphan.begin()->first);
     }
 
-    void TearDown() override
+    // Whether the chain state keeps the transaction as an orphan.
+    static bool IsOrphan(const uint256& hash)
     {
-        while (!mapOrphan.empty())
-            RemoveOrphanTx(mapOrphan.begin()->first);
-        PeerTest::TearDown();
+        LOCK(ChainState().cs_main);
+        return ChainState().mapOrphan.count(hash) != 0;
     }
 
     // Spends output n of txFrom back to the same script, one coin less (the fee).
@@ -126,14 +124,14 @@ TEST_F(TxRelayTest, AnOrphanIsAcceptedWhenItsParentArrives)
     const CTransaction txParent = Spend(vMain[47].block.vtx[0], 0);
     const CTransaction txChild = Spend(txParent, 0);
     ReceiveTx(pa, txChild);
-    EXPECT_TRUE(mapOrphan.count(txChild.GetHash()));
+    EXPECT_TRUE(IsOrphan(txChild.GetHash()));
     {
         LOCK(ChainState().mempool.cs);
         EXPECT_FALSE(ChainState().mempool.HasTx(txChild.GetHash()));
     }
     const std::string strLog = CaptureDebugLog([&] { ReceiveTx(pa, txParent); });
     EXPECT_NE(strLog.find("   accepted orphan tx " + txChild.GetHash().ToHexPrefix(10) + "\n"), std::string::npos);
-    EXPECT_FALSE(mapOrphan.count(txChild.GetHash()));
+    EXPECT_FALSE(IsOrphan(txChild.GetHash()));
     {
         LOCK(ChainState().mempool.cs);
         EXPECT_TRUE(ChainState().mempool.HasTx(txParent.GetHash()));
