@@ -160,6 +160,26 @@ bool Reorganize(CTxDB& txdb, CBlockIndexEntry* pindexNew)
     return true;
 }
 
+namespace {
+
+// What memory keeps of a connect of pindexNew onto the tip once the database holds it: its
+// predecessor names it, and the pool forgets the block's transactions.
+void MirrorConnectedBlock(const CBlock& block, CBlockIndexEntry* pindexNew) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    if (pindexNew->pprev) pindexNew->pprev->pnext = pindexNew;
+
+    for (const CTransaction& tx : block.vtx) {
+        ChainState().mempool.RemoveTx(tx);
+        ChainState().mempool.RemoveConflicts(tx);
+    }
+}
+
+// The entry that the database now names as the tip becomes the tip in memory, and those who
+// follow the chain hear of it.
+void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+
+} // namespace
+
 bool SetBestChainInner(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
 {
     const uint256 hash = block.GetHash();
@@ -170,13 +190,7 @@ bool SetBestChainInner(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pinde
         return false;
     }
     if (!txdb.TxnCommit()) return LogError("SetBestChain() : TxnCommit failed");
-
-    if (pindexNew->pprev) pindexNew->pprev->pnext = pindexNew;
-
-    for (const CTransaction& tx : block.vtx) {
-        ChainState().mempool.RemoveTx(tx);
-        ChainState().mempool.RemoveConflicts(tx);
-    }
+    MirrorConnectedBlock(block, pindexNew);
     return true;
 }
 
@@ -233,6 +247,14 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
         }
     }
 
+    AdoptConnectedTip(txdb, pindexConnected);
+    return true;
+}
+
+namespace {
+
+void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
+{
     const bool fIsInitialSync = IsInitialSync();
     if (!fIsInitialSync) WalletsSetBestChain(ChainLocatorFromEntry(pindexConnected));
 
@@ -261,9 +283,9 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
     const std::string strCommand = GetArgString("-blocknotify", "");
     if (!fIsInitialSync && !strCommand.empty())
         std::thread(runCommand, FormatBlockNotifyCommand(strCommand, ChainState().hashBestChain)).detach();
-
-    return true;
 }
+
+} // namespace
 
 bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
 {
@@ -288,11 +310,35 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
         txdb.TxnAbort();
         return LogError("AddToBlockIndex() : WriteBlockIndex failed");
     }
+    // A block that outweighs the tip and stands on it is connected in the transaction of its own
+    // record: the database holds both or neither. A block that does not connect has its record
+    // stored alone, as when the two were committed one after the other.
+    const bool fOntoTip = pentry->bnChainWork > ChainState().bnTipWork &&
+                          !(ChainState().pindexGenesis == nullptr && hash == hashGenesisBlock) &&
+                          block.hashPrevBlock == ChainState().hashBestChain;
+    bool fConnected = false;
+    if (fOntoTip) {
+        fConnected = ConnectBlock(block, txdb, pentry.get()) && txdb.WriteHashBestChain(hash);
+        if (!fConnected) {
+            txdb.TxnAbort();
+            if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
+            if (!txdb.WriteBlockIndex(EntryToIndexRecord(pentry.get()))) {
+                txdb.TxnAbort();
+                return LogError("AddToBlockIndex() : WriteBlockIndex failed");
+            }
+        }
+    }
     if (!txdb.TxnCommit()) return LogError("AddToBlockIndex() : TxnCommit failed");
 
     CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, std::move(pentry));
 
-    if (pindexNew->bnChainWork > ChainState().bnTipWork) {
+    if (fConnected) {
+        MirrorConnectedBlock(block, pindexNew);
+        AdoptConnectedTip(txdb, pindexNew);
+    } else if (fOntoTip) {
+        InvalidChainFound(pindexNew);
+        return LogError("SetBestChain() : SetBestChainInner failed");
+    } else if (pindexNew->bnChainWork > ChainState().bnTipWork) {
         if (!SetBestChain(block, txdb, pindexNew)) return false;
     }
 

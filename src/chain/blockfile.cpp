@@ -83,9 +83,64 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
                             BlockFileCommitNeeded(IsInitialSync(), ChainState().nBestHeight));
 }
 
+namespace {
+
+// The file that blocks are appended to, kept open between the blocks of an import while a
+// CBlockFileAppendScope is open; closed when the last scope closes, or when a write fails.
+// Guarded by cs_main (every append runs under it).
+struct CKeptAppendFile
+{
+    int nScopes = 0;
+    FILE* file = nullptr;
+    uint32_t nFile = 0;
+};
+CKeptAppendFile keptAppend;
+
+void CloseKeptAppendFile()
+{
+    if (keptAppend.file) fclose(keptAppend.file);
+    keptAppend.file = nullptr;
+    keptAppend.nFile = 0;
+}
+
+// The kept file when it is still the one to append to and has room; otherwise a fresh handle, as
+// AppendBlockFile gives it.
+FILE* TakeAppendFile(uint32_t& nFileRet)
+{
+    if (keptAppend.file && keptAppend.nFile == ChainState().nAppendFileNumber) {
+        // Every write ends with a flush and leaves the handle at the file's end.
+        const off_t nEnd = ftello(keptAppend.file);
+        if (nEnd >= 0 && nEnd < (off_t)MAX_BLOCK_FILE_SIZE) {
+            FILE* file = keptAppend.file;
+            nFileRet = keptAppend.nFile;
+            keptAppend.file = nullptr;
+            keptAppend.nFile = 0;
+            return file;
+        }
+    }
+    CloseKeptAppendFile();
+    return AppendBlockFile(nFileRet);
+}
+
+} // namespace
+
+CBlockFileAppendScope::CBlockFileAppendScope()
+{
+    keptAppend.nScopes++;
+}
+
+CBlockFileAppendScope::~CBlockFileAppendScope()
+{
+    if (--keptAppend.nScopes == 0) CloseKeptAppendFile();
+}
+
 bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockPosRet, bool fCommitToDisk)
 {
-    CAutoFile fileout(AppendBlockFile(nFileRet), SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    // The handle is put back for the next block only after a write that succeeded whole; any
+    // failure closes it, as a handle of its own would be.
+    const bool fKeep = keptAppend.nScopes > 0;
+    CAutoFile fileout(fKeep ? TakeAppendFile(nFileRet) : AppendBlockFile(nFileRet), SERIAL_DISK,
+                      CLIENT_VERSION_NUMBER);
     if (fileout.IsNull()) return LogError("CBlock::WriteToDisk() : AppendBlockFile failed");
 
     uint32_t nSize = BLOCK_HEADER_SIZE + SerializedSize(block.vtx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
@@ -97,7 +152,8 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     fileout << block;
 
     // The block is stored only once the C library has handed every byte to the system, and, when
-    // asked, the system has put them on the disk.
+    // asked, the system has put them on the disk: a handle kept open for the next block holds
+    // nothing back, so a crash between blocks leaves the file as a closed handle would.
     // A full disk shows first here: the user hears of it (NoteStorageWriteFailure).
     if (fflush(fileout.Get()) != 0) {
         NoteStorageWriteFailure(errno);
@@ -106,6 +162,11 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     if (fCommitToDisk && !FlushFileToDisk(fileout.Get())) {
         NoteStorageWriteFailure(errno);
         return LogError("CBlock::WriteToDisk() : FlushFileToDisk failed");
+    }
+    if (fKeep) {
+        keptAppend.file = fileout.release();
+        keptAppend.nFile = nFileRet;
+        return true;
     }
     if (!fileout.fclose()) {
         NoteStorageWriteFailure(errno);

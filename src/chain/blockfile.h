@@ -70,6 +70,18 @@ FILE* OpenBlockFile(uint32_t nFile, uint32_t nBlockPos, const char* pszMode = "r
 // end, and sets nFileRet to its number (0 on failure). The caller owns the handle.
 FILE* AppendBlockFile(uint32_t& nFileRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
+// While one is open (under cs_main), WriteBlockToDisk keeps the file it appends to open for the
+// next block instead of opening, seeking and closing it for each one; each block is still flushed
+// to the system before the write returns. The file is closed when the last scope closes.
+class CBlockFileAppendScope
+{
+public:
+    CBlockFileAppendScope() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+    ~CBlockFileAppendScope() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+    CBlockFileAppendScope(const CBlockFileAppendScope&) = delete;
+    CBlockFileAppendScope& operator=(const CBlockFileAppendScope&) = delete;
+};
+
 // Whether a block just written must be committed to the disk: always outside the initial sync,
 // and during it at every height that is a multiple of 500 (nBestHeight + 1 being the new block's).
 bool BlockFileCommitNeeded(bool fInitialSync, int nBestHeight);

@@ -1,10 +1,12 @@
 #include "chain/blockimport.h"
 
 #include "chain/block.h"
+#include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/processblock.h"
+#include "chain/status.h"
 #include "crypto/scryptlanes.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -126,6 +128,10 @@ bool LoadExternalBlockFile(FILE* fileIn)
     int nLoaded = 0;
     {
         LOCK(ChainState().cs_main);
+        // The block file the import appends to stays open from one block to the next.
+        CBlockFileAppendScope appendScope;
+        // The free space is asked of the volume per megabyte written rather than per block.
+        CFreeSpaceCheckBatch freeSpaceBatch;
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
             uint64_t nPos = 0;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -111,6 +112,37 @@ std::string GetWarnings(const std::string& strFor)
     return "error";
 }
 
+namespace {
+
+// While a CFreeSpaceCheckBatch is open: the volume's last answer, when it was given and the bytes
+// asked for since. Guarded by mutexFreeSpaceQuery.
+struct CFreeSpaceAnswer
+{
+    int nBatches = 0;
+    bool fValid = false;
+    uint64_t nAvailable = 0;
+    uint64_t nAskedSince = 0;
+    std::chrono::steady_clock::time_point timeAnswered;
+};
+CFreeSpaceAnswer lastFreeSpaceAnswer;
+
+const uint64_t FREE_SPACE_RECHECK_BYTES = 1 << 20;
+const auto FREE_SPACE_RECHECK_TIME = std::chrono::seconds(5);
+
+} // namespace
+
+CFreeSpaceCheckBatch::CFreeSpaceCheckBatch()
+{
+    std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
+    if (lastFreeSpaceAnswer.nBatches++ == 0) lastFreeSpaceAnswer.fValid = false;
+}
+
+CFreeSpaceCheckBatch::~CFreeSpaceCheckBatch()
+{
+    std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
+    if (--lastFreeSpaceAnswer.nBatches == 0) lastFreeSpaceAnswer.fValid = false;
+}
+
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
 {
     const boost::filesystem::path& pathDataDir = GetDataDirectory();
@@ -119,8 +151,28 @@ bool CheckFreeDiskSpace(uint64_t nAdditionalBytes)
     {
         std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
         fnQuery = fnFreeSpaceQuery;
+        // Inside a batch, a recent answer less what was asked for since stands for the volume's
+        // when it still leaves the reserve free; a refusal always comes from the volume itself.
+        CFreeSpaceAnswer& last = lastFreeSpaceAnswer;
+        if (last.nBatches > 0 && last.fValid && nAdditionalBytes <= FREE_SPACE_RECHECK_BYTES &&
+            last.nAskedSince + nAdditionalBytes <= FREE_SPACE_RECHECK_BYTES &&
+            std::chrono::steady_clock::now() - last.timeAnswered < FREE_SPACE_RECHECK_TIME &&
+            last.nAvailable >= last.nAskedSince + nAdditionalBytes + MIN_FREE_DISK_SPACE) {
+            last.nAskedSince += nAdditionalBytes;
+            return true;
+        }
     }
     const uint64_t nAvailable = fnQuery ? fnQuery(pathDataDir) : boost::filesystem::space(pathDataDir).available;
+    {
+        std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
+        CFreeSpaceAnswer& last = lastFreeSpaceAnswer;
+        if (last.nBatches > 0) {
+            last.fValid = true;
+            last.nAvailable = nAvailable;
+            last.nAskedSince = nAdditionalBytes;
+            last.timeAnswered = std::chrono::steady_clock::now();
+        }
+    }
     return CheckAvailableDiskSpace(nAvailable, nAdditionalBytes);
 }
 
@@ -155,4 +207,5 @@ void SetFreeDiskSpaceQuery(FreeDiskSpaceQuery fnQuery)
 {
     std::lock_guard<std::mutex> guard(mutexFreeSpaceQuery);
     fnFreeSpaceQuery = std::move(fnQuery);
+    lastFreeSpaceAnswer.fValid = false;
 }

@@ -42,6 +42,19 @@ uint64_t TipOrInvalidWorkChangeCount();
 // shutdown, when there is no data directory. A failing space query throws.
 bool CheckFreeDiskSpace(uint64_t nAdditionalBytes);
 
+// While one is open, CheckFreeDiskSpace asks the volume again only once the bytes asked for since
+// its last answer pass 1 MiB, that answer is 5 seconds old, or what it leaves would not keep the
+// reserve free (a refusal always comes from the volume's own answer): an import of many small
+// blocks does not query the file system for each one. Any thread.
+class CFreeSpaceCheckBatch
+{
+public:
+    CFreeSpaceCheckBatch();
+    ~CFreeSpaceCheckBatch();
+    CFreeSpaceCheckBatch(const CFreeSpaceCheckBatch&) = delete;
+    CFreeSpaceCheckBatch& operator=(const CFreeSpaceCheckBatch&) = delete;
+};
+
 // CheckFreeDiskSpace once the volume's available bytes are known. The modal warning is shown
 // before the shutdown is asked for; when the calling thread holds a lock, both happen on a thread
 // of their own and this returns without waiting for the user.

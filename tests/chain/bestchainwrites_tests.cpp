@@ -154,6 +154,9 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         ASSERT_TRUE(RestartNode());
         ASSERT_EQ(ChainState().nBestHeight, 89);
         EXPECT_EQ(Entry(vMain[90]), nullptr);
+        // Nor is any of its connect stored: the record and the connect go together.
+        EXPECT_EQ(StoredBestChain(), vMain[89].block.GetHash());
+        EXPECT_FALSE(HasTxRecord(vMain[90].block.vtx[0]));
     }
     EXPECT_TRUE(Process(vMain[90].block));
     EXPECT_EQ(ChainState().nBestHeight, 90);

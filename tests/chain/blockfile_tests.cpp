@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -207,8 +208,13 @@ TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
         {0x7D000000, 2, 8, 2, 8 + nRecordSize},
         {0x7D001000, 2, 8, 2, 8 + nRecordSize},
     };
+    // The same with the file kept open between the writes, as an import keeps it.
+    for (const bool fKeptOpen : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nLength);
+        SCOPED_TRACE(fKeptOpen);
+        std::optional<CBlockFileAppendScope> scope;
+        if (fKeptOpen) scope.emplace();
         EmptyDirectory(pathData, true);
         ChainState().nAppendFileNumber = 1;
         MakeSparseFile(1, c.nLength);
@@ -229,6 +235,43 @@ TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
         // The append number never moves back.
         EXPECT_EQ(ChainState().nAppendFileNumber, c.nFileNext);
     }
+}
+
+TEST_F(BlockFileTest, AKeptAppendFileHoldsNothingBackAndFollowsTheAppendNumber)
+{
+    const CBlock genesis = BuildGenesisBlock();
+    const CBlock other = OtherBlock(7);
+    const std::string strGenesis = RecordBytes(genesis);
+    const std::string strOther = RecordBytes(other);
+    CBlockFileAppendScope scope;
+    uint32_t nFile = 0, nPos = 0;
+
+    // Each record is in the file, for any other reader, when its write returns.
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)), strGenesis);
+    ASSERT_TRUE(WriteBlockToDisk(other, nFile, nPos));
+    EXPECT_EQ(nPos, strGenesis.size() + 8);
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)), strGenesis + strOther);
+    CBlock block;
+    ASSERT_TRUE(ReadBlockFromDisk(block, 1, 8, true));
+    EXPECT_EQ(block.GetHash(), genesis.GetHash());
+
+    // A nested scope shares the handle; closing it keeps the outer one's.
+    {
+        CBlockFileAppendScope inner;
+        ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    }
+    ASSERT_TRUE(WriteBlockToDisk(other, nFile, nPos));
+    EXPECT_EQ(nFile, 1u);
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)), strGenesis + strOther + strGenesis + strOther);
+
+    // When the number to append to moves on, the next record goes to that file.
+    ChainState().nAppendFileNumber = 3;
+    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nPos));
+    EXPECT_EQ(nFile, 3u);
+    EXPECT_EQ(nPos, 8u);
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(3)), strGenesis);
+    EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)).size(), 2 * (strGenesis.size() + strOther.size()));
 }
 
 TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)

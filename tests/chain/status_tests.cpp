@@ -10,6 +10,7 @@
 #include "util/time.h"
 #include "util/uisignals.h"
 
+#include "common/dbtestenv.h"
 #include "common/freshchainstate.h"
 #include "chain/syntheticchain.h"
 #include "common/logcapture.h"
@@ -22,6 +23,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,6 +316,78 @@ TEST_F(StatusTest, CheckFreeDiskSpaceAsksTheDataDirectorysVolume)
 
     mapArgValues.erase("-datadir");
     boost::filesystem::remove_all(strDir);
+}
+
+TEST_F(StatusTest, InABatchTheVolumeIsAskedPerMegabyteAndForEveryRefusal)
+{
+    dbtest::TestDataDirectory();
+    const uint64_t MIB = 1 << 20;
+    const uint64_t RESERVE = 52428800;
+    uint64_t nVolume = 0;
+    int nQueries = 0;
+    SetFreeDiskSpaceQuery([&](const boost::filesystem::path&) {
+        nQueries++;
+        return nVolume;
+    });
+    const struct
+    {
+        const char* pszWhat;
+        bool fInBatch;
+        uint64_t nVolume;
+        uint64_t nAsked;
+        bool fEnough;
+        int nQueries; // after the check
+    } steps[] = {
+        {"outside a batch every check asks", false, 100 * MIB, 1000, true, 1},
+        {"outside a batch every check asks", false, 100 * MIB, 1000, true, 2},
+        {"the batch's first check asks", true, 100 * MIB, 1000, true, 3},
+        {"a small check is answered from the last answer", true, 100 * MIB, 1000, true, 3},
+        {"even when the volume has filled since", true, 0, 1000, true, 3},
+        {"up to a megabyte asked since that answer", true, 0, MIB - 3000, true, 3},
+        {"past it the volume is asked, and refuses", true, 0, 1, false, 4},
+        {"a refused answer is not reused", true, RESERVE + 10000, 1000, true, 5},
+        {"an answer that keeps the reserve is reused", true, RESERVE + 10000, 8000, true, 5},
+        {"one that would not is asked again", true, RESERVE + 10000, 9000, true, 6},
+        {"and the volume refuses what it cannot hold", true, RESERVE + 10000, 20000, false, 7},
+        {"a request above a megabyte always asks", true, 100 * MIB, MIB + 1, true, 8},
+        {"a request above a megabyte always asks", true, 100 * MIB, MIB + 1, true, 9},
+        {"after the batch every check asks again", false, 100 * MIB, 1000, true, 10},
+    };
+    std::optional<CFreeSpaceCheckBatch> batch;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszWhat);
+        if (step.fInBatch && !batch) batch.emplace();
+        if (!step.fInBatch) batch.reset();
+        nVolume = step.nVolume;
+        CUIRecorder ui;
+        fShuttingDown = false;
+        bool fResult = !step.fEnough;
+        CaptureDebugLog([&] { fResult = CheckFreeDiskSpace(step.nAsked); });
+        EXPECT_EQ(step.fEnough, fResult);
+        EXPECT_EQ(step.nQueries, nQueries);
+        EXPECT_EQ(!step.fEnough, fShuttingDown.load());
+    }
+    // A new query forgets the old one's answer.
+    batch.emplace();
+    nVolume = 100 * MIB;
+    EXPECT_TRUE(CheckFreeDiskSpace(1000));
+    EXPECT_EQ(11, nQueries);
+    int nOtherQueries = 0;
+    SetFreeDiskSpaceQuery([&](const boost::filesystem::path&) {
+        nOtherQueries++;
+        return uint64_t(0);
+    });
+    CUIRecorder ui;
+    bool fResult = true;
+    CaptureDebugLog([&] { fResult = CheckFreeDiskSpace(1000); });
+    EXPECT_FALSE(fResult);
+    EXPECT_EQ(1, nOtherQueries);
+    batch.reset();
+    SetFreeDiskSpaceQuery(FreeDiskSpaceQuery());
+    fShuttingDown = false;
+    SetWarningText("");
+    mapArgValues.erase("-datadir");
+    ForgetDataDirectory();
 }
 
 TEST_F(StatusTest, LowDiskSpaceUnderALockWarnsWithoutWaitingForTheUserWhileHoldingIt)
