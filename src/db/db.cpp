@@ -149,7 +149,14 @@ void CDB::Release()
     if (IsBlockIndexFile(strFileName)) nMinutes = 2;
     if (IsBlockIndexFile(strFileName) && pfnIsInitialSync && pfnIsInitialSync()) nMinutes = 5;
 
-    if (bitdb.fStarted && !fDeferCheckpoint) {
+    if (bitdb.fStarted && !fDeferCheckpoint && fSyncLogAtRelease) {
+        try {
+            NoteStorageWriteFailure(bitdb.dbenv->log_flush(nullptr));
+        } catch (const DbException& e) {
+            WriteDebugLog("CDB::Release() : %s\n", e.what());
+            NoteStorageWriteFailure(e.get_errno());
+        }
+    } else if (bitdb.fStarted && !fDeferCheckpoint) {
         u_int32_t nKBytes = nMinutes ? (u_int32_t)(GetArgInt64("-dblogsize", 100) * 1024) : 0;
         // A checkpoint the full disk refuses loses nothing (the log holds the changes, and the
         // next checkpoint or start takes them): the handle's user is not stopped for it.

@@ -56,8 +56,9 @@ public:
 
 protected:
     bool fReadOnly;
-    // Set by DeferCheckpoint.
+    // Set by DeferCheckpoint and SyncLogAtRelease.
     bool fDeferCheckpoint = false;
+    bool fSyncLogAtRelease = false;
 
 public:
     // The mode text: "+" or "w" allows writes, "c" creates the file (and its "version" record).
@@ -78,6 +79,12 @@ public:
     // library writes out at every commit, and the next open after a killed process replays the
     // log into the file (the environment opens with recovery).
     void DeferCheckpoint() { fDeferCheckpoint = true; }
+
+    // The release then syncs the environment's log, which holds every change committed, instead
+    // of forcing a checkpoint: what the handle committed outlasts a crash of the system too (the
+    // next open's recovery replays the log), for one sync where a checkpoint costs several. Moving
+    // the changes into the file itself is left to the checkpoint of the idle file's flush.
+    void SyncLogAtRelease() { fSyncLogAtRelease = true; }
 
     // Typed record operations. Keys are serialized tuples whose first element is the record-type
     // text. Each runs inside the handle's open transaction, if any. A library error is a failure

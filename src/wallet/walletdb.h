@@ -58,6 +58,9 @@ public:
     explicit CWalletDB(const std::string& strFilename, const char* pszMode = "r+")
         : CDB(strFilename.c_str(), pszMode)
     {
+        // Every write of the wallet is committed on its own or in a transaction of its caller's:
+        // a synced log makes each durable once its call has returned, without a checkpoint each.
+        SyncLogAtRelease();
     }
 
     // Counting operations: each adds one to nWalletFileUpdates first.

@@ -93,7 +93,11 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     CKeySecret vchSecret;
     bool fCompressed = false;
     ASSERT_TRUE(wallet.LookupSecret(*setOldKeys.begin(), vchSecret, fCompressed));
-    ASSERT_TRUE(FileHolds(pathData / "wallet.dat", vchSecret));
+    // Written: in the file, or still in the database log that the file's next checkpoint empties.
+    bool fWritten = FileHolds(pathData / "wallet.dat", vchSecret);
+    for (boost::filesystem::directory_iterator it(pathData / "database"), end; it != end; ++it)
+        fWritten = fWritten || FileHolds(it->path(), vchSecret);
+    ASSERT_TRUE(fWritten);
 
     std::vector<bool> vHeldAtNotification;
     wallet.NotifyKeyStoreStatusChanged.connect(
