@@ -106,6 +106,12 @@ void SendCoinsDialog::on_sendButton_clicked()
     case WalletModel::TransactionCreationFailed:
         warn(tr("Error: Transaction creation failed."));
         break;
+    case WalletModel::TransactionTooLarge:
+        // The node's own text, which the window's translations already hold.
+        warn(QCoreApplication::translate("talvern-core", "Error: This transaction is too large. Try sending a "
+                                                         "smaller amount or sending it in several parts.  ")
+                 .trimmed());
+        break;
     case WalletModel::TransactionCommitFailed:
         warn(tr("Error: The transaction was rejected. This might happen if some of the coins in your wallet were "
                 "already spent, such as if you used a copy of wallet.dat and coins were spent in the copy but not "

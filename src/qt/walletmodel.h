@@ -52,6 +52,8 @@ public:
         TransactionCreationFailed = 6,
         TransactionCommitFailed = 7,
         Aborted = 8,
+        // No choice of coins gives a transaction within the size limit.
+        TransactionTooLarge = 9,
     };
 
     struct SendCoinsReturn

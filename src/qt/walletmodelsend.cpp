@@ -65,10 +65,11 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
         CWalletTx wtx(wallet);
         CReserveKey keyChange(wallet);
         int64_t nFeeRequired = 0;
-        if (!wallet->BuildTransaction(vecSend, wtx, keyChange, nFeeRequired)) {
+        bool fTooLarge = false;
+        if (!wallet->BuildTransaction(vecSend, wtx, keyChange, nFeeRequired, &fTooLarge)) {
             if (total + nFeeRequired > wallet->GetBalance())
                 return SendCoinsReturn(AmountWithFeeExceedsBalance, nFeeRequired);
-            return SendCoinsReturn(TransactionCreationFailed);
+            return SendCoinsReturn(fTooLarge ? TransactionTooLarge : TransactionCreationFailed);
         }
         if (!coreUISignals.AskFeeApproval(nFeeRequired, tr("Sending...").toStdString()))
             return SendCoinsReturn(Aborted);

@@ -186,6 +186,20 @@ TEST_F(WalletModelSendTest, AWalletThatCannotSignFailsTheCreation)
     EXPECT_TRUE(vFeeQuestions.empty());
 }
 
+// Outputs enough to pass the size limit whatever coins pay them: the send says the transaction
+// is too large rather than that its creation failed, and nothing is recorded.
+TEST_F(WalletModelSendTest, ASendTooLargeForAnyChoiceOfCoinsSaysSo)
+{
+    QList<SendCoinsRecipient> recipients;
+    for (int i = 1; i <= 3100; i++)
+        recipients.append(To(ForeignAddress(i), 100000000));
+    const WalletModel::SendCoinsReturn ret = walletModel->sendCoins(recipients);
+    EXPECT_EQ(ret.status, WalletModel::TransactionTooLarge);
+    EXPECT_TRUE(ret.hex.isEmpty());
+    LOCK(pwallet->cs_wallet);
+    EXPECT_EQ(pwallet->mapWallet.size(), 2u);
+}
+
 TEST_F(WalletModelSendTest, ACoinSpentInTheChainFailsTheCommit)
 {
     // The coinbase of height 1 was spent by block 31, which this wallet never saw: the build
