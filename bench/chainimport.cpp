@@ -86,18 +86,9 @@ const std::vector<CBlock>& ChainBlocks()
     return vBlocks;
 }
 
-// Closes the databases and empties the data directory, the debug log included.
 void FreshDataDirectory()
 {
-    bench::StartFreshChainState();
-    bitdb.CloseEnvironment();
-    bitdb.mapFileRefCount.clear();
-    bitdb.mapOpenDb.clear();
-    std::vector<fs::path> vRemove;
-    for (fs::directory_iterator it(DataDirectory()), end; it != end; ++it)
-        vRemove.push_back(it->path());
-    for (const fs::path& p : vRemove)
-        fs::remove_all(p);
+    bench::StartInAnEmptyDataDirectory(DataDirectory());
 }
 
 // One import of the fixture file into a fresh data directory; the time of the import itself is

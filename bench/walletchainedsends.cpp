@@ -58,18 +58,9 @@ const fs::path& DataDirectory()
     return path;
 }
 
-// Closes the databases and empties the data directory.
 void FreshDataDirectory()
 {
-    bench::StartFreshChainState();
-    bitdb.CloseEnvironment();
-    bitdb.mapFileRefCount.clear();
-    bitdb.mapOpenDb.clear();
-    std::vector<fs::path> vRemove;
-    for (fs::directory_iterator it(DataDirectory()), end; it != end; ++it)
-        vRemove.push_back(it->path());
-    for (const fs::path& p : vRemove)
-        fs::remove_all(p);
+    bench::StartInAnEmptyDataDirectory(DataDirectory());
 }
 
 // The fixture chain imported into a fresh data directory and a new wallet holding the fixture's
