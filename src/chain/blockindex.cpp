@@ -36,14 +36,13 @@ CBlockIndexEntry* FindOrInsertBlockIndexEntry(const uint256& hash)
 }
 
 CBlockIndexEntry::CBlockIndexEntry()
-    : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), bnChainWork(0),
-      nVersion(0), nTime(0), nBits(0), nNonce(0)
+    : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), nVersion(0), nTime(0), nBits(0), nNonce(0)
 {
 }
 
 CBlockIndexEntry::CBlockIndexEntry(uint32_t nFileIn, uint32_t nBlockPosIn, const CBlock& block)
     : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(nFileIn), nBlockPos(nBlockPosIn), nHeight(0),
-      bnChainWork(0), nVersion(block.nVersion), hashMerkleRoot(block.hashMerkleRoot), nTime(block.nTime),
+      nVersion(block.nVersion), hashMerkleRoot(block.hashMerkleRoot), nTime(block.nTime),
       nBits(block.nBits), nNonce(block.nNonce)
 {
 }

@@ -8,6 +8,7 @@
 
 #include "chain/blockindexrecord.h"
 #include "chain/chainlocator.h"
+#include "chain/chainwork.h"
 #include "crypto/bignum.h"
 #include "util/uint256.h"
 
@@ -35,7 +36,7 @@ public:
     // 0 for a block without a known parent, else the parent's height + 1.
     int32_t nHeight;
     // Work of the whole chain ending here.
-    CBigNum bnChainWork;
+    CChainWork bnChainWork;
 
     // Header fields of the block; the previous-block hash is the hash of pprev.
     int32_t nVersion;
