@@ -217,7 +217,8 @@ bool SetBestChain(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindexNew)
         // of the reorganisation covers as few blocks as it can, the rest are connected after it.
         CBlockIndexEntry* pindexIntermediate = pindexNew;
         std::vector<CBlockIndexEntry*> vPostponed;
-        while (pindexIntermediate->pprev && pindexIntermediate->pprev->bnChainWork > ChainState().bnTipWork) {
+        const CChainWork workTip(ChainState().bnTipWork);
+        while (pindexIntermediate->pprev && pindexIntermediate->pprev->bnChainWork > workTip) {
             vPostponed.push_back(pindexIntermediate);
             pindexIntermediate = pindexIntermediate->pprev;
         }
@@ -302,7 +303,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
         pentry->pprev = miPrev->second;
         pentry->nHeight = pentry->pprev->nHeight + 1;
     }
-    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CBigNum(0)) + pentry->GetBlockWork();
+    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + CChainWork(pentry->GetBlockWork());
 
     CTxDB txdb("r+");
     if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");

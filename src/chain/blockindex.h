@@ -8,6 +8,7 @@
 
 #include "chain/blockindexrecord.h"
 #include "chain/chainlocator.h"
+#include "chain/chainwork.h"
 #include "crypto/bignum.h"
 #include "util/uint256.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class CBlock;
 class CTransaction;
@@ -34,15 +36,17 @@ public:
     uint32_t nBlockPos;
     // 0 for a block without a known parent, else the parent's height + 1.
     int32_t nHeight;
-    // Work of the whole chain ending here.
-    CBigNum bnChainWork;
-
-    // Header fields of the block; the previous-block hash is the hash of pprev.
+    // Header fields of the block (with nTime, nBits and nNonce below, in an order that leaves no
+    // gap); the previous-block hash is the hash of pprev.
     int32_t nVersion;
+    // Work of the whole chain ending here.
+    CChainWork bnChainWork;
     uint256 hashMerkleRoot;
     uint32_t nTime;
     uint32_t nBits;
     uint32_t nNonce;
+    // Held in the index's arena (CBlockIndexArena) rather than allocated on its own.
+    bool fInArena = false;
 
     // Every field zero or null.
     CBlockIndexEntry();
@@ -54,6 +58,37 @@ public:
 
     // Work of this one block: 2^256 / (target + 1), 0 when the target is not positive.
     CBigNum GetBlockWork() const;
+};
+
+// Storage for the entries that the start-up load creates, a million and more on a long chain: in
+// chunks of many entries instead of an allocation each, which saves the allocator's overhead and
+// keeps the entries close together. The chunks live as long as the arena, so an entry taken from it
+// stays valid until ClearBlockIndex or the end of the chain state; an entry is never given back one
+// by one (the index only grows).
+class CBlockIndexArena
+{
+public:
+    CBlockIndexArena() = default;
+    CBlockIndexArena(const CBlockIndexArena&) = delete;
+    CBlockIndexArena& operator=(const CBlockIndexArena&) = delete;
+
+    // A blank entry (every field zero or null) marked fInArena. Throws std::bad_alloc.
+    CBlockIndexEntry* NewEntry();
+    // Room for at least n more entries in one chunk, so that a load of a known size takes one.
+    void Reserve(size_t n);
+    // Frees every entry taken from the arena.
+    void Clear();
+
+private:
+    struct CChunkFree
+    {
+        void operator()(CBlockIndexEntry* p) const;
+    };
+    std::vector<std::unique_ptr<CBlockIndexEntry, CChunkFree>> vChunks;
+    size_t nChunkSize = 0;
+    size_t nChunkUsed = 0;
+
+    void NewChunk(size_t nEntries);
 };
 
 // Hashes a block hash for the index's table. A block hash is already uniform (its proof of work

@@ -15,14 +15,15 @@ CChainState::~CChainState()
 {
     // No lock: nothing else may use a state that is going away.
     for (auto& item : mapBlockIndex)
-        delete item.second;
+        if (!item.second->fInArena) delete item.second;
 }
 
 void CChainState::ClearBlockIndex()
 {
     for (auto& item : mapBlockIndex)
-        delete item.second;
+        if (!item.second->fInArena) delete item.second;
     mapBlockIndex.clear();
+    entryArena.Clear();
 }
 
 void ChainStateMissing()

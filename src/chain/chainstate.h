@@ -57,6 +57,9 @@ public:
     // ClearBlockIndex and by the destructor, so pointers to them stay valid until then, and so do
     // the keys their pBlockHash points at (a hash table moves no element when it grows).
     CBlockIndexMap mapBlockIndex GUARDED_BY(cs_main);
+    // Holds the entries that FindOrInsertBlockIndexEntry creates (marked fInArena); every other
+    // entry is an allocation of its own.
+    CBlockIndexArena entryArena GUARDED_BY(cs_main);
     // Entry of the genesis block, set when it becomes the tip.
     CBlockIndexEntry* pindexGenesis GUARDED_BY(cs_main) = nullptr;
     // Tip of the best chain, its hash, height (-1 with no tip) and chain work.

@@ -179,20 +179,20 @@ void WriteRepairedRecords(const std::vector<const CBlockIndexEntry*>& vRepaired)
 class CBlockWorkMemo
 {
 public:
-    const CBigNum& Work(const CBlockIndexEntry* pindex)
+    const CChainWork& Work(const CBlockIndexEntry* pindex)
     {
         if (!fKnown || pindex->nBits != nBitsKnown) {
-            bnWork = pindex->GetBlockWork();
+            workBlock = pindex->GetBlockWork();
             nBitsKnown = pindex->nBits;
             fKnown = true;
         }
-        return bnWork;
+        return workBlock;
     }
 
 private:
     bool fKnown = false;
     uint32_t nBitsKnown = 0;
-    CBigNum bnWork;
+    CChainWork workBlock;
 };
 
 // The entry's chain work from its parent's, which is already set.
@@ -201,7 +201,7 @@ void SetChainWork(CBlockIndexEntry* pindex, CBlockWorkMemo& memo)
     if (pindex->pprev)
         pindex->bnChainWork = pindex->pprev->bnChainWork;
     else
-        pindex->bnChainWork = 0;
+        pindex->bnChainWork = CChainWork();
     pindex->bnChainWork += memo.Work(pindex);
 }
 
@@ -254,10 +254,10 @@ void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     // Of branches with the same work, the one whose last block has the least hash.
     CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
+    const CChainWork workBestInvalid(ChainState().bnBestInvalidWork);
     for (const auto& item : ChainState().mapBlockIndex) {
         CBlockIndexEntry* pindex = item.second;
-        if (pindex->bnChainWork <= ChainState().pindexTip->bnChainWork ||
-            pindex->bnChainWork <= ChainState().bnBestInvalidWork)
+        if (pindex->bnChainWork <= ChainState().pindexTip->bnChainWork || pindex->bnChainWork <= workBestInvalid)
             continue;
         if (pindex->bnChainWork > pindexHeaviest->bnChainWork ||
             (pindex->bnChainWork == pindexHeaviest->bnChainWork && pindex->GetBlockHash() < pindexHeaviest->GetBlockHash()))

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -115,8 +116,15 @@ static void ReserveIndexForTheFile(const std::string& strFile) EXCLUSIVE_LOCKS_R
     boost::system::error_code ec;
     const uintmax_t nFileBytes = boost::filesystem::file_size(bitdb.pathEnv / strFile, ec);
     if (ec) return;
-    ChainState().mapBlockIndex.reserve(
-        static_cast<size_t>(std::min<uintmax_t>(nFileBytes / MIN_BLOCK_INDEX_RECORD_BYTES, MAX_RESERVED_ENTRIES)));
+    const size_t nEntries =
+        static_cast<size_t>(std::min<uintmax_t>(nFileBytes / MIN_BLOCK_INDEX_RECORD_BYTES, MAX_RESERVED_ENTRIES));
+    ChainState().mapBlockIndex.reserve(nEntries);
+    // The arena's chunk for them is only address space until the entries are made in it; without
+    // it the entries come in the arena's ordinary chunks.
+    try {
+        ChainState().entryArena.Reserve(nEntries);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // A table reserved for more than twice the entries it holds is made the size they need.

@@ -229,3 +229,29 @@ TEST_F(IsFinalTxTest, TimeZeroMeansTheNetworkTime)
     EXPECT_TRUE(IsFinalTx(tx));
     EXPECT_FALSE(IsFinalTx(tx, 0, 600000000));
 }
+
+// Entries of the arena stay where they were handed out while later chunks are added, each blank
+// and marked as the arena's, Reserve's chunk included.
+TEST(CBlockIndexArena, EntriesStayValidAcrossChunks)
+{
+    for (const size_t nReserve : {size_t(0), size_t(1), size_t(5000)}) {
+        CBlockIndexArena arena;
+        if (nReserve) arena.Reserve(nReserve);
+        std::vector<CBlockIndexEntry*> vEntries;
+        for (int i = 0; i < 70000; i++) {
+            CBlockIndexEntry* pindex = arena.NewEntry();
+            ASSERT_TRUE(pindex->fInArena);
+            ASSERT_EQ(0, pindex->nHeight);
+            ASSERT_EQ(nullptr, pindex->pprev);
+            pindex->nHeight = i;
+            pindex->pprev = vEntries.empty() ? nullptr : vEntries.back();
+            vEntries.push_back(pindex);
+        }
+        for (int i = 0; i < 70000; i++) {
+            EXPECT_EQ(i, vEntries[i]->nHeight) << nReserve;
+            EXPECT_EQ(i == 0 ? nullptr : vEntries[i - 1], vEntries[i]->pprev) << nReserve;
+        }
+        arena.Clear();
+        EXPECT_TRUE(arena.NewEntry()->fInArena);
+    }
+}

@@ -1,0 +1,83 @@
+#include "chain/chainwork.h"
+
+#include "crypto/bignum.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CBigNum Pow2(unsigned int n)
+{
+    return CBigNum(1) << n;
+}
+
+} // namespace
+
+// Sums and comparisons agree with those of CBigNum wherever the sum stays below 2^256, the carry
+// running through every word; a sum beyond stays at 2^256 - 1.
+TEST(CChainWork, AddsAndComparesAsCBigNum)
+{
+    const CBigNum bnMax = Pow2(256) - 1;
+    const struct
+    {
+        CBigNum bnA;
+        CBigNum bnB;
+        CBigNum bnSum; // expected sum
+    } cases[] = {
+        {0, 0, 0},
+        {1048592, 1048592, 2097184},
+        {Pow2(64) - 1, 1, Pow2(64)},                            // carry into the second word
+        {Pow2(192) - 1, 1, Pow2(192)},                          // carry through three words
+        {Pow2(128) + (Pow2(64) - 1), Pow2(64) + 1, Pow2(128) + Pow2(65)},
+        {Pow2(255), Pow2(255) - 1, bnMax},                      // the largest sum
+        {Pow2(255), Pow2(255), bnMax},                          // would be 2^256
+        {bnMax, bnMax, bnMax},
+        {Pow2(200) * 3, Pow2(63) * 5, Pow2(200) * 3 + Pow2(63) * 5},
+    };
+    for (const auto& c : cases) {
+        const CChainWork a(c.bnA);
+        const CChainWork b(c.bnB);
+        const std::string strCase = c.bnA.ToString(16) + " + " + c.bnB.ToString(16);
+        EXPECT_EQ((a + b).GetBigNum(), c.bnSum) << strCase;
+        CChainWork sum = a;
+        sum += b;
+        EXPECT_EQ(sum.GetBigNum(), c.bnSum) << strCase;
+        EXPECT_EQ(a.GetBigNum(), c.bnA) << strCase;
+        // The order of the values, decided in whichever word they differ.
+        EXPECT_EQ(a < b, c.bnA < c.bnB) << strCase;
+        EXPECT_EQ(a <= b, c.bnA <= c.bnB) << strCase;
+        EXPECT_EQ(a > b, c.bnA > c.bnB) << strCase;
+        EXPECT_EQ(a >= b, c.bnA >= c.bnB) << strCase;
+        EXPECT_EQ(a == b, c.bnA == c.bnB) << strCase;
+        EXPECT_EQ(a != b, c.bnA != c.bnB) << strCase;
+        // Text as the log shows it.
+        EXPECT_EQ(sum.ToString(), c.bnSum.ToString()) << strCase;
+    }
+}
+
+// A CBigNum out of the range is clamped into it; against a CBigNum the value compares as one.
+TEST(CChainWork, TakesCBigNumsOutOfItsRangeClamped)
+{
+    const struct
+    {
+        CBigNum bn;
+        CBigNum bnTaken;
+    } cases[] = {
+        {-1, 0},
+        {-(Pow2(100)), 0},
+        {Pow2(256), Pow2(256) - 1},
+        {Pow2(300) + 7, Pow2(256) - 1},
+        {Pow2(256) - 1, Pow2(256) - 1},
+    };
+    for (const auto& c : cases) {
+        CChainWork work;
+        work = c.bn;
+        EXPECT_EQ(work.GetBigNum(), c.bnTaken) << c.bn.ToString(16);
+        EXPECT_EQ(CChainWork(c.bn), work) << c.bn.ToString(16);
+        EXPECT_TRUE(work == c.bnTaken) << c.bn.ToString(16);
+        EXPECT_TRUE(work < c.bnTaken + 1) << c.bn.ToString(16);
+    }
+}
