@@ -105,7 +105,7 @@ void CloseKeptAppendFile()
 
 // The kept file when it is still the one to append to and has room; otherwise a fresh handle, as
 // AppendBlockFile gives it.
-FILE* TakeAppendFile(uint32_t& nFileRet)
+FILE* TakeAppendFile(uint32_t& nFileRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (keptAppend.file && keptAppend.nFile == ChainState().nAppendFileNumber) {
         // Every write ends with a flush and leaves the handle at the file's end.

@@ -317,7 +317,7 @@ void CWallet::UpdateConflicts(CTxDB& txdb, std::set<uint256> setExamine, bool fR
 
     // Whether something that stands spends the coin: the chain, the pool or a record that is not
     // conflicted.
-    auto SpentByOther = [&](const COutPoint& outpoint) {
+    auto SpentByOther = [&](const COutPoint& outpoint) EXCLUSIVE_LOCKS_REQUIRED(cs_wallet) {
         if (ChainSpends(txdb, outpoint) || PoolSpends(outpoint)) return true;
         std::map<COutPoint, std::set<uint256>>::const_iterator mi = mapRecordSpends.find(outpoint);
         if (mi == mapRecordSpends.end()) return false;
