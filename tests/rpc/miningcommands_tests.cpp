@@ -395,7 +395,10 @@ TEST_F(MiningCommandsTest, ASolvedUnitOfWorkJoinsTheChainAndIsNotTakenAgain)
                  ss >> txCoinbase;
                  txCoinbase.vout[0].scriptPubKey = PayToK0();
                  uint256 hashRoot = txCoinbase.GetHash();
-                 for (const CJsonValue& entry : work["merkle"].GetArray()) {
+                 // A copy of its own: the member comes back by value, and a loop over the array of
+                 // that temporary would read it after its end.
+                 const CJsonValue merkle = work["merkle"];
+                 for (const CJsonValue& entry : merkle.GetArray()) {
                      const std::vector<unsigned char> vchEntry = Bytes(entry);
                      hashRoot = DoubleSha256Concat(hashRoot.begin(), hashRoot.end(), vchEntry.begin(), vchEntry.end());
                  }
