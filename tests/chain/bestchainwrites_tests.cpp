@@ -101,23 +101,15 @@ TEST_F(IndexWriteFailureTest, FailedEraseFailsTheDisconnection)
     EXPECT_TRUE(HasTxRecord(vMain[3].block.vtx[0]));
 }
 
-// While set, every allocation of the database library fails, and every system write it makes fails
-// as on a full device.
+// While set, every allocation of the database library fails (and with dbtest::FailWrite and
+// FailPwrite every system write it makes, as on a full device).
 void* FailMalloc(size_t)
 {
     errno = ENOMEM;
     return nullptr;
 }
-ssize_t FailWrite(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-ssize_t FailPwrite(int, const void*, size_t, off_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
+using dbtest::FailPwrite;
+using dbtest::FailWrite;
 
 // The transaction of the index record cannot begin (no memory for it) or cannot be committed (its
 // log cannot be written): either way the block is not indexed and the failure is logged; after a

@@ -16,10 +16,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace dbtest {
 namespace fs = boost::filesystem;
@@ -188,6 +191,19 @@ inline std::vector<std::pair<std::string, std::string>> DumpRecords(CDB& db)
     }
     pcursor->close();
     return vRecords;
+}
+
+// The database library's system writes, for db_env_set_func_write and db_env_set_func_pwrite:
+// every one fails as on a full device while they are set.
+inline ssize_t FailWrite(int, const void*, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+inline ssize_t FailPwrite(int, const void*, size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
 }
 
 } // namespace dbtest

@@ -43,18 +43,6 @@ protected:
     }
 };
 
-// While set, every system write of the database library fails as on a full device.
-ssize_t FailWrite(int, const void*, size_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-ssize_t FailPwrite(int, const void*, size_t, off_t)
-{
-    errno = ENOSPC;
-    return -1;
-}
-
 // The checkpoint of a handle's release that the full disk refuses is no failure of the handle's
 // user: the release returns, and the user hears of the full disk through the warning.
 TEST_P(DbLibraryErrorTest, AReleaseWhoseCheckpointTheFullDiskRefusesReturns)
