@@ -13,31 +13,13 @@
 #include <memory>
 #include <stdexcept>
 
-CWallet::CWallet(const std::string& strFileNameIn)
-{
-    InitMembers();
-    fHasWalletFile = true;
-    strFileName = strFileNameIn;
-}
+CWallet::CWallet(const std::string& strFileNameIn) : fHasWalletFile(true), strFileName(strFileNameIn) {}
 
-CWallet::CWallet()
-{
-    InitMembers();
-}
+CWallet::CWallet() : fHasWalletFile(false) {}
 
 CWallet::~CWallet()
 {
     // pEncryptionDB belongs to the encryption that set it.
-}
-
-void CWallet::InitMembers()
-{
-    pEncryptionDB = nullptr;
-    pBatchDB = nullptr;
-    nCurrentVersion = VERSION_BASE;
-    nMaxAllowedVersion = VERSION_BASE;
-    fHasWalletFile = false;
-    nHighestMasterKeyId = 0;
 }
 
 bool CWallet::SetMaxAllowedVersion(int nVersion)

@@ -26,6 +26,7 @@ protected:
 
     CJsonValue ErrorOfReceiveAddress(const std::string& strAccount, bool fForceNew)
     {
+        AssertLockHeld(pwalletMain->cs_wallet);
         try {
             GetAccountReceiveAddress(strAccount, fForceNew);
         } catch (const CJsonValue& error) {
@@ -59,6 +60,7 @@ TEST_F(WalletAccountsTest, ReceiveAddressIsKeptUntilPaidThenRenewed)
 {
     StartWithMainTo(1);
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
 
     CAccountRecord account;
     EXPECT_FALSE(ReadAccount("savings", account));
@@ -103,6 +105,7 @@ TEST_F(WalletAccountsTest, StoredKeyOfAWrongLengthCountsAsAbsent)
 {
     StartWithMainTo(1);
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     CAccountRecord bad;
     bad.vchPubKey = CPublicKey(20, 0x02);
     {
@@ -121,6 +124,7 @@ TEST_F(WalletAccountsTest, LockedWalletWithAnEmptyPoolWritesNothing)
     StartWithMainTo(1);
     ASSERT_TRUE(pwallet->EncryptWithPassphrase("secret"));
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     ASSERT_TRUE(pwallet->IsLocked());
 
     // Encryption left a fresh pool of two keys: they are handed out while locked.

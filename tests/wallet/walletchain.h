@@ -106,6 +106,7 @@ protected:
     {
         CWalletTx wtx(&wallet, tx);
         if (nDepth > 0) PlaceAtDepth(wtx, nDepth);
+        LOCK(wallet.cs_wallet);
         CWalletTx& stored = wallet.mapWallet[tx.GetHash()];
         stored = wtx;
         stored.AttachToWallet(&wallet);

@@ -181,7 +181,10 @@ TEST_F(WalletCrashTest, KilledWriterLosesNoWriteThatReturned)
             ASSERT_TRUE(wallet.LookupKey(keyId, key));
             EXPECT_EQ(key.GetPubKey(), StreamKey(i).GetPubKey());
             EXPECT_EQ(wallet.setKeyPool.count(i), 1u);
-            EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
+            {
+                LOCK(wallet.cs_wallet);
+                EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
+            }
         }
     }
 }

@@ -110,7 +110,10 @@ TEST_F(WalletDBLoadTest, AMissingFileIsCreatedAndLoadsAsAFirstRun)
     EXPECT_EQ(DumpRecordsHex(),
               (std::vector<std::pair<std::string, std::string>>{{"0776657273696f6e", "d4110100"}}));
     EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
-    EXPECT_TRUE(wallet.mapWallet.empty());
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_TRUE(wallet.mapWallet.empty());
+    }
 }
 
 TEST_F(WalletDBLoadTest, EveryWrittenRecordKindLoadsIntoTheWallet)
@@ -148,7 +151,10 @@ TEST_F(WalletDBLoadTest, EveryWrittenRecordKindLoadsIntoTheWallet)
     CScript scriptRead;
     EXPECT_TRUE(wallet.LookupCScript(GetScriptID(script), scriptRead));
     EXPECT_EQ(scriptRead, script);
-    EXPECT_EQ(wallet.mapAddressBook[address.GetDestination()], "friend");
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook[address.GetDestination()], "friend");
+    }
     EXPECT_EQ(wallet.vchDefaultPubKey, key.GetPubKey());
     EXPECT_EQ(wallet.setKeyPool, (std::set<int64_t>{3, 7}));
     ASSERT_EQ(wallet.mapMasterKeyRecords.count(5), 1u);
@@ -212,7 +218,10 @@ TEST_F(WalletDBLoadTest, VersionTable)
         // Emptied before anything else, whatever the result.
         EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
         // The gate comes before every other record.
-        EXPECT_EQ(wallet.mapAddressBook.size(), c.nResult == LOAD_TOO_NEW ? 0u : 1u);
+        {
+            LOCK(wallet.cs_wallet);
+            EXPECT_EQ(wallet.mapAddressBook.size(), c.nResult == LOAD_TOO_NEW ? 0u : 1u);
+        }
         if (c.nMinVersion && c.nResult != LOAD_TOO_NEW) {
             EXPECT_EQ(wallet.nCurrentVersion, c.nMinVersion);
             EXPECT_GE(wallet.nMaxAllowedVersion, c.nMinVersion);
@@ -354,7 +363,10 @@ TEST_F(WalletDBLoadTest, RecordChecksTable)
         EXPECT_EQ(outcome.nResult, LOAD_CORRUPT);
         EXPECT_EQ(CountOccurrences(outcome.strLog, c.pszLine), 1u) << outcome.strLog;
         EXPECT_EQ(outcome.strLog.find("nFileVersion"), std::string::npos);
-        EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
+        {
+            LOCK(wallet.cs_wallet);
+            EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
+        }
         EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
     }
 }
@@ -579,6 +591,7 @@ TEST_F(WalletDBLoadTest, OldTransactionRecordsAreConvertedAndWrittenBack)
         unsigned int nUpdatesBefore = nWalletFileUpdates;
         LoadOutcome outcome = Load(wallet);
         EXPECT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
+        LOCK(wallet.cs_wallet);
         ASSERT_EQ(wallet.mapWallet.count(hash), 1u);
         const CWalletTx& wtxLoaded = wallet.mapWallet[hash];
         EXPECT_EQ(wtxLoaded.fTimeFromCreation, c.fTimeFieldAfter);
@@ -629,11 +642,17 @@ TEST_F(WalletDBLoadTest, ATransactionUnderAnotherHashIsReportedAndKept)
     EXPECT_EQ(outcome.nResult, LOAD_OK);
     EXPECT_EQ(CountOccurrences(outcome.strLog, "Error in wallet.dat, hash mismatch\n"), 1u) << outcome.strLog;
     // Counted for the warning that start-up gives.
-    EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    }
     EXPECT_NE(outcome.strLog.find("Warning: 1 records of wallet.dat failed their check\n"), std::string::npos)
         << outcome.strLog;
-    EXPECT_EQ(wallet.mapWallet.size(), 2u);
-    EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapWallet.size(), 2u);
+        EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
+    }
 }
 
 TEST_F(WalletDBLoadTest, AddressBookLabelsByDestination)
@@ -657,11 +676,17 @@ TEST_F(WalletDBLoadTest, AddressBookLabelsByDestination)
     }
     CWallet wallet(WALLET_FILE);
     ASSERT_EQ(Load(wallet).nResult, LOAD_OK);
-    EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], "key");
-    EXPECT_EQ(wallet.mapAddressBook[CDestination(scriptId)], "script");
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], "key");
+        EXPECT_EQ(wallet.mapAddressBook[CDestination(scriptId)], "script");
+    }
     // Both undecodable texts go to the no-destination entry; the later record's label stays.
-    EXPECT_EQ(wallet.mapAddressBook.size(), 3u);
-    ASSERT_EQ(wallet.mapAddressBook.count(CDestination(CNoDestination())), 1u);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook.size(), 3u);
+        ASSERT_EQ(wallet.mapAddressBook.count(CDestination(CNoDestination())), 1u);
+    }
 }
 
 TEST_F(WalletDBLoadTest, TheNextAccountingEntryFollowsTheHighestInTheFile)

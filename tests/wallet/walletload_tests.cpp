@@ -62,9 +62,12 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     EXPECT_EQ(setKeysReloaded, setKeys);
     EXPECT_EQ(walletReloaded.setKeyPool, setPool);
     EXPECT_EQ(walletReloaded.vchDefaultPubKey, vchDefault);
-    ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
-    EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
-    EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+    {
+        LOCK(walletReloaded.cs_wallet);
+        ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
+        EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
+        EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+    }
 }
 
 // Only a default key of 33 or 65 bytes means the wallet has run before.
@@ -102,7 +105,10 @@ TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
     wtx.mapTxInfo["comment"] = "c";
     wtx.MarkSpent(1);
     wtx.nReceivedTime = 1234;
-    ASSERT_TRUE(wtx.WriteToWalletFile());
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(wtx.WriteToWalletFile());
+    }
 
     CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
     ssValue << wtx;
@@ -118,6 +124,7 @@ TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
     pwallet.reset();
     CWallet walletReloaded("wallet.dat");
     ASSERT_EQ(walletReloaded.LoadWalletFile(fFirstRun), LOAD_OK);
+    LOCK(walletReloaded.cs_wallet);
     ASSERT_EQ(walletReloaded.mapWallet.count(tx.GetHash()), 1u);
     const CWalletTx& wtxRead = walletReloaded.mapWallet[tx.GetHash()];
     EXPECT_EQ(wtxRead.pwalletOwner, &walletReloaded);

@@ -18,14 +18,20 @@ using namespace wallettest;
 TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
 {
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
-    EXPECT_TRUE(pwallet->mapWallet.empty());
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet.empty());
+    }
 
     const CExpectedBalances expected = Reckon();
     LOCK(ChainState().cs_main);
     int nFailures = -1;
     EXPECT_EQ(pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true, &nFailures), expected.nConcerning);
     EXPECT_EQ(nFailures, 0);
-    EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
+    }
     ExpectBalancesAsReckoned();
     EXPECT_GT(expected.nBalance, 0);
     EXPECT_GT(expected.nImmature, 0);
@@ -40,7 +46,10 @@ TEST_F(WalletNodeTest, ARegisteredWalletTracksTheBlocksAsTheyConnect)
 {
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
-    EXPECT_EQ((int)pwallet->mapWallet.size(), Reckon().nConcerning);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ((int)pwallet->mapWallet.size(), Reckon().nConcerning);
+    }
     ExpectBalancesAsReckoned();
 }
 
@@ -61,7 +70,10 @@ TEST_F(WalletNodeTest, AnUnreadableBlockIsCountedAsAFailureAndTheScanGoesOn)
     EXPECT_NE(strLog.find("ScanBlocksForTransactions() : block " + vMain[52].block.GetHash().ToHex()),
               std::string::npos);
     // Blocks after the bad one were still read: the height-89 spend to K2 is there.
-    EXPECT_TRUE(pwallet->mapWallet.count(vMain[89].block.vtx[1].GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet.count(vMain[89].block.vtx[1].GetHash()));
+    }
     EXPECT_GT(nStored, 0);
 }
 
@@ -167,7 +179,10 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
         EXPECT_FALSE(Relayed(wtx.GetHash()));
         EXPECT_EQ(SpentFlags(), mapFlags);
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_FALSE(pwallet->mapTimesRequested.count(wtx.GetHash()));
+        {
+            LOCK(pwallet->cs_wallet);
+            EXPECT_FALSE(pwallet->mapTimesRequested.count(wtx.GetHash()));
+        }
     }
     // The file agrees: a reload holds the same records.
     const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
@@ -256,7 +271,10 @@ TEST_F(WalletNodeTest, ATransactionThePoolRefusesGivesItsCoinsBack)
     EXPECT_FALSE(pwallet->CommitTransaction(wtx, reservekey));
     EXPECT_FALSE(InPool(wtx.GetHash()));
     EXPECT_FALSE(Relayed(wtx.GetHash()));
-    EXPECT_FALSE(pwallet->mapWallet.count(wtx.GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_FALSE(pwallet->mapWallet.count(wtx.GetHash()));
+    }
     EXPECT_EQ(SpentFlags(), mapFlags);
     EXPECT_EQ(Balance(), nBalance);
 }
@@ -383,7 +401,10 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
     const int64_t nBalance = Balance();
-    const size_t nRecords = pwallet->mapWallet.size();
+    const size_t nRecords = [&] {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.size();
+    }();
     ASSERT_TRUE(pwallet->TopUpKeyPool());
     const size_t nPool = pwallet->setKeyPool.size();
     CWalletTx wtx;
@@ -400,7 +421,10 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
             coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return false; });
         EXPECT_EQ(Send(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
     }
-    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    }
     EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
     EXPECT_EQ(ChainState().mempool.size(), 0u);
 
@@ -513,11 +537,17 @@ TEST_F(WalletNodeTest, CoinsTooManyForTheSizeLimitAreChosenAgainFewerOrTheSendSa
     }
     ASSERT_TRUE(pwallet->TopUpKeyPool());
     const size_t nPool = pwallet->setKeyPool.size();
-    const size_t nRecords = pwallet->mapWallet.size();
+    const size_t nRecords = [&] {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.size();
+    }();
     CWalletTx wtx;
     EXPECT_EQ(Send(ForeignKeyID(), 999 * nSmall + nSmall / 2, wtx),
               "Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  ");
-    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    }
     EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
     {
         CReserveKey reservekey(pwallet.get());
