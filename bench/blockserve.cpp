@@ -17,6 +17,7 @@
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/messageloop.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "net/sockethandler.h"
 #include "util/args.h"
@@ -146,6 +147,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     }
     fDiscoverLocal = false;
     mapArgValues["-maxconnections"] = "20";
+    SetNetOptions(ReadNetOptions());
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
         state.SkipWithError(strError.c_str());
         return;

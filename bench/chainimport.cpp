@@ -20,6 +20,7 @@
 #include "crypto/scryptlanes.h"
 #include "db/dbenv.h"
 #include "script/interpreter.h"
+#include "script/scriptoptions.h"
 #include "serialize/streams.h"
 #include "util/args.h"
 #include "util/datadir.h"
@@ -52,6 +53,7 @@ const fs::path& DataDirectory()
         fLogToConsole = false;
         mapArgValues["-datadir"] = dir.Path();
         mapArgValues["-maxsigcachesize"] = "0";
+        SetScriptOptions(ReadScriptOptions());
         fTestNetwork = true;
         SelectTestNetworkParams();
         return GetDataDirectory(true);

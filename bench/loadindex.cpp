@@ -20,6 +20,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindexrecord.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
@@ -67,6 +68,7 @@ void UseDataDirectory(int64_t nEntries)
     fs::create_directories(path);
     mapArgValues["-datadir"] = path.string();
     mapArgValues["-checkblocks"] = "-1";
+    SetChainOptions(ReadChainOptions());
     fTestNetwork = true;
     SelectTestNetworkParams();
 }

@@ -2,6 +2,7 @@
 #include "common/recordingwallet.h"
 
 #include "chain/bestchain.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/status.h"
@@ -333,6 +334,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
         WriteBytes(pathScript, std::vector<unsigned char>(strScript.begin(), strScript.end()));
     }
     mapArgValues["-blocknotify"] = "sh " + pathScript.string() + " %s";
+    SetChainOptions(ReadChainOptions());
     chaintest::CRecordingWallet wallet;
 
     // Blocks of 2013 on today's clock: the initial sync.
@@ -356,6 +358,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
     ASSERT_FALSE(wallet.vBestBlocks[0].vHave.empty());
     EXPECT_EQ(wallet.vBestBlocks[0].vHave[0], vMain[90].block.GetHash());
     mapArgValues.erase("-blocknotify");
+    SetChainOptions(ReadChainOptions());
     UnregisterWallet(&wallet);
 }
 

@@ -3,6 +3,7 @@
 #include "chain/bestchain.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/loadindex.h"
@@ -156,6 +157,7 @@ TEST_F(LoadIndexTest, EveryCheckLevelPassesAnIntactChain)
         SCOPED_TRACE(std::string("level ") + c.pszLevel + " depth " + c.pszDepth);
         mapArgValues["-checklevel"] = c.pszLevel;
         mapArgValues["-checkblocks"] = c.pszDepth;
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -165,6 +167,7 @@ TEST_F(LoadIndexTest, EveryCheckLevelPassesAnIntactChain)
     }
     mapArgValues.erase("-checklevel");
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A block of the checked range that fails its checks moves the best chain back to its parent, in
@@ -183,6 +186,7 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
     for (const char* pszDepth : {"9", "-5", "-2147483648"}) {
         SCOPED_TRACE(pszDepth);
         mapArgValues["-checkblocks"] = pszDepth;
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
@@ -190,6 +194,7 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
     }
 
     mapArgValues["-checkblocks"] = "20";
+    SetChainOptions(ReadChainOptions());
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -211,6 +216,7 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(ChainState().nBestHeight, 79);
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // When the chain cannot be moved back below a bad block, the load fails instead of going on with
@@ -255,10 +261,12 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
     }
 
     mapArgValues["-checklevel"] = "4";
+    SetChainOptions(ReadChainOptions());
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(ChainState().nBestHeight, 90);
 
     mapArgValues["-checklevel"] = "5";
+    SetChainOptions(ReadChainOptions());
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -268,6 +276,7 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
     EXPECT_EQ(ChainState().nBestHeight, 30);
     ExpectLinksStoredAndConsistent();
     mapArgValues.erase("-checklevel");
+    SetChainOptions(ReadChainOptions());
 }
 
 // The checks of the levels from 2 on, each against one damaged record of the transaction index that
@@ -331,12 +340,14 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
         }
 
         mapArgValues["-checklevel"] = std::to_string(c.nLevel - 1);
+        SetChainOptions(ReadChainOptions());
         size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
         EXPECT_EQ(ChainState().nBestHeight, 90);
 
         mapArgValues["-checklevel"] = std::to_string(c.nLevel);
+        SetChainOptions(ReadChainOptions());
         nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -345,6 +356,7 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
         ExpectLinksStoredAndConsistent();
     }
     mapArgValues.erase("-checklevel");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A database with block records but no stored best chain, or one that names a block the index does
@@ -568,6 +580,7 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             txdb.Release();
         }
         mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         EXPECT_EQ(RestartNode(), c.fLoads);
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -614,6 +627,7 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
         }
     }
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A record whose damage its own block undoes is no fault of the chain: a header field that no
@@ -658,6 +672,7 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
             txdb.Release();
         }
         mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
+        SetChainOptions(ReadChainOptions());
         size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -692,4 +707,5 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
         EXPECT_EQ(GetChainLoadNotice(), "");
     }
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }

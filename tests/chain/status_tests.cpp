@@ -1,4 +1,5 @@
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "util/args.h"
@@ -56,6 +57,7 @@ protected:
         fTestNetwork = false;
         SetWarningText("");
         mapArgValues.erase("-testsafemode");
+        SetChainOptions(ReadChainOptions());
     }
 
     // Makes a new tip (an entry never seen before) at the height with the time.
@@ -184,6 +186,7 @@ TEST_F(StatusTest, GetWarnings)
     EXPECT_EQ("", GetWarnings("rpc"));
 
     mapArgValues["-testsafemode"] = "1";
+    SetChainOptions(ReadChainOptions());
     EXPECT_EQ("test", GetWarnings("rpc"));
     EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
 }

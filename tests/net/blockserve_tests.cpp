@@ -132,6 +132,7 @@ TEST_F(BlockServeTest, TooManyEntriesAreRefused)
 TEST_F(BlockServeTest, ManyCopiesOfABlockNeverGrowTheSendBufferPastItsLimit)
 {
     mapArgValues["-maxsendbuffer"] = "5"; // 5000 bytes
+    SetNetOptions(ReadNetOptions());
     const CBlock& block = vMain[60].block;
     const size_t nMessage = 24 + SerializedSize(block, SERIAL_NETWORK, 60003);
     ASSERT_LT(nMessage, 5000u);

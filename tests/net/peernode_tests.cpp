@@ -2,6 +2,7 @@
 
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
+#include "net/netoptions.h"
 #include "net/proxy.h"
 #include "util/time.h"
 
@@ -116,6 +117,7 @@ TEST_F(PeerNodeTest, TheSendDropTestDropsEveryMessageAtOneOrZero)
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.5", 4000), true);
     for (const char* pszValue : {"1", "0"}) {
         mapArgValues["-dropmessagestest"] = pszValue;
+        SetNetOptions(ReadNetOptions());
         const std::string strLog = CaptureDebugLog([&] {
             pnode->SendMessage("verack");
             pnode->SendMessage("ping", uint64_t(1));
@@ -208,6 +210,7 @@ TEST_F(PeerNodeTest, BanThresholdAndTimeComeFromTheOptions)
     SetTimeOverride(1700000000);
     mapArgValues["-banscore"] = "0";
     mapArgValues["-bantime"] = "60";
+    SetNetOptions(ReadNetOptions());
     CPeerNode* pnode = AddPeer(PeerAddress("198.51.100.9", 4000), true);
     LOCK(ChainState().cs_main);
     EXPECT_TRUE(pnode->RecordMisbehavior(0));

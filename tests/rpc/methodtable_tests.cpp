@@ -1,6 +1,7 @@
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "rpc/jsonread.h"
@@ -51,6 +52,7 @@ protected:
     void TearDown() override
     {
         mapArgValues.erase("-testsafemode");
+        SetChainOptions(ReadChainOptions());
         mapArgValues.erase("-disablesafemode");
         pRPCWalletView = nullptr;
     }
@@ -109,6 +111,7 @@ TEST_F(MethodTableTest, NamesMatchExactly)
 TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
 {
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, "Safe mode: test"));
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-2, "Safe mode: test"));
     // The lookup comes first.
@@ -274,6 +277,7 @@ TEST_F(MethodTableTest, HandlersRunUnderTheMainAndWalletLocks)
     EXPECT_TRUE(FreeForOthers(csTestWallet));
     // A refusal in safe mode comes before any lock.
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     vLockObservations.clear();
     EXPECT_EQ(ErrorOf(table, "locks", {}), MakeRPCError(-2, "Safe mode: test"));
     EXPECT_TRUE(vLockObservations.empty());

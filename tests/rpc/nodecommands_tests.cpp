@@ -1,6 +1,7 @@
 #include "rpc/nodecommands.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "compat/socket.h"
 #include "net/netaddress.h"
@@ -191,10 +192,12 @@ TEST_F(NodeCommandsTest, AnyParameterGivesTheHelpText)
         {"getpeerinfo", "getpeerinfo\nReturns data about each connected network node."},
     };
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf(c.pszMethod, {CJsonValue(1)}), MakeRPCError(-1, c.pszHelp));
         // All three run in safe mode.
         EXPECT_NO_THROW(Call(c.pszMethod));
     }
     mapArgValues.erase("-testsafemode");
+    SetChainOptions(ReadChainOptions());
 }
