@@ -5,6 +5,7 @@
 // from the request to the last "block" read.
 
 #include "benchchainstate.h"
+#include "common/chainread.h"
 
 #include "common/tempdir.h"
 
@@ -70,7 +71,7 @@ bool ImportFixtureChain(std::string& strError)
         strError = "cannot open the fixture chain";
         return false;
     }
-    if (!LoadExternalBlockFile(file) || ChainState().nBestHeight <= 0) {
+    if (!LoadExternalBlockFile(file) || UNDER_CS_MAIN(ChainState().nBestHeight) <= 0) {
         strError = "the import failed";
         return false;
     }

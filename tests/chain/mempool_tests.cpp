@@ -694,7 +694,10 @@ TEST_F(MemPoolTest, PoolParentsAndRemoval)
     ASSERT_TRUE(Accept(txParent));
     ASSERT_TRUE(Accept(txChild));
     ASSERT_TRUE(Accept(txGrandchild));
-    ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 4u);
+    {
+        LOCK(ChainState().mempool.cs);
+        ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 4u);
+    }
 
     uint32_t nUpdates = ChainState().nTxUpdateCount;
     EXPECT_TRUE(ChainState().mempool.RemoveTx(txChild));

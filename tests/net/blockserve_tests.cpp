@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
@@ -186,7 +187,7 @@ TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
     HandleReceived(pnode);
     EXPECT_EQ(pnode->nBanScore, 10);
     // Too little work since the last checkpoint is scored by the chain itself, through the hooks.
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 
 TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)

@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
@@ -69,7 +70,7 @@ TEST_F(PeerNodeTest, OutboundPeerQueuesOneVersionInboundNothingAndTheTextDefault
     EXPECT_EQ(static_cast<const CService&>(addrYou), static_cast<const CService&>(named.addrPeer));
     EXPECT_EQ(nNonce, nVersionNonce.load());
     EXPECT_EQ(strSubVer, "/Wendrel:0.7.1/");
-    EXPECT_EQ(nHeight, ChainState().nBestHeight);
+    EXPECT_EQ(nHeight, UNDER_CS_MAIN(ChainState().nBestHeight));
     EXPECT_EQ(v[0].vchPayload.size(), 4u + 8 + 8 + 26 + 26 + 8 + 1 + strSubVer.size() + 4);
 }
 
@@ -86,7 +87,9 @@ TEST_F(PeerNodeTest, AnUnfinishedMessageIsCancelledByTheNextStartAndLocksBalance
 {
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.5", 4000), true);
     fDebugMode = true;
-    const std::string strLog = CaptureDebugLog([&] {
+    // The second start releases the first one's take of cs_vSend as it cancels that message, which
+    // StartMessage's annotation (a take, always) cannot say: the analysis is off for this sequence.
+    const std::string strLog = CaptureDebugLog([&]() NO_THREAD_SAFETY_ANALYSIS {
         pnode->StartMessage("inv");
         pnode->vSend << uint64_t(1);
         pnode->StartMessage("ping");

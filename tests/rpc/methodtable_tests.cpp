@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
@@ -116,7 +117,8 @@ TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-2, "Safe mode: test"));
     // The lookup comes first.
     EXPECT_EQ(ErrorOf("nosuch", {}), MakeRPCError(-32601, "Method not found"));
-    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}), CJsonValue(ChainState().nBestHeight));
+    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}),
+              CJsonValue(UNDER_CS_MAIN(ChainState().nBestHeight)));
     mapArgValues["-disablesafemode"] = "";
     // getblock runs, and fails with its help text for want of a parameter.
     EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
@@ -293,7 +295,7 @@ TEST_F(MethodTableTest, BatchesAnswerEveryElementInOrder)
                 .GetArray());
     });
     EXPECT_EQ(strReply,
-              "[{\"result\":" + std::to_string(ChainState().nBestHeight) +
+              "[{\"result\":" + std::to_string(UNDER_CS_MAIN(ChainState().nBestHeight)) +
                   ",\"error\":null,\"id\":1},"
                   "{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},"
                   "\"id\":null},"

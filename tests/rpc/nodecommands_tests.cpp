@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "rpc/nodecommands.h"
 
 #include "chain/blockindex.h"
@@ -138,7 +139,7 @@ TEST_F(NodeCommandsTest, GetInfoWithoutAWalletOrProxy)
     CJsonValue info = Call("getinfo");
     EXPECT_EQ(info, CJsonValue(CJsonObject{{"version", 70100},
                                            {"protocolversion", 60003},
-                                           {"blocks", ChainState().nBestHeight},
+                                           {"blocks", UNDER_CS_MAIN(ChainState().nBestHeight)},
                                            {"connections", 1},
                                            {"proxy", ""},
                                            {"difficulty", 1.0},
