@@ -5,6 +5,7 @@
 // from the request to the last "block" read.
 
 #include "benchchainstate.h"
+#include "common/chainread.h"
 
 #include "common/tempdir.h"
 
@@ -17,6 +18,7 @@
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/messageloop.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "net/sockethandler.h"
 #include "util/args.h"
@@ -69,7 +71,7 @@ bool ImportFixtureChain(std::string& strError)
         strError = "cannot open the fixture chain";
         return false;
     }
-    if (!LoadExternalBlockFile(file) || ChainState().nBestHeight <= 0) {
+    if (!LoadExternalBlockFile(file) || UNDER_CS_MAIN(ChainState().nBestHeight) <= 0) {
         strError = "the import failed";
         return false;
     }
@@ -146,6 +148,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     }
     fDiscoverLocal = false;
     mapArgValues["-maxconnections"] = "20";
+    SetNetOptions(ReadNetOptions());
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
         state.SkipWithError(strError.c_str());
         return;

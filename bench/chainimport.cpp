@@ -8,6 +8,7 @@
 // ratio.
 
 #include "benchchainstate.h"
+#include "common/chainread.h"
 
 #include "common/tempdir.h"
 
@@ -20,6 +21,7 @@
 #include "crypto/scryptlanes.h"
 #include "db/dbenv.h"
 #include "script/interpreter.h"
+#include "script/scriptoptions.h"
 #include "serialize/streams.h"
 #include "util/args.h"
 #include "util/datadir.h"
@@ -52,6 +54,7 @@ const fs::path& DataDirectory()
         fLogToConsole = false;
         mapArgValues["-datadir"] = dir.Path();
         mapArgValues["-maxsigcachesize"] = "0";
+        SetScriptOptions(ReadScriptOptions());
         fTestNetwork = true;
         SelectTestNetworkParams();
         return GetDataDirectory(true);
@@ -109,8 +112,9 @@ bool ImportOnce(std::chrono::steady_clock::duration& timeImport, std::string& st
     const auto t0 = std::chrono::steady_clock::now();
     const bool fImported = LoadExternalBlockFile(file);
     timeImport += std::chrono::steady_clock::now() - t0;
-    if (!fImported || ChainState().nBestHeight != nBlocks) {
-        strError = "the import failed or stopped early at height " + std::to_string(ChainState().nBestHeight);
+    if (!fImported || UNDER_CS_MAIN(ChainState().nBestHeight) != nBlocks) {
+        strError = "the import failed or stopped early at height " +
+                   std::to_string(UNDER_CS_MAIN(ChainState().nBestHeight));
         return false;
     }
     return true;
@@ -200,8 +204,10 @@ void BM_ImportFixtureChain(benchmark::State& state)
         }
         state.ResumeTiming();
         const bool fImported = LoadExternalBlockFile(file);
-        if (!fImported || ChainState().nBestHeight != nBlocks) {
-            state.SkipWithError((std::string("the import failed or stopped early at height ") + std::to_string(ChainState().nBestHeight)).c_str());
+        if (!fImported || UNDER_CS_MAIN(ChainState().nBestHeight) != nBlocks) {
+            state.SkipWithError((std::string("the import failed or stopped early at height ") +
+                                 std::to_string(UNDER_CS_MAIN(ChainState().nBestHeight)))
+                                    .c_str());
             break;
         }
     }

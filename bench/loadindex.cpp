@@ -14,12 +14,14 @@
 // load).
 
 #include "benchchainstate.h"
+#include "common/chainread.h"
 
 #include "common/tempdir.h"
 
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindexrecord.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
@@ -67,6 +69,7 @@ void UseDataDirectory(int64_t nEntries)
     fs::create_directories(path);
     mapArgValues["-datadir"] = path.string();
     mapArgValues["-checkblocks"] = "-1";
+    SetChainOptions(ReadChainOptions());
     fTestNetwork = true;
     SelectTestNetworkParams();
 }
@@ -186,8 +189,9 @@ int LoadChild(int64_t nEntries, int fdOut)
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double dProcessorSeconds = ProcessorSeconds() - dProcessorBefore;
     const long nPeak = PeakResidentKilobytes();
-    if (!fLoaded || ChainState().nBestHeight != nEntries - 1 ||
-        static_cast<int64_t>(ChainState().mapBlockIndex.size()) != nEntries || !GetChainLoadNotice().empty())
+    if (!fLoaded || UNDER_CS_MAIN(ChainState().nBestHeight) != nEntries - 1 ||
+        static_cast<int64_t>(UNDER_CS_MAIN(ChainState().mapBlockIndex.size())) != nEntries ||
+        !GetChainLoadNotice().empty())
         return 9;
     const std::string strOut = std::to_string(dSeconds) + " " + std::to_string(dProcessorSeconds) + " " +
                                std::to_string(nPeak) + " " + std::to_string(nBase);

@@ -5,6 +5,7 @@
 #include "net/sockethandler.h"
 #include "net/listen.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "util/args.h"
 
@@ -29,6 +30,7 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
     mapArgValues["-maxconnections"] = std::to_string(nPeers + 100);
+    SetNetOptions(ReadNetOptions());
     fDiscoverLocal = false;
 
     std::string strError;

@@ -21,6 +21,7 @@
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "db/dbenv.h"
+#include "script/scriptoptions.h"
 #include "script/sign.h"
 #include "script/standard.h"
 #include "util/args.h"
@@ -66,6 +67,7 @@ struct CNode
         fLogToConsole = false;
         mapArgValues["-datadir"] = dir.Path();
         mapArgValues["-maxsigcachesize"] = "0";
+        SetScriptOptions(ReadScriptOptions());
         fTestNetwork = true;
         SelectTestNetworkParams();
         ForgetDataDirectory();

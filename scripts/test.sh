@@ -6,7 +6,8 @@
 # The tests run where they can reach nothing but loopback (scripts/loopback-only.sh): CTest's run,
 # one test a process; then (but with --sanitize) each test program once more as a whole in a
 # shuffled order (scripts/run-programs-whole.py), beside the GUI tests and the window's process
-# tests again under a comma-decimal locale (de_DE.UTF-8).
+# tests again under a comma-decimal locale (de_DE.UTF-8), and (but with --sanitize) beside those
+# runs clang's thread-safety analysis over src/qt, tests and bench (scripts/thread-safety-check.py).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=0
@@ -53,6 +54,11 @@ if [[ $sanitize -eq 0 ]]; then
   # (many short tests), which fills the processors they leave; their lines follow that run's.
   python3 "$root/scripts/run-programs-whole.py" "$build" > whole-runs.txt 2>&1 &
   whole_pid=$!
+  # So does, at a lower priority, the thread-safety analysis of what the clang build of
+  # scripts/fuzz.sh leaves out (the window, the tests, the benchmarks): a syntax-only pass with this
+  # build's flags, in which a lock duty broken fails the run.
+  nice -n 10 python3 "$root/scripts/thread-safety-check.py" "$build" > thread-safety-check.txt 2>&1 &
+  tsa_pid=$!
   if [[ -x tests/qt/test_qt ]]; then
     echo "The GUI tests under LANG=de_DE.UTF-8:"
     suites=$(QT_QPA_PLATFORM=offscreen tests/qt/test_qt --gtest_list_tests | sed -n 's/^\([A-Za-z0-9_]*\)\.$/\1/p' | paste -sd'|')
@@ -65,5 +71,9 @@ if [[ $sanitize -eq 0 ]]; then
   echo "Each test program run whole, in a shuffled order:"
   cat whole-runs.txt
   phase_done "the rest of the whole shuffled runs"
+  wait "$tsa_pid" || status=1
+  echo "The thread-safety analysis of src/qt, tests and bench:"
+  cat thread-safety-check.txt
+  phase_done "the rest of the thread-safety check"
 fi
 exit $status

@@ -3,6 +3,7 @@
 #include "chain/block.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/connectblock.h"
@@ -10,7 +11,6 @@
 #include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
-#include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/strencodings.h"
@@ -281,7 +281,7 @@ void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
             WriteDebugLog("SetBestChain: %d of last 100 blocks above version %d\n", nUpgraded, 1);
     }
 
-    const std::string strCommand = GetArgString("-blocknotify", "");
+    const std::string strCommand = ChainOptions().strBlockNotify;
     if (!fIsInitialSync && !strCommand.empty())
         std::thread(runCommand, FormatBlockNotifyCommand(strCommand, ChainState().hashBestChain)).detach();
 }

@@ -5,13 +5,13 @@
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/chainframe.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
-#include "util/args.h"
 #include "util/check.h"
 #include "util/log.h"
 #include "util/network.h"
@@ -321,8 +321,8 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
     if (!fShutdownRequested) ConnectHeavierStoredBranch();
 
     // Check the newest blocks.
-    const int nCheckLevel = static_cast<int>(GetArgInt64("-checklevel", 1));
-    int nCheckDepth = static_cast<int>(GetArgInt64("-checkblocks", 2500));
+    const int nCheckLevel = static_cast<int>(ChainOptions().nCheckLevel);
+    int nCheckDepth = static_cast<int>(ChainOptions().nCheckBlocks);
     if (nCheckDepth == 0) nCheckDepth = 1000000000;
     if (nCheckDepth > ChainState().nBestHeight) nCheckDepth = ChainState().nBestHeight;
     WriteDebugLog("Verifying last %i blocks at level %i\n", nCheckDepth, nCheckLevel);

@@ -2,13 +2,13 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/policy.h"
 #include "chain/txdb.h"
 #include "chain/txinputs.h"
 #include "chain/walletregistry.h"
 #include "serialize/serialize.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/time.h"
@@ -56,7 +56,7 @@ bool CTxMemPool::PassFreeRelayLimiter(const CTransaction& tx, unsigned int nSize
     nLastFreeTime = nNow;
 
     const double dLimit =
-        static_cast<double>(GetArgInt64("-limitfreerelay", DEFAULT_LIMIT_FREE_RELAY)) * 10000.0;
+        static_cast<double>(ChainOptions().nLimitFreeRelay) * 10000.0;
     if (dFreeCount > dLimit && !IsFromRegisteredWallet(tx)) return false;
 
     if (fDebugMode) WriteDebugLog("Rate limit dFreeCount: %g => %g\n", dFreeCount, dFreeCount + nSize);

@@ -33,10 +33,6 @@ public:
 // Below this fee (one coin) a transaction is a low-fee one and meets the free-relay limiter.
 inline constexpr int64_t FREE_RELAY_FEE_THRESHOLD = 100000000;
 
-// The default of -limitfreerelay: thousands of bytes of low-fee transactions per ten minutes that
-// the limiter lets through in a steady state.
-inline constexpr int64_t DEFAULT_LIMIT_FREE_RELAY = 15;
-
 class CTxMemPool
 {
 public:

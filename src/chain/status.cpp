@@ -1,9 +1,9 @@
 #include "chain/status.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/checkpoints.h"
-#include "util/args.h"
 #include "util/check.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -85,7 +85,7 @@ std::string GetWarnings(const std::string& strFor)
     std::string strStatusBar;
     std::string strRPC;
 
-    if (GetArgBool("-testsafemode", false)) strRPC = "test";
+    if (ChainOptions().fTestSafeMode) strRPC = "test";
 
     std::string strGeneral = GetWarningText();
     if (!strGeneral.empty()) strStatusBar = strGeneral;

@@ -1,6 +1,6 @@
 #include "db/db.h"
 
-#include "util/args.h"
+#include "db/dbenv.h"
 #include "util/datadir.h"
 #include "util/log.h"
 #include "util/shutdown.h"
@@ -157,7 +157,7 @@ void CDB::Release()
             NoteStorageWriteFailure(e.get_errno());
         }
     } else if (bitdb.fStarted && !fDeferCheckpoint) {
-        u_int32_t nKBytes = nMinutes ? (u_int32_t)(GetArgInt64("-dblogsize", 100) * 1024) : 0;
+        u_int32_t nKBytes = nMinutes ? (u_int32_t)(bitdb.options.nLogSizeMB * 1024) : 0;
         // A checkpoint the full disk refuses loses nothing (the log holds the changes, and the
         // next checkpoint or start takes them): the handle's user is not stopped for it.
         try {

@@ -1,7 +1,6 @@
 #include "db/dbenv.h"
 
 #include "db/db.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/time.h"
@@ -58,8 +57,8 @@ bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
     WriteDebugLog("dbenv.open LogDir=%s ErrorFile=%s\n", pathLogDir.string().c_str(),
                   pathErrorFile.string().c_str());
 
-    bool fPrivate = GetArgBool("-privdb", true);
-    int nDbCache = (int)GetArgInt64("-dbcache", 25);
+    bool fPrivate = options.fPrivate;
+    int nDbCache = (int)options.nCacheMB;
 
     if (!fileErrors) fileErrors = OpenErrorFile(pathErrorFile);
     u_int32_t nEnvFlags =

@@ -1,6 +1,7 @@
 #ifndef SOLVENAR_DB_DBENV_H
 #define SOLVENAR_DB_DBENV_H
 
+#include "db/dboptions.h"
 #include "util/sync.h"
 
 #include <db_cxx.h>
@@ -21,6 +22,9 @@ class CDBEnvironment
 public:
     // Also detach the block-index file when it is flushed (set by start-up from -detachdb).
     bool fDetachDB;
+    // The environment's settings (-privdb, -dbcache, -dblogsize): set by start-up before the
+    // environment is first opened, and by tests while no handle is in use; otherwise only read.
+    CDBOptions options;
     // The environment is open.
     bool fStarted;
     // The directory given to the last Open that got past its three early checks.

@@ -8,6 +8,7 @@
 #include "init/chainstateowner.h"
 #include "init/datadirlock.h"
 #include "init/initerror.h"
+#include "init/layeroptions.h"
 #include "init/logbanner.h"
 #include "init/netsetup.h"
 #include "init/nodethreads.h"
@@ -100,6 +101,7 @@ bool InitApplication()
 {
     CreateNodeChainState();
     if (!ApplyOptionRules()) return false;
+    ReadLayerOptions();
     if (!LockDataDirectoryStep()) return false;
 
     WriteStartupBanner();

@@ -14,8 +14,8 @@ extern std::atomic<bool> fRunRPCServer;
 // -server, -timeout when 1 to 599999), appends the "/P2SH/" push to the coinbase flags, and parses
 // -paytxfee (a fee above 25 coins is warned about) and -mininput.
 //
-// Network debug logging (-debug or -debugnet) is read by the network code from the options
-// themselves, which this step leaves as they are.
+// The options of the lower layers are read after this step, from the options as it leaves them
+// (ReadLayerOptions).
 //
 // False after ReportInitError when an amount does not parse.
 bool ApplyOptionRules();

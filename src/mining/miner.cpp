@@ -247,5 +247,5 @@ void SetGenerateState(bool fGenerate, CWallet* pwallet)
 
 void InstallMinerStarter(CWallet* pwallet)
 {
-    SetGenerationStarter([pwallet](bool fGenerate) { SetGenerateState(fGenerate, pwallet); });
+    SetGenerationStarter([pwallet] { SetGenerateState(GetArgBool("-gen", false), pwallet); });
 }

@@ -1,13 +1,13 @@
 #include "net/addedconnections.h"
 
 #include "net/lookup.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peerconnect.h"
 #include "net/peernode.h"
 #include "net/proxy.h"
 #include "net/runningthreads.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/sync.h"
@@ -99,8 +99,8 @@ std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::stri
 void RunOpenAddedConnections(int nPauseMillis, int64_t nRetryMillis)
 {
     WriteDebugLog("ThreadOpenAddedConnections started\n");
-    if (!mapArgValues.count("-addnode")) return;
-    const std::vector<std::string> vValues = mapArgMultiValues["-addnode"];
+    if (!NetOptions().fAddNodeGiven) return;
+    const std::vector<std::string> vValues = NetOptions().vAddNode;
 
     if (HaveHostnameProxy()) {
         RunByName(vValues, nPauseMillis, nRetryMillis);

@@ -5,11 +5,11 @@
 #include "net/connect.h"
 #include "net/localaddress.h"
 #include "net/lookup.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/protocol.h"
 #include "net/receiveline.h"
 #include "script/base58.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/random.h"
@@ -271,8 +271,8 @@ bool DecodeIrcNick(const std::string& strNick, CService& addrRet)
 
 void RunIrcSeed(const CIrcSeedOptions& options)
 {
-    if (mapArgValues.count("-connect") || fListenDisabled) return;
-    if (!GetArgBool("-irc", false)) return;
+    if (NetOptions().fConnectGiven || fListenDisabled) return;
+    if (!NetOptions().fIrc) return;
 
     WriteDebugLog("ThreadIRCSeed started\n");
     int errorWaitSeconds = 10;

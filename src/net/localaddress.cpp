@@ -1,8 +1,8 @@
 #include "net/localaddress.h"
 
 #include "net/addrman.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/sync.h"
@@ -171,7 +171,7 @@ void RecordAddressConnected(const CService& addr)
 
 uint16_t GetListenPortNumber()
 {
-    return static_cast<uint16_t>(GetArgInt64("-port", fTestNetwork ? 32112 : 33112));
+    return static_cast<uint16_t>(NetOptions().nPort.value_or(fTestNetwork ? 32112 : 33112));
 }
 
 void ResetLocalAddresses()

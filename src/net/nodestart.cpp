@@ -9,13 +9,13 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/messageloop.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peersfile.h"
 #include "net/portmapping.h"
 #include "net/runningthreads.h"
 #include "net/sockethandler.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/sync.h"
@@ -37,9 +37,9 @@ std::mutex& StarterMutex()
     return *pmutex;
 }
 
-std::function<void(bool)>& Starter()
+std::function<void()>& Starter()
 {
-    static std::function<void(bool)>* pfn = new std::function<void(bool)>();
+    static std::function<void()>* pfn = new std::function<void()>();
     return *pfn;
 }
 
@@ -94,7 +94,7 @@ constexpr CThreadName THREAD_NAMES[] = {
 
 } // namespace
 
-void SetGenerationStarter(std::function<void(bool fGenerate)> fnStarter)
+void SetGenerationStarter(std::function<void()> fnStarter)
 {
     std::lock_guard<std::mutex> lock(StarterMutex());
     Starter() = std::move(fnStarter);
@@ -104,14 +104,14 @@ void ThreadStartNode(void*)
 {
     SetThreadName("solvenar-start");
 
-    if (!outboundSlots) outboundSlots = MakeOutboundSlots(GetArgInt64("-maxconnections", 125));
+    if (!outboundSlots) outboundSlots = MakeOutboundSlots(NetOptions().nMaxConnections);
 
     if (fDiscoverLocal) {
         AddInterfaceAddresses();
         StartOrLog(ThreadExternalIP, nullptr);
     }
 
-    if (!GetArgBool("-dnsseed", true)) {
+    if (!NetOptions().fDnsSeed) {
         WriteDebugLog("DNS seeding disabled\n");
     } else {
         StartOrLog(ThreadDNSAddressSeed, "Error: CreateThread(ThreadDNSAddressSeed) failed\n");
@@ -126,12 +126,12 @@ void ThreadStartNode(void*)
     StartOrLog(ThreadMessageHandler, "Error: CreateThread(ThreadMessageHandler) failed\n");
     StartOrLog(ThreadDumpAddress, "Error; CreateThread(ThreadDumpAddress) failed\n");
 
-    std::function<void(bool)> fnStarter;
+    std::function<void()> fnStarter;
     {
         std::lock_guard<std::mutex> lock(StarterMutex());
         fnStarter = Starter();
     }
-    if (fnStarter) fnStarter(GetArgBool("-gen", false));
+    if (fnStarter) fnStarter();
 }
 
 bool StopNode(const CStopNodeLimits& limits)

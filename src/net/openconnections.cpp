@@ -2,13 +2,13 @@
 
 #include "net/addrman.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/outsidehosts.h"
 #include "net/peerconnect.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
 #include "net/sockethandler.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/random.h"
@@ -53,7 +53,7 @@ std::unique_ptr<CSemaphoreTicket> WaitForSlot(RunningThreadIndex nCounter)
 // The -connect loop: every destination in turn, with pauses that grow to 10 steps per destination.
 void RunFixedPeerLoop(int nPauseMillis)
 {
-    const std::vector<std::string> vConnect = mapArgMultiValues["-connect"];
+    const std::vector<std::string> vConnect = NetOptions().vConnect;
     for (int64_t nPass = 0;; nPass++) {
         OpenNextOneShot();
         for (const std::string& strDest : vConnect) {
@@ -151,7 +151,7 @@ bool SelectOutboundAddress(int nOutbound, const std::set<std::vector<unsigned ch
 void RunOpenConnections(int nPauseMillis)
 {
     WriteDebugLog("ThreadOpenConnections started\n");
-    if (mapArgValues.count("-connect")) {
+    if (NetOptions().fConnectGiven) {
         RunFixedPeerLoop(nPauseMillis);
         return;
     }

@@ -7,8 +7,8 @@
 #include "crypto/hash.h"
 #include "net/banning.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/proxy.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "util/time.h"
@@ -50,7 +50,7 @@ void ResetRequestTimeSequence()
 
 uint32_t GetSendBufferLimit()
 {
-    return static_cast<uint32_t>(1000 * GetArgInt64("-maxsendbuffer", 1000));
+    return static_cast<uint32_t>(1000 * NetOptions().nMaxSendBuffer);
 }
 
 CPeerNode::CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::string& strAddrTextIn,
@@ -134,8 +134,8 @@ void CPeerNode::StartMessage(const char* pszCommand) NO_THREAD_SAFETY_ANALYSIS
 
 void CPeerNode::FinishMessage() NO_THREAD_SAFETY_ANALYSIS
 {
-    if (mapArgValues.count("-dropmessagestest")) {
-        const uint64_t n = static_cast<uint64_t>(GetArgInt64("-dropmessagestest", 0));
+    if (NetOptions().nDropMessagesTest) {
+        const uint64_t n = static_cast<uint64_t>(*NetOptions().nDropMessagesTest);
         if (GetRandomUint64Below(n) == 0) {
             WriteDebugLog("dropmessages DROPPING SEND MESSAGE\n");
             CancelMessage();
@@ -223,7 +223,7 @@ void CPeerNode::RequestItem(const CInv& inv)
     if (setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS || !setInvScheduled.insert(inv).second) return;
     // One lookup of the item's entry both reads and sets its time.
     const int64_t nRequestTime = mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
-        if (fDebugMode || GetArgBool("-debugnet", false))
+        if (fDebugMode || NetOptions().fDebugNet)
             WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
         int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
         nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
@@ -270,8 +270,8 @@ bool CPeerNode::RecordMisbehavior(int nHowMuch)
         return false;
     }
     nBanScore += nHowMuch;
-    if (static_cast<int64_t>(nBanScore) >= GetArgInt64("-banscore", 100)) {
-        BanAddress(addrPeer, GetUnixTime() + GetArgInt64("-bantime", 86400));
+    if (static_cast<int64_t>(nBanScore) >= NetOptions().nBanScore) {
+        BanAddress(addrPeer, GetUnixTime() + NetOptions().nBanTimeSeconds);
         CloseAndDisconnect();
         WriteDebugLog("Disconnected %s for misbehavior (score=%d)\n", strAddrText.c_str(), nBanScore.load());
         return true;

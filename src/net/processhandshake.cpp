@@ -9,10 +9,10 @@
 #include "net/addrman.h"
 #include "net/blocksync.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "net/timedata.h"
 #include "script/script.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/time.h"
 #include "util/version.h"
@@ -181,7 +181,7 @@ MessageOutcome ProcessCheckOrderMessage(CPeerNode* pfrom, CDataStream& vMsg)
         pfrom->SendMessage("reply", hashReply, int32_t(2), std::string());
         return MessageOutcome::DoneEarly;
     };
-    if (!GetArgBool("-allowreceivebyip", false)) return refuse();
+    if (!NetOptions().fAllowReceiveByIP) return refuse();
 
     // The order is read, so that a message cut short fails as one, but not used.
     ReadOrder(vMsg);

@@ -2,8 +2,8 @@
 
 #include "net/messagehandlers.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/random.h"
 
@@ -44,15 +44,15 @@ std::string InventoryText(const CInv& inv)
 
 bool NetDebugLogging()
 {
-    return fDebugMode || GetArgBool("-debugnet", false);
+    return fDebugMode || NetOptions().fDebugNet;
 }
 
 bool ProcessMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vRecv)
 {
     RandAddSeed();
     if (fDebugMode) WriteDebugLog("received: %s (%d bytes)\n", strCommand.c_str(), static_cast<int>(vRecv.size()));
-    if (mapArgValues.count("-dropmessagestest") &&
-        GetRandomUint64Below(static_cast<uint64_t>(GetArgInt64("-dropmessagestest", 0))) == 0) {
+    if (NetOptions().nDropMessagesTest &&
+        GetRandomUint64Below(static_cast<uint64_t>(*NetOptions().nDropMessagesTest)) == 0) {
         WriteDebugLog("dropmessagestest DROPPING RECV MESSAGE\n");
         return true;
     }

@@ -8,9 +8,9 @@
 #include "crypto/hash.h"
 #include "net/blocksync.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "net/relay.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/random.h"
 #include "util/sync.h"
@@ -102,7 +102,7 @@ void SendDueRequests(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_ma
 {
     const int64_t nNow = GetUnixTime() * 1000000;
     if (pto->mapInvRequestTimes.empty() || pto->mapInvRequestTimes.begin()->first > nNow) return;
-    const bool fDebugNet = fDebugMode || GetArgBool("-debugnet", false);
+    const bool fDebugNet = fDebugMode || NetOptions().fDebugNet;
     std::vector<CInv> vGetData;
     // One handle serves every due request of the pass.
     CTxDB txdb("r");

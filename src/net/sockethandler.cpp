@@ -2,10 +2,10 @@
 
 #include "net/banning.h"
 #include "net/messageloop.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
-#include "util/args.h"
 #include "util/log.h"
 #include "util/shutdown.h"
 #include "util/sync.h"
@@ -153,12 +153,12 @@ void CheckInactivity(CPeerNode* pnode)
 
 uint32_t GetReceiveBufferLimit()
 {
-    return static_cast<uint32_t>(1000 * GetArgInt64("-maxreceivebuffer", 5000));
+    return static_cast<uint32_t>(1000 * NetOptions().nMaxReceiveBuffer);
 }
 
 int64_t GetMaxInboundConnections()
 {
-    return GetArgInt64("-maxconnections", 125) - MAX_OUTBOUND_SLOTS;
+    return NetOptions().nMaxConnections - MAX_OUTBOUND_SLOTS;
 }
 
 void CSocketHandler::RemoveDisconnectedPeers()

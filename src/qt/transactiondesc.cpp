@@ -233,7 +233,7 @@ QString TransactionDesc::longDescription(CWallet* wallet, CWalletTx& wtx)
         strHTML += "<br><b>" + tr("Inputs") + ":</b>";
         strHTML += "<ul>";
         {
-            LOCK(wallet->cs_wallet);
+            // The wallet's lock is held since the top of the function.
             for (const CTxIn& txin : wtx.vin) {
                 CTransaction prev;
                 if (!txdb.ReadIndexedTx(txin.prevout.hash, prev)) continue;

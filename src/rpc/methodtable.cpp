@@ -1,6 +1,7 @@
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "rpc/addresscommands.h"
@@ -97,13 +98,14 @@ const CRPCMethod vRPCMethodRows[] = {
 };
 
 // The safe-mode text, as GetWarnings("rpc") last gave it. It depends on the tip, the best invalid
-// work and -testsafemode only, so it is asked again (under cs_main) only when one has changed.
+// work and -testsafemode (as the chain's options hold it) only, so it is asked again (under cs_main)
+// only when one has changed.
 class CSafeModeCache
 {
 public:
     std::string Get()
     {
-        const bool fTestOption = GetArgBool("-testsafemode", false);
+        const bool fTestOption = ChainOptions().fTestSafeMode;
         // Read before the text is made: a change while it is made leaves the count ahead, and the
         // next call makes the text again.
         const uint64_t nChanges = TipOrInvalidWorkChangeCount();

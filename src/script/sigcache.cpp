@@ -1,6 +1,6 @@
 #include "script/sigcache.h"
 
-#include "util/args.h"
+#include "script/scriptoptions.h"
 #include "util/random.h"
 
 #include <algorithm>
@@ -40,9 +40,9 @@ bool CSigCache::Contains(const uint256& hash, const std::vector<unsigned char>& 
 void CSigCache::Set(const uint256& hash, const std::vector<unsigned char>& vchSig,
                     const std::vector<unsigned char>& vchPubKey)
 {
-    // Read anew on every insertion, before the lock: while the cache lock is held nothing but
-    // the random generator is called.
-    int64_t nMaxCacheSize = GetArgInt64("-maxsigcachesize", 50000);
+    // Taken before the lock: while the cache lock is held nothing but the random generator is
+    // called.
+    int64_t nMaxCacheSize = ScriptOptions().nMaxSigCacheSize;
     if (nMaxCacheSize <= 0) return;
 
     LOCK(cs_sigcache);

@@ -10,8 +10,9 @@
 #include <vector>
 
 // Triples (signature hash, signature without its hash-type byte, public key) that have verified.
-// Bounded by "-maxsigcachesize" (default 50000) with random eviction. The lock is held only for a
-// lookup or an insertion, never while a signature is verified.
+// Bounded by the script options' nMaxSigCacheSize (-maxsigcachesize, default 50000) at each
+// insertion, with random eviction. The lock is held only for a lookup or an insertion, never while
+// a signature is verified.
 class CSigCache
 {
 public:

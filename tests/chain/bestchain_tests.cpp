@@ -1,7 +1,9 @@
+#include "common/chainread.h"
 #include "common/nodetestenv.h"
 #include "common/recordingwallet.h"
 
 #include "chain/bestchain.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/status.h"
@@ -41,7 +43,7 @@ protected:
             CTxDB txdb;
             ASSERT_TRUE(SetBestChain(vMain[88].block, txdb, Entry(vMain[88])));
         }
-        ASSERT_EQ(ChainState().nBestHeight, 88);
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 88);
     }
 
     // Makes the coinbase of the block look like a re-creation of a transaction with an unspent
@@ -84,18 +86,18 @@ TEST_F(BestChainTest, HeavierSideBranchReorganises)
 {
     // As heavy as the tip is not enough: stored and indexed, not the tip.
     ASSERT_NO_FATAL_FAILURE(StartWithSideBranchAsHeavyAsTheTip());
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
     ASSERT_NE(Entry(vSide[3]), nullptr);
-    EXPECT_EQ(Entry(vSide[3])->bnChainWork, ChainState().bnTipWork);
+    EXPECT_EQ(Entry(vSide[3])->bnChainWork, UNDER_CS_MAIN(ChainState().bnTipWork));
     EXPECT_EQ(LogSinceStart().find("REORGANIZE"), std::string::npos);
 
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(Process(vSide[4].block));
     const std::string strLog = LogSinceStart().substr(nLogBefore);
 
-    EXPECT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
-    EXPECT_EQ(ChainState().nBestHeight, 91);
-    EXPECT_EQ(ChainState().pindexTip, Entry(vSide[4]));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vSide[4].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 91);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), Entry(vSide[4]));
     EXPECT_NE(strLog.find("REORGANIZE: Disconnect 4 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
                           ".." + vMain[90].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
@@ -179,7 +181,7 @@ TEST_F(BestChainTest, ABlockTakesItsDoubleSpendsAndTheirDescendantsOutOfThePool)
                 ASSERT_TRUE(SubmitToMemPool(tx, txdb, true)) << tx.GetHash().ToHex();
         }
         ASSERT_TRUE(ImportBlocks(c.vArriving, "arriving.dat"));
-        ASSERT_EQ(ChainState().hashBestChain, c.vArriving.back().GetHash());
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), c.vArriving.back().GetHash());
         std::vector<uint256> vPool;
         ChainState().mempool.ListTxHashes(vPool);
         EXPECT_EQ(vPool, std::vector<uint256>{txUntouched.GetHash()});
@@ -208,10 +210,10 @@ TEST_F(BestChainTest, FailedReorganisationChangesNothing)
         std::string::npos);
     EXPECT_NE(strLog.find("SetBestChain() : Reorganize failed"), std::string::npos);
 
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
     EXPECT_EQ(BestChainByLinks(), vLinksBefore);
     ExpectLinksStoredAndConsistent();
-    EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(vSide[4])->bnChainWork);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnBestInvalidWork), Entry(vSide[4])->bnChainWork);
     {
         LOCK(ChainState().mempool.cs);
         EXPECT_EQ(ChainState().mempool.mapPoolTx.size(), 0u);
@@ -243,8 +245,8 @@ TEST_F(BestChainTest, BlocksAboveTheSwitchPointArePostponed)
     EXPECT_NE(strLog.find("REORGANIZE: Connect 3 blocks; " + vMain[86].block.GetHash().ToHexPrefix(20) +
                           ".." + vSide[2].block.GetHash().ToHexPrefix(20) + "\n"),
               std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
-    EXPECT_EQ(ChainState().nBestHeight, 91);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vSide[4].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 91);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -261,13 +263,13 @@ TEST_F(BestChainTest, FailedPostponedReconnectPublishesTheLastConnectedBlock)
     const std::string strLog = LogSinceStart().substr(nLogBefore);
     EXPECT_NE(strLog.find("Postponing 2 reconnects\n"), std::string::npos);
 
-    EXPECT_EQ(ChainState().pindexTip, Entry(vSide[2]));
-    EXPECT_EQ(ChainState().hashBestChain, vSide[2].block.GetHash());
-    EXPECT_EQ(ChainState().nBestHeight, 89);
-    EXPECT_EQ(ChainState().bnTipWork, Entry(vSide[2])->bnChainWork);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), Entry(vSide[2]));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vSide[2].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 89);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnTipWork), Entry(vSide[2])->bnChainWork);
     EXPECT_EQ(Entry(vSide[2])->pnext, nullptr);
     ExpectLinksStoredAndConsistent();
-    EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(vSide[3])->bnChainWork);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnBestInvalidWork), Entry(vSide[3])->bnChainWork);
     EXPECT_NE(
         strLog.find("SetBestChain: new best=" + vSide[2].block.GetHash().ToHexPrefix(20) + "  height=89"),
         std::string::npos);
@@ -286,11 +288,11 @@ TEST_F(BestChainTest, BadBlockLeavesTheDatabaseAndRaisesTheInvalidWork)
 
         EXPECT_FALSE(Process(bad.block));
 
-        EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
-        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
         EXPECT_EQ(Entry(vMain[90])->pnext, nullptr);
         ASSERT_NE(Entry(bad), nullptr);
-        EXPECT_EQ(ChainState().bnBestInvalidWork, Entry(bad)->bnChainWork);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnBestInvalidWork), Entry(bad)->bnChainWork);
         {
             CTxDB txdb("r");
             CBigNum bnStored;
@@ -333,6 +335,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
         WriteBytes(pathScript, std::vector<unsigned char>(strScript.begin(), strScript.end()));
     }
     mapArgValues["-blocknotify"] = "sh " + pathScript.string() + " %s";
+    SetChainOptions(ReadChainOptions());
     chaintest::CRecordingWallet wallet;
 
     // Blocks of 2013 on today's clock: the initial sync.
@@ -343,7 +346,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
     // With the clock set just after the last block, its block is recent.
     SetTimeOverride(vMain[90].block.GetBlockTime() + 60);
     ASSERT_TRUE(Process(vMain[90].block));
-    ASSERT_EQ(ChainState().nBestHeight, 90);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
     // The command runs on a thread of its own; wait for its line.
     std::string strOut;
@@ -356,6 +359,7 @@ TEST_F(BestChainTest, BlockNotifyRunsOnceOutOfInitialSync)
     ASSERT_FALSE(wallet.vBestBlocks[0].vHave.empty());
     EXPECT_EQ(wallet.vBestBlocks[0].vHave[0], vMain[90].block.GetHash());
     mapArgValues.erase("-blocknotify");
+    SetChainOptions(ReadChainOptions());
     UnregisterWallet(&wallet);
 }
 
@@ -391,7 +395,7 @@ TEST_F(BestChainTest, VersionCountIsLoggedOnlyOutOfInitialSync)
             ASSERT_TRUE(SetBestChain(vMain[c.nHeight].block, txdb, Entry(vMain[c.nHeight])));
         }
         const std::string strLog = LogSinceStart().substr(nLogBefore);
-        EXPECT_EQ(ChainState().nBestHeight, c.nHeight);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), c.nHeight);
         EXPECT_NE(strLog.find("SetBestChain: new best=" + vMain[c.nHeight].block.GetHash().ToHexPrefix(20) +
                               "  height=" + std::to_string(c.nHeight)),
                   std::string::npos);
@@ -416,7 +420,7 @@ TEST_F(BestChainTest, FirstNewTipOfAFreshStateReportsNoEarlierCoinbase)
     UnregisterWallet(&wallet);
 
     ASSERT_TRUE(RestartNode());
-    ASSERT_EQ(ChainState().nBestHeight, 88);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 88);
     chaintest::CRecordingWallet walletAfter;
     RegisterWallet(&walletAfter);
     ASSERT_TRUE(Process(vMain[89].block));
@@ -428,7 +432,7 @@ TEST_F(BestChainTest, FirstNewTipOfAFreshStateReportsNoEarlierCoinbase)
 TEST_F(BestChainTest, BlockAlreadyIndexedIsNotAddedAgain)
 {
     ASSERT_TRUE(StartNode());
-    const size_t nIndexed = ChainState().mapBlockIndex.size();
+    const size_t nIndexed = UNDER_CS_MAIN(ChainState().mapBlockIndex.size());
     CBlock genesis = BuildGenesisBlock();
     LOCK(ChainState().cs_main);
     EXPECT_FALSE(AddToBlockIndex(genesis, 1, 8));

@@ -1,5 +1,6 @@
 // The best-chain operations when the block-index database refuses writes.
 
+#include "common/chainread.h"
 #include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
@@ -69,8 +70,8 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     const std::string strLog = LogSinceStart().substr(nLogBefore);
     EXPECT_NE(strLog.find("AddToBlockIndex() : WriteBlockIndex failed"), std::string::npos);
     EXPECT_EQ(strLog.find("InvalidChainFound"), std::string::npos);
-    EXPECT_EQ(ChainState().bnBestInvalidWork, CBigNum(0));
-    EXPECT_EQ(ChainState().nBestHeight, 89);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnBestInvalidWork), CBigNum(0));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 89);
     AllowIndexWrites();
 
     CBlockIndexRecord record;
@@ -81,7 +82,7 @@ TEST_F(IndexWriteFailureTest, FailedIndexRecordWriteRefusesTheBlock)
     // The block is not left in the index as known: when it comes again it is taken.
     EXPECT_EQ(Entry(vMain[90]), nullptr);
     EXPECT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
 }
 
@@ -141,17 +142,17 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         db_env_set_func_pwrite(nullptr);
         EXPECT_NE(LogSinceStart().substr(nLogBefore).find(c.pszLog), std::string::npos);
         EXPECT_EQ(Entry(vMain[90]), nullptr);
-        EXPECT_EQ(ChainState().nBestHeight, 89);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 89);
         // A fresh environment: what a restart of the node finds.
         ASSERT_TRUE(RestartNode());
-        ASSERT_EQ(ChainState().nBestHeight, 89);
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 89);
         EXPECT_EQ(Entry(vMain[90]), nullptr);
         // Nor is any of its connect stored: the record and the connect go together.
         EXPECT_EQ(StoredBestChain(), vMain[89].block.GetHash());
         EXPECT_FALSE(HasTxRecord(vMain[90].block.vtx[0]));
     }
     EXPECT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 
 // The genesis block does not become the tip when the best-chain hash cannot be stored.
@@ -162,12 +163,16 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
         ASSERT_NE(txdb.pDbHandle, nullptr);
     }
     const CBlock genesis = BuildGenesisBlock();
-    uint32_t nFile = 0;
-    uint32_t nBlockPos = 0;
-    ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
-    CBlockIndexEntry* pindex = InsertBlockIndexEntry(
-        genesis.GetHash(), std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
-    pindex->bnChainWork = pindex->GetBlockWork();
+    CBlockIndexEntry* pindex = nullptr;
+    {
+        LOCK(ChainState().cs_main);
+        uint32_t nFile = 0;
+        uint32_t nBlockPos = 0;
+        ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
+        pindex = InsertBlockIndexEntry(genesis.GetHash(),
+                                       std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
+        pindex->bnChainWork = pindex->GetBlockWork();
+    }
 
     RefuseIndexWrites();
     {
@@ -176,10 +181,10 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
         EXPECT_FALSE(SetBestChain(genesis, txdb, pindex));
     }
     EXPECT_NE(LogSinceStart().find("SetBestChain() : WriteHashBestChain failed"), std::string::npos);
-    EXPECT_EQ(ChainState().pindexGenesis, nullptr);
-    EXPECT_EQ(ChainState().pindexTip, nullptr);
-    EXPECT_EQ(ChainState().nBestHeight, -1);
-    EXPECT_TRUE(ChainState().hashBestChain.IsNull());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexGenesis), nullptr);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), nullptr);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), -1);
+    EXPECT_TRUE(UNDER_CS_MAIN(ChainState().hashBestChain.IsNull()));
 
     // Once the database takes writes again, the same step succeeds.
     AllowIndexWrites();
@@ -188,7 +193,7 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
         CTxDB txdb;
         EXPECT_TRUE(SetBestChain(genesis, txdb, pindex));
     }
-    EXPECT_EQ(ChainState().pindexTip, pindex);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), pindex);
     EXPECT_EQ(StoredBestChain(), genesis.GetHash());
 }
 
@@ -204,7 +209,7 @@ TEST_F(IndexWriteFailureTest, ABlockTheFullDiskRefusesSetsTheDiskSpaceWarning)
     EXPECT_FALSE(Process(vSide[4].block));
     db_env_set_func_write(nullptr);
     db_env_set_func_pwrite(nullptr);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
     EXPECT_EQ(GetWarnings("statusbar"), "Warning: Disk space is low");
 }
 
@@ -219,7 +224,7 @@ TEST_F(IndexWriteFailureTest, FailedInvalidWorkWriteIsReported)
         LOCK(ChainState().cs_main);
         InvalidChainFound(&entry);
     }
-    EXPECT_EQ(ChainState().bnBestInvalidWork, CBigNum(12345));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnBestInvalidWork), CBigNum(12345));
     EXPECT_NE(LogSinceStart().find("InvalidChainFound() : WriteBestInvalidWorkRecord failed"),
               std::string::npos);
 }

@@ -34,6 +34,7 @@ class BlockFileTest : public DbEnvTest
 protected:
     void SetUp() override
     {
+        LOCK(ChainState().cs_main);
         DbEnvTest::SetUp();
         ChainState().nAppendFileNumber = 1;
     }
@@ -48,6 +49,7 @@ protected:
     // Writes the genesis block to the block files; gives the file and the position it went to.
     static std::pair<uint32_t, uint32_t> WriteGenesis()
     {
+        LOCK(ChainState().cs_main);
         uint32_t nFile = 0, nPos = 0;
         if (!WriteBlockToDisk(BuildGenesisBlock(), nFile, nPos))
             throw std::runtime_error("WriteBlockToDisk failed");
@@ -96,6 +98,7 @@ protected:
 
 TEST_F(BlockFileTest, BlocksAreAppendedAsRecordsAndReadBackByPosition)
 {
+    LOCK(ChainState().cs_main);
     CBlock genesis = BuildGenesisBlock();
     CBlock other = OtherBlock(7);
     uint32_t nFile = 0, nPos1 = 0, nPos2 = 0, nPos3 = 0;
@@ -166,6 +169,7 @@ TEST_F(BlockFileTest, UnreadablePositionsFail)
 // that none reached the file. The write fails, whether or not it was to be committed to the disk.
 TEST_F(BlockFileTest, AWriteToAFullDeviceFails)
 {
+    LOCK(ChainState().cs_main);
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     ASSERT_EQ(symlink("/dev/full", GetBlockFilePath(1).string().c_str()), 0);
     for (bool fCommit : {false, true}) {
@@ -192,6 +196,7 @@ TEST_F(BlockFileTest, FileNumbersZeroAndNullAreNeverOpened)
 // The rollover at the size limit, shown on sparse files.
 TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
 {
+    LOCK(ChainState().cs_main);
     CBlock genesis = BuildGenesisBlock();
     const uint32_t nRecordSize = (uint32_t)RecordBytes(genesis).size();
     const struct
@@ -239,6 +244,7 @@ TEST_F(BlockFileTest, AFullFileRollsOverToTheNextNumber)
 
 TEST_F(BlockFileTest, AKeptAppendFileHoldsNothingBackAndFollowsTheAppendNumber)
 {
+    LOCK(ChainState().cs_main);
     const CBlock genesis = BuildGenesisBlock();
     const CBlock other = OtherBlock(7);
     const std::string strGenesis = RecordBytes(genesis);
@@ -276,6 +282,7 @@ TEST_F(BlockFileTest, AKeptAppendFileHoldsNothingBackAndFollowsTheAppendNumber)
 
 TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)
 {
+    LOCK(ChainState().cs_main);
     MakeSparseFile(1, 0x7D000000);
     MakeSparseFile(2, 0x7D000000);
     MakeSparseFile(3, 100);
@@ -409,6 +416,7 @@ TEST(BlockFileRules, DiskTxPosForms)
 
 TEST_F(BlockFileTest, TheReadThroughAnEntryTrustsItsHashAndTheReadByPositionTestsTheWork)
 {
+    LOCK(ChainState().cs_main);
     // A block whose proof of work does not hold, stored and given an entry: the entry's hash stands
     // for the work tested when the entry was made, so the read through it does not test it again,
     // while the read by position still does. A damaged header no longer matches the entry.

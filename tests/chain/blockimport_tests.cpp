@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "common/nodetestenv.h"
 
 #include "chain/blockimport.h"
@@ -32,8 +33,8 @@ TEST_F(BlockImportTest, FixtureChainFileImportsWhole)
     EXPECT_TRUE(LoadExternalBlockFile(file));
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
 
-    EXPECT_EQ(ChainState().nBestHeight, 90);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
     for (const CFixtureBlock& b : vMain) {
         const CBlockIndexEntry* pindex = Entry(b);
         ASSERT_NE(pindex, nullptr);
@@ -58,13 +59,13 @@ TEST_F(BlockImportTest, ShuffledBlocksComeOutTheSameChain)
     EXPECT_TRUE(ImportBlocks(vBlocks));
     EXPECT_NE(LogSinceStart().find("ProcessBlock: ORPHAN BLOCK"), std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 0u);
 
     std::vector<uint256> vExpected;
     for (const CFixtureBlock& b : vMain)
         vExpected.push_back(b.block.GetHash());
     EXPECT_EQ(BestChainByLinks(), vExpected);
-    EXPECT_EQ(ChainState().mapBlockIndex.size(), vMain.size());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.size()), vMain.size());
     for (const CFixtureBlock& b : vMain) {
         ASSERT_NE(Entry(b), nullptr);
         EXPECT_EQ(Entry(b)->nHeight, b.line.GetInt("height"));
@@ -115,7 +116,7 @@ TEST_F(BlockImportTest, JunkAndBrokenRecordsAreSkipped)
     }
     EXPECT_TRUE(ImportBytes(vch));
     EXPECT_NE(LogSinceStart().find("Loaded 90 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -127,7 +128,7 @@ TEST_F(BlockImportTest, FileOfEightBytesOrFewerLoadsNothing)
         SCOPED_TRACE(nSize);
         std::vector<unsigned char> vch(vchRecord.begin(), vchRecord.begin() + nSize);
         EXPECT_FALSE(ImportBytes(vch));
-        EXPECT_EQ(ChainState().nBestHeight, 0);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 0);
     }
     EXPECT_EQ(CountOccurrences(LogSinceStart(), "Loaded 0 blocks from external file\n"), 4u);
 }
@@ -147,7 +148,7 @@ TEST_F(BlockImportTest, TruncatedRecordEndsTheImport)
                   "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 2 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(ChainState().nBestHeight, 2);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 2);
 }
 
 // A record that does not decode is skipped like a refused one: the records after it still load.
@@ -178,7 +179,7 @@ TEST_F(BlockImportTest, BrokenRecordsAreSkippedAndTheImportGoesOn)
                   "bool LoadExternalBlockFile(FILE*)() : Deserialize or I/O error caught during load\n"),
               std::string::npos);
     EXPECT_NE(LogSinceStart().find("Loaded 5 blocks from external file\n"), std::string::npos);
-    EXPECT_EQ(ChainState().nBestHeight, 5);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 5);
     ExpectLinksStoredAndConsistent();
 }
 
@@ -208,7 +209,7 @@ TEST_F(BlockImportTest, BlocksReadAheadAreStillCheckedInTheirTurn)
         vch.insert(vch.end(), vchRecord.begin(), vchRecord.end());
     }
     EXPECT_TRUE(ImportBytes(vch));
-    EXPECT_EQ(ChainState().nBestHeight, 12);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 12);
     const std::string strLog = LogSinceStart();
     EXPECT_EQ(CountOccurrences(strLog, "ERROR: CheckBlock() : proof of work failed\n"), 2u);
     EXPECT_NE(strLog.find("Loaded 12 blocks from external file\n"), std::string::npos);
@@ -231,7 +232,7 @@ TEST_F(BlockImportTest, ShutdownRequestStopsTheImport)
     fShutdownRequested = true;
     EXPECT_FALSE(ImportBlocks(Blocks(vMain, 1, 10)));
     fShutdownRequested = false;
-    EXPECT_EQ(ChainState().nBestHeight, 0);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 0);
 }
 
 //

@@ -3,6 +3,7 @@
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
+#include "common/chainread.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
 #include "util/time.h"
@@ -186,10 +187,13 @@ namespace {
 class IsFinalTxTest : public testing::Test
 {
 protected:
-    void SetUp() override { nSavedHeight = ChainState().nBestHeight; }
+    void SetUp() override { nSavedHeight = UNDER_CS_MAIN(ChainState().nBestHeight); }
     void TearDown() override
     {
-        ChainState().nBestHeight = nSavedHeight;
+        {
+            LOCK(ChainState().cs_main);
+            ChainState().nBestHeight = nSavedHeight;
+        }
         SetTimeOverride(0);
     }
     int32_t nSavedHeight = 0;

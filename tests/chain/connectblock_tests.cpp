@@ -1,4 +1,5 @@
 #include "chain/connectedchain.h"
+#include "common/chainread.h"
 #include "common/logcapture.h"
 
 #include "chain/blockfile.h"
@@ -33,7 +34,7 @@ std::string ShortHash(const uint256& hash)
 TEST_F(ConnectBlockTest, TheMainBranchConnectsAndEverySpendIsRecorded)
 {
     ConnectMainTo(90);
-    ASSERT_EQ(ChainState().nBestHeight, 90);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
     // The spender of every outpoint that the branch spends, and every transaction's record.
     std::map<COutPoint, uint256> mapSpender;
@@ -104,7 +105,7 @@ TEST_F(ConnectBlockTest, DisconnectingTheTipRestoresTheRecordsExactly)
         ASSERT_EQ(DumpIndexDatabase(), vBefore) << h;
         ASSERT_TRUE(ConnectTip(pindex)) << h;
     }
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 
 // A coinbase-only block leaves nothing behind: its coinbase's record is gone and the parent names
@@ -171,7 +172,7 @@ TEST_F(ConnectBlockTest, BadBlocksFailAndLeaveTheDatabaseAsItWas)
             EXPECT_NE(strLog.find(c.strLog), std::string::npos) << strLog;
         }
         EXPECT_EQ(DumpIndexDatabase(), vBefore);
-        EXPECT_EQ(ChainState().pindexTip, Entry(vMain[90]));
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), Entry(vMain[90]));
         EXPECT_EQ(pindex->pprev->pnext, nullptr);
         if (c.nTx >= 0) {
             EXPECT_EQ(mapBlocks.at(pindex->GetBlockHash()).vtx[c.nTx].nPenalty, 100);
@@ -219,6 +220,7 @@ TEST_F(ConnectBlockTest, ReorganisationAcrossTheFixtureFork)
     ASSERT_EQ(vSideEntries.front()->pprev, Entry(vMain[86]));
 
     {
+        LOCK(ChainState().cs_main);
         CTxDB txdb;
         ASSERT_TRUE(txdb.TxnBegin());
         for (int h = 90; h >= 87; h--) {
@@ -299,8 +301,8 @@ TEST_F(ConnectBlockTest, ReCreatingATransactionWithUnspentOutputs)
         CTxDB txdb;
         ASSERT_TRUE(txdb.TxnBegin());
         bool fResult = !c.fResult;
-        std::string strLog =
-            CaptureDebugLog([&] { fResult = ConnectBlock(vMain[c.nHeight].block, txdb, &entry); });
+        std::string strLog = CaptureDebugLog(
+            [&] { fResult = UNDER_CS_MAIN(ConnectBlock(vMain[c.nHeight].block, txdb, &entry)); });
         EXPECT_EQ(fResult, c.fResult);
         if (c.fResult) {
             EXPECT_EQ(strLog.find("ERROR"), std::string::npos) << strLog;
@@ -344,7 +346,8 @@ TEST_F(ConnectBlockTest, PayToScriptHashSigOpsCountFromTheSwitchTime)
         CTxDB txdb;
         ASSERT_TRUE(txdb.TxnBegin());
         bool fConnected = !c.fConnects;
-        std::string strLog = CaptureDebugLog([&] { fConnected = ConnectBlock(block, txdb, &entry); });
+        std::string strLog =
+            CaptureDebugLog([&] { fConnected = UNDER_CS_MAIN(ConnectBlock(block, txdb, &entry)); });
         txdb.TxnAbort();
         txdb.Release();
         EXPECT_EQ(fConnected, c.fConnects);

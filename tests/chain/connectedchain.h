@@ -61,6 +61,7 @@ protected:
     // its own, with no next hash). The parent must be indexed already, except for the genesis block.
     CBlockIndexEntry* AddToIndex(const CBlock& block)
     {
+        LOCK(ChainState().cs_main);
         uint32_t nFile = 0;
         uint32_t nBlockPos = 0;
         if (!WriteBlockToDisk(block, nFile, nBlockPos, false))
@@ -83,10 +84,15 @@ protected:
         return pindex;
     }
 
-    CBlockIndexEntry* Entry(const CFixtureBlock& b) const { return ChainState().mapBlockIndex.at(b.block.GetHash()); }
+    CBlockIndexEntry* Entry(const CFixtureBlock& b) const
+    {
+        LOCK(ChainState().cs_main);
+        return ChainState().mapBlockIndex.at(b.block.GetHash());
+    }
 
     void PublishTip(CBlockIndexEntry* pindex)
     {
+        LOCK(ChainState().cs_main);
         ChainState().pindexTip = pindex;
         ChainState().hashBestChain = pindex->GetBlockHash();
         ChainState().nBestHeight = pindex->nHeight;
@@ -96,6 +102,7 @@ protected:
     // Indexes the genesis block and makes it the tip (it is never connected).
     void StartChain()
     {
+        LOCK(ChainState().cs_main);
         CBlockIndexEntry* pindex = AddToIndex(vMain[0].block);
         CTxDB txdb;
         ASSERT_TRUE(txdb.TxnBegin());
@@ -109,6 +116,7 @@ protected:
     // committed on success (then the parent's pnext and the tip are set), aborted on failure.
     bool ConnectTip(CBlockIndexEntry* pindex)
     {
+        LOCK(ChainState().cs_main);
         const CBlock& block = mapBlocks.at(pindex->GetBlockHash());
         CTxDB txdb;
         if (!txdb.TxnBegin()) throw std::runtime_error("TxnBegin failed");
@@ -128,6 +136,7 @@ protected:
     // Disconnects the tip block (read back from its block file) in one database transaction.
     bool DisconnectTip()
     {
+        LOCK(ChainState().cs_main);
         CBlockIndexEntry* pindex = ChainState().pindexTip;
         CBlock block;
         if (!ReadBlockFromDisk(block, pindex->nFile, pindex->nBlockPos, true))

@@ -1,8 +1,10 @@
+#include "common/chainread.h"
 #include "common/nodetestenv.h"
 
 #include "chain/bestchain.h"
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
 #include "chain/loadindex.h"
@@ -67,17 +69,17 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
         std::vector<unsigned char> vchFile = ReadBytes(BlockFilePath());
         EXPECT_EQ(vchFile, BlockRecord(genesis, fTest ? TEST_MESSAGE_MAGIC : MAIN_MESSAGE_MAGIC));
 
-        ASSERT_EQ(ChainState().mapBlockIndex.size(), 1u);
-        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.at(hash);
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.size()), 1u);
+        CBlockIndexEntry* pindex = UNDER_CS_MAIN(ChainState().mapBlockIndex.at(hash));
         EXPECT_EQ(pindex->nHeight, 0);
         EXPECT_EQ(pindex->nFile, 1u);
         EXPECT_EQ(pindex->nBlockPos, 8u);
         EXPECT_EQ(pindex->pprev, nullptr);
-        EXPECT_EQ(ChainState().pindexGenesis, pindex);
-        EXPECT_EQ(ChainState().pindexTip, pindex);
-        EXPECT_EQ(ChainState().hashBestChain, hash);
-        EXPECT_EQ(ChainState().nBestHeight, 0);
-        EXPECT_EQ(ChainState().bnTipWork, pindex->GetBlockWork());
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexGenesis), pindex);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), pindex);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), hash);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 0);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().bnTipWork), pindex->GetBlockWork());
         EXPECT_EQ(StoredBestChain(), hash);
         CBlockIndexRecord record;
         ASSERT_TRUE(ReadBlockRecord(hash, record));
@@ -93,7 +95,7 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
 TEST_F(LoadIndexTest, EmptyIndexWithoutLeaveToCreateFails)
 {
     EXPECT_FALSE(LoadBlockIndex(false));
-    EXPECT_TRUE(ChainState().mapBlockIndex.empty());
+    EXPECT_TRUE(UNDER_CS_MAIN(ChainState().mapBlockIndex.empty()));
     EXPECT_FALSE(fs::exists(BlockFilePath()));
 }
 
@@ -103,10 +105,14 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
 {
     StartWithMainTo(90);
     std::map<uint256, std::pair<int, CBigNum>> mapBefore;
-    for (const auto& item : ChainState().mapBlockIndex)
-        mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+    CBigNum bnWorkBefore;
+    {
+        LOCK(ChainState().cs_main);
+        for (const auto& item : ChainState().mapBlockIndex)
+            mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+        bnWorkBefore = ChainState().bnTipWork;
+    }
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
-    const CBigNum bnWorkBefore = ChainState().bnTipWork;
     const uintmax_t nFileSize = fs::file_size(BlockFilePath());
     const size_t nLogBefore = LogSinceStart().size();
 
@@ -118,15 +124,18 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
     EXPECT_NE(strLog.find("Verifying last 90 blocks at level 1\n"), std::string::npos);
     EXPECT_EQ(strLog.find("***"), std::string::npos);
 
-    std::map<uint256, std::pair<int, CBigNum>> mapAfter;
-    for (const auto& item : ChainState().mapBlockIndex)
-        mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
-    EXPECT_EQ(mapAfter, mapBefore);
-    EXPECT_EQ(BestChainByLinks(), vLinksBefore);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
-    EXPECT_EQ(ChainState().nBestHeight, 90);
-    EXPECT_EQ(ChainState().bnTipWork, bnWorkBefore);
-    EXPECT_EQ(ChainState().pindexGenesis, Entry(vMain[0]));
+    {
+        LOCK(ChainState().cs_main);
+        std::map<uint256, std::pair<int, CBigNum>> mapAfter;
+        for (const auto& item : ChainState().mapBlockIndex)
+            mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+        EXPECT_EQ(mapAfter, mapBefore);
+        EXPECT_EQ(BestChainByLinks(), vLinksBefore);
+        EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(ChainState().bnTipWork, bnWorkBefore);
+        EXPECT_EQ(ChainState().pindexGenesis, Entry(vMain[0]));
+    }
 
     // The restarted node goes on from where it stood.
     ASSERT_TRUE(Process(vSide[0].block));
@@ -156,15 +165,17 @@ TEST_F(LoadIndexTest, EveryCheckLevelPassesAnIntactChain)
         SCOPED_TRACE(std::string("level ") + c.pszLevel + " depth " + c.pszDepth);
         mapArgValues["-checklevel"] = c.pszLevel;
         mapArgValues["-checkblocks"] = c.pszDepth;
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         const std::string strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_NE(strLog.find(c.pszLogged), std::string::npos);
         EXPECT_EQ(strLog.find("***"), std::string::npos);
-        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     }
     mapArgValues.erase("-checklevel");
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A block of the checked range that fails its checks moves the best chain back to its parent, in
@@ -183,13 +194,15 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
     for (const char* pszDepth : {"9", "-5", "-2147483648"}) {
         SCOPED_TRACE(pszDepth);
         mapArgValues["-checkblocks"] = pszDepth;
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
-        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     }
 
     mapArgValues["-checkblocks"] = "20";
+    SetChainOptions(ReadChainOptions());
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -198,8 +211,8 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
               std::string::npos);
     EXPECT_NE(strLog.find("LoadBlockIndex() : *** moving best chain pointer back to block 79\n"),
               std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[79].block.GetHash());
-    EXPECT_EQ(ChainState().nBestHeight, 79);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[79].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 79);
     ExpectLinksStoredAndConsistent();
     // The blocks above the bad one are disconnected. (The bad one is disconnected as its damaged
     // copy reads, so its original coinbase keeps the record that copy no longer names.)
@@ -209,8 +222,9 @@ TEST_F(LoadIndexTest, BadBlockInTheCheckedRangeMovesTheChainBack)
 
     // The next start trusts the chain as it was moved back.
     ASSERT_TRUE(RestartNode());
-    EXPECT_EQ(ChainState().nBestHeight, 79);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 79);
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // When the chain cannot be moved back below a bad block, the load fails instead of going on with
@@ -255,19 +269,22 @@ TEST_F(LoadIndexTest, LevelFiveFindsAnUnrecordedSpend)
     }
 
     mapArgValues["-checklevel"] = "4";
+    SetChainOptions(ReadChainOptions());
     ASSERT_TRUE(RestartNode());
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
     mapArgValues["-checklevel"] = "5";
+    SetChainOptions(ReadChainOptions());
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     const std::string strLog = LogSinceStart().substr(nLogBefore);
     EXPECT_NE(strLog.find("LoadBlockIndex(): *** found unspent prevout " + hashCoinbase1.ToHex() + ":0 in " +
                           vMain[31].block.vtx[1].GetHash().ToHex()),
               std::string::npos);
-    EXPECT_EQ(ChainState().nBestHeight, 30);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 30);
     ExpectLinksStoredAndConsistent();
     mapArgValues.erase("-checklevel");
+    SetChainOptions(ReadChainOptions());
 }
 
 // The checks of the levels from 2 on, each against one damaged record of the transaction index that
@@ -331,20 +348,23 @@ TEST_F(LoadIndexTest, EachCheckLevelFindsWhatTheLevelBelowMisses)
         }
 
         mapArgValues["-checklevel"] = std::to_string(c.nLevel - 1);
+        SetChainOptions(ReadChainOptions());
         size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         EXPECT_EQ(LogSinceStart().find("***", nLogBefore), std::string::npos);
-        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
         mapArgValues["-checklevel"] = std::to_string(c.nLevel);
+        SetChainOptions(ReadChainOptions());
         nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         const std::string strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_NE(strLog.find(c.strFinding), std::string::npos) << strLog;
-        EXPECT_EQ(ChainState().nBestHeight, c.nHeightAfter);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), c.nHeightAfter);
         ExpectLinksStoredAndConsistent();
     }
     mapArgValues.erase("-checklevel");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A database with block records but no stored best chain, or one that names a block the index does
@@ -373,7 +393,7 @@ TEST_F(LoadIndexTest, BestChainMissingOrUnknownFailsTheLoad)
         const size_t nLogBefore = LogSinceStart().size();
         EXPECT_FALSE(RestartNode());
         EXPECT_NE(LogSinceStart().find(c.strLog, nLogBefore), std::string::npos);
-        EXPECT_EQ(ChainState().pindexTip, nullptr);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), nullptr);
     }
 }
 
@@ -389,11 +409,11 @@ uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
     const CBlock& last = vSide.back().block;
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
-    EXPECT_TRUE(WriteBlockToDisk(last, nFile, nBlockPos));
+    EXPECT_TRUE(UNDER_CS_MAIN(WriteBlockToDisk(last, nFile, nBlockPos)));
     CBlockIndexEntry entry(nFile, nBlockPos, last);
     const uint256 hash = last.GetHash();
     entry.pBlockHash = &hash;
-    entry.pprev = ChainState().mapBlockIndex.at(last.hashPrevBlock);
+    entry.pprev = UNDER_CS_MAIN(ChainState().mapBlockIndex.at(last.hashPrevBlock));
     entry.nHeight = entry.pprev->nHeight + 1;
     CTxDB txdb("r+");
     EXPECT_TRUE(txdb.TxnBegin());
@@ -418,8 +438,8 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchTheTipNeverMovedOntoIsConnectedAtTheNe
                                        " at height 91, which has more work than the best chain\n",
                                    nLogBefore),
               std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, hashSideTip);
-    EXPECT_EQ(ChainState().nBestHeight, 91);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), hashSideTip);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 91);
     EXPECT_EQ(StoredBestChain(), hashSideTip);
     ExpectLinksStoredAndConsistent();
     // The side branch's spend of the coinbase of height 21 holds, the main branch's is undone.
@@ -429,7 +449,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchTheTipNeverMovedOntoIsConnectedAtTheNe
     nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, hashSideTip);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), hashSideTip);
 }
 
 // A stored heavier branch that does not connect leaves the tip where it was, is recorded invalid,
@@ -449,7 +469,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchThatFailsToConnectIsTriedOnce)
     EXPECT_NE(strLog.find(CONNECTING_STORED_BRANCH), std::string::npos);
     EXPECT_NE(strLog.find("InvalidChainFound: invalid block=" + vSide.back().block.GetHash().ToHexPrefix(20)),
               std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
     EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
     ExpectLinksStoredAndConsistent();
     EXPECT_TRUE(HasTxRecord(vMain[89].block.vtx[1]));
@@ -457,7 +477,7 @@ TEST_F(LoadIndexTest, AStoredHeavierBranchThatFailsToConnectIsTriedOnce)
     nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(RestartNode());
     EXPECT_EQ(LogSinceStart().find(CONNECTING_STORED_BRANCH, nLogBefore), std::string::npos);
-    EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
 }
 
 // The tree of a chain with a side branch: the side branch is drawn first, one column to the right
@@ -466,9 +486,12 @@ TEST_F(LoadIndexTest, PrintBlockTreeDrawsTheFork)
 {
     StartWithMainTo(90);
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 5), "side.dat"));
-    ASSERT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vSide[4].block.GetHash());
     const size_t nLogBefore = LogSinceStart().size();
-    PrintBlockTree();
+    {
+        LOCK(ChainState().cs_main);
+        PrintBlockTree();
+    }
     const std::string strLog = LogSinceStart().substr(nLogBefore);
 
     std::vector<std::string> vLines;
@@ -568,6 +591,7 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             txdb.Release();
         }
         mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
+        SetChainOptions(ReadChainOptions());
         const size_t nLogBefore = LogSinceStart().size();
         EXPECT_EQ(RestartNode(), c.fLoads);
         const std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -577,20 +601,23 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             << strLog;
         EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
         // The chain work follows the links, whatever the damaged height says.
-        for (const auto& item : ChainState().mapBlockIndex) {
-            const CBlockIndexEntry* pindex = item.second;
-            EXPECT_EQ(pindex->bnChainWork,
-                      (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
-                << item.first.ToHex();
+        {
+            LOCK(ChainState().cs_main);
+            for (const auto& item : ChainState().mapBlockIndex) {
+                const CBlockIndexEntry* pindex = item.second;
+                EXPECT_EQ(pindex->bnChainWork,
+                          (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
+                    << item.first.ToHex();
+            }
         }
         const std::string strNotice = GetChainLoadNotice();
         if (c.fLoads) {
             EXPECT_EQ(strNotice, std::string("Warning: the stored block chain is damaged at height 73 (") + c.pszReason +
                                      "). The best chain was moved back from height 90 to height 72.");
             EXPECT_NE(strLog.find("LoadBlockIndex() : " + strNotice + "\n"), std::string::npos);
-            EXPECT_EQ(ChainState().nBestHeight, 72);
-            EXPECT_EQ(ChainState().hashBestChain, vMain[72].block.GetHash());
-            EXPECT_EQ(StoredBestChain(), ChainState().hashBestChain);
+            EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 72);
+            EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[72].block.GetHash());
+            EXPECT_EQ(StoredBestChain(), UNDER_CS_MAIN(ChainState().hashBestChain));
             for (int h = 73; h <= 90; h++)
                 EXPECT_FALSE(HasTxRecord(vMain[h].block.vtx[0])) << h;
             // The damaged record was written again from the sound entry, so the next start
@@ -599,7 +626,7 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
                 ADD_FAILURE() << "the next start fails";
                 continue;
             }
-            EXPECT_EQ(ChainState().nBestHeight, 90);
+            EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
             EXPECT_EQ(GetChainLoadNotice(), "");
             ExpectLinksStoredAndConsistent();
             for (int h = 73; h <= 90; h++)
@@ -614,6 +641,7 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
         }
     }
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }
 
 // A record whose damage its own block undoes is no fault of the chain: a header field that no
@@ -658,6 +686,7 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
             txdb.Release();
         }
         mapArgValues["-checkblocks"] = std::to_string(c.nCheckBlocks);
+        SetChainOptions(ReadChainOptions());
         size_t nLogBefore = LogSinceStart().size();
         ASSERT_TRUE(RestartNode());
         std::string strLog = LogSinceStart().substr(nLogBefore);
@@ -669,10 +698,11 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
                   c.fPositionLost)
             << strLog;
         EXPECT_EQ(GetChainLoadNotice(), "");
-        EXPECT_EQ(ChainState().nBestHeight, 90);
-        EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
         EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
-        EXPECT_EQ(ChainState().mapBlockIndex.count(recordDamaged.GetBlockHash()), c.fPositionLost ? 1u : 0u);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.count(recordDamaged.GetBlockHash())),
+                  c.fPositionLost ? 1u : 0u);
         for (int h = 1; h <= 90; h++)
             EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
         ExpectLinksStoredAndConsistent();
@@ -688,8 +718,9 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
         strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_EQ(strLog.find("does not hash to it"), std::string::npos);
         EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
-        EXPECT_EQ(ChainState().nBestHeight, 90);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
         EXPECT_EQ(GetChainLoadNotice(), "");
     }
     mapArgValues.erase("-checkblocks");
+    SetChainOptions(ReadChainOptions());
 }

@@ -7,6 +7,7 @@
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/genesis.h"
@@ -104,6 +105,7 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
+        SetChainOptions(ReadChainOptions());
         SetClock(1700000000);
         ptxdb = std::make_unique<CTxDB>("cr+");
     }
@@ -117,6 +119,7 @@ protected:
         fTestNetwork = false;
         fDebugMode = false;
         mapArgValues.erase("-limitfreerelay");
+        SetChainOptions(ReadChainOptions());
         DbEnvTest::TearDown();
     }
 
@@ -492,6 +495,7 @@ TEST_F(MemPoolTest, LargeTransactionPaysPerStartedThousandBytes)
 TEST_F(MemPoolTest, FreeRelayLimitAndTheWalletExemption)
 {
     mapArgValues["-limitfreerelay"] = "0";
+    SetChainOptions(ReadChainOptions());
     ASSERT_TRUE(Accept(Spend(Confirm(2 * COIN), 0, {2 * COIN})));
 
     // No wallet at all.
@@ -523,6 +527,7 @@ TEST_F(MemPoolTest, FreeRelayLimitAndTheWalletExemption)
 TEST_F(MemPoolTest, WalletDebitOutOfRangeThrows)
 {
     mapArgValues["-limitfreerelay"] = "0";
+    SetChainOptions(ReadChainOptions());
     ASSERT_TRUE(Accept(Spend(Confirm(2 * COIN), 0, {2 * COIN})));
     CRecordingWallet& wallet = RegisterTestWallet();
 
@@ -567,6 +572,7 @@ TEST_F(MemPoolTest, FreeRelayCountDecaysAndSkipsRefusals)
 {
     fDebugMode = true;
     mapArgValues["-limitfreerelay"] = "1"; // 10,000 bytes
+    SetChainOptions(ReadChainOptions());
     CTransaction txA = WideSpend(170, 0);
     CTransaction txB = WideSpend(170, 0);
     CTransaction txC = WideSpend(170, 0);
@@ -688,7 +694,10 @@ TEST_F(MemPoolTest, PoolParentsAndRemoval)
     ASSERT_TRUE(Accept(txParent));
     ASSERT_TRUE(Accept(txChild));
     ASSERT_TRUE(Accept(txGrandchild));
-    ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 4u);
+    {
+        LOCK(ChainState().mempool.cs);
+        ASSERT_EQ(ChainState().mempool.mapNextSpender.size(), 4u);
+    }
 
     uint32_t nUpdates = ChainState().nTxUpdateCount;
     EXPECT_TRUE(ChainState().mempool.RemoveTx(txChild));

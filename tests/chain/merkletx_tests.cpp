@@ -1,4 +1,5 @@
 #include "chain/connectedchain.h"
+#include "common/chainread.h"
 #include "common/logcapture.h"
 
 #include "chain/blockindex.h"
@@ -23,6 +24,7 @@ using MerkleTxTest = ConnectedChainTest;
 // Depths count from 1 in the best block; a coinbase counts as mature from depth 50.
 TEST_F(MerkleTxTest, DepthAndMaturity)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(90);
     struct CCase
     {
@@ -57,6 +59,7 @@ TEST_F(MerkleTxTest, DepthAndMaturity)
 // Without a block the transaction index names it, and the block is read from its file.
 TEST_F(MerkleTxTest, SetMerkleBranchFindsTheBlockThroughTheIndex)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(60);
     const CBlock& block = vMain[51].block;
     CMerkleBranchTx mtx(block.vtx[2]);
@@ -69,12 +72,14 @@ TEST_F(MerkleTxTest, SetMerkleBranchFindsTheBlockThroughTheIndex)
 
 TEST_F(MerkleTxTest, SetMerkleBranchOfATransactionOutsideTheBlock)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(52);
     CMerkleBranchTx mtx(vMain[51].block.vtx[1]);
     mtx.vMerkleBranch.push_back(uint256(1));
     mtx.nPosInBlock = 3;
     int nDepth = -1;
-    std::string strLog = CaptureDebugLog([&] { nDepth = mtx.SetMerkleBranch(&vMain[52].block); });
+    std::string strLog =
+        CaptureDebugLog([&] { nDepth = UNDER_CS_MAIN(mtx.SetMerkleBranch(&vMain[52].block)); });
     EXPECT_EQ(nDepth, 0);
     EXPECT_EQ(mtx.nPosInBlock, -1);
     EXPECT_TRUE(mtx.vMerkleBranch.empty());
@@ -89,7 +94,7 @@ TEST_F(MerkleTxTest, SetMerkleBranchOfATransactionOutsideTheBlock)
     tx.vin.push_back(CTxIn(COutPoint(uint256(3), 0)));
     tx.vout.push_back(CTxOut(1, CScript()));
     CMerkleBranchTx mtxUnknown(tx);
-    strLog = CaptureDebugLog([&] { nDepth = mtxUnknown.SetMerkleBranch(); });
+    strLog = CaptureDebugLog([&] { nDepth = UNDER_CS_MAIN(mtxUnknown.SetMerkleBranch()); });
     EXPECT_EQ(nDepth, 0);
     EXPECT_TRUE(mtxUnknown.hashBlock.IsNull());
     EXPECT_EQ(mtxUnknown.nPosInBlock, -1);
@@ -100,6 +105,7 @@ TEST_F(MerkleTxTest, SetMerkleBranchOfATransactionOutsideTheBlock)
 // once, and later calls trust it.
 TEST_F(MerkleTxTest, TheBranchCheckIsRememberedOnlyWhenItPasses)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(60);
     const CBlock& block = vMain[51].block;
     CMerkleBranchTx mtx(block.vtx[1]);
@@ -129,6 +135,7 @@ TEST_F(MerkleTxTest, TheBranchCheckIsRememberedOnlyWhenItPasses)
 // again. A block of a side branch has no depth.
 TEST_F(MerkleTxTest, DepthFollowsTheBestChain)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(90);
     std::vector<CMerkleBranchTx> vTx;
     for (int h = 88; h <= 90; h++) {
@@ -136,6 +143,7 @@ TEST_F(MerkleTxTest, DepthFollowsTheBestChain)
         ASSERT_EQ(vTx.back().SetMerkleBranch(&vMain[h].block), 91 - h);
     }
     auto Depths = [&] {
+        LOCK(ChainState().cs_main);
         std::vector<int> vDepths;
         for (const CMerkleBranchTx& mtx : vTx) {
             CBlockIndexEntry* pindex = nullptr;
@@ -194,6 +202,7 @@ TEST_F(MerkleTxTest, SerializedForm)
 // The depth of an index record: through the header of the block at its position.
 TEST_F(MerkleTxTest, DepthOfAnIndexRecord)
 {
+    LOCK(ChainState().cs_main);
     ConnectMainTo(90);
     EXPECT_EQ(GetChainDepth(ReadRecord(vMain[80].block.vtx[0].GetHash())), 11);
     EXPECT_EQ(GetChainDepth(ReadRecord(vMain[90].block.vtx[1].GetHash())), 1);

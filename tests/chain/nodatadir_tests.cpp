@@ -1,6 +1,7 @@
 // A node whose -datadir is unusable has no data directory: its block files, databases and logs go
 // nowhere, and above all not into the directory it was started from.
 
+#include "common/chainread.h"
 #include "common/commandline.h"
 #include "common/tempdir.h"
 
@@ -51,7 +52,7 @@ TEST(NoDataDirectoryTest, NothingLandsInTheWorkingDirectory)
     EXPECT_EQ(OpenBlockFile(1, 0, "rb"), nullptr);
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
-    EXPECT_FALSE(WriteBlockToDisk(BuildGenesisBlock(), nFile, nBlockPos, false));
+    EXPECT_FALSE(UNDER_CS_MAIN(WriteBlockToDisk(BuildGenesisBlock(), nFile, nBlockPos, false)));
 
     // The free-space check has no volume to look at: the block is refused, the node not stopped.
     EXPECT_FALSE(CheckFreeDiskSpace(0));

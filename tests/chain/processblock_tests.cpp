@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "common/nodetestenv.h"
 
 #include "chain/chainstate.h"
@@ -69,7 +70,7 @@ TEST_F(ProcessBlockTest, DuplicatesAreRefusedWithTheirTexts)
     EXPECT_NE(
         LogSinceStart().find("ProcessBlock() : already have block (orphan) " + Prefix20(vMain[90].block)),
         std::string::npos);
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 1u);
 }
 
 // Three orphans arriving before their common parent are parked (and the sender asked for the
@@ -79,14 +80,14 @@ TEST_F(ProcessBlockTest, OrphansFollowTheirParentInOrder)
     StartWithMainTo(86);
     CRecordingPeerHooks hooks;
     SetPeerHooks(&hooks);
-    const CBlockIndexEntry* pindexTip86 = ChainState().pindexTip;
+    const CBlockIndexEntry* pindexTip86 = UNDER_CS_MAIN(ChainState().pindexTip);
 
     for (int h = 88; h <= 90; h++) {
         LOCK(ChainState().cs_main);
         ASSERT_TRUE(ProcessBlock(FakePeer(), &vMain[h].block)) << h;
     }
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 3u);
-    EXPECT_EQ(ChainState().nBestHeight, 86);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 3u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 86);
     for (int h = 88; h <= 90; h++)
         EXPECT_EQ(Entry(vMain[h]), nullptr) << "an orphan is not indexed";
     EXPECT_NE(LogSinceStart().find("ProcessBlock: ORPHAN BLOCK, prev=" + Prefix20(vMain[87].block) + "\n"),
@@ -101,9 +102,9 @@ TEST_F(ProcessBlockTest, OrphansFollowTheirParentInOrder)
     const size_t nLogBefore = LogSinceStart().size();
     ASSERT_TRUE(Process(vMain[87].block));
     const std::string strLog = LogSinceStart().substr(nLogBefore);
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
-    EXPECT_EQ(ChainState().orphanBlocks.Bytes(), 0u);
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 0u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Bytes()), 0u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     size_t nPos = 0;
     for (int h = 87; h <= 90; h++) {
         nPos = strLog.find(
@@ -126,11 +127,11 @@ TEST_F(ProcessBlockTest, OrphanThatFailsIsDropped)
     const CFixtureBlock& bad = mapBad.at("wrong-bits");
     ASSERT_EQ(bad.block.hashPrevBlock, vMain[90].block.GetHash());
     ASSERT_TRUE(Process(bad.block));
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 1u);
 
     ASSERT_TRUE(Process(vMain[90].block));
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 0u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     EXPECT_EQ(Entry(bad), nullptr);
     EXPECT_NE(LogSinceStart().find("AcceptBlock() : incorrect proof of work"), std::string::npos);
 }
@@ -170,7 +171,7 @@ TEST_F(ProcessBlockTest, RefusedBlocksAreNotStored)
         EXPECT_EQ(Entry(mapBad.at(c.pszName)), nullptr);
         EXPECT_EQ(fs::file_size(BlockFilePath()), nFileSize);
     }
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     // These refusals are the block's points, charged by the peer layer; nothing here charges it.
     EXPECT_TRUE(hooks.vMisbehavior.empty());
     EXPECT_TRUE(hooks.vAnnouncements.empty());
@@ -201,9 +202,9 @@ TEST_F(ProcessBlockTest, MainNetworkChainThroughTheOrphanPath)
         LOCK(ChainState().cs_main);
         ASSERT_TRUE(ProcessBlock(FakePeer(), &vMainNet[i].block)) << i;
     }
-    EXPECT_EQ(ChainState().nBestHeight, static_cast<int>(vMainNet.size()) - 1);
-    EXPECT_EQ(ChainState().hashBestChain, vMainNet.back().block.GetHash());
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), static_cast<int>(vMainNet.size()) - 1);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMainNet.back().block.GetHash());
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 0u);
     EXPECT_TRUE(hooks.vMisbehavior.empty());
 }
 
@@ -241,7 +242,10 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
     CBlockIndexEntry* pcheckpoint = pentry.get();
     pcheckpoint->nHeight = 1000;
     pcheckpoint->nBits = 0x1d00ffff;
-    InsertBlockIndexEntry(hashCheckpoint, std::move(pentry));
+    {
+        LOCK(ChainState().cs_main);
+        InsertBlockIndexEntry(hashCheckpoint, std::move(pentry));
+    }
     CCheckpointTableOverride table({{0, hashGenesisBlock}, {1000, hashCheckpoint}});
     const struct
     {
@@ -264,7 +268,7 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
         EXPECT_NE(LogSinceStart().find(c.pszText, nLogBefore), std::string::npos);
         ASSERT_EQ(hooks.vMisbehavior.size(), 1u);
         EXPECT_EQ(hooks.vMisbehavior[0], std::make_pair(FakePeer(), 100));
-        EXPECT_EQ(ChainState().orphanBlocks.Count(), 0u);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 0u);
     }
     // A checkpoint far enough back lets the block through to the orphans.
     pcheckpoint->nTime = nTime - 7 * 57600;
@@ -272,7 +276,7 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
         LOCK(ChainState().cs_main);
         EXPECT_TRUE(ProcessBlock(FakePeer(), &blockOffTip));
     }
-    EXPECT_EQ(ChainState().orphanBlocks.Count(), 1u);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().orphanBlocks.Count()), 1u);
 }
 
 //

@@ -1,4 +1,5 @@
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "util/args.h"
@@ -56,6 +57,7 @@ protected:
         fTestNetwork = false;
         SetWarningText("");
         mapArgValues.erase("-testsafemode");
+        SetChainOptions(ReadChainOptions());
     }
 
     // Makes a new tip (an entry never seen before) at the height with the time.
@@ -65,6 +67,7 @@ protected:
         static std::deque<CSyntheticChain> chains;
         chains.emplace_back(nHeight, static_cast<uint32_t>(chains.size()));
         CBlockIndexEntry* pindex = chains.back().Append(static_cast<uint32_t>(nTime), 0x1c0ffff0);
+        LOCK(ChainState().cs_main);
         ChainState().pindexTip = pindex;
         ChainState().nBestHeight = nHeight;
         return pindex;
@@ -89,8 +92,11 @@ TEST_F(StatusTest, InitialSyncWaitsForATipChangeInProgress)
     CBlockIndexEntry* pindexOld = SetTip(1669999, NOW);
     ASSERT_TRUE(IsInitialSync());
     CBlockIndexEntry* pindexNew = SetTip(1700000, NOW);
-    ChainState().pindexTip = pindexOld;
-    ChainState().nBestHeight = 1669999;
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().pindexTip = pindexOld;
+        ChainState().nBestHeight = 1669999;
+    }
 
     // A new tip well past the last checkpoint is being connected: the tip has moved, the height
     // not yet. Another thread that asks now must get the answer for the tip as it will stand.
@@ -158,18 +164,26 @@ TEST_F(StatusTest, InitialSyncOnTheTestNetwork)
 TEST_F(StatusTest, EstimatePeersBlockCount)
 {
     EXPECT_EQ(1670000, EstimatePeersBlockCount());
-    for (int32_t n : {2000000, 2000002, 2000004})
+    // The filter takes the heights under cs_main, as the peers' version messages give them.
+    const auto input = [](int32_t n) {
+        LOCK(ChainState().cs_main);
         ChainState().cPeerHeightFilter.input(n);
+    };
+    for (int32_t n : {2000000, 2000002, 2000004})
+        input(n);
     // 0 and the three heights: the mean of the middle two.
     EXPECT_EQ(2000001, EstimatePeersBlockCount());
 
     fTestNetwork = true;
-    ChainState().cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
+    {
+        LOCK(ChainState().cs_main);
+        ChainState().cPeerHeightFilter = CRunningMedian<int32_t>(5, 0);
+    }
     EXPECT_EQ(0, EstimatePeersBlockCount());
     for (int32_t n : {1, 2, 3, 4})
-        ChainState().cPeerHeightFilter.input(n);
+        input(n);
     EXPECT_EQ(2, EstimatePeersBlockCount()); // 0 1 2 3 4
-    ChainState().cPeerHeightFilter.input(5);
+    input(5);
     EXPECT_EQ(3, EstimatePeersBlockCount()); // the initial 0 has left: 1 2 3 4 5
 }
 
@@ -184,6 +198,7 @@ TEST_F(StatusTest, GetWarnings)
     EXPECT_EQ("", GetWarnings("rpc"));
 
     mapArgValues["-testsafemode"] = "1";
+    SetChainOptions(ReadChainOptions());
     EXPECT_EQ("test", GetWarnings("rpc"));
     EXPECT_EQ("Warning: Disk space is low", GetWarnings("statusbar"));
 }
@@ -200,19 +215,26 @@ TEST_F(StatusTest, GetWarningsOfAHeavierInvalidChain)
 {
     SetWarningText("clock warning");
     CBlockIndexEntry* pindex = SetTip(1700000, NOW);
-    ChainState().bnTipWork = 1000000;
-    const CBigNum bnThreshold = ChainState().bnTipWork + pindex->GetBlockWork() * 6;
+    const CBigNum bnThreshold = CBigNum(1000000) + pindex->GetBlockWork() * 6;
+    // Sets the chain's members that the warnings compare, under cs_main as the chain does.
+    const auto set = [](CBlockIndexEntry* pindexTip, const CBigNum& bnTipWork,
+                        const CBigNum& bnBestInvalidWork) {
+        LOCK(ChainState().cs_main);
+        ChainState().pindexTip = pindexTip;
+        ChainState().bnTipWork = bnTipWork;
+        ChainState().bnBestInvalidWork = bnBestInvalidWork;
+    };
 
-    ChainState().bnBestInvalidWork = bnThreshold;
+    set(pindex, 1000000, bnThreshold);
     EXPECT_EQ("clock warning", GetWarnings("statusbar"));
     EXPECT_EQ("", GetWarnings("rpc"));
 
-    ChainState().bnBestInvalidWork = bnThreshold + 1;
+    set(pindex, 1000000, bnThreshold + 1);
     EXPECT_EQ(UPGRADE_WARNING, GetWarnings("statusbar"));
     EXPECT_EQ(UPGRADE_WARNING, GetWarnings("rpc"));
 
     // Without a tip nothing is compared.
-    ChainState().pindexTip = nullptr;
+    set(nullptr, 1000000, bnThreshold + 1);
     EXPECT_EQ("", GetWarnings("rpc"));
 }
 

@@ -224,6 +224,7 @@ TEST_F(TxDbTest, SingleValueRecordsRoundTrip)
 
 TEST_F(TxDbTest, IndexedTransactionIsReadFromTheBlockFiles)
 {
+    LOCK(ChainState().cs_main);
     ChainState().nAppendFileNumber = 1;
     CBlock genesis = BuildGenesisBlock();
     uint32_t nFile = 0, nPos = 0;
@@ -311,6 +312,7 @@ protected:
 
 TEST_F(BlockIndexScanTest, AFileWithOnlyTheVersionRecordGivesAnEmptyIndex)
 {
+    LOCK(ChainState().cs_main);
     CTxDB txdb("cr");
     EXPECT_TRUE(txdb.LoadBlockIndexGuts());
     EXPECT_TRUE(ChainState().mapBlockIndex.empty());
@@ -319,6 +321,7 @@ TEST_F(BlockIndexScanTest, AFileWithOnlyTheVersionRecordGivesAnEmptyIndex)
 
 TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
 {
+    LOCK(ChainState().cs_main);
     CBlockIndexRecord recordGenesis = GenesisRecord();
     uint256 hashGenesis = recordGenesis.GetBlockHash();
     ASSERT_EQ(hashGenesis, hashGenesisBlock);
@@ -387,6 +390,7 @@ TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
 
 TEST_F(BlockIndexScanTest, AnUndecodableRecordFailsTheScan)
 {
+    LOCK(ChainState().cs_main);
     {
         CTxDB txdb("cr+");
         ASSERT_TRUE(txdb.WriteBlockIndex(GenesisRecord()));
@@ -402,6 +406,7 @@ TEST_F(BlockIndexScanTest, AnUndecodableRecordFailsTheScan)
 
 TEST_F(BlockIndexScanTest, AShutdownRequestStopsTheScanWithSuccess)
 {
+    LOCK(ChainState().cs_main);
     {
         CTxDB txdb("cr+");
         ASSERT_TRUE(txdb.WriteBlockIndex(GenesisRecord()));

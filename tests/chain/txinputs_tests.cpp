@@ -72,6 +72,7 @@ protected:
         bool fInvalid = false;
         if (!Fetch(tx, false, false, inputs, fInvalid)) return false;
         PendingTxIndexMap mapPending;
+        LOCK(ChainState().cs_main);
         return ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), pindexAt ? pindexAt : ChainState().pindexTip,
                              fForBlock, false, fCheckP2SH);
     }
@@ -134,6 +135,7 @@ TEST_F(TxInputsTest, OutputIndexOutOfRangeIsInvalid)
     PendingTxIndexMap mapPending;
     bool fResult = true;
     std::string strLog = CaptureDebugLog([&] {
+        LOCK(ChainState().cs_main);
         fResult = ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), ChainState().pindexTip, false, false, true);
     });
     EXPECT_FALSE(fResult);
@@ -274,6 +276,7 @@ TEST_F(TxInputsTest, CoinbaseMaturity)
         const CBlockIndexEntry* pindexAt = c.nAtHeight < 0 ? nullptr : Entry(vMain[c.nAtHeight]);
         bool fResult = !c.fResult;
         std::string strLog = CaptureDebugLog([&] {
+            LOCK(ChainState().cs_main);
             fResult = ConnectInputs(tx, inputs, mapPending, MemPoolTxPos(), pindexAt, false, false, true);
         });
         EXPECT_EQ(fResult, c.fResult);
@@ -299,6 +302,7 @@ TEST_F(TxInputsTest, AlreadySpentOutputs)
         PendingTxIndexMap mapPending;
         bool fResult = true;
         std::string strLog = CaptureDebugLog([&] {
+            LOCK(ChainState().cs_main);
             fResult = ConnectInputs(tx, inputs, mapPending, CDiskTxPos(1, 4, 5), ChainState().pindexTip, nMode == 1,
                                     nMode == 2, true);
         });
@@ -342,9 +346,11 @@ TEST_F(TxInputsTest, SignatureChecksBelowTheLastCheckpoint)
         bool fInvalid = false;
         ASSERT_TRUE(Fetch(tx, c.fForBlock, false, inputs, fInvalid));
         PendingTxIndexMap mapPending;
+        LOCK(ChainState().cs_main);
         ChainState().nBestHeight = c.nBest;
         bool fResult = !c.fResult;
         std::string strLog = CaptureDebugLog([&] {
+            LOCK(ChainState().cs_main);
             fResult =
                 ConnectInputs(tx, inputs, mapPending, CDiskTxPos(1, 4, 5), nullptr, c.fForBlock, false, true);
         });
@@ -455,6 +461,7 @@ TEST_F(TxInputsTest, SpendsReachOnlyThePendingMap)
         ASSERT_TRUE(Fetch(tx, nMode == 1, nMode == 2, inputs, fInvalid));
         const FetchedInputMap inputsBefore = inputs;
         PendingTxIndexMap mapPending;
+        LOCK(ChainState().cs_main);
         ASSERT_TRUE(
             ConnectInputs(tx, inputs, mapPending, posSpender, ChainState().pindexTip, nMode == 1, nMode == 2, true));
         EXPECT_EQ(inputs.at(txFrom.GetHash()).first, inputsBefore.at(txFrom.GetHash()).first);

@@ -7,6 +7,7 @@
 #include "common/tempdir.h"
 #include "db/db.h"
 #include "db/dbenv.h"
+#include "db/dboptions.h"
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -123,6 +124,7 @@ protected:
         fShutdownRequested = false;
         mapArgValues.erase("-privdb");
         mapArgValues.erase("-dbcache");
+        bitdb.options = ReadDBOptions();
     }
 
     void SetUp() override

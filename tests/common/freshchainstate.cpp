@@ -1,9 +1,13 @@
 // Linked into every test program of the chain layer and those above it: each test gets a chain
-// state of its own (freshchainstate.h).
+// state of its own (freshchainstate.h), and the options of the chain, database and script layers
+// at their defaults (a test that sets options reads them anew through the layer's reader).
 #include "common/freshchainstate.h"
 
+#include "chain/chainoptions.h"
 #include "chain/peerhooks.h"
 #include "chain/walletregistry.h"
+#include "db/dbenv.h"
+#include "script/scriptoptions.h"
 #include "util/shutdown.h"
 #include "util/sync.h"
 #include "util/time.h"
@@ -32,7 +36,13 @@ void ResetChainNeighbours()
 // Builds the state before each test and destroys it after the test's fixture is gone.
 class CFreshChainStateListener : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo&) override { StartFreshChainState(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        SetChainOptions(CChainOptions());
+        bitdb.options = CDBOptions();
+        SetScriptOptions(CScriptOptions());
+        StartFreshChainState();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         ResetChainNeighbours();

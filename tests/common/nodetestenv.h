@@ -153,11 +153,13 @@ protected:
     {
         ASSERT_TRUE(StartNode());
         ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, nHeight + 1)));
+        LOCK(ChainState().cs_main);
         ASSERT_EQ(ChainState().nBestHeight, nHeight);
     }
 
     static CBlockIndexEntry* Entry(const CFixtureBlock& b)
     {
+        LOCK(ChainState().cs_main);
         auto mi = ChainState().mapBlockIndex.find(b.block.GetHash());
         return mi == ChainState().mapBlockIndex.end() ? nullptr : mi->second;
     }
@@ -182,6 +184,7 @@ protected:
     static std::vector<uint256> BestChainByLinks()
     {
         std::vector<uint256> vHashes;
+        LOCK(ChainState().cs_main);
         for (const CBlockIndexEntry* pindex = ChainState().pindexGenesis; pindex; pindex = pindex->pnext)
             vHashes.push_back(pindex->GetBlockHash());
         return vHashes;
@@ -191,6 +194,7 @@ protected:
     // chain that ends at the tip.
     static void ExpectLinksStoredAndConsistent()
     {
+        LOCK(ChainState().cs_main);
         for (const auto& item : ChainState().mapBlockIndex) {
             CBlockIndexRecord record;
             ASSERT_TRUE(ReadBlockRecord(item.first, record)) << item.first.ToHex();

@@ -75,6 +75,7 @@ TEST_F(DbEnvironmentTest, EveryCreatedFileIsOwnerOnly)
         ResetEnvironment();
         EmptyDirectory(pathData, true);
         mapArgValues["-privdb"] = fPrivate ? "1" : "0";
+        bitdb.options = ReadDBOptions();
 
         mode_t nOldMask = umask(0);
         {
@@ -176,6 +177,7 @@ TEST_F(DbEnvironmentTest, DetachedFileCopiedAloneOpensInFreshEnvironment)
 TEST_F(DbEnvironmentTest, ShutdownFlushKeepsEnvironmentWhileAFileIsInUse)
 {
     mapArgValues["-privdb"] = "0";
+    bitdb.options = ReadDBOptions();
     WriteSample("blkindex.dat", 1);
     {
         CTestDB db("wallet.dat", "cr+");

@@ -105,6 +105,7 @@ TEST_P(DbLibraryErrorTest, AnEnvironmentThatCannotRecoverIsNotOpened)
     // Regions in files, not on the heap: the library's failed recovery does not free all of a private
     // region, which a leak check would take for ours.
     mapArgValues["-privdb"] = "0";
+    bitdb.options = ReadDBOptions();
     EXPECT_FALSE(bitdb.Open(pathData));
     EXPECT_FALSE(bitdb.fStarted);
     EXPECT_NE(LogSinceStart().find("CDB() : error -30973 opening database environment"), std::string::npos);

@@ -2,6 +2,7 @@
 // priority with children after their parents, the fee floor, finality, and the coinbase script of
 // the extra nonce.
 
+#include "common/chainread.h"
 #include "mining/miningtestenv.h"
 
 #include "chain/chainstate.h"
@@ -54,17 +55,18 @@ TEST_F(BlockTemplateTest, EmptyPoolGivesTheCoinbaseAlone)
     EXPECT_EQ(pblock->vtx.size(), 1u);
     EXPECT_EQ(nTemplateBlockTx.load(), 0u);
     EXPECT_EQ(nTemplateBlockSize.load(), 1000u);
-    EXPECT_EQ(pblock->hashPrevBlock, ChainState().hashBestChain);
+    EXPECT_EQ(pblock->hashPrevBlock, UNDER_CS_MAIN(ChainState().hashBestChain));
     EXPECT_EQ(pblock->nVersion, 1);
     EXPECT_EQ(pblock->nNonce, 0u);
-    EXPECT_EQ(pblock->nBits, GetNextWorkRequired(ChainState().pindexTip, pblock.get()));
+    EXPECT_EQ(pblock->nBits, GetNextWorkRequired(UNDER_CS_MAIN(ChainState().pindexTip), pblock.get()));
     EXPECT_EQ(pblock->hashMerkleRoot, pblock->BuildMerkleTree());
-    EXPECT_GT(static_cast<int64_t>(pblock->nTime), MedianPastBlockTime(ChainState().pindexTip));
+    EXPECT_GT(static_cast<int64_t>(pblock->nTime),
+              MedianPastBlockTime(UNDER_CS_MAIN(ChainState().pindexTip)));
 
     const CTransaction& coinbase = pblock->vtx[0];
     ASSERT_TRUE(coinbase.IsCoinbase());
     EXPECT_TRUE(coinbase.vin[0].scriptSig.empty());
-    EXPECT_EQ(coinbase.vout[0].nValue, ComputeBlockReward(91, 0, ChainState().hashBestChain));
+    EXPECT_EQ(coinbase.vout[0].nValue, ComputeBlockReward(91, 0, UNDER_CS_MAIN(ChainState().hashBestChain)));
     // Paid to the reserved key: a push of the key, then OP_CHECKSIG.
     const CPublicKey vchPubKey = reservekey.GetReservedKey();
     EXPECT_TRUE(pwallet->HasKey(GetKeyID(vchPubKey)));
@@ -117,7 +119,8 @@ TEST_F(BlockTemplateTest, OrderByPriorityChildrenAfterParentsAndFeeFloor)
         nSize += SerializedSize(pblock->vtx[i], SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     EXPECT_EQ(nTemplateBlockSize.load(), nSize);
     // The coinbase claims the reward and the three fees.
-    EXPECT_EQ(pblock->vtx[0].vout[0].nValue, ComputeBlockReward(91, 3 * COIN, ChainState().hashBestChain));
+    EXPECT_EQ(pblock->vtx[0].vout[0].nValue,
+              ComputeBlockReward(91, 3 * COIN, UNDER_CS_MAIN(ChainState().hashBestChain)));
     EXPECT_EQ(pblock->hashMerkleRoot, pblock->BuildMerkleTree());
 }
 
@@ -174,11 +177,11 @@ TEST_F(BlockTemplateTest, ExtraNonceScriptsAndTheSharedReset)
     // another caller with the same previous block keeps counting.
     uint32_t nFirst = 41, nSecond = 7;
     pblock->hashPrevBlock = uint256(777);
-    AdvanceExtraNonce(*pblock, ChainState().pindexTip, nFirst);
+    AdvanceExtraNonce(*pblock, UNDER_CS_MAIN(ChainState().pindexTip), nFirst);
     EXPECT_EQ(nFirst, 1u);
-    AdvanceExtraNonce(*pblock, ChainState().pindexTip, nSecond);
+    AdvanceExtraNonce(*pblock, UNDER_CS_MAIN(ChainState().pindexTip), nSecond);
     EXPECT_EQ(nSecond, 8u);
-    AdvanceExtraNonce(*pblock, ChainState().pindexTip, nFirst);
+    AdvanceExtraNonce(*pblock, UNDER_CS_MAIN(ChainState().pindexTip), nFirst);
     EXPECT_EQ(nFirst, 2u);
     EXPECT_EQ(BytesToHex(pblock->vtx[0].vin[0].scriptSig.begin(), pblock->vtx[0].vin[0].scriptSig.end()),
               "045e1dc0520102062f503253482f");
@@ -190,9 +193,10 @@ TEST_F(BlockTemplateTest, RefreshBlockTimeNeverGoesBelowTheMedianPast)
     CBlock block;
     // A network time far before the chain: the time becomes median time past + 1.
     SetTimeOverride(1000);
-    RefreshBlockTime(block, ChainState().pindexTip);
-    EXPECT_EQ(static_cast<int64_t>(block.nTime), MedianPastBlockTime(ChainState().pindexTip) + 1);
+    RefreshBlockTime(block, UNDER_CS_MAIN(ChainState().pindexTip));
+    EXPECT_EQ(static_cast<int64_t>(block.nTime),
+              MedianPastBlockTime(UNDER_CS_MAIN(ChainState().pindexTip)) + 1);
     SetTimeOverride(vMain[90].block.GetBlockTime() + 500);
-    RefreshBlockTime(block, ChainState().pindexTip);
+    RefreshBlockTime(block, UNDER_CS_MAIN(ChainState().pindexTip));
     EXPECT_EQ(static_cast<int64_t>(block.nTime), vMain[90].block.GetBlockTime() + 500);
 }

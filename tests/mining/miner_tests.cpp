@@ -3,6 +3,7 @@
 // takes a block (at an easier proof-of-work limit, so that a machine with every core busy finds
 // one soon too; the process tests mine at the test network's own).
 
+#include "common/chainread.h"
 #include "mining/miningtestenv.h"
 
 #include "common/logcapture.h"
@@ -94,7 +95,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     std::unique_ptr<CBlock> pblock = CreateNewBlock(reservekey);
     ASSERT_TRUE(pblock);
     uint32_t nExtraNonce = 0;
-    AdvanceExtraNonce(*pblock, ChainState().pindexTip, nExtraNonce);
+    AdvanceExtraNonce(*pblock, UNDER_CS_MAIN(ChainState().pindexTip), nExtraNonce);
     const size_t nPoolBefore = pwallet->setKeyPool.size();
 
     CBlock blockHard = *pblock;
@@ -106,7 +107,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     // A block on the tip's parent that meets its target: a target near 2^255, which about every
     // second hash meets.
     CBlock blockStale = *pblock;
-    blockStale.hashPrevBlock = ChainState().pindexTip->pprev->GetBlockHash();
+    blockStale.hashPrevBlock = UNDER_CS_MAIN(ChainState().pindexTip->pprev->GetBlockHash());
     blockStale.nBits = 0x207fffff;
     const uint256 hashTarget = CBigNum().SetCompactBits(blockStale.nBits).GetUint256();
     while (blockStale.GetPoWHash() > hashTarget)
@@ -114,7 +115,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     strLog = CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockStale, pwallet.get(), reservekey)); });
     EXPECT_NE(strLog.find("ERROR: TalvernMiner : generated block is stale\n"), std::string::npos);
     EXPECT_EQ(pwallet->setKeyPool.size(), nPoolBefore);
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 
 TEST_F(MinerTest, ThreadCountFollowsTheLimit)
@@ -179,7 +180,7 @@ TEST_F(MinerTest, LoweringTheLimitEndsOnlyTheSurplusThreads)
 TEST_F(MinerTest, MinesABlockTheChainAccepts)
 {
     bnPowLimit = CBigNum(~uint256(0) >> 10);
-    const uint256 hashTip = ChainState().hashBestChain;
+    const uint256 hashTip = UNDER_CS_MAIN(ChainState().hashBestChain);
     SetTimeOverride(vMain[90].block.GetBlockTime() + 200);
     ConnectLoopbackPeer();
 
@@ -193,8 +194,8 @@ TEST_F(MinerTest, MinesABlockTheChainAccepts)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     StopMiners();
 
-    ASSERT_GE(ChainState().nBestHeight, 91);
-    const CBlockIndexEntry* pindex = ChainState().pindexTip;
+    ASSERT_GE(UNDER_CS_MAIN(ChainState().nBestHeight), 91);
+    const CBlockIndexEntry* pindex = UNDER_CS_MAIN(ChainState().pindexTip);
     while (pindex->nHeight > 91)
         pindex = pindex->pprev;
     EXPECT_EQ(pindex->pprev->GetBlockHash(), hashTip);

@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
@@ -132,6 +133,7 @@ TEST_F(BlockServeTest, TooManyEntriesAreRefused)
 TEST_F(BlockServeTest, ManyCopiesOfABlockNeverGrowTheSendBufferPastItsLimit)
 {
     mapArgValues["-maxsendbuffer"] = "5"; // 5000 bytes
+    SetNetOptions(ReadNetOptions());
     const CBlock& block = vMain[60].block;
     const size_t nMessage = 24 + SerializedSize(block, SERIAL_NETWORK, 60003);
     ASSERT_LT(nMessage, 5000u);
@@ -185,7 +187,7 @@ TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
     HandleReceived(pnode);
     EXPECT_EQ(pnode->nBanScore, 10);
     // Too little work since the last checkpoint is scored by the chain itself, through the hooks.
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 
 TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)

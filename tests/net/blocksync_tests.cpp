@@ -2,6 +2,7 @@
 // chain and serves it, the other starts empty. Each node's peer record for the other is wired to
 // a socket pair: what one node's handler queues in its send buffer goes into the other's receive
 // buffer.
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
@@ -126,11 +127,11 @@ TEST(BlockSync, AnEmptyNodeCatchesUpThroughGetblocksAndFollowsAHeavierBranch)
     // This node connects to the serving one: its "version" goes out first.
     CPeerNode* pnode = node.AddPeer(PeerAddress("198.51.100.1", 32112), false);
     EXPECT_TRUE(PumpUntilTip(fds[0], pnode, node.vMain[90].block.GetHash()));
-    EXPECT_EQ(ChainState().nBestHeight, 90);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
     ASSERT_EQ(write(control[1], "S", 1), 1);
     EXPECT_TRUE(PumpUntilTip(fds[0], pnode, node.vSide[4].block.GetHash()));
-    EXPECT_EQ(ChainState().nBestHeight, 91);
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 91);
 
     close(fds[0]);
     close(control[1]);

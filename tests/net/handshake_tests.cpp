@@ -296,6 +296,7 @@ TEST_F(HandshakeTest, OrdersGetOneKeyPerPeerAddressAndNoneWithoutTheOption)
     EXPECT_EQ(reply(), std::make_pair(int32_t(2), std::vector<unsigned char>()));
 
     mapArgValues["-allowreceivebyip"] = "1";
+    SetNetOptions(ReadNetOptions());
     // The order behind the reply hash: a wallet transaction in its record form (transaction, block
     // link, supporting transactions, named values, order form, two times, two flags).
     CMerkleBranchTx txOrder;

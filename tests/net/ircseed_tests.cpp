@@ -7,6 +7,7 @@
 #include "net/addrman.h"
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
+#include "net/netoptions.h"
 #include "script/base58.h"
 #include "util/args.h"
 #include "util/shutdown.h"
@@ -164,12 +165,14 @@ protected:
         fDiscoverLocal = true;
         fListenDisabled = false;
         mapArgValues["-irc"] = "1";
+        SetNetOptions(ReadNetOptions());
     }
     void TearDown() override
     {
         fShuttingDown = false;
         for (const char* psz : {"-irc", "-connect", "-port"})
             mapArgValues.erase(psz);
+        SetNetOptions(ReadNetOptions());
         ResetLocalAddresses();
         addrManager.Clear();
     }
@@ -200,6 +203,7 @@ bool ExpectLine(SOCKET hSocket, const std::string& strStart, std::vector<std::st
 TEST_F(IrcSeedTest, ARegisteredSessionAnnouncesItselfAndLearnsTheMembersAddresses)
 {
     mapArgValues["-port"] = "33112";
+    SetNetOptions(ReadNetOptions());
     const std::string strMember1 = EncodeIrcNick(Service("8.8.8.8:33112"));
     const std::string strMember2 = EncodeIrcNick(Service("9.9.9.9:33113"));
     std::vector<std::string> vSeen;
@@ -248,6 +252,7 @@ TEST_F(IrcSeedTest, ARegisteredSessionAnnouncesItselfAndLearnsTheMembersAddresse
 TEST_F(IrcSeedTest, ANodeWithALocalAddressRegistersUnderItsEncodedNickname)
 {
     mapArgValues["-port"] = "33112";
+    SetNetOptions(ReadNetOptions());
     AddLocal(CService("203.0.114.6:33112", 0, false), LOCAL_SCORE_MANUAL);
     std::vector<std::string> vSeen;
     CLoopbackServer server([&](SOCKET hSocket) {
@@ -314,6 +319,7 @@ TEST_F(IrcSeedTest, DoesNothingWithConnectWithoutListeningOrSwitchedOff)
         if (nCase == 0) mapArgValues["-connect"] = "";
         if (nCase == 1) fListenDisabled = true;
         if (nCase == 2) mapArgValues["-irc"] = "0";
+        SetNetOptions(ReadNetOptions());
         std::string strLog = CaptureDebugLog([&] { RunIrcSeed(OptionsFor(server)); });
         EXPECT_EQ(strLog, "") << nCase;
     }

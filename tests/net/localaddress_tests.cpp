@@ -113,6 +113,7 @@ TEST_F(LocalAddressTest, ListenPort)
     fTestNetwork = false;
     EXPECT_EQ(GetListenPortNumber(), 33112);
     mapArgValues["-port"] = "70000";
+    SetNetOptions(ReadNetOptions());
     EXPECT_EQ(GetListenPortNumber(), 4464);
     fTestNetwork = true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/logcapture.h"
 #include "net/messageloop.h"
+#include "net/netoptions.h"
 #include "net/runningthreads.h"
 #include "util/uisignals.h"
 #include "util/shutdown.h"
@@ -197,6 +198,7 @@ TEST_F(MessageFramingTest, APeersFaultsWriteTheirFirstEntriesAndACountWhenItGoes
 TEST_F(MessageFramingTest, AFullSendBufferHoldsBackReceivedMessages)
 {
     mapArgValues["-maxsendbuffer"] = "1";
+    SetNetOptions(ReadNetOptions());
     {
         LOCK(pnode->cs_vSend);
         pnode->vSend.write(std::string(1000, 'x').data(), 1000);

@@ -8,6 +8,7 @@
 #include "net/fakeproxy.h"
 #include "net/listen.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peernode.h"
@@ -127,13 +128,14 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     fDiscoverLocal = false;
     fPortMappingEnabled = false;
     mapArgValues["-dnsseed"] = "0";
+    SetNetOptions(ReadNetOptions());
     std::string strError;
     ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError));
     const uint16_t nPort = BoundPort(vListenSockets[0]);
 
     // Set on the node's thread, read on this one.
     std::atomic<bool> fGenerateAsked{false};
-    SetGenerationStarter([&](bool fGenerate) { fGenerateAsked = !fGenerate; });
+    SetGenerationStarter([&] { fGenerateAsked = true; });
     std::string strLog = CaptureDebugLog([&] {
         ASSERT_TRUE(StartNodeThread(ThreadStartNode));
         // Wait for the socket thread, then connect an inbound client that stays idle.
@@ -151,7 +153,7 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
         EXPECT_TRUE(StopNode(limits));
         CloseSocket(hClient);
     });
-    EXPECT_TRUE(fGenerateAsked) << "the miners are switched as -gen says";
+    EXPECT_TRUE(fGenerateAsked) << "the miners are switched on or off";
     EXPECT_THAT(strLog, HasSubstr("DNS seeding disabled\n"));
     EXPECT_THAT(strLog, HasSubstr("accepted connection 127.0.0.1:"));
     EXPECT_THAT(strLog, testing::Not(HasSubstr("still running")));
@@ -162,6 +164,7 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     ASSERT_NE(outboundSlots, nullptr);
     SetGenerationStarter(nullptr);
     mapArgValues.erase("-dnsseed");
+    SetNetOptions(ReadNetOptions());
     // A stopped node leaves its peers listed until the process ends; with no node thread left
     // they are the test's to free.
     LOCK(cs_vNodes);

@@ -10,6 +10,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/loopbackserver.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/peerconnect.h"
 #include "net/peernode.h"
@@ -83,6 +84,7 @@ protected:
             mapArgValues.erase(psz);
             mapArgMultiValues.erase(psz);
         }
+        SetNetOptions(ReadNetOptions());
     }
 };
 
@@ -190,6 +192,7 @@ TEST_F(OutboundTest, TheConnectLoopTriesEveryDestinationAndEndsAtShutdown)
     CLoopbackServer second([](SOCKET hSocket) { ReadUntilQuiet(hSocket, 300); });
     mapArgValues["-connect"] = second.Address().ToText();
     mapArgMultiValues["-connect"] = {first.Address().ToText(), second.Address().ToText()};
+    SetNetOptions(ReadNetOptions());
     std::string strLog = CaptureDebugLog([&] {
         std::thread thread([] { RunOpenConnections(5); });
         while (first.Accepted() + second.Accepted() < 2)
@@ -204,6 +207,7 @@ TEST_F(OutboundTest, TheConnectLoopTriesEveryDestinationAndEndsAtShutdown)
 TEST_F(OutboundTest, AConnectOptionWithoutValuesPausesAndEndsAtShutdown)
 {
     mapArgValues["-connect"] = "0"; // -noconnect: present, no values
+    SetNetOptions(ReadNetOptions());
     CaptureDebugLog([&] {
         std::thread thread([] { RunOpenConnections(5); });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -236,6 +240,7 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
     CLoopbackServer server([](SOCKET hSocket) { ReadUntilQuiet(hSocket, 300); });
     mapArgValues["-addnode"] = server.Address().ToText();
     mapArgMultiValues["-addnode"] = {server.Address().ToText()};
+    SetNetOptions(ReadNetOptions());
     CaptureDebugLog([&] {
         std::thread thread([] { RunOpenAddedConnections(1, 60000); });
         // The server accepts before the connecting thread has made the peer outbound: wait for

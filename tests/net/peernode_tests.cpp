@@ -1,7 +1,9 @@
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
+#include "net/netoptions.h"
 #include "net/proxy.h"
 #include "util/time.h"
 
@@ -68,7 +70,7 @@ TEST_F(PeerNodeTest, OutboundPeerQueuesOneVersionInboundNothingAndTheTextDefault
     EXPECT_EQ(static_cast<const CService&>(addrYou), static_cast<const CService&>(named.addrPeer));
     EXPECT_EQ(nNonce, nVersionNonce.load());
     EXPECT_EQ(strSubVer, "/Wendrel:0.7.1/");
-    EXPECT_EQ(nHeight, ChainState().nBestHeight);
+    EXPECT_EQ(nHeight, UNDER_CS_MAIN(ChainState().nBestHeight));
     EXPECT_EQ(v[0].vchPayload.size(), 4u + 8 + 8 + 26 + 26 + 8 + 1 + strSubVer.size() + 4);
 }
 
@@ -85,7 +87,9 @@ TEST_F(PeerNodeTest, AnUnfinishedMessageIsCancelledByTheNextStartAndLocksBalance
 {
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.5", 4000), true);
     fDebugMode = true;
-    const std::string strLog = CaptureDebugLog([&] {
+    // The second start releases the first one's take of cs_vSend as it cancels that message, which
+    // StartMessage's annotation (a take, always) cannot say: the analysis is off for this sequence.
+    const std::string strLog = CaptureDebugLog([&]() NO_THREAD_SAFETY_ANALYSIS {
         pnode->StartMessage("inv");
         pnode->vSend << uint64_t(1);
         pnode->StartMessage("ping");
@@ -116,6 +120,7 @@ TEST_F(PeerNodeTest, TheSendDropTestDropsEveryMessageAtOneOrZero)
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.5", 4000), true);
     for (const char* pszValue : {"1", "0"}) {
         mapArgValues["-dropmessagestest"] = pszValue;
+        SetNetOptions(ReadNetOptions());
         const std::string strLog = CaptureDebugLog([&] {
             pnode->SendMessage("verack");
             pnode->SendMessage("ping", uint64_t(1));
@@ -208,6 +213,7 @@ TEST_F(PeerNodeTest, BanThresholdAndTimeComeFromTheOptions)
     SetTimeOverride(1700000000);
     mapArgValues["-banscore"] = "0";
     mapArgValues["-bantime"] = "60";
+    SetNetOptions(ReadNetOptions());
     CPeerNode* pnode = AddPeer(PeerAddress("198.51.100.9", 4000), true);
     LOCK(ChainState().cs_main);
     EXPECT_TRUE(pnode->RecordMisbehavior(0));

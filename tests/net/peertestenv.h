@@ -12,6 +12,7 @@
 #include "net/banning.h"
 #include "net/localaddress.h"
 #include "net/messageframing.h"
+#include "net/netoptions.h"
 #include "net/netpeerhooks.h"
 #include "net/peernode.h"
 #include "net/processmessage.h"
@@ -188,6 +189,7 @@ inline void ResetNetworkState()
     for (const char* psz : {"-banscore", "-bantime", "-maxsendbuffer", "-dropmessagestest", "-allowreceivebyip",
                             "-debugnet", "-port", "-discover"})
         mapArgValues.erase(psz);
+    SetNetOptions(ReadNetOptions());
     fDebugMode = false;
 }
 

@@ -5,6 +5,7 @@
 #include "common/absentgateway.h"
 #include "common/logcapture.h"
 #include "net/localaddress.h"
+#include "net/netoptions.h"
 #include "net/nodethreads.h"
 #include "net/runningthreads.h"
 #include "util/args.h"
@@ -97,12 +98,14 @@ protected:
         fDiscoverLocal = true;
         fPortMappingEnabled = true;
         mapArgValues["-port"] = "33112";
+        SetNetOptions(ReadNetOptions());
     }
     void TearDown() override
     {
         fPortMappingEnabled = false;
         InstallAbsentUPnPGateway();
         mapArgValues.erase("-port");
+        SetNetOptions(ReadNetOptions());
         ResetLocalAddresses();
     }
 

@@ -9,6 +9,7 @@
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
+#include "net/netoptions.h"
 #include "net/peernode.h"
 #include "util/args.h"
 #include "util/time.h"
@@ -66,6 +67,7 @@ protected:
         vListenSockets.clear();
         for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
             mapArgValues.erase(psz);
+        SetNetOptions(ReadNetOptions());
         ClearBanTable();
     }
 
@@ -317,6 +319,7 @@ TEST_F(SocketHandlerTest, InactivityRulesOfAnEstablishedConnection)
 TEST_F(SocketHandlerTest, AClientThatFloodsPastTheReceiveLimitIsDropped)
 {
     mapArgValues["-maxreceivebuffer"] = "1"; // 1000 bytes
+    SetNetOptions(ReadNetOptions());
     SOCKET hClient = Connect();
     Cycles(2);
     ASSERT_EQ(PeerCount(), 1u);
@@ -342,6 +345,7 @@ TEST_F(SocketHandlerTest, InboundConnectionsBeyondTheLimitAreRefused)
     } cases[] = {{"10", 2}, {"8", 0}, {"3", 0}};
     for (const Case& c : cases) {
         mapArgValues["-maxconnections"] = c.pszMaxConnections;
+        SetNetOptions(ReadNetOptions());
         std::vector<SOCKET> vMine;
         for (int i = 0; i < 3; i++) {
             vMine.push_back(Connect());

@@ -6,19 +6,23 @@
 // -dnsseed, -testnet, ...) work as in the node.
 #include "chain/blockimport.h"
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
 #include "chain/loadindex.h"
 #include "db/dbenv.h"
+#include "db/dboptions.h"
 #include "net/addrman.h"
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/lookup.h"
+#include "net/netoptions.h"
 #include "net/netpeerhooks.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/peersfile.h"
+#include "script/scriptoptions.h"
 #include "util/args.h"
 #include "util/log.h"
 #include "util/network.h"
@@ -64,6 +68,10 @@ int main(int argc, char* argv[])
     fDiscoverLocal = GetArgBool("-discover", true);
     fListenDisabled = !GetArgBool("-listen", true);
     fHostnameLookupAllowed = GetArgBool("-dns", true);
+    SetScriptOptions(ReadScriptOptions());
+    bitdb.options = ReadDBOptions();
+    SetChainOptions(ReadChainOptions());
+    SetNetOptions(ReadNetOptions());
 
     if (!LoadBlockIndex(true)) return Fail("cannot load the block index");
     const std::string strImport = GetArgString("-importchain", "");

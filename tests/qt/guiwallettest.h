@@ -91,6 +91,7 @@ protected:
     {
         const CBlock& block = vMain[nHeight].block;
         CWalletTx wtx(pwallet.get(), block.vtx[0]);
+        LOCK(ChainState().cs_main);
         wtx.SetMerkleBranch(&block);
         return wtx;
     }

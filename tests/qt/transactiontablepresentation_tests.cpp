@@ -251,7 +251,10 @@ TEST_F(ConfirmedSendPresentationTest, NegativeConfirmedAmountIsRed)
     const CBlock& block = vMain[31].block;
     ASSERT_GE(block.vtx.size(), 2u);
     CWalletTx wtx(pwallet.get(), block.vtx[1]);
-    wtx.SetMerkleBranch(&block);
+    {
+        LOCK(ChainState().cs_main);
+        wtx.SetMerkleBranch(&block);
+    }
     StoreAndReport(wtx);
     OptionsModel options;
     WalletModel walletModel(pwallet.get(), &options);

@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "rpc/chaincommands.h"
 
 #include "chain/block.h"
@@ -55,14 +56,14 @@ TEST(DifficultyTest, CompactTargetsAsMultiplesOfTheMinimum)
     };
     for (const Case& c : cases) {
         entry.nBits = c.nBits;
-        EXPECT_DOUBLE_EQ(GetDifficulty(&entry), c.dDifficulty) << c.pszBits;
+        EXPECT_DOUBLE_EQ(UNDER_CS_MAIN(GetDifficulty(&entry)), c.dDifficulty) << c.pszBits;
         EXPECT_EQ(BitsToHex(c.nBits), c.pszBits);
     }
 }
 
 TEST_F(ChainCommandsTest, WithoutAChain)
 {
-    ASSERT_EQ(ChainState().pindexTip, nullptr);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().pindexTip), nullptr);
     EXPECT_EQ(Call("getdifficulty"), CJsonValue(1.0));
     EXPECT_EQ(Call("getblockcount"), CJsonValue(-1));
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-1, "Block number out of range."));
@@ -105,7 +106,7 @@ TEST_F(ChainCommandsTest, BlocksOnAndOffTheBestChain)
 {
     StartWithMainTo(90);
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 3), "side.dat"));
-    ASSERT_EQ(ChainState().nBestHeight, 90);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 
     // A block with two transactions inside the chain.
     const CBlock& block88 = vMain[88].block;
@@ -125,7 +126,7 @@ TEST_F(ChainCommandsTest, BlocksOnAndOffTheBestChain)
         {"time", block88.nTime},
         {"nonce", block88.nNonce},
         {"bits", "1e0fffff"},
-        {"difficulty", GetDifficulty(Entry(vMain[88]))},
+        {"difficulty", UNDER_CS_MAIN(GetDifficulty(Entry(vMain[88])))},
         {"previousblockhash", vMain[87].block.GetHash().ToHex()},
         {"nextblockhash", vMain[89].block.GetHash().ToHex()},
     };
@@ -233,7 +234,8 @@ TEST_F(ChainCommandsTest, AnsweredOverTheServer)
     ASSERT_TRUE(ParseJsonValue(client.ReadReply().strBody, info));
     EXPECT_EQ(info["result"]["blocks"], CJsonValue(12));
     EXPECT_EQ(info["result"]["testnet"], CJsonValue(true));
-    EXPECT_EQ(WriteJson(info["result"]["difficulty"]), WriteJson(CJsonValue(GetDifficulty(ChainState().pindexTip))));
+    EXPECT_EQ(WriteJson(info["result"]["difficulty"]),
+              WriteJson(CJsonValue(UNDER_CS_MAIN(GetDifficulty(ChainState().pindexTip)))));
     client.Send(rpctest::Post("{\"method\":\"getblock\",\"params\":[\"" + vMain[12].block.GetHash().ToHex() +
                               "\"],\"id\":4}"));
     CJsonValue reply;

@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "rpc/client.h"
 
 #include "chain/blockindex.h"
@@ -203,7 +204,7 @@ TEST_F(CommandLineTest, PrintsResultsAndErrorsWithTheirExitCodes)
         std::string strErr;
     } cases[] = {
         {{"-datadir=/x", "help", "stop"}, 0, "stop\nStop Solvenar server.\n", ""},
-        {{"getblockcount"}, 0, std::to_string(ChainState().nBestHeight) + "\n", ""},
+        {{"getblockcount"}, 0, std::to_string(UNDER_CS_MAIN(ChainState().nBestHeight)) + "\n", ""},
         {{"nosuch"}, 32601, "", "error: {\"code\":-32601,\"message\":\"Method not found\"}\n"},
         {{"getblock", "00"}, 5, "", "error: {\"code\":-5,\"message\":\"Block not found\"}\n"},
         // An absolute path and a negative number after the method are parameters.

@@ -1,3 +1,4 @@
+#include "common/chainread.h"
 #include "rpc/describetx.h"
 
 #include "chain/chainstate.h"
@@ -25,7 +26,7 @@ namespace {
 CJsonValue Described(const CTransaction& tx, const uint256& hashBlock = uint256())
 {
     CJsonValue obj = CJsonValue::EmptyObject();
-    DescribeTransaction(tx, hashBlock, obj);
+    UNDER_CS_MAIN(DescribeTransaction(tx, hashBlock, obj));
     return obj;
 }
 
@@ -138,7 +139,7 @@ TEST_F(RawTxTest, ScriptsOfEveryStandardForm)
 TEST_F(RawTxTest, BlockMembersFollowTheBlocksPlace)
 {
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 3), "side.dat"));
-    ASSERT_EQ(ChainState().nBestHeight, 90);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     const CTransaction& tx = FixtureTx(90, 1);
 
     // In the tip block: one confirmation and the block's time.

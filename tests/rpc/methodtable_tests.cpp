@@ -1,6 +1,8 @@
+#include "common/chainread.h"
 #include "rpc/methodtable.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "rpc/jsonread.h"
@@ -51,6 +53,7 @@ protected:
     void TearDown() override
     {
         mapArgValues.erase("-testsafemode");
+        SetChainOptions(ReadChainOptions());
         mapArgValues.erase("-disablesafemode");
         pRPCWalletView = nullptr;
     }
@@ -109,11 +112,13 @@ TEST_F(MethodTableTest, NamesMatchExactly)
 TEST_F(MethodTableTest, SafeModeRefusesOnlyTheUnsafeMethods)
 {
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     EXPECT_EQ(ErrorOf("getblock", {}), MakeRPCError(-2, "Safe mode: test"));
     EXPECT_EQ(ErrorOf("getblockhash", {CJsonValue(0)}), MakeRPCError(-2, "Safe mode: test"));
     // The lookup comes first.
     EXPECT_EQ(ErrorOf("nosuch", {}), MakeRPCError(-32601, "Method not found"));
-    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}), CJsonValue(ChainState().nBestHeight));
+    EXPECT_EQ(rpcMethodTable.Execute("getblockcount", {}),
+              CJsonValue(UNDER_CS_MAIN(ChainState().nBestHeight)));
     mapArgValues["-disablesafemode"] = "";
     // getblock runs, and fails with its help text for want of a parameter.
     EXPECT_EQ(ErrorOf("getblock", {})["code"], CJsonValue(-1));
@@ -274,6 +279,7 @@ TEST_F(MethodTableTest, HandlersRunUnderTheMainAndWalletLocks)
     EXPECT_TRUE(FreeForOthers(csTestWallet));
     // A refusal in safe mode comes before any lock.
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     vLockObservations.clear();
     EXPECT_EQ(ErrorOf(table, "locks", {}), MakeRPCError(-2, "Safe mode: test"));
     EXPECT_TRUE(vLockObservations.empty());
@@ -289,7 +295,7 @@ TEST_F(MethodTableTest, BatchesAnswerEveryElementInOrder)
                 .GetArray());
     });
     EXPECT_EQ(strReply,
-              "[{\"result\":" + std::to_string(ChainState().nBestHeight) +
+              "[{\"result\":" + std::to_string(UNDER_CS_MAIN(ChainState().nBestHeight)) +
                   ",\"error\":null,\"id\":1},"
                   "{\"result\":null,\"error\":{\"code\":-32600,\"message\":\"Invalid Request object\"},"
                   "\"id\":null},"

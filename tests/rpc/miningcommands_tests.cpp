@@ -1,6 +1,7 @@
 // The mining methods on the fixture chain: getwork's buffers and submissions, getblocktemplate's
 // fields and its submit mode, getworkex's coinbase and merkle branch, and the status commands.
 
+#include "common/chainread.h"
 #include "mining/miningtestenv.h"
 
 #include "common/testbytes.h"
@@ -136,20 +137,20 @@ protected:
 
 TEST_F(MiningCommandsTest, WorkCommandsRefuseWithoutPeers)
 {
-    EXPECT_EQ(ErrorCode([] { getwork({}, false); }), -9);
-    EXPECT_EQ(ErrorCode([] { getwork({std::string(256, '0')}, false); }), -9);
-    EXPECT_EQ(ErrorCode([] { getworkex({}, false); }), -9);
-    EXPECT_EQ(ErrorCode([] { getblocktemplate({CJsonValue::EmptyObject()}, false); }), -9);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getwork({}, false)); }), -9);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getwork({std::string(256, '0')}, false)); }), -9);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getworkex({}, false)); }), -9);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getblocktemplate({CJsonValue::EmptyObject()}, false)); }), -9);
     // Help and wrong counts come before the checks.
-    EXPECT_EQ(ErrorCode([] { getwork({"a", "b"}, false); }), 1);
-    EXPECT_EQ(ErrorCode([] { getworkex({"a", "b", "c"}, false); }), 1);
-    EXPECT_EQ(ErrorCode([] { getblocktemplate({}, false); }), 1);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getwork({"a", "b"}, false)); }), 1);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getworkex({"a", "b", "c"}, false)); }), 1);
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getblocktemplate({}, false)); }), 1);
 }
 
 TEST_F(MiningCommandsTest, GetworkBuffersAndSubmissions)
 {
     ConnectPeer();
-    const CJsonValue work = getwork({}, false);
+    const CJsonValue work = UNDER_CS_MAIN(getwork({}, false));
     const CJsonObject& members = work.GetObj();
     ASSERT_EQ(members.size(), 5u);
     EXPECT_EQ(members[0].first, "midstate");
@@ -169,14 +170,14 @@ TEST_F(MiningCommandsTest, GetworkBuffersAndSubmissions)
     // The header builds on the tip; the target is the expanded bits, least significant byte first.
     uint256 hashPrev;
     std::memcpy(hashPrev.begin(), &vchHeader[4], 32);
-    EXPECT_EQ(hashPrev, ChainState().hashBestChain);
+    EXPECT_EQ(hashPrev, UNDER_CS_MAIN(ChainState().hashBestChain));
     uint32_t nBits;
     std::memcpy(&nBits, &vchHeader[72], 4);
     const uint256 hashTarget = CBigNum().SetCompactBits(nBits).GetUint256();
     EXPECT_EQ(Bytes(work["target"]), std::vector<unsigned char>(hashTarget.begin(), hashTarget.end()));
 
     // A second request is new work: another merkle root.
-    const CJsonValue work2 = getwork({}, false);
+    const CJsonValue work2 = UNDER_CS_MAIN(getwork({}, false));
     EXPECT_NE(MerkleRootOfData(work["data"]), MerkleRootOfData(work2["data"]));
 
     // Unchanged data does not meet the target (a hash at 2^-20 odds); lengths other than 128 bytes
@@ -188,28 +189,29 @@ TEST_F(MiningCommandsTest, GetworkBuffersAndSubmissions)
         return b;
     }();
     if (header.GetPoWHash() > hashTarget) {
-        EXPECT_EQ(getwork({work["data"]}, false), CJsonValue(false));
+        EXPECT_EQ(UNDER_CS_MAIN(getwork({work["data"]}, false)), CJsonValue(false));
     }
     const std::string strData = work["data"].GetStr();
-    EXPECT_EQ(ErrorCode([&] { getwork({strData.substr(0, 254)}, false); }), -8);
-    EXPECT_EQ(ErrorCode([&] { getwork({strData + "00"}, false); }), -8);
-    EXPECT_EQ(ErrorCode([&] { getwork({CJsonValue(5)}, false); }), 1);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getwork({strData.substr(0, 254)}, false)); }), -8);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getwork({strData + "00"}, false)); }), -8);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getwork({CJsonValue(5)}, false)); }), 1);
     std::vector<unsigned char> vchPlain = vchHeader;
     vchPlain.resize(128, 0);
-    EXPECT_EQ(getwork({BytesToHex(vchPlain)}, false), CJsonValue(false));
+    EXPECT_EQ(UNDER_CS_MAIN(getwork({BytesToHex(vchPlain)}, false)), CJsonValue(false));
 }
 
 TEST_F(MiningCommandsTest, GetblocktemplateFieldsAndSubmit)
 {
     ConnectPeer();
-    const CJsonValue tmpl = getblocktemplate({CJsonValue::EmptyObject()}, false);
+    const CJsonValue tmpl = UNDER_CS_MAIN(getblocktemplate({CJsonValue::EmptyObject()}, false));
     EXPECT_EQ(tmpl["version"], CJsonValue(1));
-    EXPECT_EQ(tmpl["previousblockhash"].GetStr(), ChainState().hashBestChain.ToHex());
+    EXPECT_EQ(tmpl["previousblockhash"].GetStr(), UNDER_CS_MAIN(ChainState().hashBestChain.ToHex()));
     EXPECT_EQ(tmpl["transactions"], CJsonValue::EmptyArray());
     EXPECT_EQ(tmpl["coinbaseaux"]["flags"].GetStr(), "062f503253482f");
-    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 0, ChainState().hashBestChain));
+    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(),
+              ComputeBlockReward(91, 0, UNDER_CS_MAIN(ChainState().hashBestChain)));
     EXPECT_EQ(tmpl["height"].GetInt64(), 91);
-    EXPECT_EQ(tmpl["mintime"].GetInt64(), MedianPastBlockTime(ChainState().pindexTip) + 1);
+    EXPECT_EQ(tmpl["mintime"].GetInt64(), MedianPastBlockTime(UNDER_CS_MAIN(ChainState().pindexTip)) + 1);
     EXPECT_GE(tmpl["curtime"].GetInt64(), tmpl["mintime"].GetInt64());
     EXPECT_EQ(tmpl["noncerange"].GetStr(), "00000000ffffffff");
     EXPECT_EQ(tmpl["sigoplimit"].GetInt64(), 20000);
@@ -221,11 +223,14 @@ TEST_F(MiningCommandsTest, GetblocktemplateFieldsAndSubmit)
 
     // Modes: a non-string mode counts as absent; an unknown one fails; submit needs its data.
     auto Obj = [](std::vector<CJsonMember> v) { return CJsonValue(CJsonObject(std::move(v))); };
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({Obj({{"mode", 5}})}, false); }), 0);
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({Obj({{"mode", "template"}, {"data", "00"}})}, false); }), 0);
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({Obj({{"mode", ""}})}, false); }), -8);
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({Obj({{"mode", "submit"}})}, false); }), 1);
-    EXPECT_EQ(ErrorCode([&] { getblocktemplate({CJsonValue("x")}, false); }), 1);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getblocktemplate({Obj({{"mode", 5}})}, false)); }), 0);
+    EXPECT_EQ(ErrorCode([&] {
+                  UNDER_CS_MAIN(getblocktemplate({Obj({{"mode", "template"}, {"data", "00"}})}, false));
+              }),
+              0);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getblocktemplate({Obj({{"mode", ""}})}, false)); }), -8);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getblocktemplate({Obj({{"mode", "submit"}})}, false)); }), 1);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getblocktemplate({CJsonValue("x")}, false)); }), 1);
 
     // A fixture block that the node lacks (the side branch's first, on a known parent): accepted,
     // then refused as known. Submitting needs no peer.
@@ -233,10 +238,12 @@ TEST_F(MiningCommandsTest, GetblocktemplateFieldsAndSubmit)
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << vSide[0].block;
     const std::string strBlock = HexOf(reinterpret_cast<const unsigned char*>(ss.data()), ss.size());
-    EXPECT_EQ(getblocktemplate({Obj({{"data", strBlock}})}, false), CJsonValue());
-    EXPECT_EQ(getblocktemplate({Obj({{"data", strBlock}})}, false), CJsonValue("rejected"));
+    EXPECT_EQ(UNDER_CS_MAIN(getblocktemplate({Obj({{"data", strBlock}})}, false)), CJsonValue());
+    EXPECT_EQ(UNDER_CS_MAIN(getblocktemplate({Obj({{"data", strBlock}})}, false)), CJsonValue("rejected"));
     // A block cut short: the stream's own text, nothing appended.
-    EXPECT_EQ(RuntimeErrorText([&] { getblocktemplate({Obj({{"data", strBlock.substr(0, 200)}})}, false); }),
+    EXPECT_EQ(RuntimeErrorText([&] {
+                  UNDER_CS_MAIN(getblocktemplate({Obj({{"data", strBlock.substr(0, 200)}})}, false));
+              }),
               "CDataStream::read() : end of data");
 }
 
@@ -248,7 +255,7 @@ TEST_F(MiningCommandsTest, GetblocktemplateListsPoolTransactionsWithTheirParents
     AddToPool(txParent);
     AddToPool(txChild);
     ConnectPeer();
-    const CJsonValue tmpl = getblocktemplate({CJsonValue::EmptyObject()}, false);
+    const CJsonValue tmpl = UNDER_CS_MAIN(getblocktemplate({CJsonValue::EmptyObject()}, false));
     const CJsonArray vtx = tmpl["transactions"].GetArray();
     ASSERT_EQ(vtx.size(), 2u);
     EXPECT_EQ(vtx[0]["hash"].GetStr(), txParent.GetHash().ToHex());
@@ -257,7 +264,8 @@ TEST_F(MiningCommandsTest, GetblocktemplateListsPoolTransactionsWithTheirParents
     EXPECT_EQ(vtx[1]["hash"].GetStr(), txChild.GetHash().ToHex());
     EXPECT_EQ(vtx[1]["depends"], CJsonValue(CJsonArray{CJsonValue(1)}));
     EXPECT_EQ(vtx[1]["sigops"].GetInt64(), static_cast<int64_t>(txChild.GetBasicSigOpCount()));
-    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(), ComputeBlockReward(91, 2 * COIN, ChainState().hashBestChain));
+    EXPECT_EQ(tmpl["coinbasevalue"].GetInt64(),
+              ComputeBlockReward(91, 2 * COIN, UNDER_CS_MAIN(ChainState().hashBestChain)));
 }
 
 // The coinbase and the branch of getworkex lead to the merkle root of the work; a replacement
@@ -268,7 +276,7 @@ TEST_F(MiningCommandsTest, GetworkexBranchReproducesTheRoot)
     AddToPool(Spend({{Coinbase(3), 0}}, COIN));
     AddToPool(Spend({{Coinbase(4), 0}}, COIN));
     ConnectPeer();
-    const CJsonValue work = getworkex({}, false);
+    const CJsonValue work = UNDER_CS_MAIN(getworkex({}, false));
     const CJsonArray vMerkle = work["merkle"].GetArray();
     ASSERT_EQ(vMerkle.size(), 2u); // three transactions: two levels above the leaves
 
@@ -282,7 +290,7 @@ TEST_F(MiningCommandsTest, GetworkexBranchReproducesTheRoot)
     EXPECT_EQ(hash, MerkleRootOfData(work["data"]));
 
     // Two calls: different data and coinbase, the same target.
-    const CJsonValue work2 = getworkex({}, false);
+    const CJsonValue work2 = UNDER_CS_MAIN(getworkex({}, false));
     EXPECT_NE(work2["data"], work["data"]);
     EXPECT_NE(work2["coinbase"], work["coinbase"]);
     EXPECT_EQ(work2["target"], work["target"]);
@@ -293,19 +301,21 @@ TEST_F(MiningCommandsTest, GetworkexBranchReproducesTheRoot)
     CDataStream ss(SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     ss << txEmpty;
     const std::string strEmpty = HexOf(reinterpret_cast<const unsigned char*>(ss.data()), ss.size());
-    EXPECT_EQ(ErrorCode([&] { getworkex({work["data"], strEmpty}, false); }), -22);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getworkex({work["data"], strEmpty}, false)); }), -22);
     const std::string strShort = work["coinbase"].GetStr().substr(0, 40);
-    EXPECT_EQ(RuntimeErrorText([&] { getworkex({work["data"], strShort}, false); }),
+    EXPECT_EQ(RuntimeErrorText([&] {
+                  UNDER_CS_MAIN(getworkex({work["data"], strShort}, false));
+              }),
               "CDataStream::read() : end of data");
-    const CJsonValue work3 = getworkex({}, false);
+    const CJsonValue work3 = UNDER_CS_MAIN(getworkex({}, false));
     const std::vector<unsigned char> vchCoinbase3 = Bytes(work3["coinbase"]);
     CDataStream ss3(vchCoinbase3, SERIAL_NETWORK, PROTOCOL_VERSION_NUMBER);
     CTransaction tx3;
     ss3 >> tx3;
     EXPECT_TRUE(tx3.IsCoinbase());
-    EXPECT_EQ(ErrorCode([&] { getworkex({work["data"]}, false); }), 0);
+    EXPECT_EQ(ErrorCode([&] { UNDER_CS_MAIN(getworkex({work["data"]}, false)); }), 0);
     // Work of getworkex is unknown to getwork.
-    EXPECT_EQ(getwork({work3["data"]}, false), CJsonValue(false));
+    EXPECT_EQ(UNDER_CS_MAIN(getwork({work3["data"]}, false)), CJsonValue(false));
 }
 
 // A unit of work of each submit form, solved with the limit eased to about a thousand hashes a
@@ -365,23 +375,36 @@ TEST_F(MiningCommandsTest, ASolvedUnitOfWorkJoinsTheChainAndIsNotTakenAgain)
     } forms[] = {
         {"getwork",
          [&] {
-             const CJsonValue work = getwork({}, false), work2 = getwork({}, false);
+             const CJsonValue work = UNDER_CS_MAIN(getwork({}, false)),
+                              work2 = UNDER_CS_MAIN(getwork({}, false));
              const CBlock header = SolveData(work), header2 = SolveData(work2);
              return std::make_pair(
-                 CSolvedUnit{header.GetHash(), [=] { return getwork({DataWithNonce(work["data"], header.nNonce)}, false); }},
-                 CSolvedUnit{header2.GetHash(),
-                             [=] { return getwork({DataWithNonce(work2["data"], header2.nNonce)}, false); }});
+                 CSolvedUnit{header.GetHash(),
+                             [=] {
+                                 return UNDER_CS_MAIN(
+                                     getwork({DataWithNonce(work["data"], header.nNonce)}, false));
+                             }},
+                 CSolvedUnit{header2.GetHash(), [=] {
+                                 return UNDER_CS_MAIN(
+                                     getwork({DataWithNonce(work2["data"], header2.nNonce)}, false));
+                             }});
          },
          CJsonValue(true), CJsonValue(false), CJsonValue(false)},
         {"getworkex",
          [&] {
-             const CJsonValue work = getworkex({}, false), work2 = getworkex({}, false);
+             const CJsonValue work = UNDER_CS_MAIN(getworkex({}, false)),
+                              work2 = UNDER_CS_MAIN(getworkex({}, false));
              const CBlock header = SolveData(work), header2 = SolveData(work2);
              return std::make_pair(
                  CSolvedUnit{header.GetHash(),
-                             [=] { return getworkex({DataWithNonce(work["data"], header.nNonce)}, false); }},
-                 CSolvedUnit{header2.GetHash(),
-                             [=] { return getworkex({DataWithNonce(work2["data"], header2.nNonce)}, false); }});
+                             [=] {
+                                 return UNDER_CS_MAIN(
+                                     getworkex({DataWithNonce(work["data"], header.nNonce)}, false));
+                             }},
+                 CSolvedUnit{header2.GetHash(), [=] {
+                                 return UNDER_CS_MAIN(
+                                     getworkex({DataWithNonce(work2["data"], header2.nNonce)}, false));
+                             }});
          },
          CJsonValue(true), CJsonValue(false), CJsonValue(false)},
         // The miner pays its own coinbase: the header it solves carries the root of the new
@@ -410,55 +433,63 @@ TEST_F(MiningCommandsTest, ASolvedUnitOfWorkJoinsTheChainAndIsNotTakenAgain)
                  const std::string strCoinbase =
                      HexOf(reinterpret_cast<const unsigned char*>(ssOut.data()), ssOut.size());
                  const std::string strData = DataWithNonce(work["data"], header.nNonce);
-                 return CSolvedUnit{header.GetHash(), [=] { return getworkex({strData, strCoinbase}, false); }};
+                 return CSolvedUnit{header.GetHash(), [=] {
+                                        return UNDER_CS_MAIN(getworkex({strData, strCoinbase}, false));
+                                    }};
              };
-             const CJsonValue work = getworkex({}, false), work2 = getworkex({}, false);
+             const CJsonValue work = UNDER_CS_MAIN(getworkex({}, false)),
+                              work2 = UNDER_CS_MAIN(getworkex({}, false));
              return std::make_pair(Unit(work), Unit(work2));
          },
          CJsonValue(true), CJsonValue(false), CJsonValue(false)},
         {"getblocktemplate",
          [&] {
-             const CJsonValue tmpl = getblocktemplate({CJsonValue::EmptyObject()}, false);
+             const CJsonValue tmpl = UNDER_CS_MAIN(getblocktemplate({CJsonValue::EmptyObject()}, false));
              const CBlock block = SolveTemplate(tmpl, 1), block2 = SolveTemplate(tmpl, 2);
              const std::string strBlock = BlockHex(block), strBlock2 = BlockHex(block2);
              return std::make_pair(
                  CSolvedUnit{block.GetHash(),
-                             [=] { return getblocktemplate({Obj({{"mode", "submit"}, {"data", strBlock}})}, false); }},
-                 CSolvedUnit{block2.GetHash(), [=] { return getblocktemplate({Obj({{"data", strBlock2}})}, false); }});
+                             [=] {
+                                 return UNDER_CS_MAIN(getblocktemplate(
+                                     {Obj({{"mode", "submit"}, {"data", strBlock}})}, false));
+                             }},
+                 CSolvedUnit{block2.GetHash(), [=] {
+                                 return UNDER_CS_MAIN(getblocktemplate({Obj({{"data", strBlock2}})}, false));
+                             }});
          },
          CJsonValue(), CJsonValue("rejected"), CJsonValue()},
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.pszName);
         // Late enough after the tip for the minimum difficulty.
-        SetTimeOverride(ChainState().pindexTip->GetBlockTime() + 200);
-        const int nHeight = ChainState().nBestHeight;
-        const uint256 hashTipBefore = ChainState().hashBestChain;
+        SetTimeOverride(UNDER_CS_MAIN(ChainState().pindexTip->GetBlockTime()) + 200);
+        const int nHeight = UNDER_CS_MAIN(ChainState().nBestHeight);
+        const uint256 hashTipBefore = UNDER_CS_MAIN(ChainState().hashBestChain);
         const auto units = form.solve();
         if (HasFatalFailure()) return;
 
         EXPECT_EQ(units.first.submit(), form.accepted);
-        ASSERT_EQ(ChainState().nBestHeight, nHeight + 1);
-        ASSERT_EQ(ChainState().hashBestChain, units.first.hashBlock);
-        EXPECT_EQ(ChainState().pindexTip->pprev->GetBlockHash(), hashTipBefore);
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), nHeight + 1);
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), units.first.hashBlock);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().pindexTip->pprev->GetBlockHash()), hashTipBefore);
         CBlock block;
-        ASSERT_TRUE(ReadBlockFromDisk(block, ChainState().pindexTip));
+        ASSERT_TRUE(ReadBlockFromDisk(block, UNDER_CS_MAIN(ChainState().pindexTip)));
         EXPECT_EQ(block.vtx[0].vout[0].nValue, ComputeBlockReward(nHeight + 1, 0, hashTipBefore));
 
         EXPECT_EQ(units.first.submit(), form.refused);
         EXPECT_EQ(units.second.submit(), form.stale);
-        EXPECT_EQ(ChainState().nBestHeight, nHeight + 1);
-        EXPECT_EQ(ChainState().hashBestChain, units.first.hashBlock);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), nHeight + 1);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), units.first.hashBlock);
     }
     // getworkex's own coinbase is the one in the chain.
     CBlock block;
-    ASSERT_TRUE(ReadBlockFromDisk(block, ChainState().pindexTip->pprev));
+    ASSERT_TRUE(ReadBlockFromDisk(block, UNDER_CS_MAIN(ChainState().pindexTip->pprev)));
     EXPECT_EQ(block.vtx[0].vout[0].scriptPubKey, PayToK0());
 }
 
 TEST_F(MiningCommandsTest, StatusCommands)
 {
-    const CJsonValue info = getmininginfo({}, false);
+    const CJsonValue info = UNDER_CS_MAIN(getmininginfo({}, false));
     EXPECT_EQ(info["blocks"].GetInt64(), 90);
     EXPECT_EQ(info["currentblocksize"].GetInt64(), 0);
     EXPECT_EQ(info["currentblocktx"].GetInt64(), 0);
@@ -483,18 +514,20 @@ TEST_F(MiningCommandsTest, StatusCommands)
 
     // After an empty-pool template the counters show its size.
     ConnectPeer();
-    getblocktemplate({CJsonValue::EmptyObject()}, false);
-    EXPECT_EQ(getmininginfo({}, false)["currentblocksize"].GetInt64(), 1000);
+    UNDER_CS_MAIN(getblocktemplate({CJsonValue::EmptyObject()}, false));
+    EXPECT_EQ(UNDER_CS_MAIN(getmininginfo({}, false))["currentblocksize"].GetInt64(), 1000);
 }
 
 TEST_F(MiningCommandsTest, NetworkHashRateWindows)
 {
     // The fixture's blocks are 150 seconds apart at the minimum difficulty.
-    const double dDifficulty = GetDifficulty();
-    EXPECT_EQ(EstimateNetworkHashRate(120), static_cast<int64_t>(dDifficulty * 4294967296.0 / 150));
+    const double dDifficulty = UNDER_CS_MAIN(GetDifficulty());
+    EXPECT_EQ(UNDER_CS_MAIN(EstimateNetworkHashRate(120)),
+              static_cast<int64_t>(dDifficulty * 4294967296.0 / 150));
     // 0 and -1 use the blocks since the last 2016 boundary (90 % 2016 + 1 = 91, capped at 90).
-    EXPECT_EQ(EstimateNetworkHashRate(0), EstimateNetworkHashRate(90));
-    EXPECT_EQ(EstimateNetworkHashRate(-1), EstimateNetworkHashRate(90));
-    EXPECT_EQ(getnetworkhashps({}, false), CJsonValue(EstimateNetworkHashRate(120)));
-    EXPECT_EQ(ErrorCode([] { getnetworkhashps({"x"}, false); }), 1);
+    EXPECT_EQ(UNDER_CS_MAIN(EstimateNetworkHashRate(0)), UNDER_CS_MAIN(EstimateNetworkHashRate(90)));
+    EXPECT_EQ(UNDER_CS_MAIN(EstimateNetworkHashRate(-1)), UNDER_CS_MAIN(EstimateNetworkHashRate(90)));
+    EXPECT_EQ(UNDER_CS_MAIN(getnetworkhashps({}, false)),
+              CJsonValue(UNDER_CS_MAIN(EstimateNetworkHashRate(120))));
+    EXPECT_EQ(ErrorCode([] { UNDER_CS_MAIN(getnetworkhashps({"x"}, false)); }), 1);
 }

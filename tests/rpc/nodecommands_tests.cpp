@@ -1,6 +1,8 @@
+#include "common/chainread.h"
 #include "rpc/nodecommands.h"
 
 #include "chain/blockindex.h"
+#include "chain/chainoptions.h"
 #include "chain/chainstate.h"
 #include "compat/socket.h"
 #include "net/netaddress.h"
@@ -137,7 +139,7 @@ TEST_F(NodeCommandsTest, GetInfoWithoutAWalletOrProxy)
     CJsonValue info = Call("getinfo");
     EXPECT_EQ(info, CJsonValue(CJsonObject{{"version", 70100},
                                            {"protocolversion", 60003},
-                                           {"blocks", ChainState().nBestHeight},
+                                           {"blocks", UNDER_CS_MAIN(ChainState().nBestHeight)},
                                            {"connections", 1},
                                            {"proxy", ""},
                                            {"difficulty", 1.0},
@@ -191,10 +193,12 @@ TEST_F(NodeCommandsTest, AnyParameterGivesTheHelpText)
         {"getpeerinfo", "getpeerinfo\nReturns data about each connected network node."},
     };
     mapArgValues["-testsafemode"] = "";
+    SetChainOptions(ReadChainOptions());
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf(c.pszMethod, {CJsonValue(1)}), MakeRPCError(-1, c.pszHelp));
         // All three run in safe mode.
         EXPECT_NO_THROW(Call(c.pszMethod));
     }
     mapArgValues.erase("-testsafemode");
+    SetChainOptions(ReadChainOptions());
 }

@@ -1,6 +1,7 @@
 // The listing commands on the scenario wallet: golden replies, paging, the equal-time order and
 // the errors.
 
+#include "common/chainread.h"
 #include "rpc/walletlistings.h"
 
 #include "chain/chainstate.h"
@@ -167,10 +168,11 @@ TEST_F(WalletListingsTest, SinceBlockFromMainSideAndUnknownBlocks)
     EXPECT_EQ(Listed({CJsonValue(std::string(64, '7'))}), vEvery);
     EXPECT_EQ(Listed({CJsonValue(vMain[0].block.GetHash().ToHex())}), vEvery);
     // The best block: only what is in no main-chain block.
-    EXPECT_EQ(Listed({CJsonValue(ChainState().hashBestChain.ToHex())}), (std::vector<std::string>{"20c5", "9b2e", "dfd1"}));
+    EXPECT_EQ(Listed({CJsonValue(UNDER_CS_MAIN(ChainState().hashBestChain.ToHex()))}),
+              (std::vector<std::string>{"20c5", "9b2e", "dfd1"}));
     // A side block stands for the fork point (height 86), whose coinbase is then not listed.
     ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 3), "side.dat"));
-    ASSERT_EQ(ChainState().nBestHeight, 90);
+    ASSERT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
     EXPECT_EQ(Listed({CJsonValue(vSide[2].block.GetHash().ToHex())}),
               (std::vector<std::string>{"1ff3", "20c5", "9b2e", "dfd1"}));
 
@@ -184,7 +186,8 @@ TEST_F(WalletListingsTest, SinceBlockFromMainSideAndUnknownBlocks)
         {INT_MAX, std::string(64, '0')},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Call("listsinceblock", {CJsonValue(ChainState().hashBestChain.ToHex()), CJsonValue(c.nTarget), CJsonValue("extra")})["lastblock"],
+        EXPECT_EQ(Call("listsinceblock", {CJsonValue(UNDER_CS_MAIN(ChainState().hashBestChain.ToHex())),
+                                          CJsonValue(c.nTarget), CJsonValue("extra")})["lastblock"],
                   CJsonValue(c.strLastBlock))
             << c.nTarget;
 }

@@ -69,7 +69,10 @@ TEST_F(WalletSendTest, SendtoaddressPaysFromTheWalletIntoThePool)
     ASSERT_EQ(txid.type(), JSON_STR);
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    {
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    }
     LOCK(pwallet->cs_wallet);
     const CWalletTx& wtx = pwallet->mapWallet.at(hash);
     EXPECT_EQ(wtx.mapTxInfo.count("comment"), 0u) << "a null comment is left out";
@@ -164,7 +167,10 @@ TEST_F(WalletSendTest, SendmanyRefusesARepeatedAddressEvenUnderOneName)
     const CJsonValue txid = Call("sendmany", {CJsonValue(""), two, CJsonValue(1), CJsonValue("split")});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    {
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    }
     LOCK(pwallet->cs_wallet);
     EXPECT_EQ(pwallet->mapWallet.at(hash).mapTxInfo.at("comment"), "split");
 }
@@ -178,7 +184,10 @@ TEST_F(WalletSendTest, SendfromTestsTheAccountBalance)
     const CJsonValue txid = Call("sendfrom", {CJsonValue(""), CJsonValue(strTo), CJsonValue(1.25)});
     uint256 hash;
     hash.SetFromHex(txid.GetStr());
-    EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    {
+        LOCK(ChainState().mempool.cs);
+        EXPECT_TRUE(ChainState().mempool.HasTx(hash));
+    }
 }
 
 TEST_F(WalletSendTest, MoveWritesBothEntriesOrNeither)

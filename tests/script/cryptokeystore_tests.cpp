@@ -59,8 +59,10 @@ public:
             // The signal fires after cs_KeyStore is released: another thread can take it.
             bool fTaken = false;
             std::thread([&] {
-                fTaken = cs_KeyStore.try_lock();
-                if (fTaken) cs_KeyStore.unlock();
+                if (cs_KeyStore.try_lock()) {
+                    fTaken = true;
+                    cs_KeyStore.unlock();
+                }
             }).join();
             fLockFreeDuringSignal = fTaken;
         });

@@ -4,6 +4,7 @@
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/script_text.h"
+#include "script/scriptoptions.h"
 #include "script/sigcache.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -258,6 +259,7 @@ TEST(CheckSignatureTest, CachedTripleIsNotVerifiedAgain)
 TEST(CheckSignatureTest, ZeroBoundCachesNothing)
 {
     mapArgValues["-maxsigcachesize"] = "0";
+    SetScriptOptions(ReadScriptOptions());
     size_t nSizeBefore = GetSigCache().GetSize();
     CTransaction tx = MakeTransaction(1, 1);
     CScript scriptCode = ParseScript("CHECKSIG");
@@ -272,14 +274,17 @@ TEST(CheckSignatureTest, ZeroBoundCachesNothing)
     EXPECT_FALSE(GetSigCache().Contains(hash, vchDer, key.GetPubKey()));
 
     mapArgValues["-maxsigcachesize"] = "-5";
+    SetScriptOptions(ReadScriptOptions());
     GetSigCache().Set(hash, vchDer, key.GetPubKey());
     EXPECT_EQ(GetSigCache().GetSize(), nSizeBefore);
     mapArgValues.erase("-maxsigcachesize");
+    SetScriptOptions(ReadScriptOptions());
 }
 
 TEST(SigCacheTest, BoundWithRandomEviction)
 {
     mapArgValues["-maxsigcachesize"] = "2";
+    SetScriptOptions(ReadScriptOptions());
     CSigCache cache;
     std::vector<uint256> hashes;
     for (int i = 0; i < 6; i++) {
@@ -309,12 +314,14 @@ TEST(SigCacheTest, BoundWithRandomEviction)
     EXPECT_LE(cache.GetSize(), 3u);
     EXPECT_TRUE(cache.Contains(hashes[3], vchSig, vchKey));
 
-    // The bound is read anew on every insertion.
+    // Each insertion takes the bound of the options at that moment.
     mapArgValues["-maxsigcachesize"] = "1";
+    SetScriptOptions(ReadScriptOptions());
     cache.Set(hashes[4], vchSig, vchKey);
     EXPECT_EQ(cache.GetSize(), 2u);
     EXPECT_TRUE(cache.Contains(hashes[4], vchSig, vchKey));
     mapArgValues.erase("-maxsigcachesize");
+    SetScriptOptions(ReadScriptOptions());
 }
 
 TEST(SigCacheTest, EntriesDifferBySignatureAndKey)

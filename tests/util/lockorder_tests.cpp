@@ -79,6 +79,16 @@ TEST(LockOrderDeathTest, ClosingACycleOfThreeStops)
         "Order seen before, 1 of 2.*cs_a .*cs_b .*Order seen before, 2 of 2.*cs_b .*cs_c .*Order now");
 }
 
+// Takes both mutexes, then a again, plainly and by a try, further up the stack. The thread-safety
+// analysis knows no re-entrant mutex (to it a take of a held one is an error), so it is off here.
+static void TakeHeldMutexAgain(CRecursiveMutex& cs_a, CRecursiveMutex& cs_b) NO_THREAD_SAFETY_ANALYSIS
+{
+    LOCK2(cs_a, cs_b);
+    LOCK(cs_a);
+    ASSERT_TRUE(TRY_LOCK(cs_a));
+    ADOPT_LOCK(cs_a, lockAgain);
+}
+
 TEST(LockOrderTest, TakesThatCannotDeadlockPass)
 {
     CRecursiveMutex cs_a, cs_b;
@@ -86,16 +96,12 @@ TEST(LockOrderTest, TakesThatCannotDeadlockPass)
         LOCK2(cs_a, cs_b);
     }
     // Taking a held mutex again, further up the stack.
-    {
-        LOCK2(cs_a, cs_b);
-        LOCK(cs_a);
-        ASSERT_TRUE(TRY_LOCK(cs_a));
-        ADOPT_LOCK(cs_a, lockAgain);
-    }
+    TakeHeldMutexAgain(cs_a, cs_b);
+    if (HasFatalFailure()) return;
     // A try-lock in the other order never waits, so it cannot deadlock.
     {
         LOCK(cs_b);
-        ASSERT_TRUE(TRY_LOCK(cs_a));
+        if (!TRY_LOCK(cs_a)) FAIL() << "cs_a was not free";
         ADOPT_LOCK(cs_a, lockTry);
     }
     // The same order again, and a lock taken alone, add nothing.
@@ -113,7 +119,7 @@ TEST(LockOrderTest, AHolderReleasedOutOfOrderLeavesTheOthersOnTheStack)
     {
         // b comes by a try, so no order of a and b is recorded; a goes first.
         auto holderA = std::make_unique<CScopedLock>(cs_a, "cs_a", __FILE__, __LINE__);
-        ASSERT_TRUE(TRY_LOCK(cs_b));
+        if (!TRY_LOCK(cs_b)) FAIL() << "cs_b was not free";
         ADOPT_LOCK(cs_b, lockB);
         holderA.reset();
         // Only b is held now: this records b before d, not a before d.
@@ -136,7 +142,7 @@ TEST(LockOrderTest, TheStackOfHeldLocksIsKeptWithTheCheckerOnOrOff)
         {
             LOCK(cs_a);
             {
-                ASSERT_TRUE(TRY_LOCK(cs_b));
+                if (!TRY_LOCK(cs_b)) FAIL() << "cs_b was not free";
                 ADOPT_LOCK(cs_b, lockB);
                 EXPECT_TRUE(LockHeldByThisThread(cs_b));
             }

@@ -67,7 +67,7 @@ TEST(SyncTest, TryLockOnMutexHeldElsewhereFailsAndReleasesNothing)
 
     fRelease = true;
     holder.join();
-    ASSERT_TRUE(TRY_LOCK(cs));
+    if (!TRY_LOCK(cs)) FAIL() << "cs was not free after the other thread's release";
     ADOPT_LOCK(cs, lockAfter);
 }
 
@@ -137,6 +137,16 @@ TEST(SyncTest, TryWaitOnEmptySemaphoreLeavesCountUnchanged)
     EXPECT_TRUE(sem.TryWait());
 }
 
+// Takes cs_a again (the caller holds it) together with cs_b. The thread-safety analysis knows no
+// re-entrant mutex (to it a take of a held one is an error), so it is off here.
+static void ExpectBothHeldAfterATakeAgain(CRecursiveMutex& cs_a,
+                                          CRecursiveMutex& cs_b) NO_THREAD_SAFETY_ANALYSIS
+{
+    LOCK2(cs_a, cs_b);
+    EXPECT_TRUE(LockHeldByThisThread(cs_a));
+    EXPECT_TRUE(LockHeldByThisThread(cs_b));
+}
+
 TEST(SyncTest, HeldByThisThreadFollowsEveryTakeAndReleaseOfThisThreadOnly)
 {
     CRecursiveMutex cs_a;
@@ -144,11 +154,7 @@ TEST(SyncTest, HeldByThisThreadFollowsEveryTakeAndReleaseOfThisThreadOnly)
     EXPECT_FALSE(LockHeldByThisThread(cs_a));
     {
         LOCK(cs_a);
-        {
-            LOCK2(cs_a, cs_b);
-            EXPECT_TRUE(LockHeldByThisThread(cs_a));
-            EXPECT_TRUE(LockHeldByThisThread(cs_b));
-        }
+        ExpectBothHeldAfterATakeAgain(cs_a, cs_b);
         // The inner release of the recursive take leaves the outer one.
         EXPECT_TRUE(LockHeldByThisThread(cs_a));
         EXPECT_FALSE(LockHeldByThisThread(cs_b));

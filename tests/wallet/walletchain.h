@@ -73,6 +73,7 @@ protected:
         MainNetworkTest::SetUp();
         StartFreshChainState();
         chain.AppendSpaced(TIP_HEIGHT + 1, 150, 0x1e0fffff);
+        LOCK(ChainState().cs_main);
         for (int h = 0; h <= TIP_HEIGHT; h++) {
             CBlockIndexEntry* pindex = chain.AtHeight(h);
             ChainState().mapBlockIndex[pindex->GetBlockHash()] = pindex;
@@ -86,7 +87,10 @@ protected:
     void TearDown() override
     {
         // The synthetic chain owns these entries: the index only borrowed them.
-        ChainState().mapBlockIndex.clear();
+        {
+            LOCK(ChainState().cs_main);
+            ChainState().mapBlockIndex.clear();
+        }
         StartFreshChainState();
         MainNetworkTest::TearDown();
     }

@@ -1,6 +1,7 @@
 // Wallet records that the winning branch contradicts: on the fixture chain, whose side branch
 // spends the coinbase of height 21 to K3 where the main branch pays it to K2.
 
+#include "common/chainread.h"
 #include "wallet/walletnodetest.h"
 
 #include "chain/chainstate.h"
@@ -174,7 +175,7 @@ TEST_F(WalletConflictTest, ASpendTheWinningBranchContradictsCountsNowhereAndFree
         }
 
         ASSERT_TRUE(ImportBlocks(Blocks(vSide, 0, 5), "side.dat"));
-        ASSERT_EQ(ChainState().hashBestChain, vSide[4].block.GetHash());
+        ASSERT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vSide[4].block.GetHash());
         for (int nRestart = 0; nRestart < 2; nRestart++) {
             SCOPED_TRACE(nRestart ? "after a restart" : "after the reorganisation");
             if (nRestart) {

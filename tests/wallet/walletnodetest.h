@@ -3,6 +3,7 @@
 #ifndef SOLVENAR_TESTS_WALLET_WALLETNODETEST_H
 #define SOLVENAR_TESTS_WALLET_WALLETNODETEST_H
 
+#include "common/chainread.h"
 #include "net/peertestenv.h"
 
 #include "chain/blockindex.h"
@@ -107,6 +108,7 @@ protected:
     // confirmations, as immature from 2.
     CExpectedBalances Reckon() const
     {
+        const int nBestHeight = UNDER_CS_MAIN(ChainState().nBestHeight);
         struct COut
         {
             int64_t nValue;
@@ -115,7 +117,7 @@ protected:
         };
         std::map<COutPoint, COut> mapUnspent;
         CExpectedBalances expected;
-        for (int h = 0; h <= ChainState().nBestHeight; h++) {
+        for (int h = 0; h <= nBestHeight; h++) {
             for (const CTransaction& tx : vMain[h].block.vtx) {
                 bool fConcerns = false;
                 for (const CTxIn& txin : tx.vin)
@@ -129,7 +131,7 @@ protected:
             }
         }
         for (const auto& item : mapUnspent) {
-            const int nDepth = ChainState().nBestHeight - item.second.nHeight + 1;
+            const int nDepth = nBestHeight - item.second.nHeight + 1;
             if (!item.second.fCoinbase || nDepth >= 50)
                 expected.nBalance += item.second.nValue;
             else if (nDepth >= 2)

@@ -1,5 +1,6 @@
 // Tracking and rescanning, sending, committing, restarting and rebroadcasting on the fixture chain.
 
+#include "common/chainread.h"
 #include "wallet/walletnodetest.h"
 
 #include "common/logcapture.h"
@@ -64,8 +65,10 @@ TEST_F(WalletNodeTest, AnUnreadableBlockIsCountedAsAFailureAndTheScanGoesOn)
     LOCK(ChainState().cs_main);
     int nFailures = 0;
     int nStored = 0;
-    const std::string strLog =
-        CaptureDebugLog([&] { nStored = pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true, &nFailures); });
+    const std::string strLog = CaptureDebugLog([&] {
+        nStored =
+            pwallet->ScanBlocksForTransactions(UNDER_CS_MAIN(ChainState().pindexGenesis), true, &nFailures);
+    });
     EXPECT_EQ(nFailures, 1);
     EXPECT_NE(strLog.find("ScanBlocksForTransactions() : block " + vMain[52].block.GetHash().ToHex()),
               std::string::npos);
@@ -305,8 +308,14 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
         return false;
     };
 
+    // The chain sets the arrival time of a new tip under cs_main.
+    auto tipArrivesAt = [](int64_t nTime) {
+        LOCK(ChainState().cs_main);
+        ChainState().nTipArrivalTime = nTime;
+    };
+
     // A block arrives 300 seconds after the transaction entered the wallet: not overdue yet.
-    ChainState().nTipArrivalTime = nT0 + 300;
+    tipArrivesAt(nT0 + 300);
     resendAt(nT0 + 400); // the first call only arms the timer
     EXPECT_FALSE(announcedNow());
     resendAt(nT0 + 399); // before the next run time
@@ -319,7 +328,7 @@ TEST_F(WalletNodeTest, AResendAfterTheTimerAnnouncesTheUnconfirmedTransactionToA
     EXPECT_FALSE(announcedNow());
 
     // A block arrives after that rebroadcast: the next one announces the transaction.
-    ChainState().nTipArrivalTime = nT0 + 400 + 2 * 1800 + 1;
+    tipArrivesAt(nT0 + 400 + 2 * 1800 + 1);
     resendAt(nT0 + 400 + 3 * 1800);
     EXPECT_TRUE(announcedNow());
 }
