@@ -51,11 +51,9 @@ class CWalletDB;
 class CWallet : public CCryptoKeyStore, public CWalletInterface
 {
 public:
-    // Guards every member below but the two fixed at construction and the signals: those that say
-    // GUARDED_BY(cs_wallet), and pEncryptionDB, the versions, setKeyPool, the master-key records and
-    // vchDefaultPubKey, which are not annotated yet because the tests read and set them without the
-    // lock. It stays a public member: code outside the wallet takes it by this name
-    // (LOCK(pwallet->cs_wallet)), and that text is what a lock-order report shows.
+    // Guards every member below but the two fixed at construction and the signals; each of them
+    // says GUARDED_BY(cs_wallet). It stays a public member: code outside the wallet takes it by
+    // this name (LOCK(pwallet->cs_wallet)), and that text is what a lock-order report shows.
     mutable CRecursiveMutex cs_wallet;
 
     // The wallet is backed by a file; the record writes are skipped when it is false.
@@ -66,7 +64,7 @@ public:
 
     // The wallet-database handle that carries the encryption's transaction while an encryption
     // runs (AddCryptedKey then writes through it); not owned; null otherwise.
-    CWalletDB* pEncryptionDB = nullptr;
+    CWalletDB* pEncryptionDB GUARDED_BY(cs_wallet) = nullptr;
     // The handle whose database transaction carries a change of several records that must reach
     // the file together or not at all (a send's commit, a batch of the key-pool refill); not
     // owned; null otherwise. While it is set, the transaction, key and version records go through
@@ -74,19 +72,19 @@ public:
     CWalletDB* pBatchDB GUARDED_BY(cs_wallet) = nullptr;
 
     // The wallet version: the lowest client version that can read the file.
-    int nCurrentVersion = VERSION_BASE;
+    int nCurrentVersion GUARDED_BY(cs_wallet) = VERSION_BASE;
     // The highest version the wallet may be raised to in this run (memory only).
-    int nMaxAllowedVersion = VERSION_BASE;
+    int nMaxAllowedVersion GUARDED_BY(cs_wallet) = VERSION_BASE;
 
     // Indexes of the keys waiting in the key pool.
-    std::set<int64_t> setKeyPool;
+    std::set<int64_t> setKeyPool GUARDED_BY(cs_wallet);
     // Indexes reserved in this run and neither kept nor returned yet (one whose record could not
     // be read stays here): a new pool key never takes one of them.
     std::set<int64_t> setReservedPoolIndexes GUARDED_BY(cs_wallet);
 
     // Master-key records of an encrypted wallet by id, and the highest id in use.
-    std::map<uint32_t, CMasterKey> mapMasterKeyRecords;
-    uint32_t nHighestMasterKeyId = 0;
+    std::map<uint32_t, CMasterKey> mapMasterKeyRecords GUARDED_BY(cs_wallet);
+    uint32_t nHighestMasterKeyId GUARDED_BY(cs_wallet) = 0;
 
     // The wallet transactions by hash (indexing an absent hash creates an empty record). The
     // records stay where they are while cs_wallet is held and none is erased.
@@ -98,7 +96,7 @@ public:
     std::map<CDestination, std::string> mapAddressBook GUARDED_BY(cs_wallet);
 
     // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
-    CPublicKey vchDefaultPubKey;
+    CPublicKey vchDefaultPubKey GUARDED_BY(cs_wallet);
 
     // Records of the file that the last load found damaged (a transaction whose content does not
     // give its key's hash) and loaded as they are: what the wallet shows from them may be wrong.

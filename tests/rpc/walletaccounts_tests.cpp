@@ -1,6 +1,7 @@
 // The account helpers every wallet command shares.
 
 #include "rpc/walletaccounts.h"
+#include "common/walletreads.h"
 
 #include "chain/chainstate.h"
 #include "rpc/walletrpctest.h"
@@ -130,7 +131,7 @@ TEST_F(WalletAccountsTest, LockedWalletWithAnEmptyPoolWritesNothing)
     // Encryption left a fresh pool of two keys: they are handed out while locked.
     EXPECT_TRUE(GetAccountReceiveAddress("a", false).IsValid());
     EXPECT_TRUE(GetAccountReceiveAddress("b", false).IsValid());
-    ASSERT_TRUE(pwallet->setKeyPool.empty());
+    ASSERT_TRUE(wallettest::WalletPoolIndexes(*pwallet).empty());
     const auto bookBefore = pwallet->mapAddressBook;
 
     EXPECT_EQ(ErrorOfReceiveAddress("c", false),

@@ -1,6 +1,7 @@
 // A wallet on a new file as start-up makes it, and the same file loaded again.
 
 #include "wallet/wallettestenv.h"
+#include "common/walletreads.h"
 #include "wallet/wallettestfile.h"
 
 #include "script/standard.h"
@@ -51,7 +52,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
 
     std::set<CKeyID> setKeys;
     pwallet->ListKeyIDs(setKeys);
-    const std::set<int64_t> setPool = pwallet->setKeyPool;
+    const std::set<int64_t> setPool = WalletPoolIndexes(*pwallet);
     pwallet.reset();
 
     CWallet walletReloaded("wallet.dat");
@@ -60,8 +61,8 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     std::set<CKeyID> setKeysReloaded;
     walletReloaded.ListKeyIDs(setKeysReloaded);
     EXPECT_EQ(setKeysReloaded, setKeys);
-    EXPECT_EQ(walletReloaded.setKeyPool, setPool);
-    EXPECT_EQ(walletReloaded.vchDefaultPubKey, vchDefault);
+    EXPECT_EQ(WalletPoolIndexes(walletReloaded), setPool);
+    EXPECT_EQ(DefaultPubKey(walletReloaded), vchDefault);
     {
         LOCK(walletReloaded.cs_wallet);
         ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
@@ -148,7 +149,7 @@ TEST_F(WalletLoadTest, RewriteDropsThePool)
     bool fFirstRun = true;
     EXPECT_EQ(pwallet->LoadWalletFile(fFirstRun), LOAD_NEEDS_REWRITE);
     EXPECT_FALSE(fFirstRun);
-    EXPECT_TRUE(pwallet->setKeyPool.empty());
+    EXPECT_TRUE(WalletPoolIndexes(*pwallet).empty());
     EXPECT_TRUE(PoolIndexes().empty());
     EXPECT_EQ(RecordCounts()["ckey"], 1);
 }

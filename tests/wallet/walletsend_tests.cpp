@@ -4,6 +4,7 @@
 #include "wallet/walletnodetest.h"
 
 #include "common/logcapture.h"
+#include "common/walletreads.h"
 
 #include "chain/chainstate.h"
 #include "db/db.h"
@@ -47,9 +48,11 @@ TEST_F(WalletNodeTest, ARegisteredWalletTracksTheBlocksAsTheyConnect)
 {
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
+    // Reckoned first: it takes cs_main, which never comes after cs_wallet.
+    const int nConcerning = Reckon().nConcerning;
     {
         LOCK(pwallet->cs_wallet);
-        EXPECT_EQ((int)pwallet->mapWallet.size(), Reckon().nConcerning);
+        EXPECT_EQ((int)pwallet->mapWallet.size(), nConcerning);
     }
     ExpectBalancesAsReckoned();
 }
@@ -223,7 +226,7 @@ TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterAR
         const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
         const int64_t nBalance = Balance();
         const size_t nPool = ChainState().mempool.size();
-        const std::set<int64_t> setKeyPool = pwallet->setKeyPool;
+        const std::set<int64_t> setKeyPool = WalletPoolIndexes(*pwallet);
 
         nWalletWritesThatFit = nFit;
         pfnDiskFullTest = &WalletDiskFillsUp;
@@ -241,14 +244,14 @@ TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterAR
         EXPECT_FALSE(Relayed(wtx.GetHash()));
         EXPECT_EQ(SpentFlags(), mapFlags);
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet), setKeyPool);
 
         CloseWallet();
         OpenWallet();
         RegisterWallet(pwallet.get());
         EXPECT_EQ(SpentFlags(), mapFlags) << "the file holds another list than before";
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet), setKeyPool);
     }
     EXPECT_TRUE(fSent);
 }
@@ -367,7 +370,7 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
     const int64_t nCoin = LeaveOneCoin(*pwallet);
     ASSERT_GE(nCoin, 3 * COIN_UNITS);
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
     CScript script;
     PayToDestination(script, ForeignKeyID());
 
@@ -385,9 +388,9 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
         ASSERT_EQ(wtx.vout.size(), 2u);
         EXPECT_EQ(wtx.vout[1].scriptPubKey, script);
         EXPECT_EQ(wtx.vout[0].nValue, nCoin - COIN_UNITS / 2 - nFee);
-        EXPECT_EQ(pwallet->setKeyPool.size(), nPool - 1); // reserved for the change
+        EXPECT_EQ(WalletPoolSize(*pwallet), nPool - 1); // reserved for the change
     }
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool); // given back unused
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool); // given back unused
 
     // Half a coin of change goes to the fee: no change output, the key is given back.
     CWalletTx wtx;
@@ -396,7 +399,7 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
     ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS / 2, wtx, reservekey, nFee));
     EXPECT_EQ(nFee, COIN_UNITS / 2);
     ASSERT_EQ(wtx.vout.size(), 1u);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
 
     // A coin of change is not small: it stays as output 0.
     ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS, wtx, reservekey, nFee));
@@ -415,7 +418,7 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
         return pwallet->mapWallet.size();
     }();
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
     CWalletTx wtx;
 
     EXPECT_EQ(Send(ForeignKeyID(), 0, wtx), "Invalid amount");
@@ -434,7 +437,7 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
         LOCK(pwallet->cs_wallet);
         EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
     }
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
     EXPECT_EQ(ChainState().mempool.size(), 0u);
 
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
@@ -545,7 +548,7 @@ TEST_F(WalletNodeTest, CoinsTooManyForTheSizeLimitAreChosenAgainFewerOrTheSendSa
         pwallet->mapWallet[hashSplit].MarkSpent(SMALL_COINS);
     }
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
     const size_t nRecords = [&] {
         LOCK(pwallet->cs_wallet);
         return pwallet->mapWallet.size();
@@ -557,7 +560,7 @@ TEST_F(WalletNodeTest, CoinsTooManyForTheSizeLimitAreChosenAgainFewerOrTheSendSa
         LOCK(pwallet->cs_wallet);
         EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
     }
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
     {
         CReserveKey reservekey(pwallet.get());
         int64_t nFee = 0;
