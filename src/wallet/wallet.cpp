@@ -212,6 +212,12 @@ void CWallet::CountRequest(const uint256& hash)
     if (mi != mapTimesRequested.end()) mi->second++;
 }
 
+void CWallet::TrackRequests(const uint256& hash)
+{
+    LOCK(cs_wallet);
+    mapTimesRequested[hash] = 0;
+}
+
 bool CWallet::LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const
 {
     LOCK(cs_wallet);

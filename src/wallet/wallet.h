@@ -15,9 +15,11 @@
 // Lock duties: each member that cs_wallet guards says GUARDED_BY(cs_wallet), and each function
 // whose callers must hold it says EXCLUSIVE_LOCKS_REQUIRED(cs_wallet) instead of taking it again;
 // the operations that say "Takes cs_wallet" take it themselves (it is recursive, so a caller may
-// hold it already). Code outside the wallet reads the public maps under LOCK(pwallet->cs_wallet),
-// or, in a command handler, under the dispatcher's lock (EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->
-// cs_wallet) at the handler). clang's -Wthread-safety checks these duties at compile time.
+// hold it already). Code outside the wallet changes the wallet's state through its operations
+// (TrackRequests, SetAddressBookEntry, the key pool's) rather than by writing the members, and
+// reads the public maps under LOCK(pwallet->cs_wallet), or, in a command handler, under the
+// dispatcher's lock (EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet) at the handler). clang's
+// -Wthread-safety checks these duties at compile time.
 
 #include "chain/walletregistry.h"
 #include "key/crypter.h"
@@ -195,6 +197,9 @@ public:
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
     // Counts a peer's request for a transaction whose requests the wallet tracks.
     void CountRequest(const uint256& hash) override;
+    // Tracks the peers' requests for the hash (a transaction this wallet sent or a block it
+    // mined) from now on, its count set to 0 (also when it was tracked already). Takes cs_wallet.
+    void TrackRequests(const uint256& hash);
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,4 +147,27 @@ TEST_F(WalletTrackingTest, TheRequestCountFollowsTheTrackedHashes)
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), 3);
     CountRequestInWallets(hashBlock); // no wallet registered: nothing counted
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), 3);
+}
+
+// Only a tracked hash counts requests, and tracking it again (a block mined anew, a send made
+// again) starts its count from 0.
+TEST_F(WalletTrackingTest, TrackingAHashStartsItsCountAtZero)
+{
+    const uint256 hashTracked(7);
+    const uint256 hashOther(8);
+    const auto Counts = [this] {
+        LOCK(wallet.cs_wallet);
+        return wallet.mapTimesRequested;
+    };
+    wallet.CountRequest(hashTracked);
+    EXPECT_TRUE(Counts().empty());
+
+    wallet.TrackRequests(hashTracked);
+    wallet.CountRequest(hashTracked);
+    wallet.CountRequest(hashTracked);
+    wallet.CountRequest(hashOther);
+    EXPECT_EQ(Counts(), (std::map<uint256, int>{{hashTracked, 2}}));
+
+    wallet.TrackRequests(hashTracked);
+    EXPECT_EQ(Counts(), (std::map<uint256, int>{{hashTracked, 0}}));
 }
