@@ -135,6 +135,8 @@ bool LoadExternalBlockFile(FILE* fileIn)
         CFreeSpaceCheckBatch freeSpaceBatch;
         // The index's commits reach the log file in batches, and all of them before the lock goes.
         CBlockIndexCommitBatch commitBatch;
+        // The lines of each block reach the log file together, before the count of blocks.
+        CDebugLogGathering logGathering;
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
             uint64_t nPos = 0;
