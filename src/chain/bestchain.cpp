@@ -268,7 +268,7 @@ void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
     ChainState().nTxUpdateCount++;
     WalletsChainTipChanged(txdb);
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
-                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, pindexConnected->bnChainWork.ToString().c_str(),
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
     if (!fIsInitialSync) {
@@ -288,7 +288,27 @@ void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
 
 } // namespace
 
-bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
+namespace {
+
+// The work of the entry's block alone. The answer for the last bits asked is remembered with them
+// (a chain keeps its bits for long runs of blocks, and the big-number division is costly); the
+// two are guarded by cs_main.
+CChainWork BlockWorkOf(const CBlockIndexEntry& entry) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    static bool fKnown = false;
+    static uint32_t nBitsKnown = 0;
+    static CChainWork workKnown;
+    if (!fKnown || entry.nBits != nBitsKnown) {
+        workKnown = CChainWork(entry.GetBlockWork());
+        nBitsKnown = entry.nBits;
+        fKnown = true;
+    }
+    return workKnown;
+}
+
+} // namespace
+
+bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked)
 {
     const uint256 hash = block.GetHash();
     if (ChainState().mapBlockIndex.count(hash))
@@ -303,7 +323,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
         pentry->pprev = miPrev->second;
         pentry->nHeight = pentry->pprev->nHeight + 1;
     }
-    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + CChainWork(pentry->GetBlockWork());
+    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + BlockWorkOf(*pentry);
 
     CTxDB txdb("r+");
     if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
@@ -319,7 +339,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
                           block.hashPrevBlock == ChainState().hashBestChain;
     bool fConnected = false;
     if (fOntoTip) {
-        fConnected = ConnectBlock(block, txdb, pentry.get()) && txdb.WriteHashBestChain(hash);
+        fConnected = ConnectBlock(block, txdb, pentry.get(), fBlockChecked) && txdb.WriteHashBestChain(hash);
         if (!fConnected) {
             txdb.TxnAbort();
             if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");

@@ -70,7 +70,7 @@ bool AcceptBlock(const CBlock& block)
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
     if (!WriteBlockToDisk(block, nFile, nBlockPos)) return LogError("AcceptBlock() : WriteToDisk failed");
-    if (!AddToBlockIndex(block, nFile, nBlockPos)) return LogError("AcceptBlock() : AddToBlockIndex failed");
+    if (!AddToBlockIndex(block, nFile, nBlockPos, true)) return LogError("AcceptBlock() : AddToBlockIndex failed");
 
     CPeerHooks* phooks = GetPeerHooks();
     if (ChainState().hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, ChainState().nBestHeight, LastCheckpointHeight());

@@ -21,6 +21,36 @@
 // A handle's release checkpoints the block index less often while the node catches up.
 static const bool fInitialSyncQuerySet = (pfnIsInitialSync = &IsInitialSync, true);
 
+namespace {
+const int INDEX_COMMITS_PER_WRITE = 64;
+const int64_t INDEX_COMMIT_WRITE_MILLIS = 1000;
+} // namespace
+
+CBlockIndexCommitBatch::CBlockIndexCommitBatch()
+    : batch("blkindex.dat", INDEX_COMMITS_PER_WRITE, INDEX_COMMIT_WRITE_MILLIS)
+{
+}
+
+CBlockIndexCommitBatch::~CBlockIndexCommitBatch()
+{
+    if (!batch.HasUnwrittenCommits()) return;
+    // The record written is the one the file holds: the run's end changes no record.
+    try {
+        CTxDB txdb("r+");
+        uint256 hashBest;
+        batch.WriteWithNextCommit();
+        if (txdb.TxnBegin()) {
+            if (txdb.ReadHashBestChain(hashBest) && txdb.WriteHashBestChain(hashBest))
+                txdb.TxnCommit();
+            else
+                txdb.TxnAbort();
+        }
+    } catch (const std::exception& e) {
+        WriteDebugLog("CBlockIndexCommitBatch : %s\n", e.what());
+    }
+    // What is still unwritten (the commit above failed) the batch's own closing writes out.
+}
+
 bool CTxDB::ReadTxIndex(const uint256& hash, CTxIndexRecord& txindex)
 {
     txindex.SetNull();
