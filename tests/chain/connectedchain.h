@@ -66,11 +66,9 @@ protected:
         if (!WriteBlockToDisk(block, nFile, nBlockPos, false))
             throw std::runtime_error("WriteBlockToDisk failed");
         const uint256 hash = block.GetHash();
-        CBlockIndexEntry* pindex =
-            InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block));
-        auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
-        if (miPrev != ChainState().mapBlockIndex.end()) {
-            pindex->pprev = miPrev->second;
+        CBlockIndexEntry* pindex = InsertBlockIndexEntry(hash, CBlockIndexEntry(nFile, nBlockPos, block));
+        pindex->pprev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
+        if (pindex->pprev) {
             pindex->nHeight = pindex->pprev->nHeight + 1;
         }
         pindex->bnChainWork =
@@ -83,7 +81,12 @@ protected:
         return pindex;
     }
 
-    CBlockIndexEntry* Entry(const CFixtureBlock& b) const { return ChainState().mapBlockIndex.at(b.block.GetHash()); }
+    CBlockIndexEntry* Entry(const CFixtureBlock& b) const
+    {
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(b.block.GetHash());
+        if (pindex == nullptr) throw std::out_of_range("the block is not indexed");
+        return pindex;
+    }
 
     void PublishTip(CBlockIndexEntry* pindex)
     {

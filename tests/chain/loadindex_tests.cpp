@@ -68,7 +68,8 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
         EXPECT_EQ(vchFile, BlockRecord(genesis, fTest ? TEST_MESSAGE_MAGIC : MAIN_MESSAGE_MAGIC));
 
         ASSERT_EQ(ChainState().mapBlockIndex.size(), 1u);
-        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.at(hash);
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hash);
+        ASSERT_NE(pindex, nullptr);
         EXPECT_EQ(pindex->nHeight, 0);
         EXPECT_EQ(pindex->nFile, 1u);
         EXPECT_EQ(pindex->nBlockPos, 8u);
@@ -103,8 +104,8 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
 {
     StartWithMainTo(90);
     std::map<uint256, std::pair<int, CBigNum>> mapBefore;
-    for (const auto& item : ChainState().mapBlockIndex)
-        mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+    for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex)
+        mapBefore[pindex->GetBlockHash()] = std::make_pair(pindex->nHeight, pindex->bnChainWork);
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
     const CBigNum bnWorkBefore = ChainState().bnTipWork;
     const uintmax_t nFileSize = fs::file_size(BlockFilePath());
@@ -119,8 +120,8 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
     EXPECT_EQ(strLog.find("***"), std::string::npos);
 
     std::map<uint256, std::pair<int, CBigNum>> mapAfter;
-    for (const auto& item : ChainState().mapBlockIndex)
-        mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+    for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex)
+        mapAfter[pindex->GetBlockHash()] = std::make_pair(pindex->nHeight, pindex->bnChainWork);
     EXPECT_EQ(mapAfter, mapBefore);
     EXPECT_EQ(BestChainByLinks(), vLinksBefore);
     EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
@@ -392,8 +393,9 @@ uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
     EXPECT_TRUE(WriteBlockToDisk(last, nFile, nBlockPos));
     CBlockIndexEntry entry(nFile, nBlockPos, last);
     const uint256 hash = last.GetHash();
-    entry.pBlockHash = &hash;
-    entry.pprev = ChainState().mapBlockIndex.at(last.hashPrevBlock);
+    entry.hashBlock = hash;
+    entry.pprev = ChainState().mapBlockIndex.Find(last.hashPrevBlock);
+    if (entry.pprev == nullptr) throw std::out_of_range("the parent is not indexed");
     entry.nHeight = entry.pprev->nHeight + 1;
     CTxDB txdb("r+");
     EXPECT_TRUE(txdb.TxnBegin());
@@ -577,11 +579,10 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
             << strLog;
         EXPECT_EQ(strLog.find(" found again in file "), std::string::npos);
         // The chain work follows the links, whatever the damaged height says.
-        for (const auto& item : ChainState().mapBlockIndex) {
-            const CBlockIndexEntry* pindex = item.second;
+        for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex) {
             EXPECT_EQ(pindex->bnChainWork,
                       (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
-                << item.first.ToHex();
+                << pindex->GetBlockHash().ToHex();
         }
         const std::string strNotice = GetChainLoadNotice();
         if (c.fLoads) {
@@ -672,7 +673,7 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
         EXPECT_EQ(ChainState().nBestHeight, 90);
         EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
         EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
-        EXPECT_EQ(ChainState().mapBlockIndex.count(recordDamaged.GetBlockHash()), c.fPositionLost ? 1u : 0u);
+        EXPECT_EQ(ChainState().mapBlockIndex.Contains(recordDamaged.GetBlockHash()), c.fPositionLost);
         for (int h = 1; h <= 90; h++)
             EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
         ExpectLinksStoredAndConsistent();
