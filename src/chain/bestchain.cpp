@@ -311,16 +311,15 @@ CChainWork BlockWorkOf(const CBlockIndexEntry& entry) EXCLUSIVE_LOCKS_REQUIRED(C
 bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked)
 {
     const uint256 hash = block.GetHash();
-    if (ChainState().mapBlockIndex.count(hash))
+    if (ChainState().mapBlockIndex.Contains(hash))
         return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
     // The entry joins the index only once its record is committed: a block whose record could not
     // be stored stays unknown and is taken again when it comes back.
     auto pentry = std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block);
-    pentry->pBlockHash = &hash;
-    auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
-    if (miPrev != ChainState().mapBlockIndex.end()) {
-        pentry->pprev = miPrev->second;
+    pentry->hashBlock = hash;
+    pentry->pprev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
+    if (pentry->pprev) {
         pentry->nHeight = pentry->pprev->nHeight + 1;
     }
     pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + BlockWorkOf(*pentry);
@@ -351,7 +350,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bo
     }
     if (!txdb.TxnCommit()) return LogError("AddToBlockIndex() : TxnCommit failed");
 
-    CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, std::move(pentry));
+    CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, *pentry);
 
     if (fConnected) {
         MirrorConnectedBlock(block, pindexNew);

@@ -70,7 +70,7 @@ bool HaveInventoryItem(CTxDB& txdb, const CInv& inv)
         return fInPool || ChainState().mapOrphan.count(inv.hashItem) || txdb.HasTxIndexRecord(inv.hashItem);
     }
     case INV_TYPE_BLOCK:
-        return ChainState().mapBlockIndex.count(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);
+        return ChainState().mapBlockIndex.Contains(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);
     default:
         return true;
     }
