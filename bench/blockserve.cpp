@@ -5,6 +5,7 @@
 // from the request to the last "block" read.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "common/tempdir.h"
 
@@ -160,8 +161,8 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
         CSocketHandler handler;
         while (!fStop && handler.RunCycle(50, 0)) {
         }
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes)
             pnode->CloseAndDisconnect();
     });
     std::thread messageThread([] { RunMessageLoop(); });

@@ -1,6 +1,7 @@
 // One cycle of the socket thread over many idle inbound connections on loopback: the cost of
 // waiting on every socket and checking each peer when nothing moves.
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "net/sockethandler.h"
 #include "net/listen.h"
@@ -56,11 +57,11 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
 
     for (auto _ : state)
         handler.RunCycle(0, 0);
-    state.counters["peers"] = static_cast<double>(vNodes.size());
+    state.counters["peers"] = static_cast<double>(NetState().vNodes.size());
 
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes)
             pnode->CloseAndDisconnect();
     }
     handler.RunCycle(0, 0);

@@ -10,6 +10,7 @@
 #include "init/initerror.h"
 #include "init/logbanner.h"
 #include "init/netsetup.h"
+#include "init/netstateowner.h"
 #include "init/nodethreads.h"
 #include "init/optionrules.h"
 #include "init/walletstartup.h"
@@ -99,6 +100,7 @@ bool LockDataDirectoryStep()
 bool InitApplication()
 {
     CreateNodeChainState();
+    CreateNodeNetState();
     if (!ApplyOptionRules()) return false;
     if (!LockDataDirectoryStep()) return false;
 

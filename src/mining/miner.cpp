@@ -43,8 +43,8 @@ std::atomic<uint32_t> nMinerPassNoncesForTest{0};
 
 bool HasConnectedPeer()
 {
-    LOCK(cs_vNodes);
-    return !vNodes.empty();
+    LOCK(NetState().cs_vNodes);
+    return !NetState().vNodes.empty();
 }
 
 uint256 TargetFromBits(uint32_t nBits)

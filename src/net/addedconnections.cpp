@@ -1,6 +1,7 @@
 #include "net/addedconnections.h"
 
 #include "net/lookup.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peerconnect.h"
@@ -36,7 +37,7 @@ CAddedNodeSet& AddedNodes()
 std::unique_ptr<CSemaphoreTicket> WaitForSlot()
 {
     vnRunningThreads[THREAD_ADDEDCONNECTIONS]--;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots);
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots);
     vnRunningThreads[THREAD_ADDEDCONNECTIONS]++;
     return pticket;
 }
@@ -111,8 +112,8 @@ void RunOpenAddedConnections(int nPauseMillis, int64_t nRetryMillis)
     while (true) {
         std::vector<std::vector<CService>> vMissing = vEntries;
         {
-            LOCK(cs_vNodes);
-            for (const CPeerNode* pnode : vNodes) {
+            LOCK(NetState().cs_vNodes);
+            for (const CPeerNode* pnode : NetState().vNodes) {
                 const CService& addrPeer = pnode->addrPeer;
                 vMissing.erase(std::remove_if(vMissing.begin(), vMissing.end(),
                                               [&](const std::vector<CService>& vEntry) {

@@ -118,8 +118,8 @@ int GetLocalAddressScore(const CNetAddr& addr, int* pnPort)
 
 void AdvertiseLocalAddress()
 {
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes) {
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (!pnode->fVersionDone) continue;
         CPeerAddress addrLocal = GetLocalPeerAddress(&pnode->addrPeer);
         LOCK(pnode->cs_addrQueue);

@@ -55,8 +55,8 @@ bool RunMessageCycle(bool* pfWorkLeft)
     bool fWorkLeft = false;
     std::vector<CPeerNode*> vNodesCopy;
     {
-        LOCK(cs_vNodes);
-        vNodesCopy = vNodes;
+        LOCK(NetState().cs_vNodes);
+        vNodesCopy = NetState().vNodes;
         for (CPeerNode* pnode : vNodesCopy)
             pnode->TakeReference();
     }
@@ -81,7 +81,7 @@ bool RunMessageCycle(bool* pfWorkLeft)
         if (fShuttingDown) return false;
     }
 
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     for (CPeerNode* pnode : vNodesCopy)
         pnode->DropReference();
     if (pfWorkLeft) *pfWorkLeft = fWorkLeft;

@@ -22,8 +22,8 @@ public:
 
     void AnnounceNewTip(const uint256& hashBlock, int32_t nBestHeight, int32_t nBlockEstimate) override
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes) {
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes) {
             if (PeerWantsTipAnnouncement(pnode->nStartingHeight, nBestHeight, nBlockEstimate))
                 pnode->QueueInventory(CInv(INV_TYPE_BLOCK, hashBlock));
         }

@@ -9,6 +9,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/messageloop.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peersfile.h"
@@ -104,7 +105,7 @@ void ThreadStartNode(void*)
 {
     SetThreadName("solvenar-start");
 
-    if (!outboundSlots) outboundSlots = MakeOutboundSlots(GetArgInt64("-maxconnections", 125));
+    if (!NetState().outboundSlots) NetState().outboundSlots = MakeOutboundSlots(GetArgInt64("-maxconnections", 125));
 
     if (fDiscoverLocal) {
         AddInterfaceAddresses();
@@ -146,9 +147,9 @@ bool StopNode(const CStopNodeLimits& limits)
     // The clock without the test override, so that every wait below stays bounded.
     const int64_t nStart = GetUnixTimeMillis();
 
-    if (outboundSlots) {
+    if (NetState().outboundSlots) {
         for (int i = 0; i < MAX_OUTBOUND_SLOTS; i++)
-            outboundSlots->Post();
+            NetState().outboundSlots->Post();
     }
 
     while (SumOfRunningThreads() != 0 && GetUnixTimeMillis() - nStart <= limits.nBusyWaitMillis)

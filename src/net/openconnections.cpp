@@ -2,6 +2,7 @@
 
 #include "net/addrman.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/outsidehosts.h"
 #include "net/peerconnect.h"
@@ -24,8 +25,6 @@
 
 #include <netinet/in.h>
 
-CCountingSemaphore* outboundSlots = nullptr;
-
 namespace {
 
 // Never destroyed: a connection thread may outlive the stop.
@@ -45,7 +44,7 @@ COneShotQueue& OneShots()
 std::unique_ptr<CSemaphoreTicket> WaitForSlot(RunningThreadIndex nCounter)
 {
     vnRunningThreads[nCounter]--;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots);
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots);
     vnRunningThreads[nCounter]++;
     return pticket;
 }
@@ -71,9 +70,9 @@ void RunFixedPeerLoop(int nPauseMillis)
 
 } // namespace
 
-CCountingSemaphore* MakeOutboundSlots(int64_t nMaxConnections)
+std::unique_ptr<CCountingSemaphore> MakeOutboundSlots(int64_t nMaxConnections)
 {
-    return new CCountingSemaphore(
+    return std::make_unique<CCountingSemaphore>(
         static_cast<int>(std::clamp<int64_t>(nMaxConnections, 0, MAX_OUTBOUND_SLOTS)));
 }
 
@@ -101,8 +100,8 @@ void OpenNextOneShot()
         strDest = queue.vOneShots.front();
         queue.vOneShots.pop_front();
     }
-    if (!outboundSlots) return;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots, true);
+    if (!NetState().outboundSlots) return;
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots, true);
     if (!pticket->HoldsSlot()) return;
     if (!OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true))
         AddOneShotDestination(strDest);
@@ -173,8 +172,8 @@ void RunOpenConnections(int nPauseMillis)
         int nOutbound = 0;
         std::set<std::vector<unsigned char>> setGroups;
         {
-            LOCK(cs_vNodes);
-            for (const CPeerNode* pnode : vNodes) {
+            LOCK(NetState().cs_vNodes);
+            for (const CPeerNode* pnode : NetState().vNodes) {
                 if (pnode->fInbound) continue;
                 setGroups.insert(pnode->addrPeer.GetAddressGroup());
                 nOutbound++;

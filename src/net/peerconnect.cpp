@@ -22,7 +22,7 @@ uint16_t GetDefaultPeerPort()
 
 CPeerNode* FindPeerNode(const CNetAddr& ip)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (static_cast<const CNetAddr&>(pnode->addrPeer) == ip) return pnode;
     }
     return nullptr;
@@ -30,7 +30,7 @@ CPeerNode* FindPeerNode(const CNetAddr& ip)
 
 CPeerNode* FindPeerNode(const CService& addr)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (static_cast<const CService&>(pnode->addrPeer) == addr) return pnode;
     }
     return nullptr;
@@ -38,7 +38,7 @@ CPeerNode* FindPeerNode(const CService& addr)
 
 CPeerNode* FindPeerNode(const std::string& strAddrText)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (pnode->strAddrText == strAddrText) return pnode;
     }
     return nullptr;
@@ -48,7 +48,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
 {
     if (pszDest == nullptr) {
         if (IsOwnAddress(addrConnect)) return nullptr;
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         CPeerNode* pnode = FindPeerNode(static_cast<const CService&>(addrConnect));
         if (pnode) {
             pnode->TakeReference();
@@ -75,8 +75,8 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
     CPeerNode* pnode = new CPeerNode(hSocket, addrConnect, pszDest ? pszDest : "", false);
     pnode->TakeReference();
     {
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
     }
     pnode->nConnTime = GetUnixTime();
     return pnode;
@@ -87,12 +87,12 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
 {
     if (fShuttingDown) return false;
     if (pszDest) {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         if (FindPeerNode(std::string(pszDest))) return false;
     } else {
         if (IsOwnAddress(addrConnect)) return false;
         if (IsAddressBanned(addrConnect)) return false;
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) ||
             FindPeerNode(addrConnect.ToIPPortString()))
             return false;
@@ -103,10 +103,10 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
     vnRunningThreads[THREAD_OPENCONNECTIONS]++;
     if (fShuttingDown || pnode == nullptr) return false;
 
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     // A peer the socket thread has removed meanwhile would keep the slot until it is freed, 15
     // minutes later: the slot then stays with the caller, who gives it back.
-    const bool fListed = std::find(vNodes.begin(), vNodes.end(), pnode) != vNodes.end();
+    const bool fListed = std::find(NetState().vNodes.begin(), NetState().vNodes.end(), pnode) != NetState().vNodes.end();
     if (fListed && pticket && *pticket && (*pticket)->HoldsSlot()) {
         // The slot moves into the peer; a slot the peer held already goes back first.
         pnode->outboundSlot.reset();

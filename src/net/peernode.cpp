@@ -23,30 +23,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Never destroyed: the exit cleanup walks it after the static destructors have run, and the peers
-// it lists stay reachable for the leak checker.
-std::vector<CPeerNode*>& vNodes = *new std::vector<CPeerNode*>();
-CRecursiveMutex cs_vNodes;
-CInvAskTimes mapInvAskTime;
-std::atomic<uint64_t> nVersionNonce{0};
-
 namespace {
 
 std::atomic<uint64_t> nNextPeerId{1};
-
-// The last request time handed out by RequestItem (message handler thread only).
-int64_t nLastRequestTime = 0;
 
 // Offsets of the size and checksum fields inside a message header.
 constexpr size_t HEADER_SIZE_OFFSET = MESSAGE_SIZE_OFFSET;
 constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
 
 } // namespace
-
-void ResetRequestTimeSequence()
-{
-    nLastRequestTime = 0;
-}
 
 uint32_t GetSendBufferLimit()
 {
@@ -177,7 +162,7 @@ void CPeerNode::SendVersion()
     CPeerAddress addrMe = GetLocalPeerAddress(&addrPeer);
     uint64_t nNonce = 0;
     RAND_bytes(reinterpret_cast<unsigned char*>(&nNonce), sizeof(nNonce));
-    nVersionNonce = nNonce;
+    NetState().nVersionNonce = nNonce;
     int nHeight;
     {
         LOCK(ChainState().cs_main);
@@ -222,12 +207,13 @@ void CPeerNode::RequestItem(const CInv& inv)
     // schedule without end nor push the item's request time ever further ahead for other peers.
     if (setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS || !setInvScheduled.insert(inv).second) return;
     // One lookup of the item's entry both reads and sets its time.
-    const int64_t nRequestTime = mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
+    CNetState& state = NetState();
+    const int64_t nRequestTime = state.mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
         if (fDebugMode || GetArgBool("-debugnet", false))
             WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
         int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
-        nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
-        nEarliest = nLastRequestTime;
+        state.nLastRequestTime = std::max(state.nLastRequestTime + 1, nEarliest);
+        nEarliest = state.nLastRequestTime;
         return std::max(nPrevTime + 120000000, nEarliest);
     });
     mapInvRequestTimes.emplace(nRequestTime, inv);

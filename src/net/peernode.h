@@ -1,6 +1,6 @@
 // CPeerNode: one TCP connection to another node, inbound or outbound, with its buffers, the results
 // of the version handshake, its relay state, its request schedule, its misbehaviour score and the
-// references that keep it alive while threads work on it. The connected peers are listed in vNodes.
+// references that keep it alive while threads work on it. The connected peers are listed in the network state's vNodes (net/netstate.h).
 //
 // Lock order: cs_vNodes before a peer's locks (cs_vSend, cs_vRecv, cs_mapRequests, cs_inventory,
 // in this order when several are taken). On the message handler thread a peer's cs_vRecv, then
@@ -13,6 +13,7 @@
 #include "net/carriedentries.h"
 #include "net/invhasher.h"
 #include "net/invasktimes.h"
+#include "net/netstate.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
 #include "util/boundedset.h"
@@ -256,22 +257,7 @@ private:
     bool fBuffersReleased = false;
 };
 
-// The connected peers in order of connection; the list holds one reference on each.
-extern std::vector<CPeerNode*>& vNodes;
-extern CRecursiveMutex cs_vNodes;
-
-// Item -> latest time (microseconds) it was scheduled or requested from any peer. Message
-// handler thread only.
-extern CInvAskTimes mapInvAskTime;
-
-// The nonce of the last "version" this node built; a "version" carrying it comes from this node.
-extern std::atomic<uint64_t> nVersionNonce;
-
 // The send-buffer limit: 1000 * -maxsendbuffer bytes (1,000,000 by default).
 uint32_t GetSendBufferLimit();
-
-// Forgets the last request time RequestItem handed out, as in a process that has not started
-// (tests, each of which starts from there). Message handler thread only, or none running.
-void ResetRequestTimeSequence();
 
 #endif // SOLVENAR_NET_PEERNODE_H

@@ -33,7 +33,7 @@ uint256 hashAddrRelaySalt;
 // whole day.
 void RelayAddress(const CPeerAddress& addr, bool fReachable)
 {
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     if (hashAddrRelaySalt.IsNull()) hashAddrRelaySalt = GetRandomUint256();
     const uint64_t nHash = addr.GetHash64();
     const uint64_t nDay = (static_cast<uint64_t>(GetUnixTime()) + nHash) / 86400;
@@ -41,7 +41,7 @@ void RelayAddress(const CPeerAddress& addr, bool fReachable)
     hashRand = DoubleSha256(hashRand.begin(), hashRand.end());
 
     std::vector<std::pair<uint256, CPeerNode*>> vKeyed;
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (pnode->nVersion < ADDRESS_TIME_VERSION) continue;
         const uint256 hashPeer = hashRand ^ uint256(pnode->nPeerId & 0xffffffff);
         vKeyed.emplace_back(DoubleSha256(hashPeer.begin(), hashPeer.end()), pnode);

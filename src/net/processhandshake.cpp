@@ -58,7 +58,6 @@ void ResetHandshakeState()
 {
     nInitialGetBlocksCount = 0;
     mapOrderKeyByAddress.clear();
-    ResetBlockDownloadState();
 }
 
 MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
@@ -102,7 +101,7 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
         ConfirmLocalAddress(addrMe);
     }
 
-    if (nNonce == nVersionNonce && nNonce > 1) {
+    if (nNonce == NetState().nVersionNonce && nNonce > 1) {
         WriteDebugLog("connected to self at %s, disconnecting\n", pfrom->addrPeer.ToText().c_str());
         pfrom->fDisconnectRequested = true;
         return MessageOutcome::DoneEarly;
@@ -136,8 +135,8 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
     if (!pfrom->fLightClient && !pfrom->fOneShot && nVersion != 60000 && nVersion != 60001) {
         bool fLonePeer;
         {
-            LOCK(cs_vNodes);
-            fLonePeer = vNodes.size() <= 1;
+            LOCK(NetState().cs_vNodes);
+            fLonePeer = NetState().vNodes.size() <= 1;
         }
         if (nInitialGetBlocksCount <= 0 || fLonePeer) {
             nInitialGetBlocksCount++;

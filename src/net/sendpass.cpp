@@ -44,8 +44,8 @@ void RebroadcastOwnAddress()
 {
     if (IsInitialSync() || GetUnixTime() - nLastAddrRebroadcast <= ADDRESS_REBROADCAST_SECONDS) return;
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes) {
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes) {
             if (nLastAddrRebroadcast != 0) {
                 LOCK(pnode->cs_addrQueue);
                 pnode->setAddrSeen.clear();
@@ -115,7 +115,7 @@ void SendDueRequests(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_ma
                 pto->SendMessage("getdata", vGetData);
                 vGetData.clear();
             }
-            mapInvAskTime.Set(inv, nNow);
+            NetState().mapInvAskTime.Set(inv, nNow);
         }
         pto->mapInvRequestTimes.erase(pto->mapInvRequestTimes.begin());
         pto->setInvScheduled.erase(inv);

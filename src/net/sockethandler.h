@@ -5,6 +5,7 @@
 #define SOLVENAR_NET_SOCKETHANDLER_H
 
 #include "compat/socket.h"
+#include "net/netstate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +54,8 @@ private:
     std::list<CPeerNode*> lDisconnected;
     size_t nLastReportedCount = 0;
 
-    void RemoveDisconnectedPeers();
-    void DeleteReleasedPeers();
+    void RemoveDisconnectedPeers() EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
+    void DeleteReleasedPeers() EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
     void ReportConnectionCount();
     void AcceptConnection(SOCKET hListenSocket);
     // False when shutdown was seen.

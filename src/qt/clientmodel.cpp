@@ -85,8 +85,8 @@ bool ClientModel::isInitialSync() const
 
 int ClientModel::getNumConnections() const
 {
-    LOCK(cs_vNodes);
-    return static_cast<int>(vNodes.size());
+    LOCK(NetState().cs_vNodes);
+    return static_cast<int>(NetState().vNodes.size());
 }
 
 QDateTime ClientModel::getLastBlockDate() const

@@ -39,8 +39,8 @@ namespace {
 
 bool HasConnectedPeer()
 {
-    LOCK(cs_vNodes);
-    return !vNodes.empty();
+    LOCK(NetState().cs_vNodes);
+    return !NetState().vNodes.empty();
 }
 
 // The connection and download checks of the work commands.

@@ -22,8 +22,8 @@ namespace {
 
 int64_t ConnectionCount()
 {
-    LOCK(cs_vNodes);
-    return static_cast<int64_t>(vNodes.size());
+    LOCK(NetState().cs_vNodes);
+    return static_cast<int64_t>(NetState().vNodes.size());
 }
 
 } // namespace
@@ -31,9 +31,9 @@ int64_t ConnectionCount()
 void SnapshotNodeStats(std::vector<CPeerNodeStats>& vstats)
 {
     vstats.clear();
-    LOCK(cs_vNodes);
-    vstats.reserve(vNodes.size());
-    for (const CPeerNode* pnode : vNodes) {
+    LOCK(NetState().cs_vNodes);
+    vstats.reserve(NetState().vNodes.size());
+    for (const CPeerNode* pnode : NetState().vNodes) {
         CPeerNodeStats stats;
         pnode->FillStats(stats);
         vstats.push_back(stats);

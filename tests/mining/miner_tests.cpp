@@ -79,8 +79,8 @@ protected:
         ASSERT_GE(hAccepted, 0);
         CService service;
         ppeer = std::make_unique<CPeerNode>(hAccepted, CPeerAddress(service, 1), "127.0.0.1:1", true);
-        LOCK(cs_vNodes);
-        vNodes.push_back(ppeer.get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(ppeer.get());
     }
 };
 

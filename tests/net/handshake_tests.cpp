@@ -125,7 +125,7 @@ TEST_F(HandshakeTest, AConnectionToItselfIsDroppedBeforeVerack)
     CPeerNode* pout = AddPeer(PeerAddress("198.51.100.1", 33112), false);
     TakeSent(pout);
     CPeerNode* pin = AddPeer(PeerAddress("198.51.100.2", 33112), true);
-    const std::string strLog = Receive(pin, "version", Version(pin, 60003, nVersionNonce));
+    const std::string strLog = Receive(pin, "version", Version(pin, 60003, NetState().nVersionNonce));
     EXPECT_NE(strLog.find("connected to self at 198.51.100.2:33112, disconnecting\n"), std::string::npos);
     EXPECT_TRUE(pin->fDisconnectRequested);
     EXPECT_TRUE(TakeSent(pin).empty());

@@ -46,8 +46,8 @@ uint16_t BoundPort(SOCKET hSocket)
 
 size_t PeerCount()
 {
-    LOCK(cs_vNodes);
-    return vNodes.size();
+    LOCK(NetState().cs_vNodes);
+    return NetState().vNodes.size();
 }
 
 void CloseListenSockets()
@@ -159,13 +159,13 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     for (const std::atomic<int>& n : vnRunningThreads)
         EXPECT_EQ(n, 0);
     EXPECT_TRUE(boost::filesystem::exists(pathData / "peers.dat"));
-    ASSERT_NE(outboundSlots, nullptr);
+    ASSERT_NE(NetState().outboundSlots, nullptr);
     SetGenerationStarter(nullptr);
     mapArgValues.erase("-dnsseed");
     // A stopped node leaves its peers listed until the process ends; with no node thread left
     // they are the test's to free.
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes)
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes)
         delete pnode;
-    vNodes.clear();
+    NetState().vNodes.clear();
 }

@@ -59,21 +59,19 @@ protected:
         addrManager.Clear();
         fTestNetwork = false;
         // No one-shot destination left by another test: without a free slot each is dropped.
-        CCountingSemaphore* pslotsSaved = outboundSlots;
-        CCountingSemaphore* pnoSlots = MakeOutboundSlots(0);
-        outboundSlots = pnoSlots;
+        std::unique_ptr<CCountingSemaphore> pslotsSaved = std::move(NetState().outboundSlots);
+        NetState().outboundSlots = MakeOutboundSlots(0);
         while (!GetOneShotDestinations().empty())
             OpenNextOneShot();
-        outboundSlots = pslotsSaved;
-        delete pnoSlots;
+        NetState().outboundSlots = std::move(pslotsSaved);
     }
     void TearDown() override
     {
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 delete pnode;
-            vNodes.clear();
+            NetState().vNodes.clear();
         }
         addrManager.Clear();
         ResetLocalAddresses();
@@ -155,13 +153,12 @@ TEST_F(OutboundTest, FixedSeedsAfterAMinuteWithAnEmptyManagerOnTheMainNetworkOnl
 
 TEST_F(OutboundTest, OneShotDestinationsWithoutAFreeSlotAreDroppedFailuresQueuedAgain)
 {
-    outboundSlots = MakeOutboundSlots(0);
+    NetState().outboundSlots = MakeOutboundSlots(0);
     AddOneShotDestination("127.0.0.1:1");
     OpenNextOneShot();
     EXPECT_TRUE(GetOneShotDestinations().empty()) << "dropped, not queued again";
 
-    delete outboundSlots;
-    outboundSlots = MakeOutboundSlots(2);
+    NetState().outboundSlots = MakeOutboundSlots(2);
     uint16_t nClosedPort;
     CloseSocket(*std::make_unique<SOCKET>(ListenOnLoopback(nClosedPort)));
     uint16_t nPort;
@@ -175,12 +172,12 @@ TEST_F(OutboundTest, OneShotDestinationsWithoutAFreeSlotAreDroppedFailuresQueued
     CaptureDebugLog([] { OpenNextOneShot(); });
     EXPECT_EQ(GetOneShotDestinations(), (std::vector<std::string>{strClosed}));
     {
-        LOCK(cs_vNodes);
-        ASSERT_EQ(vNodes.size(), 1u);
-        EXPECT_TRUE(vNodes[0]->fOneShot);
-        EXPECT_TRUE(vNodes[0]->outboundSlot && vNodes[0]->outboundSlot->HoldsSlot());
+        LOCK(NetState().cs_vNodes);
+        ASSERT_EQ(NetState().vNodes.size(), 1u);
+        EXPECT_TRUE(NetState().vNodes[0]->fOneShot);
+        EXPECT_TRUE(NetState().vNodes[0]->outboundSlot && NetState().vNodes[0]->outboundSlot->HoldsSlot());
     }
-    EXPECT_EQ(CountSlots(*outboundSlots), 1);
+    EXPECT_EQ(CountSlots(*NetState().outboundSlots), 1);
     CloseSocket(hListen);
 }
 
@@ -232,7 +229,7 @@ TEST_F(OutboundTest, AddedNodesResolveOnceAndNamesNeedLookups)
 
 TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
 {
-    outboundSlots = MakeOutboundSlots(8);
+    NetState().outboundSlots = MakeOutboundSlots(8);
     CLoopbackServer server([](SOCKET hSocket) { ReadUntilQuiet(hSocket, 300); });
     mapArgValues["-addnode"] = server.Address().ToText();
     mapArgMultiValues["-addnode"] = {server.Address().ToText()};
@@ -241,8 +238,8 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
         // The server accepts before the connecting thread has made the peer outbound: wait for
         // that, or the shutdown below would stop the thread in between.
         auto fPeerAdded = [] {
-            LOCK(cs_vNodes);
-            return !vNodes.empty() && vNodes[0]->fOutboundNode;
+            LOCK(NetState().cs_vNodes);
+            return !NetState().vNodes.empty() && NetState().vNodes[0]->fOutboundNode;
         };
         while (server.Accepted() < 1 || !fPeerAdded())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -250,10 +247,10 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
         WakeNodeSleepers();
         thread.join();
     });
-    LOCK(cs_vNodes);
-    ASSERT_EQ(vNodes.size(), 1u);
-    EXPECT_EQ(vNodes[0]->addrPeer.ToText(), server.Address().ToText());
-    EXPECT_TRUE(vNodes[0]->fOutboundNode);
+    LOCK(NetState().cs_vNodes);
+    ASSERT_EQ(NetState().vNodes.size(), 1u);
+    EXPECT_EQ(NetState().vNodes[0]->addrPeer.ToText(), server.Address().ToText());
+    EXPECT_TRUE(NetState().vNodes[0]->fOutboundNode);
 }
 
 namespace {

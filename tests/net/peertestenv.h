@@ -170,18 +170,13 @@ inline std::vector<unsigned char> VersionPayload(int nVersion, const CPeerAddres
 inline void ResetNetworkState()
 {
     {
-        LOCK(cs_vNodes);
-        vNodes.clear();
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.clear();
     }
-    mapInvAskTime.Clear();
-    ResetRequestTimeSequence();
-    ResetTimeSamples();
     nNetworkTimeOffset = 0;
-    ClearBanTable();
     ResetLocalAddresses();
     fDiscoverLocal = true;
     fListenDisabled = false;
-    ClearRelayMap();
     addrManager.Clear();
     ResetMessageProcessingState();
     ResetAddressRebroadcast();
@@ -220,8 +215,8 @@ protected:
         CPeerNode* pnode = vPeers.back().get();
         pnode->TakeReference();
         if (!fInbound) pnode->fOutboundNode = true;
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
         return pnode;
     }
 

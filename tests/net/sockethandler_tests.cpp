@@ -44,7 +44,6 @@ protected:
     {
         ResetLocalAddresses();
         fDiscoverLocal = false;
-        ClearBanTable();
         nNow = GetUnixTime();
         SetTimeOverride(nNow);
         std::string strError;
@@ -66,7 +65,6 @@ protected:
         vListenSockets.clear();
         for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
             mapArgValues.erase(psz);
-        ClearBanTable();
     }
 
     // Drops every peer and lets the handler free them all, as the socket thread does once their
@@ -74,8 +72,8 @@ protected:
     void ReleaseAllPeers()
     {
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 pnode->CloseAndDisconnect();
         }
         // Far past any hold a test's clock jumps can have set.
@@ -113,14 +111,14 @@ protected:
 
     static size_t PeerCount()
     {
-        LOCK(cs_vNodes);
-        return vNodes.size();
+        LOCK(NetState().cs_vNodes);
+        return NetState().vNodes.size();
     }
 
     static CPeerNode* Peer(size_t n)
     {
-        LOCK(cs_vNodes);
-        return n < vNodes.size() ? vNodes[n] : nullptr;
+        LOCK(NetState().cs_vNodes);
+        return n < NetState().vNodes.size() ? NetState().vNodes[n] : nullptr;
     }
 
     void SetClock(int64_t nSecondsLater) { SetTimeOverride(nNow + nSecondsLater); }
@@ -351,8 +349,8 @@ TEST_F(SocketHandlerTest, InboundConnectionsBeyondTheLimitAreRefused)
         for (size_t i = c.nAccepted; i < vMine.size(); i++)
             EXPECT_TRUE(ClosedByNode(vMine[i])) << c.pszMaxConnections << " client " << i;
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 pnode->CloseAndDisconnect();
         }
         Cycles(1);
@@ -382,7 +380,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerIsFreedOnlyAfterTheHoldAndItsLastReference
     CPeerNode* pnode = Peer(0);
     ASSERT_NE(pnode, nullptr);
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->TakeReference(); // another thread still works on it
     }
     CloseSocket(hClient);
@@ -400,7 +398,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerIsFreedOnlyAfterTheHoldAndItsLastReference
     Cycles(1);
     EXPECT_EQ(handler.GetDisconnectedCount(), 1u) << "a reference is still held";
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->DropReference();
     }
     Cycles(1);
@@ -463,8 +461,8 @@ TEST_F(SocketHandlerTest, ASlowReaderKeepsTheSendBufferNearItsLimitAndADrainGive
     CPeerNode* pnode = new CPeerNode(fds[0], CPeerAddress(CService("203.0.113.7:4000", 0, false), 1), "", true);
     pnode->TakeReference();
     {
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
     }
 
     const size_t nLimit = 200000;
@@ -518,7 +516,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
     ASSERT_NE(pnode, nullptr);
     // A peer that announced many hashes and asked for much.
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->TakeReference(); // the message handler still works on it
     }
     const std::vector<char> vchBytes(300000, 'x');
@@ -541,7 +539,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
     EXPECT_EQ(pnode->mapInvRequestTimes.size(), 20000u);
 
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->DropReference();
     }
     Cycles(1);

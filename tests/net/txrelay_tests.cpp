@@ -90,7 +90,7 @@ TEST_F(TxRelayTest, AnAnnouncedTransactionIsRequestedAcceptedAndAnnouncedOnward)
         LOCK(ChainState().mempool.cs);
         EXPECT_TRUE(ChainState().mempool.HasTx(tx.GetHash()));
     }
-    EXPECT_FALSE(mapInvAskTime.Has(inv));
+    EXPECT_FALSE(NetState().mapInvAskTime.Has(inv));
     // A trickle pass tells the third peer; the sender is not told its own transaction.
     SendPass(pc, true);
     SendPass(pa, true);

@@ -15,6 +15,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/netpeerhooks.h"
+#include "net/netstate.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     // Lives until the process ends: the networking threads are not joined.
     static CChainState chainState;
     InstallChainState(&chainState);
+    static CNetState netState;
+    InstallNetState(&netState);
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     fDebugMode = GetArgBool("-debug", false);
@@ -103,9 +106,9 @@ int main(int argc, char* argv[])
     if (GetLiveNodeThreadCount() != 0) return Fail("networking threads still running");
     // A stopped node leaves its peers listed until the process ends; with no networking thread
     // left they are freed here, so that a leak check of this process finds nothing left over.
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes)
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes)
         delete pnode;
-    vNodes.clear();
+    NetState().vNodes.clear();
     return 0;
 }
