@@ -145,7 +145,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
         state.SkipWithError(("the fixture chain: " + strError).c_str());
         return;
     }
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
     mapArgValues["-maxconnections"] = "20";
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
         state.SkipWithError(strError.c_str());
@@ -153,7 +153,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     }
     struct sockaddr_in addr;
     socklen_t nLen = sizeof(addr);
-    getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
+    getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
 
     fShuttingDown = false;
     std::atomic<bool> fStop{false};
@@ -200,9 +200,9 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     fShuttingDown = true;
     messageThread.join();
     socketThread.join();
-    for (SOCKET& h : vListenSockets)
+    for (SOCKET& h : NetState().vListenSockets)
         CloseSocket(h);
-    vListenSockets.clear();
+    NetState().vListenSockets.clear();
     fShuttingDown = false;
 }
 

@@ -30,7 +30,7 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
     mapArgValues["-maxconnections"] = std::to_string(nPeers + 100);
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
 
     std::string strError;
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
@@ -39,7 +39,7 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     }
     struct sockaddr_in addr;
     socklen_t nLen = sizeof(addr);
-    getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
+    getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
 
     CSocketHandler handler;
     std::vector<int> vClients;
@@ -67,9 +67,9 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     handler.RunCycle(0, 0);
     for (int fd : vClients)
         close(fd);
-    for (SOCKET& h : vListenSockets)
+    for (SOCKET& h : NetState().vListenSockets)
         CloseSocket(h);
-    vListenSockets.clear();
+    NetState().vListenSockets.clear();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "init/walletstartup.h"
 #include "mining/miner.h"
 #include "net/addrman.h"
+#include "net/netstate.h"
 #include "net/peersfile.h"
 #include "util/args.h"
 #include "util/datadir.h"
@@ -53,8 +54,8 @@ void LoadPeersFile()
     ShowProgress("Loading addresses...");
     int64_t nStart = GetUnixTimeMillis();
     CAddrman adb;
-    if (!adb.Read(addrManager)) WriteDebugLog("Invalid or missing peers.dat; recreating\n");
-    WriteDebugLog("Loaded %i addresses from peers.dat  %" PRId64 "ms\n", addrManager.GetCount(),
+    if (!adb.Read(NetState().addrManager)) WriteDebugLog("Invalid or missing peers.dat; recreating\n");
+    WriteDebugLog("Loaded %i addresses from peers.dat  %" PRId64 "ms\n", NetState().addrManager.GetCount(),
                   GetUnixTimeMillis() - nStart);
 }
 

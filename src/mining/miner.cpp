@@ -12,6 +12,7 @@
 #include "mining/hashmeter.h"
 #include "mining/minedblock.h"
 #include "mining/scryptlanes.h"
+#include "net/netstate.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"

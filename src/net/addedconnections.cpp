@@ -21,19 +21,6 @@
 
 namespace {
 
-// Never destroyed: the socket thread may consult it while the process exits.
-struct CAddedNodeSet
-{
-    CRecursiveMutex cs_setservAddNodeAddresses;
-    std::set<CNetAddr> setservAddNodeAddresses;
-};
-
-CAddedNodeSet& AddedNodes()
-{
-    static CAddedNodeSet* pset = new CAddedNodeSet();
-    return *pset;
-}
-
 std::unique_ptr<CSemaphoreTicket> WaitForSlot()
 {
     vnRunningThreads[THREAD_ADDEDCONNECTIONS]--;
@@ -69,16 +56,8 @@ void RunByName(const std::vector<std::string>& vValues, int nPauseMillis, int64_
 
 bool IsAddedNodeAddress(const CNetAddr& addr)
 {
-    CAddedNodeSet& added = AddedNodes();
-    LOCK(added.cs_setservAddNodeAddresses);
-    return added.setservAddNodeAddresses.count(addr) != 0;
-}
-
-void ClearAddedNodeAddresses()
-{
-    CAddedNodeSet& added = AddedNodes();
-    LOCK(added.cs_setservAddNodeAddresses);
-    added.setservAddNodeAddresses.clear();
+    LOCK(NetState().cs_setservAddNodeAddresses);
+    return NetState().setservAddNodeAddresses.count(addr) != 0;
 }
 
 std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::string>& vValues)
@@ -86,13 +65,12 @@ std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::stri
     std::vector<std::vector<CService>> vEntries;
     for (const std::string& strValue : vValues) {
         std::vector<CService> vServices;
-        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), fHostnameLookupAllowed, 0))
+        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), NetState().fHostnameLookupAllowed, 0))
             continue;
         vEntries.push_back(vServices);
-        CAddedNodeSet& added = AddedNodes();
-        LOCK(added.cs_setservAddNodeAddresses);
+        LOCK(NetState().cs_setservAddNodeAddresses);
         for (const CService& addr : vServices)
-            added.setservAddNodeAddresses.insert(addr);
+            NetState().setservAddNodeAddresses.insert(addr);
     }
     return vEntries;
 }

@@ -186,7 +186,4 @@ private:
     void ReadTables(CDataStream& s);
 };
 
-// The one manager of the running node.
-extern CAddressManager addrManager;
-
 #endif // SOLVENAR_NET_ADDRMAN_H

@@ -2,6 +2,7 @@
 
 #include "chain/chainstate.h"
 #include "chain/peerhooks.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/sync.h"
 
@@ -30,16 +31,19 @@ public:
     }
 };
 
-CNetPeerHooks netPeerHooks;
-
 } // namespace
+
+std::unique_ptr<CPeerHooks> MakeNetPeerHooks()
+{
+    return std::make_unique<CNetPeerHooks>();
+}
 
 void InstallPeerHooks()
 {
-    SetPeerHooks(&netPeerHooks);
+    SetPeerHooks(NetState().peerHooks.get());
 }
 
 void UninstallPeerHooks()
 {
-    if (GetPeerHooks() == &netPeerHooks) SetPeerHooks(nullptr);
+    if (GetPeerHooks() == NetState().peerHooks.get()) SetPeerHooks(nullptr);
 }

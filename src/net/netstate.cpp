@@ -1,20 +1,32 @@
 #include "net/netstate.h"
 
+#include "net/netpeerhooks.h"
 #include "util/check.h"
+#include "util/random.h"
 
-namespace netstate_detail {
+#include <netdb.h>
+
+namespace {
 CNetState* pstateInstalled = nullptr;
-} // namespace netstate_detail
+} // namespace
 
-using netstate_detail::pstateInstalled;
-
-CNetState::CNetState() : timeSamples(200, 0) {}
+CNetState::CNetState()
+    : timeSamples(200, 0), resolver{getaddrinfo, freeaddrinfo}, hashAddrRelaySalt(GetRandomUint256()),
+      hashTxTrickleSalt(GetRandomUint256()), peerHooks(MakeNetPeerHooks())
+{
+}
 
 CNetState::~CNetState() = default;
 
 void NetStateMissing()
 {
     AlwaysAssertFailed("a network state is installed", __FILE__, __LINE__);
+}
+
+CNetState& NetState()
+{
+    if (pstateInstalled == nullptr) NetStateMissing();
+    return *pstateInstalled;
 }
 
 bool HasNetState()

@@ -32,18 +32,6 @@
 
 namespace {
 
-std::mutex& StarterMutex()
-{
-    static std::mutex* pmutex = new std::mutex();
-    return *pmutex;
-}
-
-std::function<void(bool)>& Starter()
-{
-    static std::function<void(bool)>* pfn = new std::function<void(bool)>();
-    return *pfn;
-}
-
 void AddInterfaceAddresses()
 {
     char pszHostName[1000] = "";
@@ -97,17 +85,18 @@ constexpr CThreadName THREAD_NAMES[] = {
 
 void SetGenerationStarter(std::function<void(bool fGenerate)> fnStarter)
 {
-    std::lock_guard<std::mutex> lock(StarterMutex());
-    Starter() = std::move(fnStarter);
+    std::lock_guard<std::mutex> lock(NetState().mutexGenerationStarter);
+    NetState().fnGenerationStarter = std::move(fnStarter);
 }
 
 void ThreadStartNode(void*)
 {
     SetThreadName("solvenar-start");
 
-    if (!NetState().outboundSlots) NetState().outboundSlots = MakeOutboundSlots(GetArgInt64("-maxconnections", 125));
+    std::unique_ptr<CCountingSemaphore>& outboundSlots = NetState().outboundSlots;
+    if (!outboundSlots) outboundSlots = MakeOutboundSlots(GetArgInt64("-maxconnections", 125));
 
-    if (fDiscoverLocal) {
+    if (NetState().fDiscoverLocal) {
         AddInterfaceAddresses();
         StartOrLog(ThreadExternalIP, nullptr);
     }
@@ -118,7 +107,7 @@ void ThreadStartNode(void*)
         StartOrLog(ThreadDNSAddressSeed, "Error: CreateThread(ThreadDNSAddressSeed) failed\n");
     }
 
-    if (fPortMappingEnabled) StartPortMapping();
+    if (NetState().fPortMappingEnabled) StartPortMapping();
 
     StartOrLog(ThreadIRCSeed, "Error: CreateThread(ThreadIRCSeed) failed\n");
     StartOrLog(ThreadSocketHandler, "Error: CreateThread(ThreadSocketHandler) failed\n");
@@ -129,8 +118,8 @@ void ThreadStartNode(void*)
 
     std::function<void(bool)> fnStarter;
     {
-        std::lock_guard<std::mutex> lock(StarterMutex());
-        fnStarter = Starter();
+        std::lock_guard<std::mutex> lock(NetState().mutexGenerationStarter);
+        fnStarter = NetState().fnGenerationStarter;
     }
     if (fnStarter) fnStarter(GetArgBool("-gen", false));
 }

@@ -6,7 +6,8 @@
 #include <functional>
 
 // What the node start asks of the layers above the network: switching the built-in miners on or
-// off (-gen). Start-up installs it before the node starts; with none installed nothing happens.
+// off (-gen). Start-up installs it (in the network state) before the node starts; with none
+// installed nothing happens.
 void SetGenerationStarter(std::function<void(bool fGenerate)> fnStarter);
 
 // The start thread: makes the outbound slots, finds the host's own addresses and starts the

@@ -4,6 +4,7 @@
 #include "net/banning.h"
 #include "net/connect.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
 #include "util/log.h"
@@ -64,7 +65,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
                               : ConnectSocket(addrConnect, hSocket);
     if (!fConnected) return nullptr;
 
-    addrManager.RecordAttempt(addrConnect, GetNetworkTime());
+    NetState().addrManager.RecordAttempt(addrConnect, GetNetworkTime());
     WriteDebugLog("connected %s\n", pszDest ? pszDest : addrConnect.ToText().c_str());
 
     const int nFlags = fcntl(hSocket, F_GETFL, 0);

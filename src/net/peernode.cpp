@@ -7,6 +7,7 @@
 #include "crypto/hash.h"
 #include "net/banning.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-std::atomic<uint64_t> nNextPeerId{1};
-
 // Offsets of the size and checksum fields inside a message header.
 constexpr size_t HEADER_SIZE_OFFSET = MESSAGE_SIZE_OFFSET;
 constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
@@ -44,7 +43,7 @@ CPeerNode::CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::st
       vRecv(SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION), nSendBufferEmptyTime(GetUnixTime()),
       nConnTime(GetUnixTime()), addrPeer(addrIn),
       strAddrText(strAddrTextIn.empty() ? addrIn.ToIPPortString() : strAddrTextIn), fInbound(fInboundIn),
-      nPeerId(nNextPeerId++)
+      nPeerId(NetState().nNextPeerId++)
 {
     setInvSeen.set_max_size(GetSendBufferLimit() / 1000);
     if (!fInbound) SendVersion();

@@ -9,6 +9,7 @@
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "net/blocksync.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/relay.h"
 #include "script/transaction.h"

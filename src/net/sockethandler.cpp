@@ -2,6 +2,7 @@
 
 #include "net/banning.h"
 #include "net/messageloop.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
@@ -25,7 +26,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-std::vector<SOCKET> vListenSockets;
 
 namespace {
 
@@ -296,7 +296,7 @@ bool CSocketHandler::RunCycle(int nWaitMillis, int nPauseMillis)
 
     // poll() has no bound on the number or the value of the descriptors.
     std::vector<struct pollfd> vpfd;
-    for (SOCKET hListenSocket : vListenSockets)
+    for (SOCKET hListenSocket : NetState().vListenSockets)
         if (hListenSocket != INVALID_SOCKET) vpfd.push_back({hListenSocket, POLLIN, 0});
     const size_t nListen = vpfd.size();
     // The peers stay allocated until a later cycle of this thread deletes them.
@@ -385,17 +385,16 @@ void ThreadSocketHandler(void*)
 }
 
 // Reads the peer list without its lock: no node thread runs any more, and the lock-order checker
-// may be gone already (the static destructors ran before).
+// may be gone already (the static destructors ran before). Without a network state (a test
+// program between its tests) there is nothing to close.
 void NetworkCleanupAtExit() NO_THREAD_SAFETY_ANALYSIS
 {
     // While any node thread runs, the sockets are the socket thread's to close; the system closes
     // whatever is left as the process ends.
-    if (GetLiveNodeThreadCount() != 0) return;
-    if (HasNetState()) {
-        for (CPeerNode* pnode : NetState().vNodes)
-            pnode->CloseSocket();
-    }
-    for (SOCKET& hListenSocket : vListenSockets) {
+    if (GetLiveNodeThreadCount() != 0 || !HasNetState()) return;
+    for (CPeerNode* pnode : NetState().vNodes)
+        pnode->CloseSocket();
+    for (SOCKET& hListenSocket : NetState().vListenSockets) {
         if (hListenSocket == INVALID_SOCKET) continue;
         if (!CloseSocket(hListenSocket))
             WriteDebugLog("closesocket(hListenSocket) failed with error %d\n", GetLastSocketError());

@@ -22,9 +22,6 @@ inline constexpr size_t RECEIVE_CHUNK_SIZE = 65536;
 // no thread uses it any more.
 inline constexpr int64_t PEER_RELEASE_HOLD = 900;
 
-// The listening sockets, filled before the socket thread starts and not changed while it runs.
-extern std::vector<SOCKET> vListenSockets;
-
 // The receive limit: 1000 * -maxreceivebuffer bytes (5,000,000 by default).
 uint32_t GetReceiveBufferLimit();
 // -maxconnections (default 125) minus MAX_OUTBOUND_SLOTS.

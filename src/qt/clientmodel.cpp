@@ -5,6 +5,7 @@
 #include "chain/status.h"
 #include "mining/hashmeter.h"
 #include "mining/miner.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/network.h"
 #include "util/sync.h"

@@ -17,6 +17,7 @@
 #include "mining/miner.h"
 #include "mining/workbuffers.h"
 #include "mining/workcache.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"

@@ -4,6 +4,7 @@
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "rpc/chaincommands.h"
 #include "rpc/paramhelpers.h"

@@ -13,6 +13,7 @@
 #include "chain/loadindex.h"
 #include "net/netaddress.h"
 #include "net/netpeerhooks.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"

@@ -17,6 +17,7 @@
 #include "mining/hashmeter.h"
 #include "mining/minedblock.h"
 #include "mining/miner.h"
+#include "net/netstate.h"
 #include "util/args.h"
 #include "wallet/reservekey.h"
 

@@ -13,6 +13,7 @@
 #include "mining/blocktemplate.h"
 #include "mining/hashmeter.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "script/keystore.h"

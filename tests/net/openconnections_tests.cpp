@@ -10,6 +10,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/loopbackserver.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/peerconnect.h"
 #include "net/peernode.h"
@@ -55,15 +56,7 @@ class OutboundTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetLocalAddresses();
-        addrManager.Clear();
         fTestNetwork = false;
-        // No one-shot destination left by another test: without a free slot each is dropped.
-        std::unique_ptr<CCountingSemaphore> pslotsSaved = std::move(NetState().outboundSlots);
-        NetState().outboundSlots = MakeOutboundSlots(0);
-        while (!GetOneShotDestinations().empty())
-            OpenNextOneShot();
-        NetState().outboundSlots = std::move(pslotsSaved);
     }
     void TearDown() override
     {
@@ -73,8 +66,6 @@ protected:
                 delete pnode;
             NetState().vNodes.clear();
         }
-        addrManager.Clear();
-        ResetLocalAddresses();
         SetTimeOverride(0);
         fShuttingDown = false;
         for (const char* psz : {"-connect", "-addnode"}) {
@@ -102,7 +93,7 @@ TEST(OutboundSlots, AtMostEightAndNeverNegative)
 TEST_F(OutboundTest, SelectionSkipsOccupiedGroupsOwnAddressesAndLimitedNetworks)
 {
     CPeerAddress addr = Public("8.8.8.8:33112");
-    addrManager.AddAddress(addr, CNetAddr("1.1.1.1", false));
+    NetState().addrManager.AddAddress(addr, CNetAddr("1.1.1.1", false));
     const int64_t nNow = GetNetworkTime();
     CPeerAddress addrOut;
 
@@ -112,10 +103,10 @@ TEST_F(OutboundTest, SelectionSkipsOccupiedGroupsOwnAddressesAndLimitedNetworks)
     EXPECT_FALSE(SelectOutboundAddress(1, {addr.GetAddressGroup()}, nNow, addrOut)) << "group taken";
 
     // Attempted a moment ago and on another port: still taken once the tries waive the rules.
-    addrManager.RecordAttempt(addr, nNow - 10);
+    NetState().addrManager.RecordAttempt(addr, nNow - 10);
     EXPECT_TRUE(SelectOutboundAddress(0, {}, nNow, addrOut));
-    addrManager.Clear();
-    addrManager.AddAddress(Public("8.8.8.8:4000"), CNetAddr("1.1.1.1", false));
+    NetState().addrManager.Clear();
+    NetState().addrManager.AddAddress(Public("8.8.8.8:4000"), CNetAddr("1.1.1.1", false));
     EXPECT_TRUE(SelectOutboundAddress(0, {}, nNow, addrOut));
     EXPECT_EQ(addrOut.GetPortNumber(), 4000);
 
@@ -147,7 +138,7 @@ TEST_F(OutboundTest, FixedSeedsAfterAMinuteWithAnEmptyManagerOnTheMainNetworkOnl
     fTestNetwork = true;
     EXPECT_FALSE(AddFixedSeedsWhenNeeded(nStart));
     fTestNetwork = false;
-    addrManager.AddAddress(Public("8.8.8.8:33112"), CNetAddr("1.1.1.1", false));
+    NetState().addrManager.AddAddress(Public("8.8.8.8:33112"), CNetAddr("1.1.1.1", false));
     EXPECT_FALSE(AddFixedSeedsWhenNeeded(nStart));
 }
 
@@ -208,23 +199,21 @@ TEST_F(OutboundTest, AConnectOptionWithoutValuesPausesAndEndsAtShutdown)
         WakeNodeSleepers();
         thread.join();
     });
-    EXPECT_EQ(addrManager.GetCount(), 0);
+    EXPECT_EQ(NetState().addrManager.GetCount(), 0);
 }
 
 TEST_F(OutboundTest, AddedNodesResolveOnceAndNamesNeedLookups)
 {
-    ClearAddedNodeAddresses();
-    const bool fWasAllowed = fHostnameLookupAllowed;
-    fHostnameLookupAllowed = false;
+    const bool fWasAllowed = NetState().fHostnameLookupAllowed;
+    NetState().fHostnameLookupAllowed = false;
     const std::vector<std::vector<CService>> vEntries =
         ResolveAddedNodes({"127.0.0.5:4000", "seed.invalid", "127.0.0.6"});
-    fHostnameLookupAllowed = fWasAllowed;
+    NetState().fHostnameLookupAllowed = fWasAllowed;
     ASSERT_EQ(vEntries.size(), 2u) << "a name is dropped with -dns=0";
     EXPECT_EQ(vEntries[0][0].ToText(), "127.0.0.5:4000");
     EXPECT_EQ(vEntries[1][0].ToText(), "127.0.0.6:33112") << "the default port";
     EXPECT_TRUE(IsAddedNodeAddress(CNetAddr("127.0.0.5", false)));
     EXPECT_FALSE(IsAddedNodeAddress(CNetAddr("127.0.0.7", false)));
-    ClearAddedNodeAddresses();
 }
 
 TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
@@ -306,9 +295,9 @@ TEST_F(OutboundTest, DnsSeedsFeedTheAddressManager)
     });
     SetResolver(&old);
     EXPECT_THAT(strLog, HasSubstr("2 addresses found from DNS seeds\n"));
-    ASSERT_EQ(addrManager.GetCount(), 2);
+    ASSERT_EQ(NetState().addrManager.GetCount(), 2);
     CPeerAddressEntry entry;
-    ASSERT_TRUE(addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
+    ASSERT_TRUE(NetState().addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
     EXPECT_EQ(entry.addrSource.ToText(), "1.2.3.4");
     EXPECT_EQ(entry.GetPortNumber(), 33112);
     EXPECT_LE(entry.nSeenTime, nNow - 3 * 86400);

@@ -7,6 +7,7 @@
 #include "net/banning.h"
 #include "net/fakeproxy.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/sync.h"
 #include "util/time.h"
@@ -31,7 +32,6 @@ protected:
 
     void SetUp() override
     {
-        ResetLocalAddresses();
         hListen = ListenOnLoopback(nPort);
     }
     void TearDown() override
@@ -41,7 +41,6 @@ protected:
             delete pnode;
         NetState().vNodes.clear();
         CloseSocket(hListen);
-        ResetLocalAddresses();
     }
 
     CPeerAddress Listener() const { return CPeerAddress(LoopbackService(nPort), 1); }

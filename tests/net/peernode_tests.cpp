@@ -2,6 +2,7 @@
 
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/time.h"
 

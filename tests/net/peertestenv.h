@@ -166,7 +166,8 @@ inline std::vector<unsigned char> VersionPayload(int nVersion, const CPeerAddres
                    nNonce, std::string("/test:1.0/"), nStartingHeight);
 }
 
-// Back to the network state of a process that has not started yet.
+// Takes the test's peers off the peer list and puts back the options and the clock offset the
+// peer tests change; every test starts on a network state of its own (common/freshnetstate.h).
 inline void ResetNetworkState()
 {
     {
@@ -174,12 +175,6 @@ inline void ResetNetworkState()
         NetState().vNodes.clear();
     }
     nNetworkTimeOffset = 0;
-    ResetLocalAddresses();
-    fDiscoverLocal = true;
-    fListenDisabled = false;
-    addrManager.Clear();
-    ResetMessageProcessingState();
-    ResetAddressRebroadcast();
     for (const char* psz : {"-banscore", "-bantime", "-maxsendbuffer", "-dropmessagestest", "-allowreceivebyip",
                             "-debugnet", "-port", "-discover"})
         mapArgValues.erase(psz);

@@ -9,6 +9,7 @@
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/args.h"
 #include "util/time.h"
@@ -42,15 +43,14 @@ protected:
 
     void SetUp() override
     {
-        ResetLocalAddresses();
-        fDiscoverLocal = false;
+        NetState().fDiscoverLocal = false;
         nNow = GetUnixTime();
         SetTimeOverride(nNow);
         std::string strError;
         ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) << strError;
         struct sockaddr_in addr;
         socklen_t nLen = sizeof(addr);
-        ASSERT_EQ(getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen), 0);
+        ASSERT_EQ(getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen), 0);
         nPort = ntohs(addr.sin_port);
     }
 
@@ -60,9 +60,9 @@ protected:
             CloseSocket(h);
         ReleaseAllPeers();
         SetTimeOverride(0);
-        for (SOCKET& h : vListenSockets)
+        for (SOCKET& h : NetState().vListenSockets)
             CloseSocket(h);
-        vListenSockets.clear();
+        NetState().vListenSockets.clear();
         for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
             mapArgValues.erase(psz);
     }

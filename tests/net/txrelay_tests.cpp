@@ -3,6 +3,7 @@
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "chain/mempool.h"
+#include "net/netstate.h"
 #include "script/keystore.h"
 #include "script/sign.h"
 #include "util/strencodings.h"

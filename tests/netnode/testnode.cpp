@@ -64,9 +64,9 @@ int main(int argc, char* argv[])
     fTestNetwork = GetArgBool("-testnet", false);
     if (fTestNetwork) SelectTestNetworkParams();
 
-    fDiscoverLocal = GetArgBool("-discover", true);
-    fListenDisabled = !GetArgBool("-listen", true);
-    fHostnameLookupAllowed = GetArgBool("-dns", true);
+    NetState().fDiscoverLocal = GetArgBool("-discover", true);
+    NetState().fListenDisabled = !GetArgBool("-listen", true);
+    NetState().fHostnameLookupAllowed = GetArgBool("-dns", true);
 
     if (!LoadBlockIndex(true)) return Fail("cannot load the block index");
     const std::string strImport = GetArgString("-importchain", "");
@@ -77,14 +77,14 @@ int main(int argc, char* argv[])
     }
     InstallPeerHooks();
 
-    if (!fListenDisabled) {
+    if (!NetState().fListenDisabled) {
         CService addrBind;
         std::string strError;
         if (!LookupServiceNumeric(GetArgString("-bind", "").c_str(), addrBind, GetListenPortNumber()))
             return Fail("cannot read -bind");
         if (!BindListenSocket(addrBind, strError)) return Fail(strError);
     }
-    CAddrman().Read(addrManager);
+    CAddrman().Read(NetState().addrManager);
     if (!StartNodeThread(ThreadStartNode)) return Fail("cannot start the node");
 
     const int nReportHeight = static_cast<int>(GetArgInt64("-reportheight", -1));

@@ -7,6 +7,7 @@
 #include "modaldialogdriver.h"
 #include "savefilename.h"
 
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"

@@ -4,6 +4,7 @@
 #include "chain/chainstate.h"
 #include "compat/socket.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
