@@ -173,7 +173,7 @@ private:
     std::vector<CNewBucket> vvNew;
 
     // Below: cs held.
-    void ResetTables();
+    void EmptyTables();
     CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr);
     const CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr) const;
     CPeerAddressEntry* CreateEntry(const CPeerAddress& addr, const CNetAddr& source, int* pnId);

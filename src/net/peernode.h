@@ -76,7 +76,9 @@ public:
     std::atomic<uint64_t> nServices{0};
     // The socket; written as INVALID_SOCKET by CloseSocket only (the socket thread).
     std::atomic<SOCKET> hPeerSocket;
-    // Bytes waiting to be written; the read position is behind what was already written.
+    // Bytes waiting to be written; the read position is behind what was already written. Guarded by
+    // cs_vSend, as vRecv is by cs_vRecv: the framing, the handlers and the send pass run with the
+    // lock taken by their callers, which do not state it yet, so these two are not annotated.
     CDataStream vSend;
     // Bytes read from the socket and not yet consumed by framing.
     CDataStream vRecv;
@@ -88,8 +90,8 @@ public:
     std::atomic<int64_t> nConnTime;
     // Offsets (from vSend's read position) of the header and the payload of the message being
     // built; -1 when none. Guarded by cs_vSend.
-    int nHeaderStart = -1;
-    int nMessageStart = -1;
+    int nHeaderStart GUARDED_BY(cs_vSend) = -1;
+    int nMessageStart GUARDED_BY(cs_vSend) = -1;
     const CPeerAddress addrPeer;
     const std::string strAddrText;
     // This node's address as the peer reported it, or as last advertised to it.
@@ -112,7 +114,7 @@ public:
     // While the clock is before it, the peer counts one extra reference.
     std::atomic<int64_t> nReleaseTime{0};
     // Replies awaited from the peer.
-    std::map<uint256, CPendingRequest> mapRequests;
+    std::map<uint256, CPendingRequest> mapRequests GUARDED_BY(cs_mapRequests);
     CRecursiveMutex cs_mapRequests;
     // Message handler thread: where an answer to the peer's "getblocks" continues.
     uint256 hashGetBlocksContinue;
@@ -125,13 +127,13 @@ public:
     std::atomic<int> nStartingHeight{-1};
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
-    std::vector<CPeerAddress> vAddrQueued;
-    CBoundedSet<CPeerAddress> setAddrSeen{MAX_KNOWN_ADDRESSES};
+    std::vector<CPeerAddress> vAddrQueued GUARDED_BY(cs_addrQueue);
+    CBoundedSet<CPeerAddress> setAddrSeen GUARDED_BY(cs_addrQueue){MAX_KNOWN_ADDRESSES};
     CRecursiveMutex cs_addrQueue;
     std::atomic<bool> fAskedForAddrs{false};
     // Inventory the peer is known to have and inventory waiting to be announced; cs_inventory.
-    CBoundedInvSet setInvSeen;
-    std::vector<CInv> vInvQueued;
+    CBoundedInvSet setInvSeen GUARDED_BY(cs_inventory);
+    std::vector<CInv> vInvQueued GUARDED_BY(cs_inventory);
     CRecursiveMutex cs_inventory;
     // Message handler thread: items to request, by the earliest time (microseconds) a request
     // may go out.

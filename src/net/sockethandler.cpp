@@ -358,10 +358,14 @@ void RunSocketLoop()
         // Never destroyed: peers waiting for deletion may still be referenced at process exit.
         // Listed for the life of the process, so that a handler and the peers it still holds stay
         // reachable (a leak checker sees them as kept, not lost).
-        static std::mutex csHandlers;
-        static std::vector<CSocketHandler*>& vHandlers = *new std::vector<CSocketHandler*>();
-        std::lock_guard<std::mutex> lock(csHandlers);
-        vHandlers.push_back(phandler);
+        struct CHandlerList
+        {
+            std::mutex mutex;
+            std::vector<CSocketHandler*> vHandlers;
+        };
+        static CHandlerList* plist = new CHandlerList();
+        std::lock_guard<std::mutex> lock(plist->mutex);
+        plist->vHandlers.push_back(phandler);
     }
     while (phandler->RunCycle()) {
     }
