@@ -9,8 +9,9 @@ namespace fuzz {
 
 inline void InstallNetState()
 {
-    static CNetState state;
-    ::InstallNetState(&state);
+    // Never destroyed: the exit cleanup of the sockets walks it after the static destructors.
+    static CNetState* pstate = new CNetState();
+    ::InstallNetState(pstate);
 }
 
 } // namespace fuzz

@@ -55,8 +55,8 @@ int main(int argc, char* argv[])
     // Lives until the process ends: the networking threads are not joined.
     static CChainState chainState;
     InstallChainState(&chainState);
-    static CNetState netState;
-    InstallNetState(&netState);
+    // Never destroyed, as the node's is: the exit cleanup walks it after the static destructors.
+    InstallNetState(new CNetState());
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     fDebugMode = GetArgBool("-debug", false);
