@@ -28,6 +28,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/netaddress.h"
+#include "net/netoptions.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
 #include "serialize/streams.h"
@@ -65,6 +66,10 @@ public:
 
     CNetState(const CNetState&) = delete;
     CNetState& operator=(const CNetState&) = delete;
+
+    // The network's settings (net/netoptions.h): set by start-up before any network thread runs,
+    // then only read, so they take no lock. A fresh state has every option at its default.
+    CNetOptions options;
 
     // The connected peers in order of connection; the list holds one reference on each.
     mutable CRecursiveMutex cs_vNodes;
