@@ -3,6 +3,7 @@
 // bucket whose members are all recent (none hopeless), the costliest case of an add.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "net/addrman.h"
 #include "util/time.h"

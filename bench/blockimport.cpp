@@ -2,6 +2,7 @@
 // magic, and the worst case, bytes that all begin it (every one a false start).
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "chain/blockimport.h"
 #include "chain/chainparams.h"

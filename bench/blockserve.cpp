@@ -5,6 +5,7 @@
 // from the request to the last "block" read.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 #include "common/chainread.h"
 
 #include "common/tempdir.h"
@@ -146,7 +147,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
         state.SkipWithError(("the fixture chain: " + strError).c_str());
         return;
     }
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
     mapArgValues["-maxconnections"] = "20";
     SetNetOptions(ReadNetOptions());
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
@@ -155,7 +156,7 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     }
     struct sockaddr_in addr;
     socklen_t nLen = sizeof(addr);
-    getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
+    getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
 
     fShuttingDown = false;
     std::atomic<bool> fStop{false};
@@ -163,8 +164,8 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
         CSocketHandler handler;
         while (!fStop && handler.RunCycle(50, 0)) {
         }
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes)
             pnode->CloseAndDisconnect();
     });
     std::thread messageThread([] { RunMessageLoop(); });
@@ -202,9 +203,9 @@ void BM_ServeBlocksToOnePeer(benchmark::State& state)
     fShuttingDown = true;
     messageThread.join();
     socketThread.join();
-    for (SOCKET& h : vListenSockets)
+    for (SOCKET& h : NetState().vListenSockets)
         CloseSocket(h);
-    vListenSockets.clear();
+    NetState().vListenSockets.clear();
     fShuttingDown = false;
 }
 

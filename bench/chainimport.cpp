@@ -8,6 +8,7 @@
 // ratio.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 #include "common/chainread.h"
 
 #include "common/tempdir.h"

@@ -2,6 +2,7 @@
 // choice, for a target that no single coin and no exact sum meets.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "script/standard.h"
 #include "wallet/coinselection.h"

@@ -14,6 +14,7 @@
 // load).
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 #include "common/chainread.h"
 
 #include "common/tempdir.h"

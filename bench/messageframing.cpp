@@ -2,6 +2,7 @@
 // into the header), and framing a receive buffer of many small messages into handled ones.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "net/messageframing.h"
 #include "net/peernode.h"
@@ -61,11 +62,11 @@ BENCHMARK(BM_FrameAndHandlePings);
 // the table of request times across peers is full (each new item pushes the earliest out).
 void BM_ScheduleNewItemsWithAFullAskTable(benchmark::State& state)
 {
+    bench::StartFreshNetState();
     CPeerNode node(INVALID_SOCKET, BenchAddress(), "bench", true);
-    mapInvAskTime.Clear();
     uint64_t n = 1;
     for (; n <= MAX_INV_ASK_TIMES; n++)
-        mapInvAskTime.Set(CInv(INV_TYPE_TX, uint256(n * 2654435761u)), static_cast<int64_t>(n));
+        NetState().mapInvAskTime.Set(CInv(INV_TYPE_TX, uint256(n * 2654435761u)), static_cast<int64_t>(n));
     for (auto _ : state) {
         if (node.setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS) {
             state.PauseTiming();
@@ -76,7 +77,6 @@ void BM_ScheduleNewItemsWithAFullAskTable(benchmark::State& state)
         node.RequestItem(CInv(INV_TYPE_TX, uint256(n++ * 2654435761u)));
     }
     state.SetItemsProcessed(state.iterations());
-    mapInvAskTime.Clear();
 }
 BENCHMARK(BM_ScheduleNewItemsWithAFullAskTable);
 

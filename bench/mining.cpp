@@ -9,6 +9,7 @@
 // benchmarks time each form alone.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "mining/scryptlanes.h"
 

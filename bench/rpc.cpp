@@ -5,6 +5,7 @@
 // interleaves rounds of both and reports the median ratio of their rates ("ratio").
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "rpc/http.h"
 #include "rpc/jsonread.h"

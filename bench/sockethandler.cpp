@@ -1,6 +1,7 @@
 // One cycle of the socket thread over many idle inbound connections on loopback: the cost of
 // waiting on every socket and checking each peer when nothing moves.
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "net/sockethandler.h"
 #include "net/listen.h"
@@ -31,7 +32,7 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     setrlimit(RLIMIT_NOFILE, &limit);
     mapArgValues["-maxconnections"] = std::to_string(nPeers + 100);
     SetNetOptions(ReadNetOptions());
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
 
     std::string strError;
     if (!BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) {
@@ -40,7 +41,7 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
     }
     struct sockaddr_in addr;
     socklen_t nLen = sizeof(addr);
-    getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
+    getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen);
 
     CSocketHandler handler;
     std::vector<int> vClients;
@@ -58,19 +59,19 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
 
     for (auto _ : state)
         handler.RunCycle(0, 0);
-    state.counters["peers"] = static_cast<double>(vNodes.size());
+    state.counters["peers"] = static_cast<double>(NetState().vNodes.size());
 
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes)
             pnode->CloseAndDisconnect();
     }
     handler.RunCycle(0, 0);
     for (int fd : vClients)
         close(fd);
-    for (SOCKET& h : vListenSockets)
+    for (SOCKET& h : NetState().vListenSockets)
         CloseSocket(h);
-    vListenSockets.clear();
+    NetState().vListenSockets.clear();
 }
 
 } // namespace

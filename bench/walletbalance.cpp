@@ -2,6 +2,7 @@
 // costs a lookup, without them its outputs are checked against the key store again.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "script/standard.h"
 #include "wallet/wallet.h"

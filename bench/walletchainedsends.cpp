@@ -8,6 +8,7 @@
 // alone. Each run starts from a freshly imported chain and a new wallet.
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "common/blockfixtures.h"
 #include "common/tempdir.h"

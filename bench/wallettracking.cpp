@@ -10,6 +10,7 @@
 // "pay_vs_foreign" (the cost the wallet adds, as a multiple of the node's own).
 
 #include "benchchainstate.h"
+#include "benchnetstate.h"
 
 #include "common/blockfixtures.h"
 #include "common/tempdir.h"

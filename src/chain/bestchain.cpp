@@ -268,7 +268,7 @@ void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
     ChainState().nTxUpdateCount++;
     WalletsChainTipChanged(txdb);
     WriteDebugLog("SetBestChain: new best=%s  height=%d  work=%s  date=%s\n",
-                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, ChainState().bnTipWork.ToString().c_str(),
+                  ChainState().hashBestChain.ToHexPrefix(20).c_str(), ChainState().nBestHeight, pindexConnected->bnChainWork.ToString().c_str(),
                   BlockDate(ChainState().pindexTip->GetBlockTime()).c_str());
 
     if (!fIsInitialSync) {
@@ -288,22 +288,41 @@ void AdoptConnectedTip(CTxDB& txdb, CBlockIndexEntry* pindexConnected)
 
 } // namespace
 
-bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
+namespace {
+
+// The work of the entry's block alone. The answer for the last bits asked is remembered with them
+// (a chain keeps its bits for long runs of blocks, and the big-number division is costly); the
+// two are guarded by cs_main.
+CChainWork BlockWorkOf(const CBlockIndexEntry& entry) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    static bool fKnown = false;
+    static uint32_t nBitsKnown = 0;
+    static CChainWork workKnown;
+    if (!fKnown || entry.nBits != nBitsKnown) {
+        workKnown = CChainWork(entry.GetBlockWork());
+        nBitsKnown = entry.nBits;
+        fKnown = true;
+    }
+    return workKnown;
+}
+
+} // namespace
+
+bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked)
 {
     const uint256 hash = block.GetHash();
-    if (ChainState().mapBlockIndex.count(hash))
+    if (ChainState().mapBlockIndex.Contains(hash))
         return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
     // The entry joins the index only once its record is committed: a block whose record could not
     // be stored stays unknown and is taken again when it comes back.
     auto pentry = std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block);
-    pentry->pBlockHash = &hash;
-    auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
-    if (miPrev != ChainState().mapBlockIndex.end()) {
-        pentry->pprev = miPrev->second;
+    pentry->hashBlock = hash;
+    pentry->pprev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
+    if (pentry->pprev) {
         pentry->nHeight = pentry->pprev->nHeight + 1;
     }
-    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + CChainWork(pentry->GetBlockWork());
+    pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + BlockWorkOf(*pentry);
 
     CTxDB txdb("r+");
     if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
@@ -319,7 +338,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
                           block.hashPrevBlock == ChainState().hashBestChain;
     bool fConnected = false;
     if (fOntoTip) {
-        fConnected = ConnectBlock(block, txdb, pentry.get()) && txdb.WriteHashBestChain(hash);
+        fConnected = ConnectBlock(block, txdb, pentry.get(), fBlockChecked) && txdb.WriteHashBestChain(hash);
         if (!fConnected) {
             txdb.TxnAbort();
             if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
@@ -331,7 +350,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
     }
     if (!txdb.TxnCommit()) return LogError("AddToBlockIndex() : TxnCommit failed");
 
-    CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, std::move(pentry));
+    CBlockIndexEntry* pindexNew = InsertBlockIndexEntry(hash, *pentry);
 
     if (fConnected) {
         MirrorConnectedBlock(block, pindexNew);

@@ -18,8 +18,10 @@ class CTxDB;
 
 // Indexes a block just written to block file nFile at nBlockPos, stores its record, and makes it
 // the tip when its chain has more work than the tip's. False when the block is indexed already,
-// when its record cannot be stored, or when it was to become the tip and could not.
-bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+// when its record cannot be stored, or when it was to become the tip and could not. With
+// fBlockChecked the caller has run CheckBlock on this very block, and connecting it onto the tip
+// does not run it again.
+bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked = false) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Makes pindexNew (the entry of the block) the tip and publishes it. When a reorganisation
 // succeeds but a block above its switch point then fails to connect, the last block connected

@@ -7,6 +7,7 @@
 #include "chain/chainstate.h"
 #include "chain/processblock.h"
 #include "chain/status.h"
+#include "chain/txdb.h"
 #include "crypto/scryptlanes.h"
 #include "script/transaction.h"
 #include "serialize/streams.h"
@@ -132,6 +133,10 @@ bool LoadExternalBlockFile(FILE* fileIn)
         CBlockFileAppendScope appendScope;
         // The free space is asked of the volume per megabyte written rather than per block.
         CFreeSpaceCheckBatch freeSpaceBatch;
+        // The index's commits reach the log file in batches, and all of them before the lock goes.
+        CBlockIndexCommitBatch commitBatch;
+        // The lines of each block reach the log file together, before the count of blocks.
+        CDebugLogGathering logGathering;
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
             uint64_t nPos = 0;

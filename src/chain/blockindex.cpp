@@ -12,92 +12,32 @@
 #include <type_traits>
 #include <vector>
 
-CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
+CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, const CBlockIndexEntry& entry)
 {
-    ALWAYS_ASSERT(pentry);
-    auto [mi, fInserted] = ChainState().mapBlockIndex.emplace(hash, pentry.get());
-    if (!fInserted) return mi->second;
-    CBlockIndexEntry* pindex = pentry.release();
-    pindex->pBlockHash = &mi->first;
+    auto [pindex, fInserted] = ChainState().mapBlockIndex.FindOrInsert(hash);
+    if (!fInserted) return pindex;
+    *pindex = entry;
+    pindex->hashBlock = hash;
     return pindex;
 }
 
 CBlockIndexEntry* FindOrInsertBlockIndexEntry(const uint256& hash)
 {
     if (hash == 0) return nullptr;
-    auto [mi, fInserted] = ChainState().mapBlockIndex.try_emplace(hash, nullptr);
-    if (!fInserted) return mi->second;
-    try {
-        mi->second = ChainState().entryArena.NewEntry();
-    } catch (...) {
-        ChainState().mapBlockIndex.erase(mi);
-        throw;
-    }
-    mi->second->pBlockHash = &mi->first;
-    return mi->second;
+    return ChainState().mapBlockIndex.FindOrInsert(hash).first;
 }
 
 CBlockIndexEntry::CBlockIndexEntry()
-    : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), nVersion(0), nTime(0),
+    : pprev(nullptr), pnext(nullptr), nFile(0), nBlockPos(0), nHeight(0), nVersion(0), nTime(0),
       nBits(0), nNonce(0)
 {
 }
 
 CBlockIndexEntry::CBlockIndexEntry(uint32_t nFileIn, uint32_t nBlockPosIn, const CBlock& block)
-    : pBlockHash(nullptr), pprev(nullptr), pnext(nullptr), nFile(nFileIn), nBlockPos(nBlockPosIn), nHeight(0),
+    : pprev(nullptr), pnext(nullptr), nFile(nFileIn), nBlockPos(nBlockPosIn), nHeight(0),
       nVersion(block.nVersion), hashMerkleRoot(block.hashMerkleRoot), nTime(block.nTime),
       nBits(block.nBits), nNonce(block.nNonce)
 {
-}
-
-namespace {
-// Chunks grow from a few entries (a test's index) to this many (about 4 MB), so that a long chain
-// wastes at most one chunk's unused tail.
-const size_t MIN_ARENA_CHUNK = 64;
-const size_t MAX_ARENA_CHUNK = 32768;
-} // namespace
-
-void CBlockIndexArena::CChunkFree::operator()(CBlockIndexEntry* p) const
-{
-    ::operator delete[](static_cast<void*>(p), std::align_val_t{alignof(CBlockIndexEntry)});
-}
-
-void CBlockIndexArena::NewChunk(size_t nEntries)
-{
-    // Raw storage: an entry is constructed only when it is handed out, so the unused tail of a
-    // chunk is never touched and takes no memory.
-    void* p = ::operator new[](nEntries * sizeof(CBlockIndexEntry), std::align_val_t{alignof(CBlockIndexEntry)});
-    try {
-        vChunks.emplace_back(static_cast<CBlockIndexEntry*>(p));
-    } catch (...) {
-        CChunkFree()(static_cast<CBlockIndexEntry*>(p));
-        throw;
-    }
-    nChunkSize = nEntries;
-    nChunkUsed = 0;
-}
-
-void CBlockIndexArena::Reserve(size_t n)
-{
-    if (vChunks.empty() || nChunkSize - nChunkUsed < n) NewChunk(std::max(n, MIN_ARENA_CHUNK));
-}
-
-CBlockIndexEntry* CBlockIndexArena::NewEntry()
-{
-    if (vChunks.empty() || nChunkUsed == nChunkSize)
-        NewChunk(std::clamp(2 * nChunkSize, MIN_ARENA_CHUNK, MAX_ARENA_CHUNK));
-    // CBlockIndexEntry is trivially destructible, so the chunks are freed without destroying them.
-    CBlockIndexEntry* pindex = new (vChunks.back().get() + nChunkUsed) CBlockIndexEntry();
-    nChunkUsed++;
-    pindex->fInArena = true;
-    return pindex;
-}
-
-void CBlockIndexArena::Clear()
-{
-    vChunks.clear();
-    nChunkSize = 0;
-    nChunkUsed = 0;
 }
 
 CBigNum CBlockIndexEntry::GetBlockWork() const
@@ -107,8 +47,6 @@ CBigNum CBlockIndexEntry::GetBlockWork() const
     if (bnTarget <= 0) return 0;
     return (CBigNum(1) << 256) / (bnTarget + 1);
 }
-
-static_assert(std::is_trivially_destructible_v<CBlockIndexEntry>);
 
 int64_t MedianPastBlockTime(const CBlockIndexEntry* pindex)
 {

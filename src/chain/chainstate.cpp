@@ -11,19 +11,12 @@ using chainstate_detail::pstateInstalled;
 
 CChainState::CChainState() : bnTipWork(0), bnBestInvalidWork(0), cPeerHeightFilter(5, 0) {}
 
-CChainState::~CChainState()
-{
-    // No lock: nothing else may use a state that is going away.
-    for (auto& item : mapBlockIndex)
-        if (!item.second->fInArena) delete item.second;
-}
+// The index frees its entries itself.
+CChainState::~CChainState() = default;
 
 void CChainState::ClearBlockIndex()
 {
-    for (auto& item : mapBlockIndex)
-        if (!item.second->fInArena) delete item.second;
-    mapBlockIndex.clear();
-    entryArena.Clear();
+    mapBlockIndex.Clear();
 }
 
 void ChainStateMissing()

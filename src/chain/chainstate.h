@@ -19,6 +19,7 @@
 // way to it.
 
 #include "chain/blockindex.h"
+#include "chain/blockindexmap.h"
 #include "chain/mempool.h"
 #include "chain/orphanblocks.h"
 #include "crypto/bignum.h"
@@ -52,14 +53,10 @@ public:
     // Guards every member below but the pool, and the index entries themselves.
     mutable CRecursiveMutex cs_main;
 
-    // Every known block by hash, in no particular order. The index owns its entries: they are added
-    // through InsertBlockIndexEntry (or the load's FindOrInsertBlockIndexEntry) and freed only by
-    // ClearBlockIndex and by the destructor, so pointers to them stay valid until then, and so do
-    // the keys their pBlockHash points at (a hash table moves no element when it grows).
+    // Every known block by hash, in the order the entries were made. The index owns its entries:
+    // they are made through InsertBlockIndexEntry (or the load's FindOrInsertBlockIndexEntry) and
+    // freed only by ClearBlockIndex and by the destructor, so pointers to them stay valid until then.
     CBlockIndexMap mapBlockIndex GUARDED_BY(cs_main);
-    // Holds the entries that FindOrInsertBlockIndexEntry creates (marked fInArena); every other
-    // entry is an allocation of its own.
-    CBlockIndexArena entryArena GUARDED_BY(cs_main);
     // Entry of the genesis block, set when it becomes the tip.
     CBlockIndexEntry* pindexGenesis GUARDED_BY(cs_main) = nullptr;
     // Tip of the best chain, its hash, height (-1 with no tip) and chain work.
@@ -116,14 +113,14 @@ inline CChainState& ChainState()
 // Whether a state is installed.
 bool HasChainState();
 
-// Hands the entry to the index under the hash and points its pBlockHash at the key. Returns the
-// entry now indexed under the hash: the given one, or, when the hash is indexed already, the one
-// found there (the given one is then freed).
-CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, std::unique_ptr<CBlockIndexEntry> pentry)
+// Indexes a copy of the entry under the hash, with that hash. Returns the entry now indexed under
+// the hash: the copy, or, when the hash is indexed already, the one found there (unchanged).
+// Throws std::bad_alloc.
+CBlockIndexEntry* InsertBlockIndexEntry(const uint256& hash, const CBlockIndexEntry& entry)
     EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
-// The entry indexed under the hash, created blank (every field zero or null) and indexed when there
-// is none; none for the zero hash. One lookup of the index.
+// The entry indexed under the hash, created blank (every field zero or null but its hash) and
+// indexed when there is none; none for the zero hash. One lookup of the index. Throws std::bad_alloc.
 CBlockIndexEntry* FindOrInsertBlockIndexEntry(const uint256& hash) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // The hash of the oldest orphan on the parent chain of an orphan block (of the state's orphanBlocks).

@@ -16,7 +16,9 @@
 #include "crypto/bignum.h"
 #include "util/uint256.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class CChainWork
@@ -93,8 +95,38 @@ public:
     }
     operator CBigNum() const { return GetBigNum(); }
 
-    // Text as CBigNum::ToString gives it for the same value.
-    std::string ToString(int nBase = 10) const { return GetBigNum().ToString(nBase); }
+    // Text as CBigNum::ToString gives it for the same value. The decimal text (the log's) is made
+    // here, 19 digits per division, rather than digit by digit through the big-number library.
+    std::string ToString(int nBase = 10) const
+    {
+        if (nBase != 10) return GetBigNum().ToString(nBase);
+        constexpr uint64_t TEN_TO_19 = 10000000000000000000u;
+        uint64_t w[WORDS] = {pn[0], pn[1], pn[2], pn[3]};
+        // 2^256 has 78 digits: at most 5 groups of 19.
+        uint64_t vGroups[5];
+        int nGroups = 0;
+        while (w[0] != 0 || w[1] != 0 || w[2] != 0 || w[3] != 0) {
+            unsigned __int128 nRem = 0;
+            for (int i = WORDS - 1; i >= 0; i--) {
+                const unsigned __int128 nCur = (nRem << 64) | w[i];
+                w[i] = static_cast<uint64_t>(nCur / TEN_TO_19);
+                nRem = nCur % TEN_TO_19;
+            }
+            vGroups[nGroups++] = static_cast<uint64_t>(nRem);
+        }
+        if (nGroups == 0) return "0";
+        char buf[5 * 19 + 1];
+        char* p = std::to_chars(buf, buf + sizeof(buf), vGroups[nGroups - 1]).ptr;
+        for (int i = nGroups - 2; i >= 0; i--) {
+            char group[19];
+            char* pEnd = std::to_chars(group, group + sizeof(group), vGroups[i]).ptr;
+            const size_t nDigits = static_cast<size_t>(pEnd - group);
+            std::memset(p, '0', 19 - nDigits);
+            std::memcpy(p + 19 - nDigits, group, nDigits);
+            p += 19;
+        }
+        return std::string(buf, p);
+    }
 
 private:
     static constexpr int WORDS = 4;

@@ -79,8 +79,7 @@ CBlockIndexEntry* FindLastKnownCheckpoint(const CBlockIndexMap& mapIndex)
 {
     if (fTestNetwork) return nullptr;
     for (auto it = pCheckpointTable->rbegin(); it != pCheckpointTable->rend(); ++it) {
-        auto mi = mapIndex.find(it->second);
-        if (mi != mapIndex.end()) return mi->second;
+        if (CBlockIndexEntry* pindex = mapIndex.Find(it->second)) return pindex;
     }
     return nullptr;
 }

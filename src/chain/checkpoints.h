@@ -6,6 +6,7 @@
 // reach. The test network has no checkpoints.
 
 #include "chain/blockindex.h"
+#include "chain/blockindexmap.h"
 #include "util/uint256.h"
 
 #include <cstdint>

@@ -10,11 +10,11 @@
 
 #include <cinttypes>
 
-bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
+bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex, bool fBlockChecked)
 {
     // The block was checked when it arrived; it is checked again here because it may have been
-    // read back from a block file since.
-    if (!block.CheckBlock()) return false;
+    // read back from a block file since (a block connected as it arrives was not).
+    if (!fBlockChecked && !block.CheckBlock()) return false;
 
     const bool fCheckP2SH = pindex->nTime >= P2SH_SWITCH_TIME;
     const bool fCheckRecreated = pindex->nTime > P2SH_SWITCH_TIME;

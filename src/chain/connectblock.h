@@ -23,11 +23,12 @@ class CBlockIndexEntry;
 inline constexpr uint32_t P2SH_SWITCH_TIME = 1349049600;
 
 // Connects the block of the entry (already in mapBlockIndex, with its file and position set):
-// runs CheckBlock again, checks the signature-operation limit, every transaction's inputs, the
+// runs CheckBlock again (unless fBlockChecked: the caller has just run it on this very block),
+// checks the signature-operation limit, every transaction's inputs, the
 // re-creation rule and the coinbase against the reward, writes the changed index records and the
 // parent's record with its next hash, and offers every transaction to the registered wallets.
 // Every refusal of its own is logged. A sigop violation adds 100 to block.nPenalty.
-bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
+bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex, bool fBlockChecked = false)
     EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Disconnects the block of the entry: its transactions from the last to the first, then clears the

@@ -24,7 +24,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -203,42 +202,30 @@ void SetChainWork(CBlockIndexEntry* pindex, CBlockWorkMemo& memo)
     else
         pindex->bnChainWork = CChainWork();
     pindex->bnChainWork += memo.Work(pindex);
+    pindex->fChainWorkSet = true;
 }
 
-// Chain work of every entry, parents before children. In a sound index every entry stands above
-// its parent, and the order of the stored heights is such an order. The order must come from the
-// links, not from the heights, when a height is damaged, so that it does not give its branch the
-// wrong work: then the links are followed up from every entry instead.
+// Chain work of every entry, parents before children, the order coming from the links only (a
+// damaged height must not give its branch the wrong work). The best chain goes first, from the
+// genesis block up its child links as far as each child names its parent back, which needs no
+// memory beside the entries; then every other entry, after the entries below it whose work is not
+// set yet (a side branch: a few entries).
 void ComputeChainWork() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     CBlockWorkMemo memo;
-    {
-        std::vector<std::pair<int32_t, CBlockIndexEntry*>> vByHeight;
-        vByHeight.reserve(ChainState().mapBlockIndex.size());
-        bool fAboveParents = true;
-        for (const auto& item : ChainState().mapBlockIndex) {
-            CBlockIndexEntry* pindex = item.second;
-            if (pindex->pprev && pindex->pprev->nHeight >= pindex->nHeight) fAboveParents = false;
-            vByHeight.emplace_back(pindex->nHeight, pindex);
-        }
-        if (fAboveParents) {
-            std::sort(vByHeight.begin(), vByHeight.end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& item : vByHeight)
-                SetChainWork(item.second, memo);
-            return;
-        }
+    for (CBlockIndexEntry* pindex = ChainState().pindexGenesis; pindex && !pindex->fChainWorkSet;) {
+        if (pindex->pprev && !pindex->pprev->fChainWorkSet) break;
+        SetChainWork(pindex, memo);
+        CBlockIndexEntry* pindexNext = pindex->pnext;
+        if (pindexNext && pindexNext->pprev != pindex) break;
+        pindex = pindexNext;
     }
-    std::unordered_set<const CBlockIndexEntry*> setWorkDone;
-    setWorkDone.reserve(ChainState().mapBlockIndex.size());
     std::vector<CBlockIndexEntry*> vPending;
-    for (const auto& item : ChainState().mapBlockIndex) {
-        for (CBlockIndexEntry* pindex = item.second; pindex && !setWorkDone.count(pindex); pindex = pindex->pprev)
+    for (CBlockIndexEntry* pindexEntry : ChainState().mapBlockIndex) {
+        for (CBlockIndexEntry* pindex = pindexEntry; pindex && !pindex->fChainWorkSet; pindex = pindex->pprev)
             vPending.push_back(pindex);
-        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it) {
+        for (auto it = vPending.rbegin(); it != vPending.rend(); ++it)
             SetChainWork(*it, memo);
-            setWorkDone.insert(*it);
-        }
         vPending.clear();
     }
 }
@@ -255,8 +242,7 @@ void ConnectHeavierStoredBranch() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
     // Of branches with the same work, the one whose last block has the least hash.
     CBlockIndexEntry* pindexHeaviest = ChainState().pindexTip;
     const CChainWork workBestInvalid(ChainState().bnBestInvalidWork);
-    for (const auto& item : ChainState().mapBlockIndex) {
-        CBlockIndexEntry* pindex = item.second;
+    for (CBlockIndexEntry* pindex : ChainState().mapBlockIndex) {
         if (pindex->bnChainWork <= ChainState().pindexTip->bnChainWork || pindex->bnChainWork <= workBestInvalid)
             continue;
         if (pindex->bnChainWork > pindexHeaviest->bnChainWork ||
@@ -306,10 +292,10 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
         if (ChainState().pindexGenesis == nullptr) return true;
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not loaded");
     }
-    auto mi = ChainState().mapBlockIndex.find(ChainState().hashBestChain);
-    if (mi == ChainState().mapBlockIndex.end())
+    CBlockIndexEntry* pindexBest = ChainState().mapBlockIndex.Find(ChainState().hashBestChain);
+    if (pindexBest == nullptr)
         return LogError("CTxDB::LoadBlockIndex() : hashBestChain not found in the block index");
-    ChainState().pindexTip = mi->second;
+    ChainState().pindexTip = pindexBest;
     ChainState().nBestHeight = ChainState().pindexTip->nHeight;
     ChainState().bnTipWork = ChainState().pindexTip->bnChainWork;
     WriteDebugLog("LoadBlockIndex(): hashBestChain=%s  height=%d  date=%s\n",
@@ -476,8 +462,8 @@ void PrintBlockTree()
 
     // Every entry's children, by their hashes.
     std::unordered_map<CBlockIndexEntry*, std::vector<CBlockIndexEntry*>> mapNext;
-    for (const auto& item : ChainState().mapBlockIndex)
-        mapNext[item.second->pprev].push_back(item.second);
+    for (CBlockIndexEntry* pindex : ChainState().mapBlockIndex)
+        mapNext[pindex->pprev].push_back(pindex);
     for (auto& item : mapNext)
         std::sort(item.second.begin(), item.second.end(), [](const CBlockIndexEntry* a, const CBlockIndexEntry* b) {
             return a->GetBlockHash() < b->GetBlockHash();

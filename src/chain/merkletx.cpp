@@ -14,9 +14,7 @@ namespace {
 // The entry of the block when it is in the best chain, else null.
 CBlockIndexEntry* BestChainEntry(const uint256& hashBlock) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
-    auto mi = ChainState().mapBlockIndex.find(hashBlock);
-    if (mi == ChainState().mapBlockIndex.end()) return nullptr;
-    CBlockIndexEntry* pindex = mi->second;
+    CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hashBlock);
     if (!pindex || !ChainState().pindexTip) return nullptr;
     if (!pindex->pnext && pindex != ChainState().pindexTip) return nullptr;
     return pindex;

@@ -33,14 +33,13 @@ void ChargePeer(CPeerNode* pfrom, int nPoints)
 bool AcceptBlock(const CBlock& block)
 {
     const uint256 hash = block.GetHash();
-    if (ChainState().mapBlockIndex.count(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
+    if (ChainState().mapBlockIndex.Contains(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
 
-    auto mi = ChainState().mapBlockIndex.find(block.hashPrevBlock);
-    if (mi == ChainState().mapBlockIndex.end()) {
+    const CBlockIndexEntry* pindexPrev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
+    if (pindexPrev == nullptr) {
         block.nPenalty += 10;
         return LogError("AcceptBlock() : prev block not found");
     }
-    const CBlockIndexEntry* pindexPrev = mi->second;
     const int32_t nHeight = pindexPrev->nHeight + 1;
 
     if (block.nBits != GetNextWorkRequired(pindexPrev, &block)) {
@@ -70,7 +69,7 @@ bool AcceptBlock(const CBlock& block)
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
     if (!WriteBlockToDisk(block, nFile, nBlockPos)) return LogError("AcceptBlock() : WriteToDisk failed");
-    if (!AddToBlockIndex(block, nFile, nBlockPos)) return LogError("AcceptBlock() : AddToBlockIndex failed");
+    if (!AddToBlockIndex(block, nFile, nBlockPos, true)) return LogError("AcceptBlock() : AddToBlockIndex failed");
 
     CPeerHooks* phooks = GetPeerHooks();
     if (ChainState().hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, ChainState().nBestHeight, LastCheckpointHeight());
@@ -80,9 +79,8 @@ bool AcceptBlock(const CBlock& block)
 bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
 {
     const uint256 hash = pblock->GetHash();
-    auto miKnown = ChainState().mapBlockIndex.find(hash);
-    if (miKnown != ChainState().mapBlockIndex.end())
-        return LogError("ProcessBlock() : already have block %d %s", miKnown->second->nHeight,
+    if (const CBlockIndexEntry* pindexKnown = ChainState().mapBlockIndex.Find(hash))
+        return LogError("ProcessBlock() : already have block %d %s", pindexKnown->nHeight,
                         hash.ToHexPrefix(20).c_str());
     if (ChainState().orphanBlocks.Has(hash))
         return LogError("ProcessBlock() : already have block (orphan) %s", hash.ToHexPrefix(20).c_str());
@@ -108,7 +106,7 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
         }
     }
 
-    if (!ChainState().mapBlockIndex.count(pblock->hashPrevBlock)) {
+    if (!ChainState().mapBlockIndex.Contains(pblock->hashPrevBlock)) {
         WriteDebugLog("ProcessBlock: ORPHAN BLOCK, prev=%s\n", pblock->hashPrevBlock.ToHexPrefix(20).c_str());
         const CBlock* pblockOrphan = ChainState().orphanBlocks.Add(*pblock);
         CPeerHooks* phooks = GetPeerHooks();

@@ -18,7 +18,7 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock) EXCLUSIVE_LOCKS_REQUIR
 
 // The checks that need the parent (target, time, finality, checkpoints, disk space), then the
 // block is written to a block file and indexed, which may move the tip; a new tip is announced to
-// the peers.
+// the peers. The block has passed CheckBlock (ProcessBlock's, for an orphan before it was kept).
 bool AcceptBlock(const CBlock& block) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 #endif // SOLVENAR_CHAIN_PROCESSBLOCK_H

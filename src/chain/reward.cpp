@@ -29,19 +29,45 @@ const int64_t FIXED_SUBSIDY = 10000 * COIN_UNITS;
 const uint32_t ONE_COIN_FIRST_HEIGHT = 156042;
 const uint32_t ONE_COIN_BLOCKS_AFTER_FIRST = 2880;
 
+// The first output of std::mt19937 seeded with nSeed. The standard's first output is made from
+// words 0, 1 and 397 of the seeded state, so only the seeding up to word 397 is done, not the whole
+// state of 624 words and its twist (the reward of every block connected draws once).
+uint32_t FirstMersenneTwisterOutput(uint32_t nSeed)
+{
+    const uint32_t x0 = nSeed;
+    uint32_t x = nSeed;
+    uint32_t x1 = 0;
+    for (uint32_t i = 1; i <= 397; i++) {
+        x = 1812433253u * (x ^ (x >> 30)) + i;
+        if (i == 1) x1 = x;
+    }
+    const uint32_t y = (x0 & 0x80000000u) | (x1 & 0x7fffffffu);
+    uint32_t z = x ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+    z ^= z >> 11;
+    z ^= (z << 7) & 0x9d2c5680u;
+    z ^= (z << 15) & 0xefc60000u;
+    z ^= z >> 18;
+    return z;
+}
+
 } // namespace
 
 int32_t UniformRandomInRange(uint32_t nSeed, int32_t nLargest)
 {
     ALWAYS_ASSERT(1 <= nLargest && "min_arg <= max_arg");
 
-    std::mt19937 gen(nSeed); // the standard 32-bit Mersenne Twister and its standard seeding
     const uint32_t nRange = static_cast<uint32_t>(nLargest) - 1;
     if (nRange == 0) return 1;
 
     const uint32_t nGenRange = 0xFFFFFFFFu;
     uint32_t nBucket = nGenRange / (nRange + 1);
     if (nGenRange % (nRange + 1) == nRange) nBucket++;
+    // The draws are the outputs of the standard 32-bit Mersenne Twister with its standard seeding;
+    // the first one nearly always falls in the range.
+    const uint32_t rFirst = FirstMersenneTwisterOutput(nSeed) / nBucket;
+    if (rFirst <= nRange) return static_cast<int32_t>(1 + rFirst);
+    std::mt19937 gen(nSeed);
+    gen.discard(1);
     for (;;) {
         const uint32_t r = static_cast<uint32_t>(gen()) / nBucket;
         if (r <= nRange) return static_cast<int32_t>(1 + r);

@@ -21,6 +21,36 @@
 // A handle's release checkpoints the block index less often while the node catches up.
 static const bool fInitialSyncQuerySet = (pfnIsInitialSync = &IsInitialSync, true);
 
+namespace {
+const int INDEX_COMMITS_PER_WRITE = 64;
+const int64_t INDEX_COMMIT_WRITE_MILLIS = 1000;
+} // namespace
+
+CBlockIndexCommitBatch::CBlockIndexCommitBatch()
+    : batch("blkindex.dat", INDEX_COMMITS_PER_WRITE, INDEX_COMMIT_WRITE_MILLIS)
+{
+}
+
+CBlockIndexCommitBatch::~CBlockIndexCommitBatch()
+{
+    if (!batch.HasUnwrittenCommits()) return;
+    // The record written is the one the file holds: the run's end changes no record.
+    try {
+        CTxDB txdb("r+");
+        uint256 hashBest;
+        batch.WriteWithNextCommit();
+        if (txdb.TxnBegin()) {
+            if (txdb.ReadHashBestChain(hashBest) && txdb.WriteHashBestChain(hashBest))
+                txdb.TxnCommit();
+            else
+                txdb.TxnAbort();
+        }
+    } catch (const std::exception& e) {
+        WriteDebugLog("CBlockIndexCommitBatch : %s\n", e.what());
+    }
+    // What is still unwritten (the commit above failed) the batch's own closing writes out.
+}
+
 bool CTxDB::ReadTxIndex(const uint256& hash, CTxIndexRecord& txindex)
 {
     txindex.SetNull();
@@ -101,43 +131,9 @@ static bool RestoreHeaderFromBlock(const uint256& hashKey, CBlockIndexRecord& re
     return true;
 }
 
-// Makes the index's table large enough at once for as many block-index records as the database
-// file can hold (each takes at least MIN_BLOCK_INDEX_RECORD_BYTES of it), so that the table does not
-// grow, moving all it holds, again and again during the scan; at most for MAX_RESERVED_ENTRIES. The
-// transaction records share the file, so it is an upper bound: ShrinkIndexToItsEntries gives back
-// what the scan did not fill. A file that cannot be measured reserves nothing.
-static const size_t MAX_RESERVED_ENTRIES = size_t(1) << 22;
-
-static void ReserveIndexForTheFile(const std::string& strFile) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
-{
-    // The key ("blockindex" and the hash, 43 bytes), the value (128) and the file's own entry for
-    // each (at least 8: two item headers and their places on the page).
-    const uintmax_t MIN_BLOCK_INDEX_RECORD_BYTES = 43 + 128 + 8;
-    boost::system::error_code ec;
-    const uintmax_t nFileBytes = boost::filesystem::file_size(bitdb.pathEnv / strFile, ec);
-    if (ec) return;
-    const size_t nEntries =
-        static_cast<size_t>(std::min<uintmax_t>(nFileBytes / MIN_BLOCK_INDEX_RECORD_BYTES, MAX_RESERVED_ENTRIES));
-    ChainState().mapBlockIndex.reserve(nEntries);
-    // The arena's chunk for them is only address space until the entries are made in it; without
-    // it the entries come in the arena's ordinary chunks.
-    try {
-        ChainState().entryArena.Reserve(nEntries);
-    } catch (const std::bad_alloc&) {
-    }
-}
-
-// A table reserved for more than twice the entries it holds is made the size they need.
-static void ShrinkIndexToItsEntries() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
-{
-    CBlockIndexMap& mapIndex = ChainState().mapBlockIndex;
-    if (mapIndex.bucket_count() > 2 * (mapIndex.size() + 1)) mapIndex.rehash(0);
-}
-
 bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRestored)
 {
     if (!pDbHandle) return false;
-    ReserveIndexForTheFile(strFileName);
     Dbc* pcursor = GetCursor();
     if (!pcursor) return false;
 
@@ -163,6 +159,11 @@ bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRest
             ssKey >> hashKey;
             CBlockIndexRecord record;
             ssValue >> record;
+            // The three lookups below mostly miss the processor's cache: their slots are on the way
+            // while the header is hashed.
+            ChainState().mapBlockIndex.Prefetch(hashKey);
+            ChainState().mapBlockIndex.Prefetch(record.hashPrevBlock);
+            ChainState().mapBlockIndex.Prefetch(record.hashNext);
             uint256 hash = record.GetBlockHash();
             bool fHeaderRestored = false;
             if (hash != hashKey && RestoreHeaderFromBlock(hashKey, record)) {
@@ -195,6 +196,5 @@ bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRest
         }
     }
     pcursor->close();
-    ShrinkIndexToItsEntries();
     return true;
 }

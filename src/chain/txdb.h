@@ -98,4 +98,24 @@ public:
     bool LoadBlockIndex() EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 };
 
+// While one is open on a thread (an import, under cs_main), that thread's commits of the block
+// index reach the log file in batches (CLogWriteBatch): one written commit per 64, or per second,
+// carries those before it. Nothing of the run is heard of outside the thread before it ends, and
+// each block's data is in its block file before its record is committed, so a killed process comes
+// back with the index as it stood at one of the run's commits: whole blocks are lost from the end
+// of the run, never one in the middle, and a failed block still aborts only its own transaction.
+// The closing stores the tip's record once more in a written transaction, so that every commit of
+// the run has reached the system when the run's end is heard of, as without a batch.
+class CBlockIndexCommitBatch
+{
+public:
+    CBlockIndexCommitBatch();
+    ~CBlockIndexCommitBatch();
+    CBlockIndexCommitBatch(const CBlockIndexCommitBatch&) = delete;
+    CBlockIndexCommitBatch& operator=(const CBlockIndexCommitBatch&) = delete;
+
+private:
+    CLogWriteBatch batch;
+};
+
 #endif // SOLVENAR_CHAIN_TXDB_H

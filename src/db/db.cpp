@@ -9,6 +9,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,7 +26,81 @@ bool (*pfnDiskFullTest)(const std::string& strFile) = nullptr;
 namespace {
 // The error of this thread's last refused write; 0 before any.
 thread_local int nLastWriteErrno = 0;
+
+// This thread's open log-write batch (CLogWriteBatch); only this thread touches it.
+struct CLogWriteBatchState
+{
+    int nDepth = 0;
+    std::string strFile;
+    int nMaxCommits = 1;
+    std::chrono::steady_clock::duration maxAge{};
+    // Commits of the batch that are only in the log buffer.
+    int nUnwritten = 0;
+    std::chrono::steady_clock::time_point timeLastWritten;
+    bool fWriteNext = false;
+    // Set by a written commit: the next release of a handle on the file may checkpoint.
+    bool fCheckpointDue = false;
+};
+thread_local CLogWriteBatchState logWriteBatch;
+
+CLogWriteBatchState* LogWriteBatchFor(const std::string& strFile)
+{
+    if (logWriteBatch.nDepth == 0 || logWriteBatch.strFile != strFile) return nullptr;
+    return &logWriteBatch;
+}
 } // namespace
+
+CLogWriteBatch::CLogWriteBatch(const std::string& strFile, int nMaxCommits, int64_t nMaxMillis)
+{
+    if (logWriteBatch.nDepth++ > 0) return;
+    logWriteBatch.strFile = strFile;
+    logWriteBatch.nMaxCommits = std::max(1, nMaxCommits);
+    logWriteBatch.maxAge = std::chrono::milliseconds(std::max<int64_t>(0, nMaxMillis));
+    logWriteBatch.nUnwritten = 0;
+    logWriteBatch.timeLastWritten = std::chrono::steady_clock::now();
+    logWriteBatch.fWriteNext = false;
+    logWriteBatch.fCheckpointDue = false;
+}
+
+CLogWriteBatch::~CLogWriteBatch()
+{
+    if (logWriteBatch.nDepth == 1 && logWriteBatch.nUnwritten > 0) {
+        WriteDebugLog("CLogWriteBatch : %d commits written at the end of the batch\n", logWriteBatch.nUnwritten);
+        WriteOut();
+    }
+    if (--logWriteBatch.nDepth == 0) logWriteBatch.strFile.clear();
+}
+
+bool CLogWriteBatch::HasUnwrittenCommits() const
+{
+    return logWriteBatch.nUnwritten > 0;
+}
+
+void CLogWriteBatch::WriteWithNextCommit()
+{
+    logWriteBatch.fWriteNext = true;
+}
+
+void CLogWriteBatch::WriteOut()
+{
+    if (logWriteBatch.nUnwritten == 0) return;
+    try {
+        LOCK(bitdb.cs_db);
+        if (!bitdb.fStarted) return;
+        const int ret = bitdb.dbenv->log_flush(nullptr);
+        NoteStorageWriteFailure(ret);
+        if (ret != 0) {
+            WriteDebugLog("CLogWriteBatch::WriteOut() : log_flush failed, error %d\n", ret);
+            return;
+        }
+    } catch (const DbException& e) {
+        WriteDebugLog("CLogWriteBatch::WriteOut() : %s\n", e.what());
+        NoteStorageWriteFailure(e.get_errno());
+        return;
+    }
+    logWriteBatch.nUnwritten = 0;
+    logWriteBatch.timeLastWritten = std::chrono::steady_clock::now();
+}
 
 void NoteStorageWriteFailure(int nErrno)
 {
@@ -144,19 +219,29 @@ void CDB::Release()
         ptxn->abort();
     }
 
+    // Inside a log-write batch only the release after a written commit checkpoints: a checkpoint
+    // writes the log out, and its attempt costs a look at the log files, for each handle.
+    bool fDefer = fDeferCheckpoint;
+    if (CLogWriteBatchState* pbatch = LogWriteBatchFor(strFileName)) {
+        if (pbatch->fCheckpointDue)
+            pbatch->fCheckpointDue = false;
+        else
+            fDefer = true;
+    }
+
     unsigned int nMinutes = 0;
     if (fReadOnly) nMinutes = 1;
     if (IsBlockIndexFile(strFileName)) nMinutes = 2;
     if (IsBlockIndexFile(strFileName) && pfnIsInitialSync && pfnIsInitialSync()) nMinutes = 5;
 
-    if (bitdb.fStarted && !fDeferCheckpoint && fSyncLogAtRelease) {
+    if (bitdb.fStarted && !fDefer && fSyncLogAtRelease) {
         try {
             NoteStorageWriteFailure(bitdb.dbenv->log_flush(nullptr));
         } catch (const DbException& e) {
             WriteDebugLog("CDB::Release() : %s\n", e.what());
             NoteStorageWriteFailure(e.get_errno());
         }
-    } else if (bitdb.fStarted && !fDeferCheckpoint) {
+    } else if (bitdb.fStarted && !fDefer) {
         u_int32_t nKBytes = nMinutes ? (u_int32_t)(bitdb.options.nLogSizeMB * 1024) : 0;
         // A checkpoint the full disk refuses loses nothing (the log holds the changes, and the
         // next checkpoint or start takes them): the handle's user is not stopped for it.
@@ -278,9 +363,26 @@ bool CDB::EndTxn(bool fCommit)
         }
         return false;
     }
+    // In a log-write batch a commit that is not due stays in the log buffer (DB_TXN_NOSYNC); a
+    // written one (the transaction's own DB_TXN_WRITE_NOSYNC) writes the buffer, and with it every
+    // commit before it.
+    CLogWriteBatchState* pbatch = fCommit ? LogWriteBatchFor(strFileName) : nullptr;
+    const auto timeNow = pbatch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    const bool fHoldBack = pbatch && !pbatch->fWriteNext && pbatch->nUnwritten + 1 < pbatch->nMaxCommits &&
+                           timeNow - pbatch->timeLastWritten < pbatch->maxAge;
     try {
-        const int ret = fCommit ? ptxn->commit(0) : ptxn->abort();
+        const int ret = fCommit ? ptxn->commit(fHoldBack ? DB_TXN_NOSYNC : 0) : ptxn->abort();
         if (fCommit) NoteStorageWriteFailure(ret);
+        if (pbatch && ret == 0) {
+            if (fHoldBack) {
+                pbatch->nUnwritten++;
+            } else {
+                pbatch->nUnwritten = 0;
+                pbatch->timeLastWritten = timeNow;
+                pbatch->fWriteNext = false;
+                pbatch->fCheckpointDue = true;
+            }
+        }
         return ret == 0;
     } catch (const DbException& e) {
         WriteDebugLog("%s : %s\n", fCommit ? "CDB::TxnCommit()" : "CDB::TxnAbort()", e.what());

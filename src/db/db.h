@@ -37,6 +37,37 @@ std::string DescribeStorageError(int nErrno);
 // DescribeStorageError of this thread's last noted write failure.
 std::string LastStorageWriteFailureText();
 
+// While one is open, the transactions that this thread commits on the named file leave their log
+// records in the environment's in-memory log buffer instead of writing them to the log file at each
+// commit: every nMaxCommits-th commit, and the first one nMaxMillis after the last written, is
+// written as usual, and it carries every commit before it to the system (the log is written in
+// order, so what reaches the file is always a prefix of the commits). The releases of this thread's
+// handles on the file leave their checkpoint to the release after a written commit. Meant for a run
+// of many small transactions that nobody outside the thread hears of until the run ends (a block
+// import under the chain's lock): a killed process then loses at most the last unwritten commits,
+// whole transactions from the end, never one in the middle, and never any that another thread's
+// commit or the library wrote out meanwhile. The file the records name must hold their data before
+// each commit, as without a batch. Whoever ends the run makes its last commits written (WriteOut).
+// Nested batches on one thread are one batch. Other threads and other files are not affected.
+class CLogWriteBatch
+{
+public:
+    CLogWriteBatch(const std::string& strFile, int nMaxCommits, int64_t nMaxMillis);
+    ~CLogWriteBatch();
+    CLogWriteBatch(const CLogWriteBatch&) = delete;
+    CLogWriteBatch& operator=(const CLogWriteBatch&) = delete;
+
+    // Whether commits of this batch are still only in the log buffer.
+    bool HasUnwrittenCommits() const;
+    // Makes the next commit of this thread on the file a written one (whatever the counts say).
+    void WriteWithNextCommit();
+    // Writes the log buffer, and syncs the log file, when commits are unwritten; a failure is
+    // logged and noted as a write failure (the commits then stay for the next written commit of
+    // any thread, the next checkpoint or the file's flush). The closing of the outermost batch
+    // does it too, after a log line, for a run that did not end with a written commit.
+    void WriteOut();
+};
+
 // A handle on one database file of the shared environment: a single btree database "main" whose
 // keys and values are serialized records (SERIAL_DISK, CLIENT_VERSION_NUMBER). The database object
 // behind the handle is shared by every handle of the file and owned by the environment. A handle

@@ -32,8 +32,8 @@ int PrintMatchingBlocks(const std::string& strPrefix)
 {
     // In the order of their hashes.
     std::vector<const CBlockIndexEntry*> vMatching;
-    for (const auto& item : ChainState().mapBlockIndex) {
-        if (item.first.ToHex().compare(0, strPrefix.size(), strPrefix) == 0) vMatching.push_back(item.second);
+    for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex) {
+        if (pindex->GetBlockHash().ToHex().compare(0, strPrefix.size(), strPrefix) == 0) vMatching.push_back(pindex);
     }
     std::sort(vMatching.begin(), vMatching.end(), [](const CBlockIndexEntry* a, const CBlockIndexEntry* b) {
         return a->GetBlockHash() < b->GetBlockHash();

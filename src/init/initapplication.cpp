@@ -11,11 +11,13 @@
 #include "init/layeroptions.h"
 #include "init/logbanner.h"
 #include "init/netsetup.h"
+#include "init/netstateowner.h"
 #include "init/nodethreads.h"
 #include "init/optionrules.h"
 #include "init/walletstartup.h"
 #include "mining/miner.h"
 #include "net/addrman.h"
+#include "net/netstate.h"
 #include "net/peersfile.h"
 #include "util/args.h"
 #include "util/datadir.h"
@@ -53,8 +55,8 @@ void LoadPeersFile()
     ShowProgress("Loading addresses...");
     int64_t nStart = GetUnixTimeMillis();
     CAddrman adb;
-    if (!adb.Read(addrManager)) WriteDebugLog("Invalid or missing peers.dat; recreating\n");
-    WriteDebugLog("Loaded %i addresses from peers.dat  %" PRId64 "ms\n", addrManager.GetCount(),
+    if (!adb.Read(NetState().addrManager)) WriteDebugLog("Invalid or missing peers.dat; recreating\n");
+    WriteDebugLog("Loaded %i addresses from peers.dat  %" PRId64 "ms\n", NetState().addrManager.GetCount(),
                   GetUnixTimeMillis() - nStart);
 }
 
@@ -100,6 +102,7 @@ bool LockDataDirectoryStep()
 bool InitApplication()
 {
     CreateNodeChainState();
+    CreateNodeNetState();
     if (!ApplyOptionRules()) return false;
     ReadLayerOptions();
     if (!LockDataDirectoryStep()) return false;

@@ -4,6 +4,7 @@
 #include "init/nodethreads.h"
 #include "net/localaddress.h"
 #include "net/lookup.h"
+#include "net/netstate.h"
 #include "net/portmapping.h"
 #include "net/proxy.h"
 #include "util/args.h"
@@ -96,9 +97,9 @@ bool BindListenAddresses()
 bool AddExternalAddresses()
 {
     for (const std::string& strAddr : GetArgValues("-externalip")) {
-        CService addrLocal(strAddr, GetListenPortNumber(), fHostnameLookupAllowed);
+        CService addrLocal(strAddr, GetListenPortNumber(), NetState().fHostnameLookupAllowed);
         if (!addrLocal.IsValidAddress()) return ReportInitErrorWith("Cannot resolve -externalip address: '%s'", strAddr);
-        AddLocal(CService(strAddr, GetListenPortNumber(), fHostnameLookupAllowed), LOCAL_SCORE_MANUAL);
+        AddLocal(CService(strAddr, GetListenPortNumber(), NetState().fHostnameLookupAllowed), LOCAL_SCORE_MANUAL);
     }
     return true;
 }
@@ -122,12 +123,12 @@ bool SetUpNetwork()
     if (!LimitToOnlyNetworks()) return false;
     if (!SetUpProxies(nSocksVersion)) return false;
 
-    fListenDisabled = !GetArgBool("-listen", true);
-    fDiscoverLocal = GetArgBool("-discover", true);
-    fHostnameLookupAllowed = GetArgBool("-dns", true);
-    fPortMappingEnabled = GetArgBool("-upnp", true);
+    NetState().fListenDisabled = !GetArgBool("-listen", true);
+    NetState().fDiscoverLocal = GetArgBool("-discover", true);
+    NetState().fHostnameLookupAllowed = GetArgBool("-dns", true);
+    NetState().fPortMappingEnabled = GetArgBool("-upnp", true);
 
-    if (!fListenDisabled && !BindListenAddresses()) return false;
+    if (!NetState().fListenDisabled && !BindListenAddresses()) return false;
     if (!AddExternalAddresses()) return false;
     for (const std::string& strDest : GetArgValues("-seednode"))
         QueueOneShotDestination(strDest);

@@ -3,6 +3,7 @@
 #include "chain/chainparams.h"
 #include "db/dbenv.h"
 #include "init/initerror.h"
+#include "net/netstate.h"
 #include "wallet/walletsettings.h"
 #include "net/proxy.h"
 #include "util/args.h"
@@ -51,7 +52,7 @@ void CopyPlainSettings()
     fLogWithTimestamps = GetArgBool("-logtimestamps", false);
     if (IsPresent("-timeout")) {
         int nTimeout = static_cast<int>(GetArgInt64("-timeout", DEFAULT_CONNECT_TIMEOUT_MILLIS));
-        if (nTimeout > 0 && nTimeout < 600000) nConnectTimeoutMillis = nTimeout;
+        if (nTimeout > 0 && nTimeout < 600000) NetState().nConnectTimeoutMillis = nTimeout;
     }
 }
 

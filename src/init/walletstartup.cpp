@@ -154,9 +154,8 @@ void RescanWallet(CWallet& wallet)
 const CBlockIndexEntry* FindRescanStart(const CChainLocator& locator)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = ChainState().mapBlockIndex.find(hash);
-        if (mi == ChainState().mapBlockIndex.end()) continue;
-        const CBlockIndexEntry* pindex = mi->second;
+        const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hash);
+        if (pindex == nullptr) continue;
         if (pindex->pnext || pindex == ChainState().pindexTip) return pindex;
     }
     return ChainState().pindexGenesis;

@@ -12,6 +12,7 @@
 #include "mining/hashmeter.h"
 #include "mining/minedblock.h"
 #include "mining/scryptlanes.h"
+#include "net/netstate.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
@@ -43,8 +44,8 @@ std::atomic<uint32_t> nMinerPassNoncesForTest{0};
 
 bool HasConnectedPeer()
 {
-    LOCK(cs_vNodes);
-    return !vNodes.empty();
+    LOCK(NetState().cs_vNodes);
+    return !NetState().vNodes.empty();
 }
 
 uint256 TargetFromBits(uint32_t nBits)

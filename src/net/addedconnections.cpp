@@ -2,6 +2,7 @@
 
 #include "net/lookup.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peerconnect.h"
@@ -20,23 +21,10 @@
 
 namespace {
 
-// Never destroyed: the socket thread may consult it while the process exits.
-struct CAddedNodeSet
-{
-    CRecursiveMutex cs_setservAddNodeAddresses;
-    std::set<CNetAddr> setservAddNodeAddresses;
-};
-
-CAddedNodeSet& AddedNodes()
-{
-    static CAddedNodeSet* pset = new CAddedNodeSet();
-    return *pset;
-}
-
 std::unique_ptr<CSemaphoreTicket> WaitForSlot()
 {
     vnRunningThreads[THREAD_ADDEDCONNECTIONS]--;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots);
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots);
     vnRunningThreads[THREAD_ADDEDCONNECTIONS]++;
     return pticket;
 }
@@ -68,16 +56,8 @@ void RunByName(const std::vector<std::string>& vValues, int nPauseMillis, int64_
 
 bool IsAddedNodeAddress(const CNetAddr& addr)
 {
-    CAddedNodeSet& added = AddedNodes();
-    LOCK(added.cs_setservAddNodeAddresses);
-    return added.setservAddNodeAddresses.count(addr) != 0;
-}
-
-void ClearAddedNodeAddresses()
-{
-    CAddedNodeSet& added = AddedNodes();
-    LOCK(added.cs_setservAddNodeAddresses);
-    added.setservAddNodeAddresses.clear();
+    LOCK(NetState().cs_setservAddNodeAddresses);
+    return NetState().setservAddNodeAddresses.count(addr) != 0;
 }
 
 std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::string>& vValues)
@@ -85,13 +65,12 @@ std::vector<std::vector<CService>> ResolveAddedNodes(const std::vector<std::stri
     std::vector<std::vector<CService>> vEntries;
     for (const std::string& strValue : vValues) {
         std::vector<CService> vServices;
-        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), fHostnameLookupAllowed, 0))
+        if (!LookupServices(strValue.c_str(), vServices, GetDefaultPeerPort(), NetState().fHostnameLookupAllowed, 0))
             continue;
         vEntries.push_back(vServices);
-        CAddedNodeSet& added = AddedNodes();
-        LOCK(added.cs_setservAddNodeAddresses);
+        LOCK(NetState().cs_setservAddNodeAddresses);
         for (const CService& addr : vServices)
-            added.setservAddNodeAddresses.insert(addr);
+            NetState().setservAddNodeAddresses.insert(addr);
     }
     return vEntries;
 }
@@ -111,8 +90,8 @@ void RunOpenAddedConnections(int nPauseMillis, int64_t nRetryMillis)
     while (true) {
         std::vector<std::vector<CService>> vMissing = vEntries;
         {
-            LOCK(cs_vNodes);
-            for (const CPeerNode* pnode : vNodes) {
+            LOCK(NetState().cs_vNodes);
+            for (const CPeerNode* pnode : NetState().vNodes) {
                 const CService& addrPeer = pnode->addrPeer;
                 vMissing.erase(std::remove_if(vMissing.begin(), vMissing.end(),
                                               [&](const std::vector<CService>& vEntry) {

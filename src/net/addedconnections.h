@@ -10,8 +10,6 @@
 
 // Whether the address (port ignored) is one the -addnode values resolved to.
 bool IsAddedNodeAddress(const CNetAddr& addr);
-// Forgets the resolved -addnode addresses (tests).
-void ClearAddedNodeAddresses();
 
 // Each -addnode value's addresses (values that resolve to nothing are left out), looked up with
 // the default peer port and host names only as -dns allows; every address found is remembered

@@ -13,7 +13,6 @@
 #include <limits>
 #include <stdexcept>
 
-CAddressManager addrManager;
 
 namespace {
 
@@ -133,11 +132,11 @@ CAddressManager::CAddressManager() : CAddressManager(RandomIntBelow(GetRandomInt
 
 CAddressManager::CAddressManager(RandomIntBelow fnRandomIn) : fnRandom(std::move(fnRandomIn))
 {
-    ResetTables();
+    EmptyTables();
     vchBucketKey = FreshBucketKey();
 }
 
-void CAddressManager::ResetTables()
+void CAddressManager::EmptyTables()
 {
     nNextId = 0;
     mapInfo.clear();
@@ -153,7 +152,7 @@ void CAddressManager::Clear()
 {
     std::vector<unsigned char> vchKey = FreshBucketKey();
     LOCK(cs);
-    ResetTables();
+    EmptyTables();
     vchBucketKey = std::move(vchKey);
 }
 
@@ -592,7 +591,7 @@ void CAddressManager::ReadTables(CDataStream& s)
     if (nTried < 0 || nTried > TRIED_BUCKET_COUNT * TRIED_BUCKET_SIZE) Malformed("tried count out of range");
     if (nBuckets < 0) Malformed("bucket count out of range");
 
-    ResetTables();
+    EmptyTables();
     const bool fKeepBuckets = nBuckets == NEW_BUCKET_COUNT;
 
     int nLostNew = 0;

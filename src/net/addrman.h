@@ -173,7 +173,7 @@ private:
     std::vector<CNewBucket> vvNew;
 
     // Below: cs held.
-    void ResetTables();
+    void EmptyTables();
     CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr);
     const CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr) const;
     CPeerAddressEntry* CreateEntry(const CPeerAddress& addr, const CNetAddr& source, int* pnId);
@@ -185,8 +185,5 @@ private:
     bool AddOne(const CPeerAddress& addr, const CNetAddr& source, int64_t nTimePenalty);
     void ReadTables(CDataStream& s);
 };
-
-// The one manager of the running node.
-extern CAddressManager addrManager;
 
 #endif // SOLVENAR_NET_ADDRMAN_H

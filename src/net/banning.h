@@ -1,6 +1,6 @@
 // The ban table: addresses (without port) that misbehaved, each with the time until which it is
 // banned. Entries are added or extended and never removed while the program runs; an entry whose
-// time has passed no longer bans.
+// time has passed no longer bans. The table is the network state's (net/netstate.h).
 #ifndef SOLVENAR_NET_BANNING_H
 #define SOLVENAR_NET_BANNING_H
 
@@ -17,8 +17,5 @@ bool IsAddressBanned(const CNetAddr& addr);
 
 // The time until which the address is banned; 0 when it has no entry. Takes cs_setBanned.
 int64_t GetBanEndTime(const CNetAddr& addr);
-
-// Forgets every entry (for tests, and a node that starts afresh).
-void ClearBanTable();
 
 #endif // SOLVENAR_NET_BANNING_H

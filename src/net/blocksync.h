@@ -3,7 +3,8 @@
 // peer asked last delivers while a block came from it (or it was asked) less than
 // BLOCK_DOWNLOAD_STALL_SECONDS ago and this node is still below the height it showed. Once it
 // stalls, the next peer that shows more blocks is asked, the one asked longest ago (or never)
-// first. Everything here runs with cs_main held, which guards the state.
+// first. Everything here runs with cs_main held, which guards the state (kept in the network state,
+// net/netstate.h).
 #ifndef SOLVENAR_NET_BLOCKSYNC_H
 #define SOLVENAR_NET_BLOCKSYNC_H
 
@@ -32,8 +33,5 @@ bool AskPeerForBlocksIfStalled(CPeerNode* pnode) EXCLUSIVE_LOCKS_REQUIRED(ChainS
 
 // A block from the peer was accepted (or kept as an orphan).
 void NoteBlockDelivered(const CPeerNode* pnode) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
-
-// Back to the state of a process that has asked no peer (tests).
-void ResetBlockDownloadState();
 
 #endif // SOLVENAR_NET_BLOCKSYNC_H

@@ -1,6 +1,7 @@
 #include "net/connect.h"
 
 #include "net/lookup.h"
+#include "net/netstate.h"
 #include "net/socks.h"
 #include "util/log.h"
 #include "util/time.h"
@@ -132,7 +133,7 @@ bool ConnectSocketToName(CService& addr, SOCKET& hSocketRet, const char* pszDest
     std::string strHost;
     SplitHostAndPort(std::string(pszDest), nPort, strHost);
 
-    bool fAllowLookup = fHostnameLookupAllowed && !HaveHostnameProxy();
+    bool fAllowLookup = NetState().fHostnameLookupAllowed && !HaveHostnameProxy();
     CService addrResolved(CNetAddr(strHost, fAllowLookup), static_cast<uint16_t>(nPort));
     if (addrResolved.IsValidAddress()) {
         addr = addrResolved;

@@ -7,16 +7,17 @@
 
 #include "compat/socket.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 
 // A plain TCP connection, waiting at most nTimeoutMillis for it.
 bool ConnectDirect(const CService& addrConnect, SOCKET& hSocketRet, int nTimeoutMillis);
 // Directly, or through the proxy of the destination's network kind.
-bool ConnectSocket(const CService& addrDest, SOCKET& hSocketRet, int nTimeoutMillis = nConnectTimeoutMillis);
+bool ConnectSocket(const CService& addrDest, SOCKET& hSocketRet, int nTimeoutMillis = NetState().nConnectTimeoutMillis);
 // A destination text "host[:port]" (port defaulting to nDefaultPort): resolved here when it can be
 // (names only when lookups are allowed and no host-name proxy is set), else handed by name to the
 // host-name proxy. addr is the resolved destination, or 0.0.0.0:0 when the proxy resolves it.
 bool ConnectSocketToName(CService& addr, SOCKET& hSocketRet, const char* pszDest, int nDefaultPort,
-                         int nTimeoutMillis = nConnectTimeoutMillis);
+                         int nTimeoutMillis = NetState().nConnectTimeoutMillis);
 
 #endif // SOLVENAR_NET_CONNECT_H

@@ -2,6 +2,7 @@
 
 #include "net/addrman.h"
 #include "net/lookup.h"
+#include "net/netstate.h"
 #include "net/openconnections.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
@@ -40,7 +41,7 @@ int RunDNSAddressSeed(const std::vector<CDnsSeedEntry>& vSeeds)
             std::vector<CNetAddr> vSource;
             CNetAddr addrSource;
             if (LookupHostAddresses(seed.pszLabel, vSource, 1, true)) addrSource = vSource.front();
-            addrManager.AddAddresses(vAdd, addrSource, 0);
+            NetState().addrManager.AddAddresses(vAdd, addrSource, 0);
         }
     }
     WriteDebugLog("%d addresses found from DNS seeds\n", nFound);

@@ -6,6 +6,7 @@
 #include "net/localaddress.h"
 #include "net/lookup.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/protocol.h"
 #include "net/receiveline.h"
@@ -136,7 +137,7 @@ IrcSessionEnd RunIrcSession(const CIrcSeedOptions& options, const CService& addr
             CPeerAddress addr;
             if (DecodeIrcNick(strName, addr)) {
                 addr.nSeenTime = static_cast<uint32_t>(GetNetworkTime());
-                if (addrManager.AddAddress(addr, addrConnect, IRC_TIME_PENALTY))
+                if (NetState().addrManager.AddAddress(addr, addrConnect, IRC_TIME_PENALTY))
                     WriteDebugLog("IRC got new address: %s\n", addr.ToText().c_str());
             } else {
                 WriteDebugLog("IRC decode failed\n");
@@ -271,7 +272,7 @@ bool DecodeIrcNick(const std::string& strNick, CService& addrRet)
 
 void RunIrcSeed(const CIrcSeedOptions& options)
 {
-    if (NetOptions().fConnectGiven || fListenDisabled) return;
+    if (NetOptions().fConnectGiven || NetState().fListenDisabled) return;
     if (!NetOptions().fIrc) return;
 
     WriteDebugLog("ThreadIRCSeed started\n");

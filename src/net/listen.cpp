@@ -2,6 +2,7 @@
 
 #include "compat/socket.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/sockethandler.h"
 #include "util/log.h"
 #include "util/strencodings.h"
@@ -74,7 +75,7 @@ bool BindListenSocket(const CService& addrBind, std::string& strError)
         return false;
     }
 
-    vListenSockets.push_back(hListenSocket);
-    if (addrBind.IsPubliclyRoutable() && fDiscoverLocal) AddLocal(addrBind, LOCAL_SCORE_BIND);
+    NetState().vListenSockets.push_back(hListenSocket);
+    if (addrBind.IsPubliclyRoutable() && NetState().fDiscoverLocal) AddLocal(addrBind, LOCAL_SCORE_BIND);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "net/addrman.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/log.h"
 #include "util/network.h"
@@ -12,16 +13,7 @@
 
 #include <netinet/in.h>
 
-std::atomic<bool> fDiscoverLocal{true};
-std::atomic<bool> fListenDisabled{false};
-uint64_t nLocalServiceBits = 1;
-
 namespace {
-
-CRecursiveMutex cs_mapLocalHost;
-std::map<CNetAddr, CLocalAddressInfo> mapLocalHost;
-bool vNetworkReachable[NET_MAX] = {};
-bool vNetworkLimited[NET_MAX] = {};
 
 bool IsKnownKind(NetworkKind net)
 {
@@ -33,14 +25,14 @@ bool IsKnownKind(NetworkKind net)
 bool AddLocal(const CService& addr, int nScore)
 {
     if (!addr.IsPubliclyRoutable()) return false;
-    if (!fDiscoverLocal && nScore < LOCAL_SCORE_MANUAL) return false;
+    if (!NetState().fDiscoverLocal && nScore < LOCAL_SCORE_MANUAL) return false;
     if (IsAddressLimited(addr)) return false;
 
     WriteDebugLog("AddLocal(%s,%i)\n", addr.ToText().c_str(), nScore);
     {
-        LOCK(cs_mapLocalHost);
-        const bool fAlready = mapLocalHost.count(addr) != 0;
-        CLocalAddressInfo& info = mapLocalHost[addr];
+        LOCK(NetState().cs_mapLocalHost);
+        const bool fAlready = NetState().mapLocalHost.count(addr) != 0;
+        CLocalAddressInfo& info = NetState().mapLocalHost[addr];
         if (!fAlready || nScore >= info.nScore) {
             info.nScore = nScore + (fAlready ? 1 : 0);
             info.nPort = addr.GetPortNumber();
@@ -58,12 +50,12 @@ bool AddLocal(const CNetAddr& addr, int nScore)
 
 bool SelectLocalAddress(CService& addrOut, const CNetAddr* paddrPeer)
 {
-    if (fListenDisabled) return false;
+    if (NetState().fListenDisabled) return false;
     int nBestScore = -1;
     int nBestReachability = -1;
     {
-        LOCK(cs_mapLocalHost);
-        for (const auto& [addr, info] : mapLocalHost) {
+        LOCK(NetState().cs_mapLocalHost);
+        for (const auto& [addr, info] : NetState().mapLocalHost) {
             const int nReachability = static_cast<int>(addr.RateReachability(paddrPeer));
             if (nReachability > nBestReachability ||
                 (nReachability == nBestReachability && info.nScore > nBestScore)) {
@@ -92,9 +84,9 @@ CPeerAddress GetLocalPeerAddress(const CNetAddr* paddrPeer)
 bool ConfirmLocalAddress(const CService& addr)
 {
     {
-        LOCK(cs_mapLocalHost);
-        auto mi = mapLocalHost.find(addr);
-        if (mi == mapLocalHost.end()) return false;
+        LOCK(NetState().cs_mapLocalHost);
+        auto mi = NetState().mapLocalHost.find(addr);
+        if (mi == NetState().mapLocalHost.end()) return false;
         mi->second.nScore++;
     }
     AdvertiseLocalAddress();
@@ -103,23 +95,23 @@ bool ConfirmLocalAddress(const CService& addr)
 
 bool IsOwnAddress(const CService& addr)
 {
-    LOCK(cs_mapLocalHost);
-    return mapLocalHost.count(addr) != 0;
+    LOCK(NetState().cs_mapLocalHost);
+    return NetState().mapLocalHost.count(addr) != 0;
 }
 
 int GetLocalAddressScore(const CNetAddr& addr, int* pnPort)
 {
-    LOCK(cs_mapLocalHost);
-    auto mi = mapLocalHost.find(addr);
-    if (mi == mapLocalHost.end()) return -1;
+    LOCK(NetState().cs_mapLocalHost);
+    auto mi = NetState().mapLocalHost.find(addr);
+    if (mi == NetState().mapLocalHost.end()) return -1;
     if (pnPort) *pnPort = mi->second.nPort;
     return mi->second.nScore;
 }
 
 void AdvertiseLocalAddress()
 {
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes) {
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (!pnode->fVersionDone) continue;
         CPeerAddress addrLocal = GetLocalPeerAddress(&pnode->addrPeer);
         LOCK(pnode->cs_addrQueue);
@@ -133,23 +125,23 @@ void AdvertiseLocalAddress()
 void SetNetworkReachable(NetworkKind net, bool fReachable)
 {
     if (!IsKnownKind(net)) return;
-    LOCK(cs_mapLocalHost);
-    vNetworkReachable[net] = fReachable;
-    if (net == NET_IPV6 && fReachable) vNetworkReachable[NET_IPV4] = true;
+    LOCK(NetState().cs_mapLocalHost);
+    NetState().vNetworkReachable[net] = fReachable;
+    if (net == NET_IPV6 && fReachable) NetState().vNetworkReachable[NET_IPV4] = true;
 }
 
 void SetNetworkLimited(NetworkKind net, bool fLimited)
 {
     if (net == NET_NONE || !IsKnownKind(net)) return;
-    LOCK(cs_mapLocalHost);
-    vNetworkLimited[net] = fLimited;
+    LOCK(NetState().cs_mapLocalHost);
+    NetState().vNetworkLimited[net] = fLimited;
 }
 
 bool IsNetworkLimited(NetworkKind net)
 {
     if (!IsKnownKind(net)) return false;
-    LOCK(cs_mapLocalHost);
-    return vNetworkLimited[net];
+    LOCK(NetState().cs_mapLocalHost);
+    return NetState().vNetworkLimited[net];
 }
 
 bool IsAddressLimited(const CNetAddr& addr)
@@ -160,13 +152,13 @@ bool IsAddressLimited(const CNetAddr& addr)
 bool IsAddressReachable(const CNetAddr& addr)
 {
     const NetworkKind net = addr.GetNetworkKind();
-    LOCK(cs_mapLocalHost);
-    return vNetworkReachable[net] && !vNetworkLimited[net];
+    LOCK(NetState().cs_mapLocalHost);
+    return NetState().vNetworkReachable[net] && !NetState().vNetworkLimited[net];
 }
 
 void RecordAddressConnected(const CService& addr)
 {
-    addrManager.RecordConnected(addr, GetNetworkTime());
+    NetState().addrManager.RecordConnected(addr, GetNetworkTime());
 }
 
 uint16_t GetListenPortNumber()
@@ -174,12 +166,3 @@ uint16_t GetListenPortNumber()
     return static_cast<uint16_t>(NetOptions().nPort.value_or(fTestNetwork ? 32112 : 33112));
 }
 
-void ResetLocalAddresses()
-{
-    LOCK(cs_mapLocalHost);
-    mapLocalHost.clear();
-    for (int i = 0; i < NET_MAX; i++) {
-        vNetworkReachable[i] = false;
-        vNetworkLimited[i] = false;
-    }
-}

@@ -27,13 +27,11 @@ struct CLocalAddressInfo
     int nPort = 0;
 };
 
-// Written only before the networking threads start, read without a lock afterwards.
-// -discover: when false, only addresses scored LOCAL_SCORE_MANUAL or more enter the table.
-extern std::atomic<bool> fDiscoverLocal;
-// The negation of -listen: when set, no own address is offered to peers.
-extern std::atomic<bool> fListenDisabled;
 // The service bits this node announces (1, full node).
-extern uint64_t nLocalServiceBits;
+inline constexpr uint64_t nLocalServiceBits = 1;
+
+// The table, the network flags and the -discover and -listen switches are the network state's
+// (net/netstate.h).
 
 // Adds (or raises the score of) a routable local address; false when it is not routable, its
 // network is limited, or discovery is off and the score is below LOCAL_SCORE_MANUAL. Re-advertises
@@ -77,8 +75,5 @@ void RecordAddressConnected(const CService& addr);
 
 // -port (default 33112, 32112 with -testnet), its low 16 bits.
 uint16_t GetListenPortNumber();
-
-// Empties the table and clears every network flag (start of a process; tests).
-void ResetLocalAddresses();
 
 #endif // SOLVENAR_NET_LOCALADDRESS_H

@@ -1,4 +1,5 @@
 #include "net/lookup.h"
+#include "net/netstate.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,17 +7,10 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-std::atomic<bool> fHostnameLookupAllowed{true};
-
-namespace {
-// Set before the network threads start (by tests only) and read afterwards.
-CResolver resolver = {getaddrinfo, freeaddrinfo};
-} // namespace
-
 CResolver SetResolver(const CResolver* pResolver)
 {
-    CResolver old = resolver;
-    resolver = pResolver ? *pResolver : CResolver{getaddrinfo, freeaddrinfo};
+    CResolver old = NetState().resolver;
+    NetState().resolver = pResolver ? *pResolver : CResolver{getaddrinfo, freeaddrinfo};
     return old;
 }
 
@@ -62,14 +56,14 @@ bool ResolveHostAddresses(const char* pszHost, std::vector<CNetAddr>& vAddr, uns
     hints.ai_flags = fAllowLookup ? 0 : AI_NUMERICHOST;
 
     struct addrinfo* aiRes = nullptr;
-    if (resolver.pfnResolve(pszHost, nullptr, &hints, &aiRes) != 0) return false;
+    if (NetState().resolver.pfnResolve(pszHost, nullptr, &hints, &aiRes) != 0) return false;
 
     for (struct addrinfo* aiTrav = aiRes; aiTrav != nullptr && (nMaxResults == 0 || vAddr.size() < nMaxResults);
          aiTrav = aiTrav->ai_next) {
         if (aiTrav->ai_family == AF_INET && aiTrav->ai_addrlen >= sizeof(struct sockaddr_in))
             vAddr.push_back(CNetAddr(reinterpret_cast<struct sockaddr_in*>(aiTrav->ai_addr)->sin_addr));
     }
-    resolver.pfnFree(aiRes);
+    NetState().resolver.pfnFree(aiRes);
     return !vAddr.empty();
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-// Whether host names, not only address texts, may go to the system resolver (-dns, default on).
-extern std::atomic<bool> fHostnameLookupAllowed;
+// Whether host names, not only address texts, may go to the system resolver (-dns, default on)
+// is the network state's fHostnameLookupAllowed.
 
 // Longest host text that is resolved; a longer one is refused, never cut.
 inline constexpr size_t MAX_HOST_NAME_LENGTH = 255;

@@ -44,10 +44,6 @@ MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg) EXCLUSIV
 MessageOutcome ContinueAddrEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 MessageOutcome ContinueInvEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
-// Per-process state of the handlers, reset for tests.
-void ResetHandshakeState();
-void ResetAddressRelayState();
-
 // Most entries of a received "inv" or "getdata".
 inline constexpr unsigned int MAX_INV_ENTRIES = 50000;
 // Most addresses of a received "addr".

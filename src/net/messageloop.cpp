@@ -1,6 +1,7 @@
 #include "net/messageloop.h"
 
 #include "net/messageframing.h"
+#include "net/netstate.h"
 #include "net/runningthreads.h"
 #include "net/peernode.h"
 #include "net/sendpass.h"
@@ -18,45 +19,36 @@
 
 #include <sys/resource.h>
 
-namespace {
-
-// Wakes the message handler thread out of its wait between cycles. fWakeRequested (guarded by
-// mutexWake) stays set from the wake until the next cycle begins, so that a wake during a cycle
-// is not lost.
-std::mutex mutexWake;
-std::condition_variable condWake;
-bool fWakeRequested = false;
-
-} // namespace
-
+// The wake (the network state's mutexWake, condWake and fWakeRequested): the request stays set
+// from the wake until the next cycle begins, so that a wake during a cycle is not lost.
 void WakeMessageHandler()
 {
     {
-        std::lock_guard<std::mutex> lock(mutexWake);
-        fWakeRequested = true;
+        std::lock_guard<std::mutex> lock(NetState().mutexWake);
+        NetState().fWakeRequested = true;
     }
-    condWake.notify_one();
+    NetState().condWake.notify_one();
 }
 
 bool WaitForMessageWork(std::chrono::milliseconds timeout)
 {
-    std::unique_lock<std::mutex> lock(mutexWake);
-    const bool fWoken = condWake.wait_for(lock, timeout, [] { return fWakeRequested; });
-    fWakeRequested = false;
+    std::unique_lock<std::mutex> lock(NetState().mutexWake);
+    const bool fWoken = NetState().condWake.wait_for(lock, timeout, [] { return NetState().fWakeRequested; });
+    NetState().fWakeRequested = false;
     return fWoken;
 }
 
 bool RunMessageCycle(bool* pfWorkLeft)
 {
     {
-        std::lock_guard<std::mutex> lock(mutexWake);
-        fWakeRequested = false;
+        std::lock_guard<std::mutex> lock(NetState().mutexWake);
+        NetState().fWakeRequested = false;
     }
     bool fWorkLeft = false;
     std::vector<CPeerNode*> vNodesCopy;
     {
-        LOCK(cs_vNodes);
-        vNodesCopy = vNodes;
+        LOCK(NetState().cs_vNodes);
+        vNodesCopy = NetState().vNodes;
         for (CPeerNode* pnode : vNodesCopy)
             pnode->TakeReference();
     }
@@ -81,7 +73,7 @@ bool RunMessageCycle(bool* pfWorkLeft)
         if (fShuttingDown) return false;
     }
 
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     for (CPeerNode* pnode : vNodesCopy)
         pnode->DropReference();
     if (pfWorkLeft) *pfWorkLeft = fWorkLeft;

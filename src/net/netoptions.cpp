@@ -1,12 +1,11 @@
 #include "net/netoptions.h"
 
+#include "net/netstate.h"
 #include "util/args.h"
 
 #include <utility>
 
 namespace {
-
-CNetOptions netOptions;
 
 std::vector<std::string> MultiValues(const char* pszName)
 {
@@ -39,10 +38,10 @@ CNetOptions ReadNetOptions()
 
 void SetNetOptions(CNetOptions options)
 {
-    netOptions = std::move(options);
+    NetState().options = std::move(options);
 }
 
 const CNetOptions& NetOptions()
 {
-    return netOptions;
+    return NetState().options;
 }

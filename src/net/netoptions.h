@@ -47,8 +47,9 @@ struct CNetOptions
 // them. Start-up calls it after its option rules (-testnet, the soft-set rules) are applied.
 CNetOptions ReadNetOptions();
 
-// The options the network works with. Start-up sets them before any network thread starts, and
-// tests between runs of the network's threads; while those threads run they are only read.
+// The options the network works with, kept in the installed network state (net/netstate.h).
+// Start-up sets them before any network thread starts, and tests between runs of the network's
+// threads; while those threads run they are only read.
 void SetNetOptions(CNetOptions options);
 const CNetOptions& NetOptions();
 

@@ -2,6 +2,7 @@
 
 #include "chain/chainstate.h"
 #include "chain/peerhooks.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/sync.h"
 
@@ -22,24 +23,27 @@ public:
 
     void AnnounceNewTip(const uint256& hashBlock, int32_t nBestHeight, int32_t nBlockEstimate) override
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes) {
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes) {
             if (PeerWantsTipAnnouncement(pnode->nStartingHeight, nBestHeight, nBlockEstimate))
                 pnode->QueueInventory(CInv(INV_TYPE_BLOCK, hashBlock));
         }
     }
 };
 
-CNetPeerHooks netPeerHooks;
-
 } // namespace
+
+std::unique_ptr<CPeerHooks> MakeNetPeerHooks()
+{
+    return std::make_unique<CNetPeerHooks>();
+}
 
 void InstallPeerHooks()
 {
-    SetPeerHooks(&netPeerHooks);
+    SetPeerHooks(NetState().peerHooks.get());
 }
 
 void UninstallPeerHooks()
 {
-    if (GetPeerHooks() == &netPeerHooks) SetPeerHooks(nullptr);
+    if (GetPeerHooks() == NetState().peerHooks.get()) SetPeerHooks(nullptr);
 }

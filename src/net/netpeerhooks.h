@@ -3,7 +3,14 @@
 #ifndef SOLVENAR_NET_NETPEERHOOKS_H
 #define SOLVENAR_NET_NETPEERHOOKS_H
 
-// Installs the hooks (node start); a second call changes nothing.
+#include <memory>
+
+class CPeerHooks;
+
+// The hooks; the network state holds them (net/netstate.h).
+std::unique_ptr<CPeerHooks> MakeNetPeerHooks();
+
+// Installs the network state's hooks (node start); a second call changes nothing.
 void InstallPeerHooks();
 // Removes them (node stop); the chain's requests then go nowhere.
 void UninstallPeerHooks();

@@ -10,6 +10,7 @@
 #include "net/lookup.h"
 #include "net/messageloop.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peersfile.h"
@@ -30,18 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::mutex& StarterMutex()
-{
-    static std::mutex* pmutex = new std::mutex();
-    return *pmutex;
-}
-
-std::function<void()>& Starter()
-{
-    static std::function<void()>* pfn = new std::function<void()>();
-    return *pfn;
-}
 
 void AddInterfaceAddresses()
 {
@@ -96,17 +85,18 @@ constexpr CThreadName THREAD_NAMES[] = {
 
 void SetGenerationStarter(std::function<void()> fnStarter)
 {
-    std::lock_guard<std::mutex> lock(StarterMutex());
-    Starter() = std::move(fnStarter);
+    std::lock_guard<std::mutex> lock(NetState().mutexGenerationStarter);
+    NetState().fnGenerationStarter = std::move(fnStarter);
 }
 
 void ThreadStartNode(void*)
 {
     SetThreadName("solvenar-start");
 
+    std::unique_ptr<CCountingSemaphore>& outboundSlots = NetState().outboundSlots;
     if (!outboundSlots) outboundSlots = MakeOutboundSlots(NetOptions().nMaxConnections);
 
-    if (fDiscoverLocal) {
+    if (NetState().fDiscoverLocal) {
         AddInterfaceAddresses();
         StartOrLog(ThreadExternalIP, nullptr);
     }
@@ -117,7 +107,7 @@ void ThreadStartNode(void*)
         StartOrLog(ThreadDNSAddressSeed, "Error: CreateThread(ThreadDNSAddressSeed) failed\n");
     }
 
-    if (fPortMappingEnabled) StartPortMapping();
+    if (NetState().fPortMappingEnabled) StartPortMapping();
 
     StartOrLog(ThreadIRCSeed, "Error: CreateThread(ThreadIRCSeed) failed\n");
     StartOrLog(ThreadSocketHandler, "Error: CreateThread(ThreadSocketHandler) failed\n");
@@ -128,8 +118,8 @@ void ThreadStartNode(void*)
 
     std::function<void()> fnStarter;
     {
-        std::lock_guard<std::mutex> lock(StarterMutex());
-        fnStarter = Starter();
+        std::lock_guard<std::mutex> lock(NetState().mutexGenerationStarter);
+        fnStarter = NetState().fnGenerationStarter;
     }
     if (fnStarter) fnStarter();
 }
@@ -146,9 +136,9 @@ bool StopNode(const CStopNodeLimits& limits)
     // The clock without the test override, so that every wait below stays bounded.
     const int64_t nStart = GetUnixTimeMillis();
 
-    if (outboundSlots) {
+    if (NetState().outboundSlots) {
         for (int i = 0; i < MAX_OUTBOUND_SLOTS; i++)
-            outboundSlots->Post();
+            NetState().outboundSlots->Post();
     }
 
     while (SumOfRunningThreads() != 0 && GetUnixTimeMillis() - nStart <= limits.nBusyWaitMillis)

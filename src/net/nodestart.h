@@ -7,7 +7,8 @@
 
 // What the node start asks of the layers above the network: switching the built-in miners on or
 // off as the setting of the moment says (-gen, which a command may have changed since start-up).
-// Start-up installs it before the node starts; with none installed nothing happens.
+// Start-up installs it (in the network state) before the node starts; with none installed nothing
+// happens.
 void SetGenerationStarter(std::function<void()> fnStarter);
 
 // The start thread: makes the outbound slots, finds the host's own addresses and starts the

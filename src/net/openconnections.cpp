@@ -3,6 +3,7 @@
 #include "net/addrman.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/outsidehosts.h"
 #include "net/peerconnect.h"
@@ -24,28 +25,14 @@
 
 #include <netinet/in.h>
 
-CCountingSemaphore* outboundSlots = nullptr;
-
 namespace {
 
-// Never destroyed: a connection thread may outlive the stop.
-struct COneShotQueue
-{
-    CRecursiveMutex cs_vOneShots;
-    std::deque<std::string> vOneShots;
-};
-
-COneShotQueue& OneShots()
-{
-    static COneShotQueue* pqueue = new COneShotQueue();
-    return *pqueue;
-}
 
 // Takes a slot, waiting as long as it takes, with the thread's counter lowered meanwhile.
 std::unique_ptr<CSemaphoreTicket> WaitForSlot(RunningThreadIndex nCounter)
 {
     vnRunningThreads[nCounter]--;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots);
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots);
     vnRunningThreads[nCounter]++;
     return pticket;
 }
@@ -71,38 +58,35 @@ void RunFixedPeerLoop(int nPauseMillis)
 
 } // namespace
 
-CCountingSemaphore* MakeOutboundSlots(int64_t nMaxConnections)
+std::unique_ptr<CCountingSemaphore> MakeOutboundSlots(int64_t nMaxConnections)
 {
-    return new CCountingSemaphore(
+    return std::make_unique<CCountingSemaphore>(
         static_cast<int>(std::clamp<int64_t>(nMaxConnections, 0, MAX_OUTBOUND_SLOTS)));
 }
 
 void AddOneShotDestination(const std::string& strDest)
 {
-    COneShotQueue& queue = OneShots();
-    LOCK(queue.cs_vOneShots);
-    queue.vOneShots.push_back(strDest);
+    LOCK(NetState().cs_vOneShots);
+    NetState().vOneShots.push_back(strDest);
 }
 
 std::vector<std::string> GetOneShotDestinations()
 {
-    COneShotQueue& queue = OneShots();
-    LOCK(queue.cs_vOneShots);
-    return std::vector<std::string>(queue.vOneShots.begin(), queue.vOneShots.end());
+    LOCK(NetState().cs_vOneShots);
+    return std::vector<std::string>(NetState().vOneShots.begin(), NetState().vOneShots.end());
 }
 
 void OpenNextOneShot()
 {
     std::string strDest;
     {
-        COneShotQueue& queue = OneShots();
-        LOCK(queue.cs_vOneShots);
-        if (queue.vOneShots.empty()) return;
-        strDest = queue.vOneShots.front();
-        queue.vOneShots.pop_front();
+        LOCK(NetState().cs_vOneShots);
+        if (NetState().vOneShots.empty()) return;
+        strDest = NetState().vOneShots.front();
+        NetState().vOneShots.pop_front();
     }
-    if (!outboundSlots) return;
-    auto pticket = std::make_unique<CSemaphoreTicket>(*outboundSlots, true);
+    if (!NetState().outboundSlots) return;
+    auto pticket = std::make_unique<CSemaphoreTicket>(*NetState().outboundSlots, true);
     if (!pticket->HoldsSlot()) return;
     if (!OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true))
         AddOneShotDestination(strDest);
@@ -125,8 +109,8 @@ std::vector<CPeerAddress> GetFixedSeedAddresses(int64_t nNow)
 
 bool AddFixedSeedsWhenNeeded(int64_t nStartTime)
 {
-    if (addrManager.GetCount() != 0 || GetUnixTime() - nStartTime <= 60 || fTestNetwork) return false;
-    addrManager.AddAddresses(GetFixedSeedAddresses(GetUnixTime()), CNetAddr("127.0.0.1", false), 0);
+    if (NetState().addrManager.GetCount() != 0 || GetUnixTime() - nStartTime <= 60 || fTestNetwork) return false;
+    NetState().addrManager.AddAddresses(GetFixedSeedAddresses(GetUnixTime()), CNetAddr("127.0.0.1", false), 0);
     return true;
 }
 
@@ -135,7 +119,7 @@ bool SelectOutboundAddress(int nOutbound, const std::set<std::vector<unsigned ch
 {
     const int nBias = 10 * (std::min(nOutbound, MAX_OUTBOUND_SLOTS) + 1);
     for (int nTries = 1; nTries <= MAX_SELECTION_TRIES; nTries++) {
-        const CPeerAddress addr = addrManager.SelectAddress(nBias);
+        const CPeerAddress addr = NetState().addrManager.SelectAddress(nBias);
         if (!addr.IsValidAddress() || setGroups.count(addr.GetAddressGroup()) || IsOwnAddress(addr))
             return false;
         if (IsAddressLimited(addr)) continue;
@@ -173,8 +157,8 @@ void RunOpenConnections(int nPauseMillis)
         int nOutbound = 0;
         std::set<std::vector<unsigned char>> setGroups;
         {
-            LOCK(cs_vNodes);
-            for (const CPeerNode* pnode : vNodes) {
+            LOCK(NetState().cs_vNodes);
+            for (const CPeerNode* pnode : NetState().vNodes) {
                 if (pnode->fInbound) continue;
                 setGroups.insert(pnode->addrPeer.GetAddressGroup());
                 nOutbound++;

@@ -8,15 +8,14 @@
 #include "util/sync.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-// The outbound-slot semaphore, made by the node start before the connection threads run and never
-// freed; null until then.
-extern CCountingSemaphore* outboundSlots;
-// A semaphore of min(MAX_OUTBOUND_SLOTS, nMaxConnections) slots, none when that is below 1.
-CCountingSemaphore* MakeOutboundSlots(int64_t nMaxConnections);
+// A semaphore of min(MAX_OUTBOUND_SLOTS, nMaxConnections) slots, none when that is below 1; the
+// node start makes the network state's outboundSlots with it before the connection threads run.
+std::unique_ptr<CCountingSemaphore> MakeOutboundSlots(int64_t nMaxConnections);
 
 // Appends a destination to the one-shot queue.
 void AddOneShotDestination(const std::string& strDest);

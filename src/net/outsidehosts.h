@@ -14,7 +14,11 @@
 
 // Seed nodes of the main network, 4 bytes each in network order, used with its default port.
 inline constexpr unsigned int FIXED_SEED_COUNT = 3;
-extern const unsigned char FIXED_SEED_ADDRESSES[FIXED_SEED_COUNT][4];
+inline constexpr unsigned char FIXED_SEED_ADDRESSES[FIXED_SEED_COUNT][4] = {
+    {127, 0, 0, 1},
+    {127, 0, 0, 2},
+    {127, 0, 0, 3},
+};
 
 // A DNS seed: the label resolves to the source recorded with what the host yields.
 struct CDnsSeedEntry
@@ -23,7 +27,10 @@ struct CDnsSeedEntry
     const char* pszHost;
 };
 inline constexpr unsigned int DNS_SEED_COUNT = 2;
-extern const CDnsSeedEntry DNS_SEED_TABLE[DNS_SEED_COUNT];
+inline constexpr CDnsSeedEntry DNS_SEED_TABLE[DNS_SEED_COUNT] = {
+    {"127.0.0.1", "127.0.0.1"},
+    {"127.0.0.2", "127.0.0.2"},
+};
 
 // The IRC discovery server: an address literal, and a host name that replaces it when it
 // resolves to a valid address.

@@ -4,6 +4,7 @@
 #include "net/banning.h"
 #include "net/connect.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
 #include "util/log.h"
@@ -22,7 +23,7 @@ uint16_t GetDefaultPeerPort()
 
 CPeerNode* FindPeerNode(const CNetAddr& ip)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (static_cast<const CNetAddr&>(pnode->addrPeer) == ip) return pnode;
     }
     return nullptr;
@@ -30,7 +31,7 @@ CPeerNode* FindPeerNode(const CNetAddr& ip)
 
 CPeerNode* FindPeerNode(const CService& addr)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (static_cast<const CService&>(pnode->addrPeer) == addr) return pnode;
     }
     return nullptr;
@@ -38,7 +39,7 @@ CPeerNode* FindPeerNode(const CService& addr)
 
 CPeerNode* FindPeerNode(const std::string& strAddrText)
 {
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (pnode->strAddrText == strAddrText) return pnode;
     }
     return nullptr;
@@ -48,7 +49,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
 {
     if (pszDest == nullptr) {
         if (IsOwnAddress(addrConnect)) return nullptr;
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         CPeerNode* pnode = FindPeerNode(static_cast<const CService&>(addrConnect));
         if (pnode) {
             pnode->TakeReference();
@@ -64,7 +65,7 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
                               : ConnectSocket(addrConnect, hSocket);
     if (!fConnected) return nullptr;
 
-    addrManager.RecordAttempt(addrConnect, GetNetworkTime());
+    NetState().addrManager.RecordAttempt(addrConnect, GetNetworkTime());
     WriteDebugLog("connected %s\n", pszDest ? pszDest : addrConnect.ToText().c_str());
 
     const int nFlags = fcntl(hSocket, F_GETFL, 0);
@@ -75,8 +76,8 @@ CPeerNode* ConnectPeerNode(CPeerAddress addrConnect, const char* pszDest)
     CPeerNode* pnode = new CPeerNode(hSocket, addrConnect, pszDest ? pszDest : "", false);
     pnode->TakeReference();
     {
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
     }
     pnode->nConnTime = GetUnixTime();
     return pnode;
@@ -87,12 +88,12 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
 {
     if (fShuttingDown) return false;
     if (pszDest) {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         if (FindPeerNode(std::string(pszDest))) return false;
     } else {
         if (IsOwnAddress(addrConnect)) return false;
         if (IsAddressBanned(addrConnect)) return false;
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         if (FindPeerNode(static_cast<const CNetAddr&>(addrConnect)) ||
             FindPeerNode(addrConnect.ToIPPortString()))
             return false;
@@ -103,10 +104,10 @@ bool OpenOutboundConnection(const CPeerAddress& addrConnect, std::unique_ptr<CSe
     vnRunningThreads[THREAD_OPENCONNECTIONS]++;
     if (fShuttingDown || pnode == nullptr) return false;
 
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     // A peer the socket thread has removed meanwhile would keep the slot until it is freed, 15
     // minutes later: the slot then stays with the caller, who gives it back.
-    const bool fListed = std::find(vNodes.begin(), vNodes.end(), pnode) != vNodes.end();
+    const bool fListed = std::find(NetState().vNodes.begin(), NetState().vNodes.end(), pnode) != NetState().vNodes.end();
     if (fListed && pticket && *pticket && (*pticket)->HoldsSlot()) {
         // The slot moves into the peer; a slot the peer held already goes back first.
         pnode->outboundSlot.reset();

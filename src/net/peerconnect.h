@@ -3,6 +3,7 @@
 #define SOLVENAR_NET_PEERCONNECT_H
 
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/protocol.h"
 #include "util/sync.h"
 
@@ -18,9 +19,9 @@ uint16_t GetDefaultPeerPort();
 // The first peer of vNodes with the same 16 address bytes, the same address and port, or the same
 // address text; null when there is none. The caller holds cs_vNodes, and takes a reference before
 // releasing it when it keeps the peer.
-CPeerNode* FindPeerNode(const CNetAddr& ip);
-CPeerNode* FindPeerNode(const CService& addr);
-CPeerNode* FindPeerNode(const std::string& strAddrText);
+CPeerNode* FindPeerNode(const CNetAddr& ip) EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
+CPeerNode* FindPeerNode(const CService& addr) EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
+CPeerNode* FindPeerNode(const std::string& strAddrText) EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
 
 // A peer for the address, or for the destination text when one is given: an existing peer (with
 // a reference taken for the caller) or a new outbound connection, listed in vNodes with the list's

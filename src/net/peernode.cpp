@@ -8,6 +8,7 @@
 #include "net/banning.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -23,30 +24,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Never destroyed: the exit cleanup walks it after the static destructors have run, and the peers
-// it lists stay reachable for the leak checker.
-std::vector<CPeerNode*>& vNodes = *new std::vector<CPeerNode*>();
-CRecursiveMutex cs_vNodes;
-CInvAskTimes mapInvAskTime;
-std::atomic<uint64_t> nVersionNonce{0};
-
 namespace {
-
-std::atomic<uint64_t> nNextPeerId{1};
-
-// The last request time handed out by RequestItem (message handler thread only).
-int64_t nLastRequestTime = 0;
 
 // Offsets of the size and checksum fields inside a message header.
 constexpr size_t HEADER_SIZE_OFFSET = MESSAGE_SIZE_OFFSET;
 constexpr size_t HEADER_CHECKSUM_OFFSET = CHECKSUM_OFFSET;
 
 } // namespace
-
-void ResetRequestTimeSequence()
-{
-    nLastRequestTime = 0;
-}
 
 uint32_t GetSendBufferLimit()
 {
@@ -59,7 +43,7 @@ CPeerNode::CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::st
       vRecv(SERIAL_NETWORK, INITIAL_PROTOCOL_VERSION), nSendBufferEmptyTime(GetUnixTime()),
       nConnTime(GetUnixTime()), addrPeer(addrIn),
       strAddrText(strAddrTextIn.empty() ? addrIn.ToIPPortString() : strAddrTextIn), fInbound(fInboundIn),
-      nPeerId(nNextPeerId++)
+      nPeerId(NetState().nNextPeerId++)
 {
     setInvSeen.set_max_size(GetSendBufferLimit() / 1000);
     if (!fInbound) SendVersion();
@@ -177,7 +161,7 @@ void CPeerNode::SendVersion()
     CPeerAddress addrMe = GetLocalPeerAddress(&addrPeer);
     uint64_t nNonce = 0;
     RAND_bytes(reinterpret_cast<unsigned char*>(&nNonce), sizeof(nNonce));
-    nVersionNonce = nNonce;
+    NetState().nVersionNonce = nNonce;
     int nHeight;
     {
         LOCK(ChainState().cs_main);
@@ -222,12 +206,13 @@ void CPeerNode::RequestItem(const CInv& inv)
     // schedule without end nor push the item's request time ever further ahead for other peers.
     if (setInvScheduled.size() >= MAX_SCHEDULED_REQUESTS || !setInvScheduled.insert(inv).second) return;
     // One lookup of the item's entry both reads and sets its time.
-    const int64_t nRequestTime = mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
+    CNetState& state = NetState();
+    const int64_t nRequestTime = state.mapInvAskTime.Update(inv, [&](int64_t nPrevTime) {
         if (fDebugMode || NetOptions().fDebugNet)
             WriteDebugLog("askfor %s   %" PRId64 "\n", inv.ToText().c_str(), nPrevTime);
         int64_t nEarliest = (GetUnixTime() - 1) * 1000000;
-        nLastRequestTime = std::max(nLastRequestTime + 1, nEarliest);
-        nEarliest = nLastRequestTime;
+        state.nLastRequestTime = std::max(state.nLastRequestTime + 1, nEarliest);
+        nEarliest = state.nLastRequestTime;
         return std::max(nPrevTime + 120000000, nEarliest);
     });
     mapInvRequestTimes.emplace(nRequestTime, inv);

@@ -1,6 +1,6 @@
 // CPeerNode: one TCP connection to another node, inbound or outbound, with its buffers, the results
 // of the version handshake, its relay state, its request schedule, its misbehaviour score and the
-// references that keep it alive while threads work on it. The connected peers are listed in vNodes.
+// references that keep it alive while threads work on it. The connected peers are listed in the network state's vNodes (net/netstate.h).
 //
 // Lock order: cs_vNodes before a peer's locks (cs_vSend, cs_vRecv, cs_mapRequests, cs_inventory,
 // in this order when several are taken). On the message handler thread a peer's cs_vRecv, then
@@ -13,6 +13,7 @@
 #include "net/carriedentries.h"
 #include "net/invhasher.h"
 #include "net/invasktimes.h"
+#include "net/netstate.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
 #include "util/boundedset.h"
@@ -75,7 +76,9 @@ public:
     std::atomic<uint64_t> nServices{0};
     // The socket; written as INVALID_SOCKET by CloseSocket only (the socket thread).
     std::atomic<SOCKET> hPeerSocket;
-    // Bytes waiting to be written; the read position is behind what was already written.
+    // Bytes waiting to be written; the read position is behind what was already written. Guarded by
+    // cs_vSend, as vRecv is by cs_vRecv: the framing, the handlers and the send pass run with the
+    // lock taken by their callers, which do not state it yet, so these two are not annotated.
     CDataStream vSend;
     // Bytes read from the socket and not yet consumed by framing.
     CDataStream vRecv;
@@ -87,8 +90,8 @@ public:
     std::atomic<int64_t> nConnTime;
     // Offsets (from vSend's read position) of the header and the payload of the message being
     // built; -1 when none. Guarded by cs_vSend.
-    int nHeaderStart = -1;
-    int nMessageStart = -1;
+    int nHeaderStart GUARDED_BY(cs_vSend) = -1;
+    int nMessageStart GUARDED_BY(cs_vSend) = -1;
     const CPeerAddress addrPeer;
     const std::string strAddrText;
     // This node's address as the peer reported it, or as last advertised to it.
@@ -111,7 +114,7 @@ public:
     // While the clock is before it, the peer counts one extra reference.
     std::atomic<int64_t> nReleaseTime{0};
     // Replies awaited from the peer.
-    std::map<uint256, CPendingRequest> mapRequests;
+    std::map<uint256, CPendingRequest> mapRequests GUARDED_BY(cs_mapRequests);
     CRecursiveMutex cs_mapRequests;
     // Message handler thread: where an answer to the peer's "getblocks" continues.
     uint256 hashGetBlocksContinue;
@@ -124,13 +127,13 @@ public:
     std::atomic<int> nStartingHeight{-1};
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
-    std::vector<CPeerAddress> vAddrQueued;
-    CBoundedSet<CPeerAddress> setAddrSeen{MAX_KNOWN_ADDRESSES};
+    std::vector<CPeerAddress> vAddrQueued GUARDED_BY(cs_addrQueue);
+    CBoundedSet<CPeerAddress> setAddrSeen GUARDED_BY(cs_addrQueue){MAX_KNOWN_ADDRESSES};
     CRecursiveMutex cs_addrQueue;
     std::atomic<bool> fAskedForAddrs{false};
     // Inventory the peer is known to have and inventory waiting to be announced; cs_inventory.
-    CBoundedInvSet setInvSeen;
-    std::vector<CInv> vInvQueued;
+    CBoundedInvSet setInvSeen GUARDED_BY(cs_inventory);
+    std::vector<CInv> vInvQueued GUARDED_BY(cs_inventory);
     CRecursiveMutex cs_inventory;
     // Message handler thread: items to request, by the earliest time (microseconds) a request
     // may go out.
@@ -256,22 +259,7 @@ private:
     bool fBuffersReleased = false;
 };
 
-// The connected peers in order of connection; the list holds one reference on each.
-extern std::vector<CPeerNode*>& vNodes;
-extern CRecursiveMutex cs_vNodes;
-
-// Item -> latest time (microseconds) it was scheduled or requested from any peer. Message
-// handler thread only.
-extern CInvAskTimes mapInvAskTime;
-
-// The nonce of the last "version" this node built; a "version" carrying it comes from this node.
-extern std::atomic<uint64_t> nVersionNonce;
-
 // The send-buffer limit: 1000 * -maxsendbuffer bytes (1,000,000 by default).
 uint32_t GetSendBufferLimit();
-
-// Forgets the last request time RequestItem handed out, as in a process that has not started
-// (tests, each of which starts from there). Message handler thread only, or none running.
-void ResetRequestTimeSequence();
 
 #endif // SOLVENAR_NET_PEERNODE_H

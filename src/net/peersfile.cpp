@@ -2,6 +2,7 @@
 
 #include "chain/chainparams.h"
 #include "crypto/hash.h"
+#include "net/netstate.h"
 #include "net/runningthreads.h"
 #include "serialize/streams.h"
 #include "util/datadir.h"
@@ -126,8 +127,8 @@ bool CAddrman::Read(CAddressManager& addrman)
 void WritePeersFile()
 {
     int64_t nStart = GetUnixTimeMillis();
-    CAddrman().Write(addrManager);
-    WriteDebugLog("Flushed %d addresses to peers.dat  %" PRId64 "ms\n", addrManager.GetCount(),
+    CAddrman().Write(NetState().addrManager);
+    WriteDebugLog("Flushed %d addresses to peers.dat  %" PRId64 "ms\n", NetState().addrManager.GetCount(),
                   GetUnixTimeMillis() - nStart);
 }
 

@@ -1,6 +1,7 @@
 #include "net/portmapping.h"
 
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/runningthreads.h"
 #include "util/log.h"
@@ -10,7 +11,6 @@
 
 #include <exception>
 
-std::atomic<bool> fPortMappingEnabled{false};
 
 namespace {
 
@@ -28,7 +28,7 @@ void MapPort(CUPnPGateway& gateway, const std::string& strPort, const std::strin
 
 bool KeepMapping()
 {
-    return !fShuttingDown && fPortMappingEnabled;
+    return !fShuttingDown && NetState().fPortMappingEnabled;
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void RunMapPort(CUPnPGateway& gateway, int nRoundMillis)
         return;
     }
 
-    if (fDiscoverLocal) {
+    if (NetState().fDiscoverLocal) {
         std::string strExternalAddr;
         const int nExternal = gateway.GetExternalIPAddress(strExternalAddr);
         if (nExternal != 0) {
@@ -96,7 +96,7 @@ void ThreadMapPort(void*)
 
 void StartPortMapping()
 {
-    if (!fPortMappingEnabled) return;
+    if (!NetState().fPortMappingEnabled) return;
     int nExpected = 0;
     if (!vnRunningThreads[THREAD_UPNP].compare_exchange_strong(nExpected, 1)) return;
     if (!StartNodeThread(ThreadMapPort)) {

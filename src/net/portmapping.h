@@ -7,9 +7,8 @@
 #include <atomic>
 #include <string>
 
-// The UPnP switch (-upnp, or the settings window); the mapping thread ends within about 2
-// seconds after it goes off and removes its mapping.
-extern std::atomic<bool> fPortMappingEnabled;
+// The UPnP switch is the network state's fPortMappingEnabled (-upnp, or the settings window); the
+// mapping thread ends within about 2 seconds after it goes off and removes its mapping.
 
 // The mapping's description: "Solvenar " and the build version.
 std::string GetPortMappingDescription();

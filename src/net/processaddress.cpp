@@ -4,6 +4,7 @@
 #include "crypto/hash.h"
 #include "net/addrman.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/log.h"
 #include "util/random.h"
@@ -26,22 +27,19 @@ constexpr int64_t UNUSABLE_TIME_AGE = 5 * 24 * 60 * 60;
 // The time penalty of addresses learned from "addr".
 constexpr int64_t ADDR_MESSAGE_TIME_PENALTY = 2 * 60 * 60;
 
-uint256 hashAddrRelaySalt;
-
 // Queues the address on the 2 peers (1 when its network is not reachable) whose keys, drawn from
 // the address, the day and the peer, are smallest: the same address picks the same peers for a
 // whole day.
 void RelayAddress(const CPeerAddress& addr, bool fReachable)
 {
-    LOCK(cs_vNodes);
-    if (hashAddrRelaySalt.IsNull()) hashAddrRelaySalt = GetRandomUint256();
+    LOCK(NetState().cs_vNodes);
     const uint64_t nHash = addr.GetHash64();
     const uint64_t nDay = (static_cast<uint64_t>(GetUnixTime()) + nHash) / 86400;
-    uint256 hashRand = hashAddrRelaySalt ^ (uint256(nHash & 0xffffffff) << 32) ^ uint256(nDay);
+    uint256 hashRand = NetState().hashAddrRelaySalt ^ (uint256(nHash & 0xffffffff) << 32) ^ uint256(nDay);
     hashRand = DoubleSha256(hashRand.begin(), hashRand.end());
 
     std::vector<std::pair<uint256, CPeerNode*>> vKeyed;
-    for (CPeerNode* pnode : vNodes) {
+    for (CPeerNode* pnode : NetState().vNodes) {
         if (pnode->nVersion < ADDRESS_TIME_VERSION) continue;
         const uint256 hashPeer = hashRand ^ uint256(pnode->nPeerId & 0xffffffff);
         vKeyed.emplace_back(DoubleSha256(hashPeer.begin(), hashPeer.end()), pnode);
@@ -55,16 +53,11 @@ void RelayAddress(const CPeerAddress& addr, bool fReachable)
 
 } // namespace
 
-void ResetAddressRelayState()
-{
-    hashAddrRelaySalt.SetNull();
-}
-
 MessageOutcome ProcessAddrMessage(CPeerNode* pfrom, CDataStream& vMsg)
 {
     std::vector<CPeerAddress> vAddr;
     vMsg >> vAddr;
-    if (pfrom->nVersion < ADDRESS_TIME_VERSION && addrManager.GetCount() > 1000) return MessageOutcome::DoneEarly;
+    if (pfrom->nVersion < ADDRESS_TIME_VERSION && NetState().addrManager.GetCount() > 1000) return MessageOutcome::DoneEarly;
     if (vAddr.size() > MAX_ADDR_ENTRIES) {
         pfrom->RecordMisbehavior(20);
         pfrom->LogFault("ERROR: message addr size() = %d\n", static_cast<int>(vAddr.size()));
@@ -100,7 +93,7 @@ MessageOutcome ContinueAddrEntries(CPeerNode* pfrom)
             RelayAddress(addr, fReachable);
         if (fReachable) vAddrOk.push_back(addr);
     }
-    addrManager.AddAddresses(vAddrOk, pfrom->addrPeer, ADDR_MESSAGE_TIME_PENALTY);
+    NetState().addrManager.AddAddresses(vAddrOk, pfrom->addrPeer, ADDR_MESSAGE_TIME_PENALTY);
     // The rest waits for the peer's next turn.
     if (carried.nNext < vAddr.size()) return MessageOutcome::Done;
 
@@ -117,7 +110,7 @@ MessageOutcome ProcessGetAddrMessage(CPeerNode* pfrom, CDataStream&)
         LOCK(pfrom->cs_addrQueue);
         pfrom->vAddrQueued.clear();
     }
-    for (const CPeerAddress& addr : addrManager.SampleAddresses())
+    for (const CPeerAddress& addr : NetState().addrManager.SampleAddresses())
         pfrom->QueueAddress(addr);
     return MessageOutcome::Done;
 }

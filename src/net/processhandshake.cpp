@@ -10,6 +10,7 @@
 #include "net/blocksync.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/timedata.h"
 #include "script/script.h"
@@ -32,11 +33,6 @@ constexpr int ADDRESS_TIME_VERSION = 31402;
 // Most peer addresses that get an order key; a peer beyond it is refused one.
 constexpr size_t MAX_ORDER_KEYS = 1000;
 
-// "getblocks" requests made on receipt of "version".
-int nInitialGetBlocksCount = 0;
-// The key handed out in "checkorder" replies, one per peer address (any port).
-std::map<CNetAddr, std::vector<unsigned char>> mapOrderKeyByAddress;
-
 // The order of a "checkorder", a wallet transaction in the form of the wallet file's "tx" record:
 // the transaction with its block link, the transactions sent along with it, the named values, the
 // order form, two times and two flag bytes. Throws the stream failure when the message ends early.
@@ -53,13 +49,6 @@ void ReadOrder(CDataStream& vMsg)
 }
 
 } // namespace
-
-void ResetHandshakeState()
-{
-    nInitialGetBlocksCount = 0;
-    mapOrderKeyByAddress.clear();
-    ResetBlockDownloadState();
-}
 
 MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
 {
@@ -102,7 +91,7 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
         ConfirmLocalAddress(addrMe);
     }
 
-    if (nNonce == nVersionNonce && nNonce > 1) {
+    if (nNonce == NetState().nVersionNonce && nNonce > 1) {
         WriteDebugLog("connected to self at %s, disconnecting\n", pfrom->addrPeer.ToText().c_str());
         pfrom->fDisconnectRequested = true;
         return MessageOutcome::DoneEarly;
@@ -119,28 +108,28 @@ MessageOutcome ProcessVersionMessage(CPeerNode* pfrom, CDataStream& vMsg)
     }
 
     if (!pfrom->fInbound) {
-        if (!fListenDisabled && !IsInitialSync()) {
+        if (!NetState().fListenDisabled && !IsInitialSync()) {
             CPeerAddress addr = GetLocalPeerAddress(&pfrom->addrPeer);
             if (addr.IsPubliclyRoutable()) pfrom->QueueAddress(addr);
         }
-        if (pfrom->fOneShot || nVersion >= ADDRESS_TIME_VERSION || addrManager.GetCount() < 1000) {
+        if (pfrom->fOneShot || nVersion >= ADDRESS_TIME_VERSION || NetState().addrManager.GetCount() < 1000) {
             pfrom->SendMessage("getaddr");
             pfrom->fAskedForAddrs = true;
         }
-        addrManager.RecordSuccess(pfrom->addrPeer, GetNetworkTime());
+        NetState().addrManager.RecordSuccess(pfrom->addrPeer, GetNetworkTime());
     } else if (static_cast<const CNetAddr&>(addrFrom) == static_cast<const CNetAddr&>(pfrom->addrPeer)) {
-        addrManager.AddAddress(addrFrom, addrFrom, 0);
-        addrManager.RecordSuccess(addrFrom, GetNetworkTime());
+        NetState().addrManager.AddAddress(addrFrom, addrFrom, 0);
+        NetState().addrManager.RecordSuccess(addrFrom, GetNetworkTime());
     }
 
     if (!pfrom->fLightClient && !pfrom->fOneShot && nVersion != 60000 && nVersion != 60001) {
         bool fLonePeer;
         {
-            LOCK(cs_vNodes);
-            fLonePeer = vNodes.size() <= 1;
+            LOCK(NetState().cs_vNodes);
+            fLonePeer = NetState().vNodes.size() <= 1;
         }
-        if (nInitialGetBlocksCount <= 0 || fLonePeer) {
-            nInitialGetBlocksCount++;
+        if (NetState().nInitialGetBlocksCount <= 0 || fLonePeer) {
+            NetState().nInitialGetBlocksCount++;
             AskPeerForBlocks(pfrom);
         }
     }
@@ -185,17 +174,17 @@ MessageOutcome ProcessCheckOrderMessage(CPeerNode* pfrom, CDataStream& vMsg)
 
     // The order is read, so that a message cut short fails as one, but not used.
     ReadOrder(vMsg);
-    auto mi = mapOrderKeyByAddress.find(pfrom->addrPeer);
-    if (mi == mapOrderKeyByAddress.end()) {
+    auto mi = NetState().mapOrderKeyByAddress.find(pfrom->addrPeer);
+    if (mi == NetState().mapOrderKeyByAddress.end()) {
         // A key is given out for good: one per peer address, and no more addresses than the map's
         // bound, so that peers cannot drain the key pool. Without a key there is no script to
         // offer, and an empty key would make coins sent to it unspendable.
         CWalletInterface* pwallet = GetMainWallet();
         std::vector<unsigned char> vchPubKey;
-        if (mapOrderKeyByAddress.size() >= MAX_ORDER_KEYS || !pwallet || !pwallet->TakeKeyFromPool(vchPubKey, true) ||
+        if (NetState().mapOrderKeyByAddress.size() >= MAX_ORDER_KEYS || !pwallet || !pwallet->TakeKeyFromPool(vchPubKey, true) ||
             vchPubKey.empty())
             return refuse();
-        mi = mapOrderKeyByAddress.emplace(pfrom->addrPeer, vchPubKey).first;
+        mi = NetState().mapOrderKeyByAddress.emplace(pfrom->addrPeer, vchPubKey).first;
     }
 
     CScript scriptPubKey;

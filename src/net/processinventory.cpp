@@ -45,8 +45,8 @@ bool SendBufferHasRoom(CPeerNode* pnode, size_t nPayloadSize)
 const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = ChainState().mapBlockIndex.find(hash);
-        if (mi != ChainState().mapBlockIndex.end() && (mi->second->pnext || mi->second == ChainState().pindexTip)) return mi->second;
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hash);
+        if (pindex && (pindex->pnext || pindex == ChainState().pindexTip)) return pindex;
     }
     return ChainState().pindexGenesis;
 }
@@ -55,12 +55,12 @@ const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator) EXCLUSIVE_LO
 bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     if (inv.nType == INV_TYPE_BLOCK) {
-        auto mi = ChainState().mapBlockIndex.find(inv.hashItem);
-        if (mi == ChainState().mapBlockIndex.end()) return true;
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(inv.hashItem);
+        if (pindex == nullptr) return true;
         std::shared_ptr<CBlock> pblock = std::move(pfrom->pblockGetDataPending);
         if (!pblock || pblock->GetHash() != inv.hashItem) {
             pblock = std::make_shared<CBlock>();
-            if (!ReadBlockFromDisk(*pblock, mi->second)) {
+            if (!ReadBlockFromDisk(*pblock, pindex)) {
                 WriteDebugLog("ProcessGetData() : cannot read block %s, not sent\n",
                               inv.hashItem.ToHexPrefix(20).c_str());
                 return true;
@@ -145,8 +145,8 @@ MessageOutcome ContinueInvEntries(CPeerNode* pfrom)
         } else if (inv.nType == INV_TYPE_BLOCK && ChainState().orphanBlocks.Has(inv.hashItem)) {
             pfrom->SendGetBlocks(ChainState().pindexTip, FindOrphanChainRoot(ChainState().orphanBlocks.Get(inv.hashItem)));
         } else if (i == carried.nLastBlock) {
-            auto mi = ChainState().mapBlockIndex.find(inv.hashItem);
-            if (mi != ChainState().mapBlockIndex.end()) pfrom->SendGetBlocks(mi->second, uint256());
+            if (CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(inv.hashItem))
+                pfrom->SendGetBlocks(pindex, uint256());
             if (fDebugMode) WriteDebugLog("force request: %s\n", inv.ToText().c_str());
         }
         CountRequestInWallets(inv.hashItem);
@@ -213,9 +213,8 @@ MessageOutcome ProcessGetHeadersMessage(CPeerNode* pfrom, CDataStream& vMsg)
 
     const CBlockIndexEntry* pindex;
     if (locator.IsNull()) {
-        auto mi = ChainState().mapBlockIndex.find(hashStop);
-        if (mi == ChainState().mapBlockIndex.end()) return MessageOutcome::DoneEarly;
-        pindex = mi->second;
+        pindex = ChainState().mapBlockIndex.Find(hashStop);
+        if (pindex == nullptr) return MessageOutcome::DoneEarly;
     } else {
         const CBlockIndexEntry* pindexFork = FindForkPoint(locator);
         pindex = pindexFork ? pindexFork->pnext : nullptr;

@@ -88,9 +88,3 @@ void ContinueCarriedEntries(CPeerNode* pfrom)
         break;
     }
 }
-
-void ResetMessageProcessingState()
-{
-    ResetHandshakeState();
-    ResetAddressRelayState();
-}

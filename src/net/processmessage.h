@@ -29,7 +29,4 @@ void ServePendingGetData(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState()
 // has entries left. The caller holds cs_main and the peer's cs_vRecv. Exceptions go to the caller.
 void ContinueCarriedEntries(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
-// Back to the state of a process that has handled no message (tests).
-void ResetMessageProcessingState();
-
 #endif // SOLVENAR_NET_PROCESSMESSAGE_H

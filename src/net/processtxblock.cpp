@@ -9,6 +9,7 @@
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
 #include "net/blocksync.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/relay.h"
 #include "script/transaction.h"
@@ -39,7 +40,7 @@ void AcceptOrphansOf(CTxDB& txdb, const uint256& hashAccepted) EXCLUSIVE_LOCKS_R
                 OfferTxToWallets(tx, nullptr, true);
                 const CInv inv(INV_TYPE_TX, hashOrphan);
                 RelayInventoryMessage(inv, *pstream);
-                mapInvAskTime.Erase(inv);
+                NetState().mapInvAskTime.Erase(inv);
                 vWork.push_back(hashOrphan);
                 vErase.push_back(hashOrphan);
             } else if (!fMissingInputs) {
@@ -67,7 +68,7 @@ MessageOutcome ProcessTxMessage(CPeerNode* pfrom, CDataStream& vMsg)
     if (SubmitToMemPool(tx, txdb, true, &fMissingInputs)) {
         OfferTxToWallets(tx, nullptr, true);
         RelayInventoryMessage(inv, payload);
-        mapInvAskTime.Erase(inv);
+        NetState().mapInvAskTime.Erase(inv);
         AcceptOrphansOf(txdb, inv.hashItem);
     } else if (fMissingInputs) {
         StoreOrphanTx(payload);
@@ -86,7 +87,7 @@ MessageOutcome ProcessBlockMessage(CPeerNode* pfrom, CDataStream& vMsg)
     WriteDebugLog("received block %s\n", inv.hashItem.ToHexPrefix(20).c_str());
     pfrom->AddKnownInventory(inv);
     if (ProcessBlock(pfrom, &block)) {
-        mapInvAskTime.Erase(inv);
+        NetState().mapInvAskTime.Erase(inv);
         NoteBlockDelivered(pfrom);
     }
     if (block.nPenalty > 0) pfrom->RecordMisbehavior(block.nPenalty);

@@ -1,8 +1,8 @@
 // The proxy settings of outbound connections: one SOCKS proxy per network kind, and one SOCKS 5
 // proxy for destinations given by a name that does not resolve here. Start-up fills them before
 // the network threads run; the settings window may replace them at any time while connecting
-// threads read them, so every access goes through the functions below (under cs_proxyInfos, a
-// leaf lock).
+// threads read them, so every access goes through the functions below (under the network state's
+// cs_proxyInfos, a leaf lock).
 #ifndef SOLVENAR_NET_PROXY_H
 #define SOLVENAR_NET_PROXY_H
 
@@ -17,9 +17,9 @@ struct CProxyEntry
     int nSocksVersion = 0;
 };
 
-// The connect time-out of every outbound connection in milliseconds (-timeout, default 5000); it
-// also bounds each wait for a proxy's answer.
-extern std::atomic<int> nConnectTimeoutMillis;
+// The default connect time-out of every outbound connection in milliseconds (-timeout); the
+// network state's nConnectTimeoutMillis holds the one in use, which also bounds each wait for a
+// proxy's answer.
 inline constexpr int DEFAULT_CONNECT_TIMEOUT_MILLIS = 5000;
 
 // net must lie in 0 to NET_MAX - 1. Version 0 clears the proxy of the network; version 4 or 5

@@ -6,6 +6,7 @@
 #include "chain/orphanblocks.h"
 #include "chain/orphantx.h"
 #include "chain/txdb.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "script/transaction.h"
 #include "util/sync.h"
@@ -16,28 +17,20 @@
 #include <map>
 #include <utility>
 
-namespace {
-
-CRecursiveMutex cs_mapRelay;
-std::map<CInv, CDataStream> mapRelay;
-std::deque<std::pair<int64_t, CInv>> queueRelayExpiry;
-
-} // namespace
-
 void RelayInventoryMessage(const CInv& inv, const CDataStream& payload)
 {
     {
-        LOCK(cs_mapRelay);
+        LOCK(NetState().cs_mapRelay);
         const int64_t nNow = GetUnixTime();
-        while (!queueRelayExpiry.empty() && queueRelayExpiry.front().first < nNow) {
-            mapRelay.erase(queueRelayExpiry.front().second);
-            queueRelayExpiry.pop_front();
+        while (!NetState().queueRelayExpiry.empty() && NetState().queueRelayExpiry.front().first < nNow) {
+            NetState().mapRelay.erase(NetState().queueRelayExpiry.front().second);
+            NetState().queueRelayExpiry.pop_front();
         }
-        mapRelay.emplace(inv, payload);
-        queueRelayExpiry.emplace_back(nNow + RELAY_EXPIRY_SECONDS, inv);
+        NetState().mapRelay.emplace(inv, payload);
+        NetState().queueRelayExpiry.emplace_back(nNow + RELAY_EXPIRY_SECONDS, inv);
     }
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes)
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes)
         pnode->QueueInventory(inv);
 }
 
@@ -51,9 +44,9 @@ void RelayTransactionMessage(const CInv& inv, const CTransaction& tx)
 
 bool FindRelayedMessage(const CInv& inv, CDataStream& payloadOut)
 {
-    LOCK(cs_mapRelay);
-    auto mi = mapRelay.find(inv);
-    if (mi == mapRelay.end()) return false;
+    LOCK(NetState().cs_mapRelay);
+    auto mi = NetState().mapRelay.find(inv);
+    if (mi == NetState().mapRelay.end()) return false;
     payloadOut = mi->second;
     return true;
 }
@@ -70,15 +63,8 @@ bool HaveInventoryItem(CTxDB& txdb, const CInv& inv)
         return fInPool || ChainState().mapOrphan.count(inv.hashItem) || txdb.HasTxIndexRecord(inv.hashItem);
     }
     case INV_TYPE_BLOCK:
-        return ChainState().mapBlockIndex.count(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);
+        return ChainState().mapBlockIndex.Contains(inv.hashItem) || ChainState().orphanBlocks.Has(inv.hashItem);
     default:
         return true;
     }
-}
-
-void ClearRelayMap()
-{
-    LOCK(cs_mapRelay);
-    mapRelay.clear();
-    queueRelayExpiry.clear();
 }

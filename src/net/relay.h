@@ -1,5 +1,5 @@
 // Relay of inventory to every peer, and the relay map: the payload of every relayed item, kept for
-// 15 minutes so that peers can fetch it with "getdata". Transactions are served to peers only from
+// 15 minutes so that peers can fetch it with "getdata" (kept in the network state, net/netstate.h). Transactions are served to peers only from
 // here, never from the memory pool.
 #ifndef SOLVENAR_NET_RELAY_H
 #define SOLVENAR_NET_RELAY_H
@@ -29,8 +29,5 @@ bool FindRelayedMessage(const CInv& inv, CDataStream& payloadOut);
 // a transaction in the memory pool, among the orphans or in the transaction index; a block in the
 // block index or among the orphan blocks. The caller holds cs_main.
 bool HaveInventoryItem(CTxDB& txdb, const CInv& inv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
-
-// Forgets every stored payload (tests).
-void ClearRelayMap();
 
 #endif // SOLVENAR_NET_RELAY_H

@@ -9,6 +9,7 @@
 #include "net/blocksync.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/relay.h"
 #include "util/log.h"
@@ -26,9 +27,6 @@ constexpr int64_t KEEPALIVE_SECONDS = 30 * 60;
 // Seconds between two rebroadcasts of this node's own address to every peer.
 constexpr int64_t ADDRESS_REBROADCAST_SECONDS = 24 * 60 * 60;
 
-uint256 hashTxTrickleSalt;
-std::atomic<int64_t> nLastAddrRebroadcast{0};
-
 void SendKeepAlive(CPeerNode* pto)
 {
     const int64_t nLastSend = pto->nLastSend;
@@ -42,21 +40,21 @@ void SendKeepAlive(CPeerNode* pto)
 // Once a day: every peer may be told every address again, and gets this node's best address.
 void RebroadcastOwnAddress()
 {
-    if (IsInitialSync() || GetUnixTime() - nLastAddrRebroadcast <= ADDRESS_REBROADCAST_SECONDS) return;
+    if (IsInitialSync() || GetUnixTime() - NetState().nLastAddrRebroadcast <= ADDRESS_REBROADCAST_SECONDS) return;
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes) {
-            if (nLastAddrRebroadcast != 0) {
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes) {
+            if (NetState().nLastAddrRebroadcast != 0) {
                 LOCK(pnode->cs_addrQueue);
                 pnode->setAddrSeen.clear();
             }
-            if (!fListenDisabled) {
+            if (!NetState().fListenDisabled) {
                 CPeerAddress addr = GetLocalPeerAddress(&pnode->addrPeer);
                 if (addr.IsPubliclyRoutable()) pnode->QueueAddress(addr);
             }
         }
     }
-    nLastAddrRebroadcast = GetUnixTime();
+    NetState().nLastAddrRebroadcast = GetUnixTime();
 }
 
 void SendQueuedAddresses(CPeerNode* pto)
@@ -115,7 +113,7 @@ void SendDueRequests(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_ma
                 pto->SendMessage("getdata", vGetData);
                 vGetData.clear();
             }
-            mapInvAskTime.Set(inv, nNow);
+            NetState().mapInvAskTime.Set(inv, nNow);
         }
         pto->mapInvRequestTimes.erase(pto->mapInvRequestTimes.begin());
         pto->setInvScheduled.erase(inv);
@@ -127,16 +125,10 @@ void SendDueRequests(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_ma
 
 bool TransactionWaitsForTrickle(const uint256& hashTx)
 {
-    if (hashTxTrickleSalt.IsNull()) hashTxTrickleSalt = GetRandomUint256();
-    const uint256 hashSalted = hashTx ^ hashTxTrickleSalt;
+    const uint256 hashSalted = hashTx ^ NetState().hashTxTrickleSalt;
     const uint256 hash = DoubleSha256(hashSalted.begin(), hashSalted.end());
     if ((*hash.begin() & 3) != 0) return true;
     return WalletsSentTransaction(hashTx);
-}
-
-void ResetAddressRebroadcast()
-{
-    nLastAddrRebroadcast = 0;
 }
 
 bool RunSendPass(CPeerNode* pto, bool fTrickle)

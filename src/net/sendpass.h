@@ -23,7 +23,4 @@ bool RunSendPass(CPeerNode* pto, bool fTrickle);
 // the hashes (by a salted hash), and always for this node's own transactions.
 bool TransactionWaitsForTrickle(const uint256& hashTx);
 
-// Forgets the time of the last daily address rebroadcast (tests).
-void ResetAddressRebroadcast();
-
 #endif // SOLVENAR_NET_SENDPASS_H

@@ -3,6 +3,7 @@
 #include "net/banning.h"
 #include "net/messageloop.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
 #include "net/runningthreads.h"
@@ -25,7 +26,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-std::vector<SOCKET> vListenSockets;
 
 namespace {
 
@@ -163,11 +163,11 @@ int64_t GetMaxInboundConnections()
 
 void CSocketHandler::RemoveDisconnectedPeers()
 {
-    const std::vector<CPeerNode*> vNodesCopy = vNodes;
+    const std::vector<CPeerNode*> vNodesCopy = NetState().vNodes;
     for (CPeerNode* pnode : vNodesCopy) {
         if (!pnode->fDisconnectRequested && !(pnode->GetReferenceCount() <= 0 && PeerBuffersAreEmpty(pnode)))
             continue;
-        vNodes.erase(std::remove(vNodes.begin(), vNodes.end(), pnode), vNodes.end());
+        NetState().vNodes.erase(std::remove(NetState().vNodes.begin(), NetState().vNodes.end(), pnode), NetState().vNodes.end());
         pnode->outboundSlot.reset();
         pnode->CloseAndDisconnect();
         pnode->CloseSocket();
@@ -197,8 +197,8 @@ void CSocketHandler::ReportConnectionCount()
 {
     size_t nCount;
     {
-        LOCK(cs_vNodes);
-        nCount = vNodes.size();
+        LOCK(NetState().cs_vNodes);
+        nCount = NetState().vNodes.size();
     }
     if (nCount != nLastReportedCount) {
         nLastReportedCount = nCount;
@@ -221,8 +221,8 @@ void CSocketHandler::AcceptConnection(SOCKET hListenSocket)
 
     int64_t nInbound = 0;
     {
-        LOCK(cs_vNodes);
-        for (const CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (const CPeerNode* pnode : NetState().vNodes)
             if (pnode->fInbound) nInbound++;
     }
 
@@ -246,8 +246,8 @@ void CSocketHandler::AcceptConnection(SOCKET hListenSocket)
     WriteDebugLog("accepted connection %s\n", addr.ToText().c_str());
     CPeerNode* pnode = new CPeerNode(hSocket, addr, "", true);
     pnode->TakeReference();
-    LOCK(cs_vNodes);
-    vNodes.push_back(pnode);
+    LOCK(NetState().cs_vNodes);
+    NetState().vNodes.push_back(pnode);
 }
 
 bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
@@ -255,8 +255,8 @@ bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
 {
     std::vector<CPeerNode*> vNodesCopy;
     {
-        LOCK(cs_vNodes);
-        vNodesCopy = vNodes;
+        LOCK(NetState().cs_vNodes);
+        vNodesCopy = NetState().vNodes;
         for (CPeerNode* pnode : vNodesCopy)
             pnode->TakeReference();
     }
@@ -279,7 +279,7 @@ bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
     // Once the peers' buffers are no longer held, so that the woken thread can take them.
     if (fWake) WakeMessageHandler();
 
-    LOCK(cs_vNodes);
+    LOCK(NetState().cs_vNodes);
     for (CPeerNode* pnode : vNodesCopy)
         pnode->DropReference();
     return true;
@@ -288,7 +288,7 @@ bool CSocketHandler::ServicePeers(const std::vector<CPeerNode*>& vReadable,
 bool CSocketHandler::RunCycle(int nWaitMillis, int nPauseMillis)
 {
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         RemoveDisconnectedPeers();
         DeleteReleasedPeers();
     }
@@ -296,14 +296,14 @@ bool CSocketHandler::RunCycle(int nWaitMillis, int nPauseMillis)
 
     // poll() has no bound on the number or the value of the descriptors.
     std::vector<struct pollfd> vpfd;
-    for (SOCKET hListenSocket : vListenSockets)
+    for (SOCKET hListenSocket : NetState().vListenSockets)
         if (hListenSocket != INVALID_SOCKET) vpfd.push_back({hListenSocket, POLLIN, 0});
     const size_t nListen = vpfd.size();
     // The peers stay allocated until a later cycle of this thread deletes them.
     std::vector<CPeerNode*> vPolled;
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes) {
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes) {
             const SOCKET hSocket = pnode->hPeerSocket;
             if (hSocket == INVALID_SOCKET) continue;
             short nEvents = POLLIN;
@@ -358,10 +358,14 @@ void RunSocketLoop()
         // Never destroyed: peers waiting for deletion may still be referenced at process exit.
         // Listed for the life of the process, so that a handler and the peers it still holds stay
         // reachable (a leak checker sees them as kept, not lost).
-        static std::mutex csHandlers;
-        static std::vector<CSocketHandler*>& vHandlers = *new std::vector<CSocketHandler*>();
-        std::lock_guard<std::mutex> lock(csHandlers);
-        vHandlers.push_back(phandler);
+        struct CHandlerList
+        {
+            std::mutex mutex;
+            std::vector<CSocketHandler*> vHandlers;
+        };
+        static CHandlerList* plist = new CHandlerList();
+        std::lock_guard<std::mutex> lock(plist->mutex);
+        plist->vHandlers.push_back(phandler);
     }
     while (phandler->RunCycle()) {
     }
@@ -384,14 +388,17 @@ void ThreadSocketHandler(void*)
     }
 }
 
-void NetworkCleanupAtExit()
+// Reads the peer list without its lock: no node thread runs any more, and the lock-order checker
+// may be gone already (the static destructors ran before). Without a network state (a test
+// program between its tests) there is nothing to close.
+void NetworkCleanupAtExit() NO_THREAD_SAFETY_ANALYSIS
 {
     // While any node thread runs, the sockets are the socket thread's to close; the system closes
     // whatever is left as the process ends.
-    if (GetLiveNodeThreadCount() != 0) return;
-    for (CPeerNode* pnode : vNodes)
+    if (GetLiveNodeThreadCount() != 0 || !HasNetState()) return;
+    for (CPeerNode* pnode : NetState().vNodes)
         pnode->CloseSocket();
-    for (SOCKET& hListenSocket : vListenSockets) {
+    for (SOCKET& hListenSocket : NetState().vListenSockets) {
         if (hListenSocket == INVALID_SOCKET) continue;
         if (!CloseSocket(hListenSocket))
             WriteDebugLog("closesocket(hListenSocket) failed with error %d\n", GetLastSocketError());

@@ -5,6 +5,7 @@
 #define SOLVENAR_NET_SOCKETHANDLER_H
 
 #include "compat/socket.h"
+#include "net/netstate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,6 @@ inline constexpr size_t RECEIVE_CHUNK_SIZE = 65536;
 // A removed peer is kept at least this long (seconds); its buffers and tables go back as soon as
 // no thread uses it any more.
 inline constexpr int64_t PEER_RELEASE_HOLD = 900;
-
-// The listening sockets, filled before the socket thread starts and not changed while it runs.
-extern std::vector<SOCKET> vListenSockets;
 
 // The receive limit: 1000 * -maxreceivebuffer bytes (5,000,000 by default).
 uint32_t GetReceiveBufferLimit();
@@ -53,8 +51,8 @@ private:
     std::list<CPeerNode*> lDisconnected;
     size_t nLastReportedCount = 0;
 
-    void RemoveDisconnectedPeers();
-    void DeleteReleasedPeers();
+    void RemoveDisconnectedPeers() EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
+    void DeleteReleasedPeers() EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_vNodes);
     void ReportConnectionCount();
     void AcceptConnection(SOCKET hListenSocket);
     // False when shutdown was seen.

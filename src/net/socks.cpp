@@ -1,6 +1,7 @@
 #include "net/socks.h"
 
 #include "net/logtext.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/log.h"
 #include "util/time.h"
@@ -24,7 +25,7 @@ bool SendAll(SOCKET hSocket, const char* pch, size_t nSize)
 // time-out, an error or the end of the connection.
 bool ReceiveExact(SOCKET hSocket, char* pch, size_t nSize)
 {
-    const int64_t nDeadline = GetUnixTimeMillis() + nConnectTimeoutMillis;
+    const int64_t nDeadline = GetUnixTimeMillis() + NetState().nConnectTimeoutMillis;
     while (nSize > 0) {
         int64_t nLeft = nDeadline - GetUnixTimeMillis();
         if (nLeft <= 0) return false;

@@ -9,11 +9,7 @@
 // port) counts once in the life of the process. At the 5th, 7th, ... 199th held value (the initial
 // 0 included) the median becomes nNetworkTimeOffset (util/time.h) when it is below 35 minutes;
 // otherwise the offset is 0 and, when no peer is within 5 minutes of the local clock, the user is
-// warned once.
+// warned once. The samples are the network state's (net/netstate.h).
 void AddTimeSample(const CNetAddr& addr, int64_t nPeerTime);
-
-// Forgets every sample, sampled address and the warning, as in a process that has not started
-// (tests, each of which starts from there). Leaves nNetworkTimeOffset alone.
-void ResetTimeSamples();
 
 #endif // SOLVENAR_NET_TIMEDATA_H

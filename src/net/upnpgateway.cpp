@@ -75,16 +75,18 @@ private:
     bool fUrlsSet = false;
 };
 
-std::mutex& FactoryMutex()
+// The installed factory and the mutex that guards it. Never destroyed: the tests install theirs
+// before any network state exists, and a mapping thread may outlive the stop.
+struct CFactorySlot
 {
-    static std::mutex* pmutex = new std::mutex();
-    return *pmutex;
-}
+    std::mutex mutex;
+    UPnPGatewayFactory factory;
+};
 
-UPnPGatewayFactory& Factory()
+CFactorySlot& FactorySlot()
 {
-    static UPnPGatewayFactory* pfactory = new UPnPGatewayFactory();
-    return *pfactory;
+    static CFactorySlot* pslot = new CFactorySlot();
+    return *pslot;
 }
 
 } // namespace
@@ -96,16 +98,18 @@ std::unique_ptr<CUPnPGateway> MakeMiniUPnPGateway()
 
 void SetUPnPGatewayFactory(UPnPGatewayFactory factory)
 {
-    std::lock_guard<std::mutex> lock(FactoryMutex());
-    Factory() = std::move(factory);
+    CFactorySlot& slot = FactorySlot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    slot.factory = std::move(factory);
 }
 
 std::unique_ptr<CUPnPGateway> MakeUPnPGateway()
 {
     UPnPGatewayFactory factory;
     {
-        std::lock_guard<std::mutex> lock(FactoryMutex());
-        factory = Factory();
+        CFactorySlot& slot = FactorySlot();
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        factory = slot.factory;
     }
     return factory ? factory() : MakeMiniUPnPGateway();
 }

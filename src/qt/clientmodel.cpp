@@ -5,6 +5,7 @@
 #include "chain/status.h"
 #include "mining/hashmeter.h"
 #include "mining/miner.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/network.h"
 #include "util/sync.h"
@@ -85,8 +86,8 @@ bool ClientModel::isInitialSync() const
 
 int ClientModel::getNumConnections() const
 {
-    LOCK(cs_vNodes);
-    return static_cast<int>(vNodes.size());
+    LOCK(NetState().cs_vNodes);
+    return static_cast<int>(NetState().vNodes.size());
 }
 
 QDateTime ClientModel::getLastBlockDate() const

@@ -1,5 +1,6 @@
 #include "qt/optionsmodel.h"
 
+#include "net/netstate.h"
 #include "qt/startonlogin.h"
 #include "wallet/walletsettings.h"
 
@@ -116,7 +117,7 @@ bool OptionsModel::setData(const QModelIndex& index, const QVariant& value, int 
             break;
         case MapPortUPnP:
             // Switching off needs no call: the mapping thread sees the switch and ends.
-            fPortMappingEnabled = value.toBool();
+            NetState().fPortMappingEnabled = value.toBool();
             settings.setValue(QStringLiteral("fUseUPnP"), value.toBool());
             StartPortMapping();
             break;

@@ -130,8 +130,7 @@ QList<TransactionRecord> TransactionRecord::decomposeTransaction(const CWallet* 
 void TransactionRecord::updateStatus(const CWalletTx& wtx)
 {
     int nHeight = UNKNOWN_BLOCK_HEIGHT;
-    auto mi = ChainState().mapBlockIndex.find(wtx.hashBlock);
-    if (mi != ChainState().mapBlockIndex.end()) nHeight = mi->second->nHeight;
+    if (const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(wtx.hashBlock)) nHeight = pindex->nHeight;
     char szKey[64];
     snprintf(szKey, sizeof(szKey), "%010d-%01d-%010u-%03d", nHeight, IsCoinbase(wtx) ? 1 : 0,
              static_cast<unsigned int>(wtx.nReceivedTime), partIndex);

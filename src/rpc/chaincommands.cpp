@@ -89,9 +89,8 @@ CJsonValue getblockhash(const CJsonArray& params, bool fHelp)
     // The whole integer is range-checked: 2^32 is out of range, not height 0.
     int64_t nHeight = params[0].GetInt64();
     if (nHeight < 0 || nHeight > ChainState().nBestHeight) throw std::runtime_error("Block number out of range.");
-    auto mi = ChainState().mapBlockIndex.find(ChainState().hashBestChain);
-    if (mi == ChainState().mapBlockIndex.end()) throw std::runtime_error("Block number out of range.");
-    const CBlockIndexEntry* pindex = mi->second;
+    const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(ChainState().hashBestChain);
+    if (pindex == nullptr) throw std::runtime_error("Block number out of range.");
     while (pindex->pprev && nHeight < pindex->nHeight)
         pindex = pindex->pprev;
     return pindex->GetBlockHash().ToHex();
@@ -104,9 +103,8 @@ CJsonValue getblock(const CJsonArray& params, bool fHelp)
                                  "Returns details of a block with given block-hash.");
     uint256 hash;
     hash.SetFromHex(params[0].GetStr());
-    auto mi = ChainState().mapBlockIndex.find(hash);
-    if (mi == ChainState().mapBlockIndex.end()) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Block not found");
-    const CBlockIndexEntry* pindex = mi->second;
+    const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hash);
+    if (pindex == nullptr) throw MakeRPCError(RPC_INVALID_ADDRESS_OR_KEY, "Block not found");
     CBlock block;
     // A block whose data cannot be read back is reported, not described from an empty block.
     if (!ReadBlockFromDisk(block, pindex, true) || block.vtx.empty())

@@ -35,9 +35,8 @@ CJsonValue DescribeInput(const CTxIn& txin, bool fCoinbase)
 void DescribeBlockOf(const uint256& hashBlock, CJsonValue& entry) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     entry.PushMember("blockhash", hashBlock.ToHex());
-    auto mi = ChainState().mapBlockIndex.find(hashBlock);
-    if (mi == ChainState().mapBlockIndex.end() || !mi->second) return;
-    const CBlockIndexEntry* pindex = mi->second;
+    const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hashBlock);
+    if (pindex == nullptr) return;
     if (pindex->pnext || pindex == ChainState().pindexTip) {
         entry.PushMember("confirmations", 1 + ChainState().nBestHeight - pindex->nHeight);
         entry.PushMember("time", pindex->nTime);

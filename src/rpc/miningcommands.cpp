@@ -17,6 +17,7 @@
 #include "mining/miner.h"
 #include "mining/workbuffers.h"
 #include "mining/workcache.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "rpc/chaincommands.h"
 #include "rpc/messages.h"
@@ -39,8 +40,8 @@ namespace {
 
 bool HasConnectedPeer()
 {
-    LOCK(cs_vNodes);
-    return !vNodes.empty();
+    LOCK(NetState().cs_vNodes);
+    return !NetState().vNodes.empty();
 }
 
 // The connection and download checks of the work commands.

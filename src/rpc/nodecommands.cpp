@@ -4,6 +4,7 @@
 #include "chain/chainstate.h"
 #include "chain/status.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "rpc/chaincommands.h"
 #include "rpc/paramhelpers.h"
@@ -22,8 +23,8 @@ namespace {
 
 int64_t ConnectionCount()
 {
-    LOCK(cs_vNodes);
-    return static_cast<int64_t>(vNodes.size());
+    LOCK(NetState().cs_vNodes);
+    return static_cast<int64_t>(NetState().vNodes.size());
 }
 
 } // namespace
@@ -31,9 +32,9 @@ int64_t ConnectionCount()
 void SnapshotNodeStats(std::vector<CPeerNodeStats>& vstats)
 {
     vstats.clear();
-    LOCK(cs_vNodes);
-    vstats.reserve(vNodes.size());
-    for (const CPeerNode* pnode : vNodes) {
+    LOCK(NetState().cs_vNodes);
+    vstats.reserve(NetState().vNodes.size());
+    for (const CPeerNode* pnode : NetState().vNodes) {
         CPeerNodeStats stats;
         pnode->FillStats(stats);
         vstats.push_back(stats);

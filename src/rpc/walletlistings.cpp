@@ -26,9 +26,8 @@ typedef std::pair<const CWalletTx*, const CAccountEntry*> TimeOrderItem;
 CBlockIndexEntry* FirstMainChainBlock(const CChainLocator& locator) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
     for (const uint256& hash : locator.vHave) {
-        auto mi = ChainState().mapBlockIndex.find(hash);
-        if (mi == ChainState().mapBlockIndex.end()) continue;
-        CBlockIndexEntry* pindex = mi->second;
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hash);
+        if (pindex == nullptr) continue;
         if (pindex->pnext || pindex == ChainState().pindexTip) return pindex;
     }
     return nullptr;
@@ -129,9 +128,8 @@ CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
     if (!params.empty()) {
         uint256 hashBlock;
         hashBlock.SetFromHex(params[0].GetStr());
-        auto mi = ChainState().mapBlockIndex.find(hashBlock);
-        if (mi != ChainState().mapBlockIndex.end())
-            pindex = FirstMainChainBlock(ChainLocatorFromEntry(mi->second));
+        if (const CBlockIndexEntry* pindexBlock = ChainState().mapBlockIndex.Find(hashBlock))
+            pindex = FirstMainChainBlock(ChainLocatorFromEntry(pindexBlock));
         if (!pindex) pindex = ChainState().pindexGenesis;
     }
     if (params.size() > 1) {

@@ -296,8 +296,22 @@ int WriteToLogFileWith(const char* pszText, size_t nTextLen, Write write, bool f
     return static_cast<int>(nTextLen);
 }
 
+// The open CDebugLogGathering scopes of this thread.
+thread_local int nGatheringScopes = 0;
+
 int WriteToLogFile(const char* pszFormat, va_list args)
 {
+    if (nGatheringScopes > 0) {
+        const std::string strText = FormatStringV(pszFormat, args);
+        if (strText.empty()) return 0;
+        return WriteToLogFileWith(
+            strText.data(), strText.size(),
+            [&](FILE* file) {
+                const size_t nWritten = fwrite(strText.data(), 1, strText.size(), file);
+                return nWritten == strText.size() ? static_cast<int>(nWritten) : -1;
+            },
+            true);
+    }
     return WriteToLogFileWith(pszFormat, strlen(pszFormat),
                               [&](FILE* file) { return vfprintf(file, pszFormat, args); });
 }
@@ -328,6 +342,16 @@ void WriteToDebuggerText(const char* pszFormat, ...)
 }
 
 } // namespace
+
+CDebugLogGathering::CDebugLogGathering()
+{
+    nGatheringScopes++;
+}
+
+CDebugLogGathering::~CDebugLogGathering()
+{
+    nGatheringScopes--;
+}
 
 int WriteDebugLogV(const char* pszFormat, va_list args)
 {

@@ -26,6 +26,22 @@ int WriteDebugLogV(const char* pszFormat, va_list args) __attribute__((format(pr
 // Returns the character count; an empty text writes nothing.
 int WriteDebugLogText(std::string_view strText);
 
+// While one is open on a thread, the lines that thread writes to the file with WriteDebugLog go as
+// WriteDebugLogText's do: in their place among the other lines at once, on the disk with the next
+// other write (a WriteDebugLog line of any thread outside such a scope writes them first), the
+// close of the file or the exit, and within 10 ms at the latest. For a run of many lines under a
+// lock that nobody outside the thread hears of before the run ends with a line of its own (an
+// import's lines per block and then its count of blocks): a kill loses at most 10 ms of its lines.
+// Standard output and the debugger are not affected. Scopes nest.
+class CDebugLogGathering
+{
+public:
+    CDebugLogGathering();
+    ~CDebugLogGathering();
+    CDebugLogGathering(const CDebugLogGathering&) = delete;
+    CDebugLogGathering& operator=(const CDebugLogGathering&) = delete;
+};
+
 // Logs "ERROR: " and the formatted text followed by a line feed; always returns false.
 bool LogError(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 

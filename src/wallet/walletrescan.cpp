@@ -266,9 +266,8 @@ void CWallet::ChainTipChanged(CTxDB& txdb)
     // A conflicted record can only be freed when blocks left the main chain: when the tip this
     // wallet saw last is no longer on it (or it saw none yet).
     bool fDisconnected = true;
-    auto mi = ChainState().mapBlockIndex.find(hashConflictsTip);
-    if (mi != ChainState().mapBlockIndex.end())
-        fDisconnected = mi->second != ChainState().pindexTip && mi->second->pnext == nullptr;
+    if (const CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(hashConflictsTip))
+        fDisconnected = pindex != ChainState().pindexTip && pindex->pnext == nullptr;
     hashConflictsTip = ChainState().pindexTip ? ChainState().pindexTip->GetBlockHash() : uint256();
     if (setConflictCandidates.empty() && !(fDisconnected && !setConflicted.empty())) return;
     std::set<uint256> setExamine;

@@ -169,8 +169,7 @@ TEST_F(IndexWriteFailureTest, GenesisIsNotTheTipWhenItsHashCannotBeStored)
         uint32_t nFile = 0;
         uint32_t nBlockPos = 0;
         ASSERT_TRUE(WriteBlockToDisk(genesis, nFile, nBlockPos, false));
-        pindex = InsertBlockIndexEntry(genesis.GetHash(),
-                                       std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, genesis));
+        pindex = InsertBlockIndexEntry(genesis.GetHash(), CBlockIndexEntry(nFile, nBlockPos, genesis));
         pindex->bnChainWork = pindex->GetBlockWork();
     }
 
@@ -218,7 +217,7 @@ TEST_F(IndexWriteFailureTest, FailedInvalidWorkWriteIsReported)
     ASSERT_TRUE(StartNode());
     RefuseIndexWrites();
     CBlockIndexEntry entry(1, 8, BuildGenesisBlock());
-    entry.pBlockHash = &hashGenesisBlock;
+    entry.hashBlock = hashGenesisBlock;
     entry.bnChainWork = CBigNum(12345);
     {
         LOCK(ChainState().cs_main);

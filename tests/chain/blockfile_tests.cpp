@@ -351,9 +351,9 @@ TEST_F(BlockFileTest, BlocksAreReadThroughTheirIndexEntry)
     uint256 hashGenesis = genesis.GetHash();
     uint256 hashParent = 42;
     CBlockIndexEntry parent;
-    parent.pBlockHash = &hashParent;
+    parent.hashBlock = hashParent;
     CBlockIndexEntry entry(nFile, nPos, genesis);
-    entry.pBlockHash = &hashGenesis;
+    entry.hashBlock = hashGenesis;
 
     CBlock block;
     ASSERT_TRUE(ReadBlockFromDisk(block, &entry, true));
@@ -373,7 +373,7 @@ TEST_F(BlockFileTest, BlocksAreReadThroughTheirIndexEntry)
     // The block at the place must be the entry's.
     entry.nFile = nFile;
     uint256 hashOther = 7;
-    entry.pBlockHash = &hashOther;
+    entry.hashBlock = hashOther;
     EXPECT_FALSE(ReadBlockFromDisk(block, &entry, true));
     EXPECT_NE(LogSinceStart().find("CBlock::ReadFromDisk() : GetHash() doesn't match index"),
               std::string::npos);
@@ -425,7 +425,7 @@ TEST_F(BlockFileTest, TheReadThroughAnEntryTrustsItsHashAndTheReadByPositionTest
     ASSERT_TRUE(WriteBlockToDisk(other, nFile, nPos));
     uint256 hashOther = other.GetHash();
     CBlockIndexEntry entry(nFile, nPos, other);
-    entry.pBlockHash = &hashOther;
+    entry.hashBlock = hashOther;
 
     CBlock block;
     EXPECT_TRUE(ReadBlockFromDisk(block, &entry, true));

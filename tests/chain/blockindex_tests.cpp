@@ -163,7 +163,7 @@ TEST(CBlockIndexRecord, DiskFormAndBlockHash)
     CBlock genesis = BuildGenesisBlock();
     CBlockIndexEntry entry(1, 8, genesis);
     uint256 hash = genesis.GetHash();
-    entry.pBlockHash = &hash;
+    entry.hashBlock = hash;
     CBlockIndexRecord record = EntryToIndexRecord(&entry);
     EXPECT_EQ(hashGenesisBlock, record.GetBlockHash());
 
@@ -234,28 +234,54 @@ TEST_F(IsFinalTxTest, TimeZeroMeansTheNetworkTime)
     EXPECT_FALSE(IsFinalTx(tx, 0, 600000000));
 }
 
-// Entries of the arena stay where they were handed out while later chunks are added, each blank
-// and marked as the arena's, Reserve's chunk included.
-TEST(CBlockIndexArena, EntriesStayValidAcrossChunks)
+// The index's table across its growth: every entry is found under
+// its hash and stays where it was made, a new entry is blank but for its hash, a second insertion
+// of a hash finds the first entry, and hashes that share their low bits (one slot) or all but the
+// tag bits are told apart. Iteration gives the entries in the order they were made.
+TEST(CBlockIndexMap, FindsEveryEntryAndKeepsItInPlace)
 {
-    for (const size_t nReserve : {size_t(0), size_t(1), size_t(5000)}) {
-        CBlockIndexArena arena;
-        if (nReserve) arena.Reserve(nReserve);
+    const int N = 70000;
+    // Hashes alike in their eight low bytes but for the counter; every 16th shares the low bytes
+    // of another and differs only in its high bytes.
+    auto Hash = [](int i) {
+        uint256 hash(static_cast<uint64_t>(i % 16 == 15 ? i - 1 : i) * 0x9e3779b97f4a7c15ULL);
+        hash.begin()[31] = static_cast<unsigned char>(i % 16 == 15 ? 1 : 0);
+        return hash;
+    };
+    {
+        CBlockIndexMap map;
+        EXPECT_EQ(nullptr, map.Find(Hash(0)));
         std::vector<CBlockIndexEntry*> vEntries;
-        for (int i = 0; i < 70000; i++) {
-            CBlockIndexEntry* pindex = arena.NewEntry();
-            ASSERT_TRUE(pindex->fInArena);
+        for (int i = 0; i < N; i++) {
+            auto [pindex, fInserted] = map.FindOrInsert(Hash(i));
+            ASSERT_TRUE(fInserted) << i;
+            ASSERT_EQ(Hash(i), pindex->GetBlockHash());
             ASSERT_EQ(0, pindex->nHeight);
             ASSERT_EQ(nullptr, pindex->pprev);
+            EXPECT_EQ(CBigNum(0), pindex->bnChainWork);
             pindex->nHeight = i;
             pindex->pprev = vEntries.empty() ? nullptr : vEntries.back();
             vEntries.push_back(pindex);
         }
-        for (int i = 0; i < 70000; i++) {
-            EXPECT_EQ(i, vEntries[i]->nHeight) << nReserve;
-            EXPECT_EQ(i == 0 ? nullptr : vEntries[i - 1], vEntries[i]->pprev) << nReserve;
+        ASSERT_EQ(size_t(N), map.size());
+        for (int i = 0; i < N; i++) {
+            ASSERT_EQ(vEntries[i], map.Find(Hash(i))) << i;
+            EXPECT_EQ(i, vEntries[i]->nHeight);
+            EXPECT_EQ(i == 0 ? nullptr : vEntries[i - 1], vEntries[i]->pprev);
         }
-        arena.Clear();
-        EXPECT_TRUE(arena.NewEntry()->fInArena);
+        auto [pagain, fInserted] = map.FindOrInsert(Hash(7));
+        EXPECT_FALSE(fInserted);
+        EXPECT_EQ(vEntries[7], pagain);
+        EXPECT_EQ(size_t(N), map.size());
+        EXPECT_FALSE(map.Contains(Hash(N)));
+        size_t n = 0;
+        for (CBlockIndexEntry* pindex : map)
+            ASSERT_EQ(vEntries[n++], pindex);
+        EXPECT_EQ(size_t(N), n);
+        map.Clear();
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(nullptr, map.Find(Hash(7)));
+        EXPECT_TRUE(map.FindOrInsert(Hash(7)).second);
+        EXPECT_EQ(size_t(1), map.size());
     }
 }

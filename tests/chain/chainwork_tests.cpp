@@ -81,3 +81,20 @@ TEST(CChainWork, TakesCBigNumsOutOfItsRangeClamped)
         EXPECT_TRUE(work < c.bnTaken + 1) << c.bn.ToString(16);
     }
 }
+
+// The decimal text is made without the big-number library, in groups of 19 digits: it must be
+// CBigNum's at every group boundary (zeros inside a group included) and at the bound.
+TEST(CChainWork, DecimalTextIsCBigNums)
+{
+    CBigNum bnTen19 = 1;
+    for (int i = 0; i < 19; i++)
+        bnTen19 *= 10;
+    const std::vector<CBigNum> values = {
+        0, 1, 9, 10, bnTen19 - 1, bnTen19, bnTen19 + 1, bnTen19 * bnTen19 - 1, bnTen19 * bnTen19,
+        bnTen19 * bnTen19 * 7 + 5, Pow2(64) - 1, Pow2(64), Pow2(128) + 3, Pow2(255), Pow2(256) - 1,
+    };
+    for (const CBigNum& bn : values) {
+        EXPECT_EQ(bn.ToString(), CChainWork(bn).ToString()) << bn.ToString(16);
+        EXPECT_EQ(bn.ToString(16), CChainWork(bn).ToString(16));
+    }
+}

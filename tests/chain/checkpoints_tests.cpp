@@ -5,7 +5,6 @@
 
 #include "chain/syntheticchain.h"
 
-#include <deque>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -34,17 +33,11 @@ class CIndex
 public:
     CBlockIndexEntry* Add(const uint256& hash, int32_t nHeight)
     {
-        entries.emplace_back();
-        CBlockIndexEntry* pindex = &entries.back();
+        CBlockIndexEntry* pindex = map.FindOrInsert(hash).first;
         pindex->nHeight = nHeight;
-        auto it = map.emplace(hash, pindex).first;
-        pindex->pBlockHash = &it->first;
         return pindex;
     }
     CBlockIndexMap map;
-
-private:
-    std::deque<CBlockIndexEntry> entries;
 };
 
 class CheckpointsTest : public MainNetworkTest

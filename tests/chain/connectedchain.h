@@ -67,11 +67,9 @@ protected:
         if (!WriteBlockToDisk(block, nFile, nBlockPos, false))
             throw std::runtime_error("WriteBlockToDisk failed");
         const uint256 hash = block.GetHash();
-        CBlockIndexEntry* pindex =
-            InsertBlockIndexEntry(hash, std::make_unique<CBlockIndexEntry>(nFile, nBlockPos, block));
-        auto miPrev = ChainState().mapBlockIndex.find(block.hashPrevBlock);
-        if (miPrev != ChainState().mapBlockIndex.end()) {
-            pindex->pprev = miPrev->second;
+        CBlockIndexEntry* pindex = InsertBlockIndexEntry(hash, CBlockIndexEntry(nFile, nBlockPos, block));
+        pindex->pprev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
+        if (pindex->pprev) {
             pindex->nHeight = pindex->pprev->nHeight + 1;
         }
         pindex->bnChainWork =
@@ -87,7 +85,9 @@ protected:
     CBlockIndexEntry* Entry(const CFixtureBlock& b) const
     {
         LOCK(ChainState().cs_main);
-        return ChainState().mapBlockIndex.at(b.block.GetHash());
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(b.block.GetHash());
+        if (pindex == nullptr) throw std::out_of_range("the block is not indexed");
+        return pindex;
     }
 
     void PublishTip(CBlockIndexEntry* pindex)

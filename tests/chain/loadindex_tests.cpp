@@ -70,7 +70,8 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
         EXPECT_EQ(vchFile, BlockRecord(genesis, fTest ? TEST_MESSAGE_MAGIC : MAIN_MESSAGE_MAGIC));
 
         ASSERT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.size()), 1u);
-        CBlockIndexEntry* pindex = UNDER_CS_MAIN(ChainState().mapBlockIndex.at(hash));
+        CBlockIndexEntry* pindex = UNDER_CS_MAIN(ChainState().mapBlockIndex.Find(hash));
+        ASSERT_NE(pindex, nullptr);
         EXPECT_EQ(pindex->nHeight, 0);
         EXPECT_EQ(pindex->nFile, 1u);
         EXPECT_EQ(pindex->nBlockPos, 8u);
@@ -108,8 +109,8 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
     CBigNum bnWorkBefore;
     {
         LOCK(ChainState().cs_main);
-        for (const auto& item : ChainState().mapBlockIndex)
-            mapBefore[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+        for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex)
+            mapBefore[pindex->GetBlockHash()] = std::make_pair(pindex->nHeight, pindex->bnChainWork);
         bnWorkBefore = ChainState().bnTipWork;
     }
     const std::vector<uint256> vLinksBefore = BestChainByLinks();
@@ -127,8 +128,8 @@ TEST_F(LoadIndexTest, SecondStartLoadsTheIndexWithoutRebuilding)
     {
         LOCK(ChainState().cs_main);
         std::map<uint256, std::pair<int, CBigNum>> mapAfter;
-        for (const auto& item : ChainState().mapBlockIndex)
-            mapAfter[item.first] = std::make_pair(item.second->nHeight, item.second->bnChainWork);
+        for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex)
+            mapAfter[pindex->GetBlockHash()] = std::make_pair(pindex->nHeight, pindex->bnChainWork);
         EXPECT_EQ(mapAfter, mapBefore);
         EXPECT_EQ(BestChainByLinks(), vLinksBefore);
         EXPECT_EQ(ChainState().hashBestChain, vMain[90].block.GetHash());
@@ -412,8 +413,9 @@ uint256 StoreSideBranchWithoutTheMove(const std::vector<CFixtureBlock>& vSide)
     EXPECT_TRUE(UNDER_CS_MAIN(WriteBlockToDisk(last, nFile, nBlockPos)));
     CBlockIndexEntry entry(nFile, nBlockPos, last);
     const uint256 hash = last.GetHash();
-    entry.pBlockHash = &hash;
-    entry.pprev = UNDER_CS_MAIN(ChainState().mapBlockIndex.at(last.hashPrevBlock));
+    entry.hashBlock = hash;
+    entry.pprev = UNDER_CS_MAIN(ChainState().mapBlockIndex.Find(last.hashPrevBlock));
+    if (entry.pprev == nullptr) throw std::out_of_range("the parent is not indexed");
     entry.nHeight = entry.pprev->nHeight + 1;
     CTxDB txdb("r+");
     EXPECT_TRUE(txdb.TxnBegin());
@@ -603,11 +605,10 @@ TEST_F(LoadIndexTest, ADamagedIndexRecordIsFoundAndTheChainMovedBackBelowIt)
         // The chain work follows the links, whatever the damaged height says.
         {
             LOCK(ChainState().cs_main);
-            for (const auto& item : ChainState().mapBlockIndex) {
-                const CBlockIndexEntry* pindex = item.second;
+            for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex) {
                 EXPECT_EQ(pindex->bnChainWork,
                           (pindex->pprev ? pindex->pprev->bnChainWork : CBigNum(0)) + pindex->GetBlockWork())
-                    << item.first.ToHex();
+                    << pindex->GetBlockHash().ToHex();
             }
         }
         const std::string strNotice = GetChainLoadNotice();
@@ -701,8 +702,8 @@ TEST_F(LoadIndexTest, ARecordItsBlockRepairsKeepsTheWholeChain)
         EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
         EXPECT_EQ(UNDER_CS_MAIN(ChainState().hashBestChain), vMain[90].block.GetHash());
         EXPECT_EQ(StoredBestChain(), vMain[90].block.GetHash());
-        EXPECT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.count(recordDamaged.GetBlockHash())),
-                  c.fPositionLost ? 1u : 0u);
+        EXPECT_EQ(UNDER_CS_MAIN(ChainState().mapBlockIndex.Contains(recordDamaged.GetBlockHash())),
+                  c.fPositionLost);
         for (int h = 1; h <= 90; h++)
             EXPECT_TRUE(HasTxRecord(vMain[h].block.vtx[0])) << h;
         ExpectLinksStoredAndConsistent();

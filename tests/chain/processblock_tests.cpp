@@ -238,13 +238,13 @@ TEST_F(ProcessBlockTest, CheckpointRefusals)
     const CBlock& blockOffTip = vMain[2].block;
     const uint32_t nTime = blockOffTip.nTime;
     const uint256 hashCheckpoint(0xc4ec4);
-    auto pentry = std::make_unique<CBlockIndexEntry>();
-    CBlockIndexEntry* pcheckpoint = pentry.get();
-    pcheckpoint->nHeight = 1000;
-    pcheckpoint->nBits = 0x1d00ffff;
+    CBlockIndexEntry checkpoint;
+    checkpoint.nHeight = 1000;
+    checkpoint.nBits = 0x1d00ffff;
+    CBlockIndexEntry* pcheckpoint = nullptr;
     {
         LOCK(ChainState().cs_main);
-        InsertBlockIndexEntry(hashCheckpoint, std::move(pentry));
+        pcheckpoint = InsertBlockIndexEntry(hashCheckpoint, checkpoint);
     }
     CCheckpointTableOverride table({{0, hashGenesisBlock}, {1000, hashCheckpoint}});
     const struct

@@ -29,6 +29,29 @@ TEST(UniformRandomInRange, EngineIsTheStandardMersenneTwister)
     EXPECT_EQ(2357136044u, std::mt19937(0)());
 }
 
+TEST(UniformRandomInRange, DrawsAsTheStandardGeneratorOverManySeeds)
+{
+    // The first draw is computed without the generator: it must give the generator's own draws
+    // over a spread of seeds and ranges (rejected first outputs included, in the widest range).
+    const auto Reference = [](uint32_t nSeed, uint32_t nLargest) {
+        std::mt19937 gen(nSeed);
+        const uint32_t nRange = nLargest - 1;
+        uint32_t nBucket = 0xFFFFFFFFu / (nRange + 1);
+        if (0xFFFFFFFFu % (nRange + 1) == nRange) nBucket++;
+        for (;;) {
+            const uint32_t r = static_cast<uint32_t>(gen()) / nBucket;
+            if (r <= nRange) return static_cast<int32_t>(1 + r);
+        }
+    };
+    for (uint64_t nSeed = 0; nSeed <= 0xFFFFFFFFu; nSeed += 0x00100193u) {
+        for (const uint32_t nLargest : {999999u, 31249u, 2u, 1500000000u}) {
+            const uint32_t n = static_cast<uint32_t>(nSeed);
+            ASSERT_EQ(Reference(n, nLargest), UniformRandomInRange(n, static_cast<int32_t>(nLargest)))
+                << n << " " << nLargest;
+        }
+    }
+}
+
 TEST(UniformRandomInRange, BucketsWithRejection)
 {
     const struct

@@ -29,10 +29,9 @@ public:
     {
         const int32_t nHeight = nFirstHeight + static_cast<int32_t>(entries.size());
         uint256 hash(0x5e00000000000000ULL | (uint64_t(nSalt) << 32) | uint32_t(nHeight));
-        hashes.push_back(hash);
         entries.emplace_back();
         CBlockIndexEntry* pindex = &entries.back();
-        pindex->pBlockHash = &hashes.back();
+        pindex->hashBlock = hash;
         pindex->pprev = entries.size() > 1 ? &entries[entries.size() - 2] : nullptr;
         if (pindex->pprev) pindex->pprev->pnext = pindex;
         pindex->nHeight = nHeight;
@@ -58,7 +57,6 @@ private:
     int32_t nFirstHeight;
     uint32_t nSalt;
     std::deque<CBlockIndexEntry> entries;
-    std::deque<uint256> hashes;
 };
 
 // Tests of the main network's rules. The debug log goes to standard output rather than to a

@@ -355,10 +355,10 @@ TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
     ASSERT_TRUE(txdb.LoadBlockIndexGuts());
     ASSERT_EQ(ChainState().mapBlockIndex.size(), 4u);
 
-    CBlockIndexEntry* pGenesis = ChainState().mapBlockIndex[hashGenesis];
-    CBlockIndexEntry* pChild = ChainState().mapBlockIndex[hashChild];
-    CBlockIndexEntry* pStray = ChainState().mapBlockIndex[hashStray];
-    CBlockIndexEntry* pBlank = ChainState().mapBlockIndex[CountingHash(0xA0)];
+    CBlockIndexEntry* pGenesis = ChainState().mapBlockIndex.Find(hashGenesis);
+    CBlockIndexEntry* pChild = ChainState().mapBlockIndex.Find(hashChild);
+    CBlockIndexEntry* pStray = ChainState().mapBlockIndex.Find(hashStray);
+    CBlockIndexEntry* pBlank = ChainState().mapBlockIndex.Find(CountingHash(0xA0));
     ASSERT_TRUE(pGenesis && pChild && pStray && pBlank);
 
     EXPECT_EQ(ChainState().pindexGenesis, pGenesis);
@@ -368,7 +368,8 @@ TEST_F(BlockIndexScanTest, RecordsBecomeLinkedEntriesWhateverTheirKeyOrder)
     EXPECT_EQ(pChild->pnext, nullptr);
     EXPECT_EQ(pStray->pprev, pBlank);
     EXPECT_EQ(pGenesis->GetBlockHash(), hashGenesis);
-    EXPECT_EQ(&pChild->GetBlockHash(), &ChainState().mapBlockIndex.find(hashChild)->first);
+    EXPECT_EQ(pChild->GetBlockHash(), hashChild);
+    EXPECT_EQ(pBlank->GetBlockHash(), CountingHash(0xA0));
 
     EXPECT_EQ(pChild->nHeight, 1);
     EXPECT_EQ(pChild->nFile, recordChild.nFile);

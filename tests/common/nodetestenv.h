@@ -160,8 +160,7 @@ protected:
     static CBlockIndexEntry* Entry(const CFixtureBlock& b)
     {
         LOCK(ChainState().cs_main);
-        auto mi = ChainState().mapBlockIndex.find(b.block.GetHash());
-        return mi == ChainState().mapBlockIndex.end() ? nullptr : mi->second;
+        return ChainState().mapBlockIndex.Find(b.block.GetHash());
     }
 
     static fs::path BlockFilePath() { return GetBlockFilePath(1); }
@@ -195,10 +194,9 @@ protected:
     static void ExpectLinksStoredAndConsistent()
     {
         LOCK(ChainState().cs_main);
-        for (const auto& item : ChainState().mapBlockIndex) {
+        for (const CBlockIndexEntry* pindex : ChainState().mapBlockIndex) {
             CBlockIndexRecord record;
-            ASSERT_TRUE(ReadBlockRecord(item.first, record)) << item.first.ToHex();
-            const CBlockIndexEntry* pindex = item.second;
+            ASSERT_TRUE(ReadBlockRecord(pindex->GetBlockHash(), record)) << pindex->GetBlockHash().ToHex();
             EXPECT_EQ(record.hashNext, pindex->pnext ? pindex->pnext->GetBlockHash() : uint256())
                 << "height " << pindex->nHeight;
             EXPECT_EQ(record.nHeight, pindex->nHeight);

@@ -1,6 +1,7 @@
 // The HTTP reader on the bytes a client sends the RPC server: status line, headers (bounded) and a
 // body framed by its length, then the authorization check of the headers that were read.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "fuzzenv.h"
 
 #include "rpc/http.h"
@@ -11,6 +12,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::DataDirectory();
     return 0;
 }

@@ -4,6 +4,7 @@
 // text reaches its fixed point one round later, so the check is made on the second round. A request
 // read straight into its members (ReadJsonRequest) must agree with the whole reading.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "fuzzenv.h"
 
 #include "rpc/jsonread.h"
@@ -16,6 +17,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::DataDirectory();
     return 0;
 }

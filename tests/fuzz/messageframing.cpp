@@ -3,6 +3,7 @@
 // find a double SHA-256, so an input whose first byte is odd has the checksum of every whole
 // message it holds made right, which carries the messages on to their handlers.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "peerenv.h"
 
 #include "crypto/hash.h"
@@ -36,6 +37,7 @@ void FixChecksums(std::vector<unsigned char>& vch)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::StartNode();
     return 0;
 }

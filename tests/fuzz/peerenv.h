@@ -13,6 +13,7 @@
 #include "chain/loadindex.h"
 #include "net/netaddress.h"
 #include "net/netpeerhooks.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "serialize/streams.h"
@@ -62,13 +63,13 @@ public:
     {
         pnode->TakeReference();
         if (!fInbound) pnode->fOutboundNode = true;
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode.get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode.get());
     }
     ~CFuzzPeer()
     {
-        LOCK(cs_vNodes);
-        vNodes.erase(std::remove(vNodes.begin(), vNodes.end(), pnode.get()), vNodes.end());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.erase(std::remove(NetState().vNodes.begin(), NetState().vNodes.end(), pnode.get()), NetState().vNodes.end());
     }
     CFuzzPeer(const CFuzzPeer&) = delete;
     CFuzzPeer& operator=(const CFuzzPeer&) = delete;

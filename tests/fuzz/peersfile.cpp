@@ -2,6 +2,7 @@
 // manager record) followed by its right checksum, so that every input reaches the record reading.
 // A file that reads must leave a consistent manager that still selects, samples and writes.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "fuzzenv.h"
 
 #include "crypto/hash.h"
@@ -15,6 +16,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::DataDirectory();
     return 0;
 }

@@ -3,6 +3,7 @@
 // version, then up to eight messages of commands the node knows (and one it does not) with payloads
 // taken from the input. Exceptions from reading a payload are the framing's to contain, as there.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "peerenv.h"
 
 #include "chain/chainstate.h"
@@ -38,6 +39,7 @@ void Handle(CPeerNode* pnode, const std::string& strCommand, const std::vector<u
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::StartNode();
     return 0;
 }

@@ -3,6 +3,7 @@
 // wallet then loads as start-up does. Key and value streams that end early throw, as the loader
 // promises; anything else that escapes, or a crash, is a fault.
 #include "fuzzchainstate.h"
+#include "fuzznetstate.h"
 #include "fuzzenv.h"
 
 #include "db/db.h"
@@ -48,6 +49,7 @@ void RemoveWalletFile()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InstallChainState();
+    fuzz::InstallNetState();
     fuzz::DataDirectory();
     mapArgValues["-flushwallet"] = "0";
     return 0;

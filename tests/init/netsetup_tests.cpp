@@ -1,7 +1,9 @@
 #include "init/netsetup.h"
 
 #include "common/commandline.h"
+#include "common/freshnetstate.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/args.h"
 #include "util/uisignals.h"
@@ -29,10 +31,7 @@ protected:
     bool Run(const std::vector<std::string>& vArgs)
     {
         vBoxes.clear();
-        ResetLocalAddresses();
-        for (int n = 0; n < NET_MAX; n++)
-            SetNetworkProxy(static_cast<NetworkKind>(n), CService(), 0);
-        SetHostnameProxy(CService(), 0);
+        StartFreshNetState();
         ParseArguments(vArgs);
         return SetUpNetwork();
     }
@@ -120,7 +119,7 @@ TEST_F(NetSetupTest, AFailedBindIsShownAndTheOtherAddressStillListens)
     EXPECT_TRUE(Run({"-bind=127.0.0.2:0", "-bind=192.0.2.1:0", "-seednode=not checked"}));
     ASSERT_EQ(vBoxes.size(), 1u);
     EXPECT_NE(vBoxes[0].find("192.0.2.1"), std::string::npos);
-    EXPECT_FALSE(fListenDisabled);
+    EXPECT_FALSE(NetState().fListenDisabled);
 }
 
 TEST_F(NetSetupTest, ExternalAddressesEnterTheLocalTableWithTheManualScore)

@@ -3,6 +3,7 @@
 #include "chain/chainparams.h"
 #include "common/commandline.h"
 #include "db/dbenv.h"
+#include "net/netstate.h"
 #include "wallet/walletsettings.h"
 #include "net/proxy.h"
 #include "util/args.h"
@@ -114,12 +115,12 @@ TEST_F(OptionRulesTest, TimeoutIsTakenOnlyFromOneTo599999)
     };
     for (const auto& [strArg, nExpected] : vCases) {
         SCOPED_TRACE(strArg);
-        nConnectTimeoutMillis = 5000;
+        NetState().nConnectTimeoutMillis = 5000;
         ParseArguments({strArg});
         ASSERT_TRUE(ApplyOptionRules());
-        EXPECT_EQ(nConnectTimeoutMillis.load(), nExpected);
+        EXPECT_EQ(NetState().nConnectTimeoutMillis.load(), nExpected);
     }
-    nConnectTimeoutMillis = 5000;
+    NetState().nConnectTimeoutMillis = 5000;
 }
 
 TEST_F(OptionRulesTest, CoinbaseFlagsGetOneP2SHPush)

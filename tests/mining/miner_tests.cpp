@@ -19,6 +19,7 @@
 #include "mining/hashmeter.h"
 #include "mining/minedblock.h"
 #include "mining/miner.h"
+#include "net/netstate.h"
 #include "util/args.h"
 #include "wallet/reservekey.h"
 
@@ -81,8 +82,8 @@ protected:
         ASSERT_GE(hAccepted, 0);
         CService service;
         ppeer = std::make_unique<CPeerNode>(hAccepted, CPeerAddress(service, 1), "127.0.0.1:1", true);
-        LOCK(cs_vNodes);
-        vNodes.push_back(ppeer.get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(ppeer.get());
     }
 };
 

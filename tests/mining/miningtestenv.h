@@ -13,6 +13,7 @@
 #include "mining/blocktemplate.h"
 #include "mining/hashmeter.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "script/keystore.h"
@@ -75,15 +76,15 @@ protected:
     {
         CService addr;
         ppeer = std::make_unique<CPeerNode>(INVALID_SOCKET, CPeerAddress(addr, 1), "127.0.0.1:1", true);
-        LOCK(cs_vNodes);
-        vNodes.push_back(ppeer.get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(ppeer.get());
     }
 
     void DisconnectPeer()
     {
         {
-            LOCK(cs_vNodes);
-            vNodes.clear();
+            LOCK(NetState().cs_vNodes);
+            NetState().vNodes.clear();
         }
         ppeer.reset();
     }

@@ -5,6 +5,7 @@
 #include "common/logcapture.h"
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
+#include "net/netstate.h"
 #include "net/receiveline.h"
 #include "util/shutdown.h"
 
@@ -197,8 +198,7 @@ TEST(QueryEchoService, FailuresAreReported)
 
 TEST(GetMyExternalIP, TriesEachServiceInTurnAndTheFirstAnswerEntersTheLocalTable)
 {
-    ResetLocalAddresses();
-    fDiscoverLocal = true;
+    NetState().fDiscoverLocal = true;
     CLoopbackServer bad(AnswerWith("10.0.0.1\r\n"), 2);
     CLoopbackServer good(AnswerWith("<p>Address: 203.0.114.7</p>\r\n"));
     std::vector<CEchoServiceSetting> vServices = {ServiceAt(bad, ""), ServiceAt(good, "Address:")};
@@ -206,12 +206,10 @@ TEST(GetMyExternalIP, TriesEachServiceInTurnAndTheFirstAnswerEntersTheLocalTable
     EXPECT_EQ(bad.Accepted(), 1);
     EXPECT_EQ(good.Accepted(), 1);
     EXPECT_EQ(GetLocalAddressScore(CNetAddr("203.0.114.7", false)), LOCAL_SCORE_HTTP);
-    ResetLocalAddresses();
 }
 
 TEST(GetMyExternalIP, GivesUpAfterTwoPassesOverTheServices)
 {
-    ResetLocalAddresses();
     CLoopbackServer first(AnswerWith("nothing\r\n"), 2);
     CLoopbackServer second(AnswerWith("nothing\r\n"), 2);
     CNetAddr ip;

@@ -4,6 +4,7 @@
 #include "common/recordingwallet.h"
 #include "chain/merkletx.h"
 #include "chain/walletregistry.h"
+#include "net/netstate.h"
 #include "script/script.h"
 #include "util/time.h"
 
@@ -125,7 +126,7 @@ TEST_F(HandshakeTest, AConnectionToItselfIsDroppedBeforeVerack)
     CPeerNode* pout = AddPeer(PeerAddress("198.51.100.1", 33112), false);
     TakeSent(pout);
     CPeerNode* pin = AddPeer(PeerAddress("198.51.100.2", 33112), true);
-    const std::string strLog = Receive(pin, "version", Version(pin, 60003, nVersionNonce));
+    const std::string strLog = Receive(pin, "version", Version(pin, 60003, NetState().nVersionNonce));
     EXPECT_NE(strLog.find("connected to self at 198.51.100.2:33112, disconnecting\n"), std::string::npos);
     EXPECT_TRUE(pin->fDisconnectRequested);
     EXPECT_TRUE(TakeSent(pin).empty());
@@ -340,7 +341,7 @@ TEST_F(HandshakeTest, AddressesReachTheAddressManager)
     Receive(pnode, "version",
             VersionPayload(60003, PeerAddress("203.0.113.1", 33112), PeerAddress("198.51.100.1", 33112), 77, 0));
     CPeerAddressEntry entry;
-    ASSERT_TRUE(addrManager.GetEntry(IPv4("198.51.100.1"), entry));
+    ASSERT_TRUE(NetState().addrManager.GetEntry(IPv4("198.51.100.1"), entry));
     EXPECT_TRUE(entry.fIsTried);
     Receive(pnode, "verack");
 
@@ -348,15 +349,15 @@ TEST_F(HandshakeTest, AddressesReachTheAddressManager)
     std::vector<CPeerAddress> vAddr = {PeerAddress("203.0.113.50", 33112)};
     vAddr[0].nSeenTime = static_cast<uint32_t>(GetNetworkTime());
     Receive(pnode, "addr", Payload(60003, vAddr));
-    EXPECT_FALSE(addrManager.GetEntry(IPv4("203.0.113.50"), entry));
+    EXPECT_FALSE(NetState().addrManager.GetEntry(IPv4("203.0.113.50"), entry));
     SetNetworkReachable(NET_IPV4, true);
     Receive(pnode, "addr", Payload(60003, vAddr));
-    EXPECT_TRUE(addrManager.GetEntry(IPv4("203.0.113.50"), entry));
+    EXPECT_TRUE(NetState().addrManager.GetEntry(IPv4("203.0.113.50"), entry));
 
     // "getaddr" replaces the queue with a sample of the manager.
     pnode->vAddrQueued.assign(3, PeerAddress("198.18.0.1", 1));
     Receive(pnode, "getaddr");
-    std::vector<CPeerAddress> vSample = addrManager.SampleAddresses();
+    std::vector<CPeerAddress> vSample = NetState().addrManager.SampleAddresses();
     EXPECT_EQ(pnode->vAddrQueued.size(), std::min<size_t>(vSample.size(), 2));
     for (const CPeerAddress& addr : pnode->vAddrQueued)
         EXPECT_NE(addr.ToText(), "198.18.0.1:1");

@@ -8,6 +8,7 @@
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "script/base58.h"
 #include "util/args.h"
 #include "util/shutdown.h"
@@ -160,10 +161,8 @@ class IrcSeedTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetLocalAddresses();
-        addrManager.Clear();
-        fDiscoverLocal = true;
-        fListenDisabled = false;
+        NetState().fDiscoverLocal = true;
+        NetState().fListenDisabled = false;
         mapArgValues["-irc"] = "1";
         SetNetOptions(ReadNetOptions());
     }
@@ -173,8 +172,6 @@ protected:
         for (const char* psz : {"-irc", "-connect", "-port"})
             mapArgValues.erase(psz);
         SetNetOptions(ReadNetOptions());
-        ResetLocalAddresses();
-        addrManager.Clear();
     }
 
     CIrcSeedOptions OptionsFor(const CLoopbackServer& server)
@@ -239,11 +236,11 @@ TEST_F(IrcSeedTest, ARegisteredSessionAnnouncesItselfAndLearnsTheMembersAddresse
 
     EXPECT_EQ(GetLocalAddressScore(CNetAddr("203.0.114.5", false)), LOCAL_SCORE_IRC);
     CPeerAddressEntry entry;
-    ASSERT_TRUE(addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
+    ASSERT_TRUE(NetState().addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
     EXPECT_EQ(entry.addrSource.ToText(), "127.0.0.1");
-    ASSERT_TRUE(addrManager.GetEntry(CNetAddr("9.9.9.9", false), entry));
+    ASSERT_TRUE(NetState().addrManager.GetEntry(CNetAddr("9.9.9.9", false), entry));
     EXPECT_EQ(entry.GetPortNumber(), 33113);
-    EXPECT_EQ(addrManager.GetCount(), 2);
+    EXPECT_EQ(NetState().addrManager.GetCount(), 2);
     EXPECT_THAT(strLog, HasSubstr("IRC got who\n"));
     EXPECT_THAT(strLog, HasSubstr("IRC got new address: 9.9.9.9:33113\n"));
     EXPECT_THAT(strLog, HasSubstr("IRC decode failed\n"));
@@ -317,7 +314,7 @@ TEST_F(IrcSeedTest, DoesNothingWithConnectWithoutListeningOrSwitchedOff)
         TearDown();
         SetUp();
         if (nCase == 0) mapArgValues["-connect"] = "";
-        if (nCase == 1) fListenDisabled = true;
+        if (nCase == 1) NetState().fListenDisabled = true;
         if (nCase == 2) mapArgValues["-irc"] = "0";
         SetNetOptions(ReadNetOptions());
         std::string strLog = CaptureDebugLog([&] { RunIrcSeed(OptionsFor(server)); });

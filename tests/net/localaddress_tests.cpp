@@ -1,6 +1,7 @@
 #include "net/peertestenv.h"
 
 #include "common/logcapture.h"
+#include "net/netstate.h"
 #include "util/network.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST_F(LocalAddressTest, OnlyRoutableAddressesEnterAndDiscoveryOffKeepsOnlyManua
     EXPECT_EQ(strLog, "");
     EXPECT_FALSE(AddLocal(CService(IPv4("127.0.0.1"), 33112), 6));
 
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
     for (int nScore : {LOCAL_SCORE_INTERFACE, LOCAL_SCORE_BIND, LOCAL_SCORE_UPNP, LOCAL_SCORE_IRC, LOCAL_SCORE_HTTP})
         EXPECT_FALSE(AddLocal(CService(IPv4("203.0.113.10"), 33112), nScore)) << nScore;
     strLog = CaptureDebugLog([] { EXPECT_TRUE(AddLocal(CService(IPv4("203.0.113.10"), 33112), LOCAL_SCORE_MANUAL)); });
@@ -86,7 +87,7 @@ TEST_F(LocalAddressTest, TheBestEntryIsOfferedAndListeningOffOffersNone)
     EXPECT_EQ(addrLocal.ToText(), "203.0.113.20:1");
     EXPECT_EQ(addrLocal.nServices, 1u);
 
-    fListenDisabled = true;
+    NetState().fListenDisabled = true;
     addrLocal = GetLocalPeerAddress(&peer);
     EXPECT_EQ(addrLocal.ToText(), "0.0.0.0:0");
     EXPECT_EQ(addrLocal.nServices, 0u);

@@ -9,6 +9,7 @@
 #include "net/listen.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
 #include "net/peernode.h"
@@ -47,15 +48,15 @@ uint16_t BoundPort(SOCKET hSocket)
 
 size_t PeerCount()
 {
-    LOCK(cs_vNodes);
-    return vNodes.size();
+    LOCK(NetState().cs_vNodes);
+    return NetState().vNodes.size();
 }
 
 void CloseListenSockets()
 {
-    for (SOCKET& h : vListenSockets)
+    for (SOCKET& h : NetState().vListenSockets)
         CloseSocket(h);
-    vListenSockets.clear();
+    NetState().vListenSockets.clear();
 }
 
 } // namespace
@@ -66,8 +67,8 @@ TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
     std::string strError;
     CaptureDebugLog([&] { ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)); });
     EXPECT_EQ(strError, "");
-    ASSERT_EQ(vListenSockets.size(), 1u);
-    const SOCKET hSocket = vListenSockets[0];
+    ASSERT_EQ(NetState().vListenSockets.size(), 1u);
+    const SOCKET hSocket = NetState().vListenSockets[0];
     EXPECT_NE(fcntl(hSocket, F_GETFL) & O_NONBLOCK, 0);
     int nValue = 0;
     socklen_t nLen = sizeof(nValue);
@@ -84,7 +85,7 @@ TEST(BindListenSocket, ListensNonBlockingWithAddressReuseOnly)
     EXPECT_EQ(strError,
               "Unable to bind to " + strAddr + " on this computer. Solvenar is probably already running.");
     EXPECT_EQ(strLog, strError + "\n");
-    EXPECT_EQ(vListenSockets.size(), 1u);
+    EXPECT_EQ(NetState().vListenSockets.size(), 1u);
     CloseListenSockets();
 }
 
@@ -98,13 +99,12 @@ TEST(BindListenSocket, IPv6AndNonLocalAddressesFail)
     CaptureDebugLog([&] { EXPECT_FALSE(BindListenSocket(CService("192.0.2.1:33112", 0, false), strError)); });
     EXPECT_THAT(strError,
                 HasSubstr("Unable to bind to 192.0.2.1:33112 on this computer (bind returned error "));
-    EXPECT_TRUE(vListenSockets.empty());
+    EXPECT_TRUE(NetState().vListenSockets.empty());
 }
 
 TEST(StopNode, BoundsTheWaitForBusyThreadsAndNamesThem)
 {
     dbtest::TestDataDirectory();
-    addrManager.Clear(); // no address left by another test
     // A JSON-RPC connection kept open by an idle client never lowers its counter.
     vnRunningThreads[THREAD_RPCHANDLER]++;
     vnRunningThreads[THREAD_SOCKETHANDLER]++;
@@ -124,14 +124,13 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
 {
     const boost::filesystem::path pathData = dbtest::TestDataDirectory();
     boost::filesystem::remove(pathData / "peers.dat");
-    ResetLocalAddresses();
-    fDiscoverLocal = false;
-    fPortMappingEnabled = false;
+    NetState().fDiscoverLocal = false;
+    NetState().fPortMappingEnabled = false;
     mapArgValues["-dnsseed"] = "0";
     SetNetOptions(ReadNetOptions());
     std::string strError;
     ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError));
-    const uint16_t nPort = BoundPort(vListenSockets[0]);
+    const uint16_t nPort = BoundPort(NetState().vListenSockets[0]);
 
     // Set on the node's thread, read on this one.
     std::atomic<bool> fGenerateAsked{false};
@@ -161,14 +160,14 @@ TEST(StopNode, AnIdleNodeStopsWithinASecondAndWritesThePeersFile)
     for (const std::atomic<int>& n : vnRunningThreads)
         EXPECT_EQ(n, 0);
     EXPECT_TRUE(boost::filesystem::exists(pathData / "peers.dat"));
-    ASSERT_NE(outboundSlots, nullptr);
+    ASSERT_NE(NetState().outboundSlots, nullptr);
     SetGenerationStarter(nullptr);
     mapArgValues.erase("-dnsseed");
     SetNetOptions(ReadNetOptions());
     // A stopped node leaves its peers listed until the process ends; with no node thread left
     // they are the test's to free.
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes)
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes)
         delete pnode;
-    vNodes.clear();
+    NetState().vNodes.clear();
 }

@@ -11,6 +11,7 @@
 #include "net/lookup.h"
 #include "net/loopbackserver.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/peerconnect.h"
 #include "net/peernode.h"
@@ -56,28 +57,16 @@ class OutboundTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetLocalAddresses();
-        addrManager.Clear();
         fTestNetwork = false;
-        // No one-shot destination left by another test: without a free slot each is dropped.
-        CCountingSemaphore* pslotsSaved = outboundSlots;
-        CCountingSemaphore* pnoSlots = MakeOutboundSlots(0);
-        outboundSlots = pnoSlots;
-        while (!GetOneShotDestinations().empty())
-            OpenNextOneShot();
-        outboundSlots = pslotsSaved;
-        delete pnoSlots;
     }
     void TearDown() override
     {
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 delete pnode;
-            vNodes.clear();
+            NetState().vNodes.clear();
         }
-        addrManager.Clear();
-        ResetLocalAddresses();
         SetTimeOverride(0);
         fShuttingDown = false;
         for (const char* psz : {"-connect", "-addnode"}) {
@@ -106,7 +95,7 @@ TEST(OutboundSlots, AtMostEightAndNeverNegative)
 TEST_F(OutboundTest, SelectionSkipsOccupiedGroupsOwnAddressesAndLimitedNetworks)
 {
     CPeerAddress addr = Public("8.8.8.8:33112");
-    addrManager.AddAddress(addr, CNetAddr("1.1.1.1", false));
+    NetState().addrManager.AddAddress(addr, CNetAddr("1.1.1.1", false));
     const int64_t nNow = GetNetworkTime();
     CPeerAddress addrOut;
 
@@ -116,10 +105,10 @@ TEST_F(OutboundTest, SelectionSkipsOccupiedGroupsOwnAddressesAndLimitedNetworks)
     EXPECT_FALSE(SelectOutboundAddress(1, {addr.GetAddressGroup()}, nNow, addrOut)) << "group taken";
 
     // Attempted a moment ago and on another port: still taken once the tries waive the rules.
-    addrManager.RecordAttempt(addr, nNow - 10);
+    NetState().addrManager.RecordAttempt(addr, nNow - 10);
     EXPECT_TRUE(SelectOutboundAddress(0, {}, nNow, addrOut));
-    addrManager.Clear();
-    addrManager.AddAddress(Public("8.8.8.8:4000"), CNetAddr("1.1.1.1", false));
+    NetState().addrManager.Clear();
+    NetState().addrManager.AddAddress(Public("8.8.8.8:4000"), CNetAddr("1.1.1.1", false));
     EXPECT_TRUE(SelectOutboundAddress(0, {}, nNow, addrOut));
     EXPECT_EQ(addrOut.GetPortNumber(), 4000);
 
@@ -151,19 +140,18 @@ TEST_F(OutboundTest, FixedSeedsAfterAMinuteWithAnEmptyManagerOnTheMainNetworkOnl
     fTestNetwork = true;
     EXPECT_FALSE(AddFixedSeedsWhenNeeded(nStart));
     fTestNetwork = false;
-    addrManager.AddAddress(Public("8.8.8.8:33112"), CNetAddr("1.1.1.1", false));
+    NetState().addrManager.AddAddress(Public("8.8.8.8:33112"), CNetAddr("1.1.1.1", false));
     EXPECT_FALSE(AddFixedSeedsWhenNeeded(nStart));
 }
 
 TEST_F(OutboundTest, OneShotDestinationsWithoutAFreeSlotAreDroppedFailuresQueuedAgain)
 {
-    outboundSlots = MakeOutboundSlots(0);
+    NetState().outboundSlots = MakeOutboundSlots(0);
     AddOneShotDestination("127.0.0.1:1");
     OpenNextOneShot();
     EXPECT_TRUE(GetOneShotDestinations().empty()) << "dropped, not queued again";
 
-    delete outboundSlots;
-    outboundSlots = MakeOutboundSlots(2);
+    NetState().outboundSlots = MakeOutboundSlots(2);
     uint16_t nClosedPort;
     CloseSocket(*std::make_unique<SOCKET>(ListenOnLoopback(nClosedPort)));
     uint16_t nPort;
@@ -177,12 +165,12 @@ TEST_F(OutboundTest, OneShotDestinationsWithoutAFreeSlotAreDroppedFailuresQueued
     CaptureDebugLog([] { OpenNextOneShot(); });
     EXPECT_EQ(GetOneShotDestinations(), (std::vector<std::string>{strClosed}));
     {
-        LOCK(cs_vNodes);
-        ASSERT_EQ(vNodes.size(), 1u);
-        EXPECT_TRUE(vNodes[0]->fOneShot);
-        EXPECT_TRUE(vNodes[0]->outboundSlot && vNodes[0]->outboundSlot->HoldsSlot());
+        LOCK(NetState().cs_vNodes);
+        ASSERT_EQ(NetState().vNodes.size(), 1u);
+        EXPECT_TRUE(NetState().vNodes[0]->fOneShot);
+        EXPECT_TRUE(NetState().vNodes[0]->outboundSlot && NetState().vNodes[0]->outboundSlot->HoldsSlot());
     }
-    EXPECT_EQ(CountSlots(*outboundSlots), 1);
+    EXPECT_EQ(CountSlots(*NetState().outboundSlots), 1);
     CloseSocket(hListen);
 }
 
@@ -215,28 +203,26 @@ TEST_F(OutboundTest, AConnectOptionWithoutValuesPausesAndEndsAtShutdown)
         WakeNodeSleepers();
         thread.join();
     });
-    EXPECT_EQ(addrManager.GetCount(), 0);
+    EXPECT_EQ(NetState().addrManager.GetCount(), 0);
 }
 
 TEST_F(OutboundTest, AddedNodesResolveOnceAndNamesNeedLookups)
 {
-    ClearAddedNodeAddresses();
-    const bool fWasAllowed = fHostnameLookupAllowed;
-    fHostnameLookupAllowed = false;
+    const bool fWasAllowed = NetState().fHostnameLookupAllowed;
+    NetState().fHostnameLookupAllowed = false;
     const std::vector<std::vector<CService>> vEntries =
         ResolveAddedNodes({"127.0.0.5:4000", "seed.invalid", "127.0.0.6"});
-    fHostnameLookupAllowed = fWasAllowed;
+    NetState().fHostnameLookupAllowed = fWasAllowed;
     ASSERT_EQ(vEntries.size(), 2u) << "a name is dropped with -dns=0";
     EXPECT_EQ(vEntries[0][0].ToText(), "127.0.0.5:4000");
     EXPECT_EQ(vEntries[1][0].ToText(), "127.0.0.6:33112") << "the default port";
     EXPECT_TRUE(IsAddedNodeAddress(CNetAddr("127.0.0.5", false)));
     EXPECT_FALSE(IsAddedNodeAddress(CNetAddr("127.0.0.7", false)));
-    ClearAddedNodeAddresses();
 }
 
 TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
 {
-    outboundSlots = MakeOutboundSlots(8);
+    NetState().outboundSlots = MakeOutboundSlots(8);
     CLoopbackServer server([](SOCKET hSocket) { ReadUntilQuiet(hSocket, 300); });
     mapArgValues["-addnode"] = server.Address().ToText();
     mapArgMultiValues["-addnode"] = {server.Address().ToText()};
@@ -246,8 +232,8 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
         // The server accepts before the connecting thread has made the peer outbound: wait for
         // that, or the shutdown below would stop the thread in between.
         auto fPeerAdded = [] {
-            LOCK(cs_vNodes);
-            return !vNodes.empty() && vNodes[0]->fOutboundNode;
+            LOCK(NetState().cs_vNodes);
+            return !NetState().vNodes.empty() && NetState().vNodes[0]->fOutboundNode;
         };
         while (server.Accepted() < 1 || !fPeerAdded())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -255,10 +241,10 @@ TEST_F(OutboundTest, TheAddedNodeLoopConnectsEachMissingEntry)
         WakeNodeSleepers();
         thread.join();
     });
-    LOCK(cs_vNodes);
-    ASSERT_EQ(vNodes.size(), 1u);
-    EXPECT_EQ(vNodes[0]->addrPeer.ToText(), server.Address().ToText());
-    EXPECT_TRUE(vNodes[0]->fOutboundNode);
+    LOCK(NetState().cs_vNodes);
+    ASSERT_EQ(NetState().vNodes.size(), 1u);
+    EXPECT_EQ(NetState().vNodes[0]->addrPeer.ToText(), server.Address().ToText());
+    EXPECT_TRUE(NetState().vNodes[0]->fOutboundNode);
 }
 
 namespace {
@@ -314,9 +300,9 @@ TEST_F(OutboundTest, DnsSeedsFeedTheAddressManager)
     });
     SetResolver(&old);
     EXPECT_THAT(strLog, HasSubstr("2 addresses found from DNS seeds\n"));
-    ASSERT_EQ(addrManager.GetCount(), 2);
+    ASSERT_EQ(NetState().addrManager.GetCount(), 2);
     CPeerAddressEntry entry;
-    ASSERT_TRUE(addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
+    ASSERT_TRUE(NetState().addrManager.GetEntry(CNetAddr("8.8.8.8", false), entry));
     EXPECT_EQ(entry.addrSource.ToText(), "1.2.3.4");
     EXPECT_EQ(entry.GetPortNumber(), 33112);
     EXPECT_LE(entry.nSeenTime, nNow - 3 * 86400);

@@ -7,6 +7,7 @@
 #include "net/banning.h"
 #include "net/fakeproxy.h"
 #include "net/localaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/sync.h"
 #include "util/time.h"
@@ -31,19 +32,15 @@ protected:
 
     void SetUp() override
     {
-        ResetLocalAddresses();
-        ClearBanTable();
         hListen = ListenOnLoopback(nPort);
     }
     void TearDown() override
     {
-        LOCK(cs_vNodes);
-        for (CPeerNode* pnode : vNodes)
+        LOCK(NetState().cs_vNodes);
+        for (CPeerNode* pnode : NetState().vNodes)
             delete pnode;
-        vNodes.clear();
+        NetState().vNodes.clear();
         CloseSocket(hListen);
-        ClearBanTable();
-        ResetLocalAddresses();
     }
 
     CPeerAddress Listener() const { return CPeerAddress(LoopbackService(nPort), 1); }
@@ -51,8 +48,8 @@ protected:
 
     static size_t PeerCount()
     {
-        LOCK(cs_vNodes);
-        return vNodes.size();
+        LOCK(NetState().cs_vNodes);
+        return NetState().vNodes.size();
     }
 };
 
@@ -64,7 +61,7 @@ TEST_F(PeerConnectTest, AConnectionBecomesAnOutboundPeerThatHoldsTheSlot)
     std::string strLog = CaptureDebugLog([&] { EXPECT_TRUE(OpenOutboundConnection(Listener(), &pticket)); });
     EXPECT_EQ(pticket, nullptr) << "the slot moved into the peer";
     ASSERT_EQ(PeerCount(), 1u);
-    CPeerNode* pnode = vNodes[0];
+    CPeerNode* pnode = NetState().vNodes[0];
     EXPECT_TRUE(pnode->fOutboundNode);
     EXPECT_FALSE(pnode->fOneShot);
     EXPECT_FALSE(pnode->fInbound);
@@ -117,7 +114,10 @@ TEST_F(PeerConnectTest, BannedOwnAndUnreachableAddresses)
     std::unique_ptr<CSemaphoreTicket> pticket = Ticket();
     EXPECT_FALSE(OpenOutboundConnection(Listener(), &pticket));
     EXPECT_TRUE(pticket && pticket->HoldsSlot());
-    ClearBanTable();
+    {
+        LOCK(NetState().cs_setBanned);
+        NetState().setBanned.clear();
+    }
 
     // Nobody listens there any more: the connect fails and the ticket stays.
     CloseSocket(hListen);
@@ -144,9 +144,9 @@ TEST_F(PeerConnectTest, ADestinationTextIsConnectedByNameAsAOneShotPeer)
     CaptureDebugLog(
         [&] { EXPECT_TRUE(OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true)); });
     ASSERT_EQ(PeerCount(), 1u);
-    EXPECT_TRUE(vNodes[0]->fOneShot);
-    EXPECT_EQ(vNodes[0]->strAddrText, strDest);
-    EXPECT_EQ(vNodes[0]->addrPeer.ToText(), strDest) << "the resolved destination";
+    EXPECT_TRUE(NetState().vNodes[0]->fOneShot);
+    EXPECT_EQ(NetState().vNodes[0]->strAddrText, strDest);
+    EXPECT_EQ(NetState().vNodes[0]->addrPeer.ToText(), strDest) << "the resolved destination";
 }
 
 TEST_F(PeerConnectTest, ConnectPeerNodeReusesAConnectedPeerWithAReference)
@@ -160,7 +160,7 @@ TEST_F(PeerConnectTest, ConnectPeerNodeReusesAConnectedPeerWithAReference)
     EXPECT_EQ(pnode->nUseCount, nRefs + 1);
     EXPECT_EQ(PeerCount(), 1u);
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         EXPECT_EQ(FindPeerNode(static_cast<const CNetAddr&>(pnode->addrPeer)), pnode);
         EXPECT_EQ(FindPeerNode(pnode->strAddrText), pnode);
         EXPECT_EQ(FindPeerNode(CService("127.0.0.9:1", 0, false)), nullptr);

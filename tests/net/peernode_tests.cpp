@@ -4,6 +4,7 @@
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "util/time.h"
 
@@ -68,7 +69,7 @@ TEST_F(PeerNodeTest, OutboundPeerQueuesOneVersionInboundNothingAndTheTextDefault
     EXPECT_EQ(nVersion, 60003);
     EXPECT_EQ(nServices, 1u);
     EXPECT_EQ(static_cast<const CService&>(addrYou), static_cast<const CService&>(named.addrPeer));
-    EXPECT_EQ(nNonce, nVersionNonce.load());
+    EXPECT_EQ(nNonce, NetState().nVersionNonce.load());
     EXPECT_EQ(strSubVer, "/Wendrel:0.7.1/");
     EXPECT_EQ(nHeight, UNDER_CS_MAIN(ChainState().nBestHeight));
     EXPECT_EQ(v[0].vchPayload.size(), 4u + 8 + 8 + 26 + 26 + 8 + 1 + strSubVer.size() + 4);
@@ -153,7 +154,7 @@ TEST_F(PeerNodeTest, RequestTimesAreSpacedTwoMinutesPerItemAndStrictlyIncreasing
     // The same item from another peer: two minutes after its first request.
     ASSERT_EQ(pb->mapInvRequestTimes.size(), 1u);
     EXPECT_EQ(pb->mapInvRequestTimes.begin()->first, nFirst + 120000000);
-    EXPECT_EQ(mapInvAskTime.Get(inv1), nFirst + 120000000);
+    EXPECT_EQ(NetState().mapInvAskTime.Get(inv1), nFirst + 120000000);
 }
 
 TEST_F(PeerNodeTest, APeersScheduleHoldsEachItemOnceAndIsBounded)
@@ -168,7 +169,7 @@ TEST_F(PeerNodeTest, APeersScheduleHoldsEachItemOnceAndIsBounded)
         pa->RequestItem(inv);
     ASSERT_EQ(pa->mapInvRequestTimes.size(), 1u);
     const int64_t nFirst = pa->mapInvRequestTimes.begin()->first;
-    EXPECT_EQ(mapInvAskTime.Get(inv), nFirst);
+    EXPECT_EQ(NetState().mapInvAskTime.Get(inv), nFirst);
     pb->RequestItem(inv);
     EXPECT_EQ(pb->mapInvRequestTimes.begin()->first, nFirst + 120000000);
 
@@ -177,7 +178,7 @@ TEST_F(PeerNodeTest, APeersScheduleHoldsEachItemOnceAndIsBounded)
         pb->RequestItem(CInv(INV_TYPE_BLOCK, uint256(i + 2)));
     EXPECT_EQ(pb->mapInvRequestTimes.size(), MAX_SCHEDULED_REQUESTS);
     EXPECT_EQ(pb->setInvScheduled.size(), MAX_SCHEDULED_REQUESTS);
-    EXPECT_LE(mapInvAskTime.Size(), MAX_INV_ASK_TIMES);
+    EXPECT_LE(NetState().mapInvAskTime.Size(), MAX_INV_ASK_TIMES);
 }
 
 TEST_F(PeerNodeTest, ScoresReachingTheThresholdBanTheAddressAndDisconnect)

@@ -1,6 +1,7 @@
 #include "net/peersfile.h"
 #include "chain/chainparams.h"
 #include "crypto/hash.h"
+#include "net/netstate.h"
 #include "net/runningthreads.h"
 #include "util/shutdown.h"
 #include "util/time.h"
@@ -283,7 +284,7 @@ TEST_F(PeersFileTest, WithoutADataDirectoryNothingIsReadOrWritten)
 TEST_F(PeersFileTest, TheDumpThreadWritesAtOnceAndLeavesAtShutdown)
 {
     ParseArguments({"-datadir=" + dir.Path()});
-    Fill(addrManager, 7);
+    Fill(NetState().addrManager, 7);
     std::string strLog = CaptureDebugLog([&] {
         std::thread t(RunAddressDump, nullptr);
         for (int n = 0; n < 500 && !PathExists(strPath); n++)

@@ -167,25 +167,15 @@ inline std::vector<unsigned char> VersionPayload(int nVersion, const CPeerAddres
                    nNonce, std::string("/test:1.0/"), nStartingHeight);
 }
 
-// Back to the network state of a process that has not started yet.
+// Takes the test's peers off the peer list and puts back the options and the clock offset the
+// peer tests change; every test starts on a network state of its own (common/freshnetstate.h).
 inline void ResetNetworkState()
 {
     {
-        LOCK(cs_vNodes);
-        vNodes.clear();
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.clear();
     }
-    mapInvAskTime.Clear();
-    ResetRequestTimeSequence();
-    ResetTimeSamples();
     nNetworkTimeOffset = 0;
-    ClearBanTable();
-    ResetLocalAddresses();
-    fDiscoverLocal = true;
-    fListenDisabled = false;
-    ClearRelayMap();
-    addrManager.Clear();
-    ResetMessageProcessingState();
-    ResetAddressRebroadcast();
     for (const char* psz : {"-banscore", "-bantime", "-maxsendbuffer", "-dropmessagestest", "-allowreceivebyip",
                             "-debugnet", "-port", "-discover"})
         mapArgValues.erase(psz);
@@ -222,8 +212,8 @@ protected:
         CPeerNode* pnode = vPeers.back().get();
         pnode->TakeReference();
         if (!fInbound) pnode->fOutboundNode = true;
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
         return pnode;
     }
 

@@ -6,6 +6,7 @@
 #include "common/logcapture.h"
 #include "net/localaddress.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/nodethreads.h"
 #include "net/runningthreads.h"
 #include "util/args.h"
@@ -94,19 +95,17 @@ class PortMappingTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ResetLocalAddresses();
-        fDiscoverLocal = true;
-        fPortMappingEnabled = true;
+        NetState().fDiscoverLocal = true;
+        NetState().fPortMappingEnabled = true;
         mapArgValues["-port"] = "33112";
         SetNetOptions(ReadNetOptions());
     }
     void TearDown() override
     {
-        fPortMappingEnabled = false;
+        NetState().fPortMappingEnabled = false;
         InstallAbsentUPnPGateway();
         mapArgValues.erase("-port");
         SetNetOptions(ReadNetOptions());
-        ResetLocalAddresses();
     }
 
     // Runs the mapping on its own thread with short rounds, until the switch goes off.
@@ -115,7 +114,7 @@ protected:
         return CaptureDebugLog([&] {
             std::thread thread([&] { RunMapPort(gateway, 1); });
             std::this_thread::sleep_for(std::chrono::milliseconds(nRounds));
-            fPortMappingEnabled = false;
+            NetState().fPortMappingEnabled = false;
             thread.join();
         });
     }
@@ -155,7 +154,7 @@ TEST_F(PortMappingTest, RenewsTheMappingEvery600Rounds)
         // A hang guard, not a speed goal: 600 rounds of 1 ms take well under a second.
         for (int i = 0; i < 3000 && CountAdds() < 2; i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        fPortMappingEnabled = false;
+        NetState().fPortMappingEnabled = false;
         thread.join();
     });
     EXPECT_GE(CountAdds(), 2u) << "the first mapping and one renewal";
@@ -173,7 +172,7 @@ TEST_F(PortMappingTest, GatewayAnswersThatGiveNoAddress)
         {0, "", "UPnP: GetExternalIPAddress failed.\n"},
     };
     for (const Case& c : cases) {
-        fPortMappingEnabled = true;
+        NetState().fPortMappingEnabled = true;
         CFakeGateway gateway(precord, 1, c.strExternal, c.nExternalResult, 718);
         std::string strLog = RunUntilSwitchedOff(gateway, 20);
         EXPECT_THAT(strLog, HasSubstr(c.pszLine));
@@ -187,7 +186,7 @@ TEST_F(PortMappingTest, GatewayAnswersThatGiveNoAddress)
 TEST_F(PortMappingTest, WithoutAValidGatewayNothingIsMappedAndTheThreadIdles)
 {
     for (int nFind : {0, 2, 3}) {
-        fPortMappingEnabled = true;
+        NetState().fPortMappingEnabled = true;
         precord = std::make_shared<CGatewayRecord>();
         CFakeGateway gateway(precord, nFind, "203.0.114.9");
         std::string strLog = RunUntilSwitchedOff(gateway, 20);
@@ -198,7 +197,7 @@ TEST_F(PortMappingTest, WithoutAValidGatewayNothingIsMappedAndTheThreadIdles)
 
 TEST_F(PortMappingTest, WithDiscoveryOffTheExternalAddressIsNotAsked)
 {
-    fDiscoverLocal = false;
+    NetState().fDiscoverLocal = false;
     CFakeGateway gateway(precord, 1, "203.0.114.9");
     RunUntilSwitchedOff(gateway, 20);
     for (const std::string& str : precord->Calls())
@@ -208,7 +207,7 @@ TEST_F(PortMappingTest, WithDiscoveryOffTheExternalAddressIsNotAsked)
 TEST_F(PortMappingTest, StartPortMappingStartsOneThreadOnlyAndItEndsAtShutdown)
 {
     SetUPnPGatewayFactory([this]() { return std::make_unique<CFakeGateway>(precord, 1, "203.0.114.9"); });
-    fPortMappingEnabled = true;
+    NetState().fPortMappingEnabled = true;
     const int nLiveBefore = GetLiveNodeThreadCount();
     CaptureDebugLog([&] {
         StartPortMapping();
@@ -232,7 +231,7 @@ TEST_F(PortMappingTest, StartPortMappingStartsOneThreadOnlyAndItEndsAtShutdown)
 TEST_F(PortMappingTest, StartPortMappingDoesNothingWhenSwitchedOff)
 {
     SetUPnPGatewayFactory([this]() { return std::make_unique<CFakeGateway>(precord, 1, "203.0.114.9"); });
-    fPortMappingEnabled = false;
+    NetState().fPortMappingEnabled = false;
     StartPortMapping();
     EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 0);
     EXPECT_TRUE(precord->Calls().empty());

@@ -10,6 +10,7 @@
 #include "net/localaddress.h"
 #include "net/loopbackserver.h"
 #include "net/netoptions.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "util/args.h"
 #include "util/time.h"
@@ -43,16 +44,14 @@ protected:
 
     void SetUp() override
     {
-        ResetLocalAddresses();
-        fDiscoverLocal = false;
-        ClearBanTable();
+        NetState().fDiscoverLocal = false;
         nNow = GetUnixTime();
         SetTimeOverride(nNow);
         std::string strError;
         ASSERT_TRUE(BindListenSocket(CService("127.0.0.1:0", 0, false), strError)) << strError;
         struct sockaddr_in addr;
         socklen_t nLen = sizeof(addr);
-        ASSERT_EQ(getsockname(vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen), 0);
+        ASSERT_EQ(getsockname(NetState().vListenSockets.back(), reinterpret_cast<struct sockaddr*>(&addr), &nLen), 0);
         nPort = ntohs(addr.sin_port);
     }
 
@@ -62,13 +61,12 @@ protected:
             CloseSocket(h);
         ReleaseAllPeers();
         SetTimeOverride(0);
-        for (SOCKET& h : vListenSockets)
+        for (SOCKET& h : NetState().vListenSockets)
             CloseSocket(h);
-        vListenSockets.clear();
+        NetState().vListenSockets.clear();
         for (const char* psz : {"-maxconnections", "-maxreceivebuffer"})
             mapArgValues.erase(psz);
         SetNetOptions(ReadNetOptions());
-        ClearBanTable();
     }
 
     // Drops every peer and lets the handler free them all, as the socket thread does once their
@@ -76,8 +74,8 @@ protected:
     void ReleaseAllPeers()
     {
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 pnode->CloseAndDisconnect();
         }
         // Far past any hold a test's clock jumps can have set.
@@ -115,14 +113,14 @@ protected:
 
     static size_t PeerCount()
     {
-        LOCK(cs_vNodes);
-        return vNodes.size();
+        LOCK(NetState().cs_vNodes);
+        return NetState().vNodes.size();
     }
 
     static CPeerNode* Peer(size_t n)
     {
-        LOCK(cs_vNodes);
-        return n < vNodes.size() ? vNodes[n] : nullptr;
+        LOCK(NetState().cs_vNodes);
+        return n < NetState().vNodes.size() ? NetState().vNodes[n] : nullptr;
     }
 
     void SetClock(int64_t nSecondsLater) { SetTimeOverride(nNow + nSecondsLater); }
@@ -355,8 +353,8 @@ TEST_F(SocketHandlerTest, InboundConnectionsBeyondTheLimitAreRefused)
         for (size_t i = c.nAccepted; i < vMine.size(); i++)
             EXPECT_TRUE(ClosedByNode(vMine[i])) << c.pszMaxConnections << " client " << i;
         {
-            LOCK(cs_vNodes);
-            for (CPeerNode* pnode : vNodes)
+            LOCK(NetState().cs_vNodes);
+            for (CPeerNode* pnode : NetState().vNodes)
                 pnode->CloseAndDisconnect();
         }
         Cycles(1);
@@ -386,7 +384,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerIsFreedOnlyAfterTheHoldAndItsLastReference
     CPeerNode* pnode = Peer(0);
     ASSERT_NE(pnode, nullptr);
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->TakeReference(); // another thread still works on it
     }
     CloseSocket(hClient);
@@ -404,7 +402,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerIsFreedOnlyAfterTheHoldAndItsLastReference
     Cycles(1);
     EXPECT_EQ(handler.GetDisconnectedCount(), 1u) << "a reference is still held";
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->DropReference();
     }
     Cycles(1);
@@ -467,8 +465,8 @@ TEST_F(SocketHandlerTest, ASlowReaderKeepsTheSendBufferNearItsLimitAndADrainGive
     CPeerNode* pnode = new CPeerNode(fds[0], CPeerAddress(CService("203.0.113.7:4000", 0, false), 1), "", true);
     pnode->TakeReference();
     {
-        LOCK(cs_vNodes);
-        vNodes.push_back(pnode);
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(pnode);
     }
 
     const size_t nLimit = 200000;
@@ -522,7 +520,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
     ASSERT_NE(pnode, nullptr);
     // A peer that announced many hashes and asked for much.
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->TakeReference(); // the message handler still works on it
     }
     const std::vector<char> vchBytes(300000, 'x');
@@ -545,7 +543,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
     EXPECT_EQ(pnode->mapInvRequestTimes.size(), 20000u);
 
     {
-        LOCK(cs_vNodes);
+        LOCK(NetState().cs_vNodes);
         pnode->DropReference();
     }
     Cycles(1);

@@ -1,5 +1,6 @@
 #include "net/connect.h"
 #include "net/lookup.h"
+#include "net/netstate.h"
 #include "net/proxy.h"
 #include "net/socks.h"
 #include "util/strencodings.h"
@@ -28,12 +29,12 @@ std::string Hex(const std::string& str)
 class SocksTest : public testing::Test
 {
 protected:
-    void SetUp() override { nConnectTimeoutMillis = 400; }
+    void SetUp() override { NetState().nConnectTimeoutMillis = 400; }
     void TearDown() override
     {
         SetNetworkProxy(NET_NONE, CService(), 0);
         SetHostnameProxy(CService(), 0);
-        nConnectTimeoutMillis = DEFAULT_CONNECT_TIMEOUT_MILLIS;
+        NetState().nConnectTimeoutMillis = DEFAULT_CONNECT_TIMEOUT_MILLIS;
     }
 
     // Connects to DESTINATION through the fake proxy of the given version; returns the log.
@@ -192,7 +193,7 @@ TEST_F(SocksTest, NamesFromOutsideAreEscapedInTheLog)
 
 TEST_F(SocksTest, ConnectingByNameThroughTheHostnameProxy)
 {
-    fHostnameLookupAllowed = true;
+    NetState().fHostnameLookupAllowed = true;
     CFakeProxy proxy({CFakeProxy::Read(3), CFakeProxy::Write("0500"), CFakeProxy::Read(5 + 12 + 2),
                       CFakeProxy::Write("05000001" "01020304" "0001")});
     ASSERT_TRUE(SetHostnameProxy(proxy.Address(), 5));
@@ -218,10 +219,10 @@ TEST_F(SocksTest, ConnectingByNameWithoutAProxy)
     CloseSocket(hSocket);
 
     // A name that does not resolve here (lookups off) and no host-name proxy: false.
-    fHostnameLookupAllowed = false;
+    NetState().fHostnameLookupAllowed = false;
     EXPECT_FALSE(ConnectSocketToName(addr, hSocket, "localhost", nPort, 2000));
     EXPECT_EQ(hSocket, INVALID_SOCKET);
     EXPECT_EQ(addr.ToText(), "0.0.0.0:0");
-    fHostnameLookupAllowed = true;
+    NetState().fHostnameLookupAllowed = true;
     CloseSocket(hListen);
 }

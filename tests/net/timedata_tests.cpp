@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         SetTimeOverride(nNow);
-        ResetTimeSamples();
         nNetworkTimeOffset = 0;
         connBox = coreUISignals.ShowMessageBox.connect(
             [this](const std::string& message, const std::string& caption, int style) {

@@ -3,6 +3,7 @@
 #include "chain/chainstate.h"
 #include "common/logcapture.h"
 #include "chain/mempool.h"
+#include "net/netstate.h"
 #include "script/keystore.h"
 #include "script/sign.h"
 #include "util/strencodings.h"
@@ -90,7 +91,7 @@ TEST_F(TxRelayTest, AnAnnouncedTransactionIsRequestedAcceptedAndAnnouncedOnward)
         LOCK(ChainState().mempool.cs);
         EXPECT_TRUE(ChainState().mempool.HasTx(tx.GetHash()));
     }
-    EXPECT_FALSE(mapInvAskTime.Has(inv));
+    EXPECT_FALSE(NetState().mapInvAskTime.Has(inv));
     // A trickle pass tells the third peer; the sender is not told its own transaction.
     SendPass(pc, true);
     SendPass(pa, true);

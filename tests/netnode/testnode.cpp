@@ -18,6 +18,7 @@
 #include "net/lookup.h"
 #include "net/netoptions.h"
 #include "net/netpeerhooks.h"
+#include "net/netstate.h"
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/peernode.h"
@@ -58,6 +59,8 @@ int main(int argc, char* argv[])
     // Lives until the process ends: the networking threads are not joined.
     static CChainState chainState;
     InstallChainState(&chainState);
+    // Never destroyed, as the node's is: the exit cleanup walks it after the static destructors.
+    InstallNetState(new CNetState());
     std::signal(SIGPIPE, SIG_IGN);
     ParseCommandLine(argc, argv);
     fDebugMode = GetArgBool("-debug", false);
@@ -65,9 +68,9 @@ int main(int argc, char* argv[])
     fTestNetwork = GetArgBool("-testnet", false);
     if (fTestNetwork) SelectTestNetworkParams();
 
-    fDiscoverLocal = GetArgBool("-discover", true);
-    fListenDisabled = !GetArgBool("-listen", true);
-    fHostnameLookupAllowed = GetArgBool("-dns", true);
+    NetState().fDiscoverLocal = GetArgBool("-discover", true);
+    NetState().fListenDisabled = !GetArgBool("-listen", true);
+    NetState().fHostnameLookupAllowed = GetArgBool("-dns", true);
     SetScriptOptions(ReadScriptOptions());
     bitdb.options = ReadDBOptions();
     SetChainOptions(ReadChainOptions());
@@ -82,14 +85,14 @@ int main(int argc, char* argv[])
     }
     InstallPeerHooks();
 
-    if (!fListenDisabled) {
+    if (!NetState().fListenDisabled) {
         CService addrBind;
         std::string strError;
         if (!LookupServiceNumeric(GetArgString("-bind", "").c_str(), addrBind, GetListenPortNumber()))
             return Fail("cannot read -bind");
         if (!BindListenSocket(addrBind, strError)) return Fail(strError);
     }
-    CAddrman().Read(addrManager);
+    CAddrman().Read(NetState().addrManager);
     if (!StartNodeThread(ThreadStartNode)) return Fail("cannot start the node");
 
     const int nReportHeight = static_cast<int>(GetArgInt64("-reportheight", -1));
@@ -111,9 +114,9 @@ int main(int argc, char* argv[])
     if (GetLiveNodeThreadCount() != 0) return Fail("networking threads still running");
     // A stopped node leaves its peers listed until the process ends; with no networking thread
     // left they are freed here, so that a leak check of this process finds nothing left over.
-    LOCK(cs_vNodes);
-    for (CPeerNode* pnode : vNodes)
+    LOCK(NetState().cs_vNodes);
+    for (CPeerNode* pnode : NetState().vNodes)
         delete pnode;
-    vNodes.clear();
+    NetState().vNodes.clear();
     return 0;
 }

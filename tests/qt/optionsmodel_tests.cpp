@@ -3,6 +3,7 @@
 // records, and the proxy handed to the network layer.
 #include "common/dbtestenv.h"
 
+#include "net/netstate.h"
 #include "qt/optionsmodel.h"
 #include "wallet/walletsettings.h"
 
@@ -205,13 +206,13 @@ TEST_F(OptionsModelTest, TheUPnPRowSwitchesTheRunningPortMapping)
     // The program's main installed the absent gateway: the mapping thread idles until switched off.
     OptionsModel model;
     EXPECT_TRUE(model.setData(model.index(OptionsModel::MapPortUPnP), true));
-    EXPECT_TRUE(fPortMappingEnabled);
+    EXPECT_TRUE(NetState().fPortMappingEnabled);
     EXPECT_TRUE(Stored("fUseUPnP").toBool());
     EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 1);
 
     // Off: the thread sees the switch and ends by itself.
     EXPECT_TRUE(model.setData(model.index(OptionsModel::MapPortUPnP), false));
-    EXPECT_FALSE(fPortMappingEnabled);
+    EXPECT_FALSE(NetState().fPortMappingEnabled);
     for (int i = 0; i < 100 && vnRunningThreads[THREAD_UPNP] != 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(vnRunningThreads[THREAD_UPNP], 0);

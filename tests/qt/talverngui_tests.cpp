@@ -7,6 +7,7 @@
 #include "modaldialogdriver.h"
 #include "savefilename.h"
 
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "chain/chainstate.h"
 #include "chain/status.h"
@@ -107,8 +108,8 @@ protected:
         window.reset();
         clientModel.reset();
         {
-            LOCK(cs_vNodes);
-            vNodes.clear();
+            LOCK(NetState().cs_vNodes);
+            NetState().vNodes.clear();
         }
         ppeer.reset();
         SetTimeOverride(0);
@@ -126,8 +127,8 @@ protected:
     void ConnectPeer()
     {
         ppeer = std::make_unique<CPeerNode>(INVALID_SOCKET, CPeerAddress(CService(), 1), "127.0.0.1:1", true);
-        LOCK(cs_vNodes);
-        vNodes.push_back(ppeer.get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(ppeer.get());
     }
 
     template <typename T = QWidget> T* Child(const char* name) const
@@ -674,8 +675,8 @@ TEST_F(TalvernGUITest, BehindThePeersTheBarCountsTheRemainingBlocks)
     window->setNumBlocks(20, 60);
     const QString toolTip = chain->toolTip();
     {
-        LOCK(cs_vNodes);
-        vNodes.clear();
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.clear();
     }
     window->setNumBlocks(20, 4000);
     EXPECT_FALSE(label->isVisibleTo(window.get()));

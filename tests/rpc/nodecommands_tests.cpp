@@ -6,6 +6,7 @@
 #include "chain/chainstate.h"
 #include "compat/socket.h"
 #include "net/netaddress.h"
+#include "net/netstate.h"
 #include "net/peernode.h"
 #include "net/protocol.h"
 #include "net/proxy.h"
@@ -67,16 +68,16 @@ protected:
         CService service(CNetAddr(pszAddress), nPort);
         vPeers.push_back(
             std::make_unique<CPeerNode>(INVALID_SOCKET, CPeerAddress(service, 0), strName, fInbound));
-        LOCK(cs_vNodes);
-        vNodes.push_back(vPeers.back().get());
+        LOCK(NetState().cs_vNodes);
+        NetState().vNodes.push_back(vPeers.back().get());
         return vPeers.back().get();
     }
 
     void TearDown() override
     {
         {
-            LOCK(cs_vNodes);
-            vNodes.clear();
+            LOCK(NetState().cs_vNodes);
+            NetState().vNodes.clear();
         }
         vPeers.clear();
         pRPCWalletView = nullptr;

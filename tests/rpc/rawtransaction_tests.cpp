@@ -4,6 +4,7 @@
 #include "chain/mempool.h"
 #include "chain/walletregistry.h"
 #include "net/protocol.h"
+#include "net/netstate.h"
 #include "net/relay.h"
 #include "rpc/jsonwrite.h"
 
@@ -46,12 +47,6 @@ CTransaction Decode(const std::string& strHex)
 
 class RawTransactionTest : public RawTxTest
 {
-protected:
-    void TearDown() override
-    {
-        ClearRelayMap();
-        RawTxTest::TearDown();
-    }
 };
 
 } // namespace
@@ -256,7 +251,11 @@ TEST_F(RawTransactionTest, SendAdmitsOffersAndRelays)
     EXPECT_TRUE(FindRelayedMessage(CInv(INV_TYPE_TX, tx.GetHash()), payload));
 
     // Sent again while it waits in the pool: announced again, not submitted again.
-    ClearRelayMap();
+    {
+        LOCK(NetState().cs_mapRelay);
+        NetState().mapRelay.clear();
+        NetState().queueRelayExpiry.clear();
+    }
     EXPECT_EQ(Call("sendrawtransaction", {CJsonValue(strHex + "ff")}), CJsonValue(strHash));
     EXPECT_EQ(wallet.vOffers.size(), 1u);
     EXPECT_TRUE(FindRelayedMessage(CInv(INV_TYPE_TX, tx.GetHash()), payload));

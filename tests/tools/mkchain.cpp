@@ -316,8 +316,8 @@ CBlockIndexEntry* AddIndexEntry(const CBlock& block, CBlockIndexEntry* pprev)
 {
     uint256 hash = block.GetHash();
     auto* pindex = new CBlockIndexEntry();
-    auto mi = mapIndex.insert(std::make_pair(hash, pindex)).first;
-    pindex->pBlockHash = &mi->first;
+    mapIndex.insert(std::make_pair(hash, pindex));
+    pindex->hashBlock = hash;
     pindex->pprev = pprev;
     pindex->nHeight = pprev ? pprev->nHeight + 1 : 0;
     pindex->nVersion = block.nVersion;

@@ -146,6 +146,26 @@ TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
     EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\nat exit\n");
 }
 
+TEST_F(LogTest, GatheredLinesAreFormattedAsAlwaysAndKeepTheirPlaceBeforeTheNextPlainLine)
+{
+    // Inside the scope a line is formatted as ever and joins the pending text; the first line
+    // written outside brings it in first, and another thread's line outside a scope does too.
+    {
+        CDebugLogGathering gathering;
+        WriteDebugLog("height %d, %s\n", 7, "retarget V1");
+        {
+            CDebugLogGathering nested;
+            WriteDebugLog("nested %.1f\n", 1.5);
+        }
+        WriteDebugLog("still %s\n", "gathered");
+        std::thread([] { WriteDebugLog("other thread\n"); }).join();
+        EXPECT_EQ(LogText(), "height 7, retarget V1\nnested 1.5\nstill gathered\nother thread\n");
+        WriteDebugLog("after\n");
+    }
+    WriteDebugLog("Loaded %d blocks\n", 2);
+    EXPECT_EQ(LogText(), "height 7, retarget V1\nnested 1.5\nstill gathered\nother thread\nafter\nLoaded 2 blocks\n");
+}
+
 TEST_F(LogTest, PlainTextOfManyThreadsArrivesWholeAndInEachThreadsOrder)
 {
     // Megabytes of lines from threads at once: more than the flusher lets gather, and more than

@@ -74,23 +74,22 @@ protected:
         StartFreshChainState();
         chain.AppendSpaced(TIP_HEIGHT + 1, 150, 0x1e0fffff);
         LOCK(ChainState().cs_main);
+        // The index holds copies of the chain's entries, linked among themselves.
+        CBlockIndexEntry* pindexPrev = nullptr;
         for (int h = 0; h <= TIP_HEIGHT; h++) {
-            CBlockIndexEntry* pindex = chain.AtHeight(h);
-            ChainState().mapBlockIndex[pindex->GetBlockHash()] = pindex;
+            CBlockIndexEntry* pindex = InsertBlockIndexEntry(chain.AtHeight(h)->GetBlockHash(), *chain.AtHeight(h));
+            pindex->pprev = pindexPrev;
+            if (pindexPrev) pindexPrev->pnext = pindex;
+            pindexPrev = pindex;
         }
-        ChainState().pindexGenesis = chain.AtHeight(0);
-        ChainState().pindexTip = chain.Tip();
+        ChainState().pindexGenesis = ChainState().mapBlockIndex.Find(chain.AtHeight(0)->GetBlockHash());
+        ChainState().pindexTip = pindexPrev;
         ChainState().hashBestChain = ChainState().pindexTip->GetBlockHash();
         ChainState().nBestHeight = TIP_HEIGHT;
     }
 
     void TearDown() override
     {
-        // The synthetic chain owns these entries: the index only borrowed them.
-        {
-            LOCK(ChainState().cs_main);
-            ChainState().mapBlockIndex.clear();
-        }
         StartFreshChainState();
         MainNetworkTest::TearDown();
     }
@@ -98,7 +97,7 @@ protected:
     // Links the record to the entry nDepth blocks deep (1 = the tip).
     void PlaceAtDepth(CMerkleBranchTx& tx, int nDepth)
     {
-        CBlockIndexEntry* pindex = chain.AtHeight(TIP_HEIGHT - nDepth + 1);
+        CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(chain.AtHeight(TIP_HEIGHT - nDepth + 1)->GetBlockHash());
         pindex->hashMerkleRoot = tx.GetHash();
         tx.hashBlock = pindex->GetBlockHash();
         tx.vMerkleBranch.clear();

@@ -71,7 +71,6 @@ protected:
         mapArgValues["-flushwallet"] = "0";
         mapArgValues["-keypool"] = "3";
         ResetWalletResendTimer();
-        ClearRelayMap();
         for (int i : {1, 2})
             ASSERT_TRUE(keysMine.AddKey(vKeys[i]));
         OpenWallet();
