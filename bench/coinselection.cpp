@@ -34,6 +34,7 @@ std::unique_ptr<CCoinWallet> MakeCoins(int nCoins)
         tx.vin.resize(1);
         tx.vin[0].prevout.hash = uint256((uint64_t)i + 1);
         tx.vout.push_back(CTxOut(1000000 + 7919 * (int64_t)i, scriptMine));
+        LOCK(p->pwallet->cs_wallet);
         CWalletTx& wtx = p->pwallet->mapWallet[tx.GetHash()];
         wtx = CWalletTx(p->pwallet.get(), tx);
         wtx.AttachToWallet(p->pwallet.get());

@@ -59,7 +59,10 @@ void SocketCycleOverIdlePeers(benchmark::State& state)
 
     for (auto _ : state)
         handler.RunCycle(0, 0);
-    state.counters["peers"] = static_cast<double>(NetState().vNodes.size());
+    {
+        LOCK(NetState().cs_vNodes);
+        state.counters["peers"] = static_cast<double>(NetState().vNodes.size());
+    }
 
     {
         LOCK(NetState().cs_vNodes);

@@ -25,6 +25,7 @@ std::unique_ptr<CWallet> MakeWallet(int nRecords)
         tx.vin[0].prevout.hash = uint256((uint64_t)i + 1);
         tx.vout.push_back(CTxOut(1000 + i, scriptMine));
         tx.vout.push_back(CTxOut(5, scriptMine));
+        LOCK(pwallet->cs_wallet);
         CWalletTx& wtx = pwallet->mapWallet[tx.GetHash()];
         wtx = CWalletTx(pwallet.get(), tx);
         wtx.AttachToWallet(pwallet.get());

@@ -101,7 +101,12 @@ void UpgradeWallet(CWallet& wallet, bool fFirstRun, CStartupErrors& errors)
     } else {
         WriteDebugLog("Allowing wallet upgrade up to %i\n", nMaxVersion);
     }
-    if (nMaxVersion < wallet.nCurrentVersion) errors.Add("Cannot downgrade wallet");
+    int nCurrentVersion;
+    {
+        LOCK(wallet.cs_wallet);
+        nCurrentVersion = wallet.nCurrentVersion;
+    }
+    if (nMaxVersion < nCurrentVersion) errors.Add("Cannot downgrade wallet");
     wallet.SetMaxAllowedVersion(nMaxVersion);
 }
 

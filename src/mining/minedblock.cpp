@@ -30,10 +30,7 @@ bool CheckMinedBlock(const CBlock& block, CWallet* pwallet, CReserveKey& reserve
     if (block.hashPrevBlock != ChainState().hashBestChain) return LogError("TalvernMiner : generated block is stale");
 
     reservekey.KeepReservedKey();
-    {
-        LOCK(pwallet->cs_wallet);
-        pwallet->mapTimesRequested[block.GetHash()] = 0;
-    }
+    pwallet->TrackRequests(block.GetHash());
 
     if (!ProcessBlock(nullptr, &block)) return LogError("TalvernMiner : ProcessBlock, block not accepted");
     return true;

@@ -56,6 +56,7 @@ int64_t CheckedCredit(int64_t nValue)
 
 // The label of the destination followed by one blank, or nothing when it has no label.
 QString LabelPrefix(const CWallet* wallet, const CDestination& dest)
+    EXCLUSIVE_LOCKS_REQUIRED(wallet->cs_wallet)
 {
     auto mi = wallet->mapAddressBook.find(dest);
     if (mi == wallet->mapAddressBook.end() || mi->second.empty()) return QString();

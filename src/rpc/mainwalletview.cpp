@@ -10,6 +10,8 @@ CRecursiveMutex& CMainWalletView::WalletLock()
 
 int CMainWalletView::WalletVersion()
 {
+    // getinfo holds the lock already; taking it again costs nothing and states the duty.
+    LOCK(wallet.cs_wallet);
     return wallet.nCurrentVersion;
 }
 
@@ -25,6 +27,7 @@ int64_t CMainWalletView::KeyPoolOldestTime()
 
 int64_t CMainWalletView::KeyPoolSize()
 {
+    LOCK(wallet.cs_wallet);
     return static_cast<int64_t>(wallet.setKeyPool.size());
 }
 

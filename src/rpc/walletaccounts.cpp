@@ -19,7 +19,7 @@ namespace {
 
 // Whether any output of any wallet transaction pays the key's pay-to-key-hash script. Visits
 // every output; no cache of used keys is kept.
-bool IsKeyUsed(const CPublicKey& vchPubKey)
+bool IsKeyUsed(const CPublicKey& vchPubKey) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet)
 {
     CScript scriptPubKey;
     PayToDestination(scriptPubKey, CDestination(GetKeyID(vchPubKey)));

@@ -10,6 +10,8 @@
 
 #include "rpc/jsonvalue.h"
 #include "script/base58.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
 #include <string>
 
@@ -66,7 +68,8 @@ std::string ParseAccountName(const CJsonValue& value);
 // script; otherwise, or when fForceNew is set, a key is taken out of the pool for good (default
 // key not reused), labelled with the account in the address book and written as the account's
 // record. Throws -12 when no key can be had (pool empty, wallet locked); nothing is written then.
-CBase58Address GetAccountReceiveAddress(const std::string& strAccount, bool fForceNew);
+CBase58Address GetAccountReceiveAddress(const std::string& strAccount, bool fForceNew)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 // Throws -13 "Error: Please enter the wallet passphrase with walletpassphrase first." while the
 // wallet is encrypted and locked; returns otherwise.

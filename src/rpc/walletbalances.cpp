@@ -22,7 +22,7 @@ typedef std::list<std::pair<CDestination, int64_t>> AmountList;
 
 // The total of every account, counted straight from the transactions: received amounts at
 // nMinDepth, less what was sent and the fees whatever the depth, plus mature mined coins.
-int64_t SumAllAccounts(int nMinDepth)
+int64_t SumAllAccounts(int nMinDepth) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet)
 {
     CAccountTotal nBalance;
     for (const auto& item : pwalletMain->mapWallet) {

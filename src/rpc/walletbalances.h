@@ -6,8 +6,11 @@
 // nothing; they run under the dispatcher's cs_main and pwalletMain->cs_wallet.
 
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
-CJsonValue getbalance(const CJsonArray& params, bool fHelp);
-CJsonValue listaccounts(const CJsonArray& params, bool fHelp);
+CJsonValue getbalance(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 #endif // SOLVENAR_RPC_WALLETBALANCES_H

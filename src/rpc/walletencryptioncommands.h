@@ -9,12 +9,15 @@
 // their help (so that the help listing leaves them out).
 
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
 CJsonValue encryptwallet(const CJsonArray& params, bool fHelp);
 CJsonValue walletpassphrase(const CJsonArray& params, bool fHelp);
 CJsonValue walletpassphrasechange(const CJsonArray& params, bool fHelp);
 CJsonValue walletlock(const CJsonArray& params, bool fHelp);
-CJsonValue keypoolrefill(const CJsonArray& params, bool fHelp);
+CJsonValue keypoolrefill(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 CJsonValue backupwallet(const CJsonArray& params, bool fHelp);
 
 #endif // SOLVENAR_RPC_WALLETENCRYPTIONCOMMANDS_H

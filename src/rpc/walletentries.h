@@ -9,6 +9,8 @@
 
 #include "rpc/jsonvalue.h"
 #include "script/standard.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
 #include <cstdint>
 #include <set>
@@ -22,13 +24,16 @@ class CWalletTx;
 // account's destinations in transactions at least nMinDepth deep, plus mature mined coins (the
 // default account only), less what the account sent and the fees it paid whatever the depth;
 // then the sum of the account's accounting entries. May be negative.
-int64_t SumAccountBalance(CWalletDB& walletdb, const std::string& strAccount, int nMinDepth);
+int64_t SumAccountBalance(CWalletDB& walletdb, const std::string& strAccount, int nMinDepth)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 // The same through a wallet-database handle ("r+") of its own, released before it returns or
 // while an error passes.
-int64_t SumAccountBalance(const std::string& strAccount, int nMinDepth);
+int64_t SumAccountBalance(const std::string& strAccount, int nMinDepth)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 // Inserts every address-book destination labelled exactly strAccount; what the set holds stays.
-void ListAccountDestinations(const std::string& strAccount, std::set<CDestination>& setAddress);
+void ListAccountDestinations(const std::string& strAccount, std::set<CDestination>& setAddress)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 // Appends the listing entries of the transaction that concern the account ("*": every account):
 // the mined entry ("generate", "immature" or "orphan"; default account only), one "send" per
@@ -36,7 +41,7 @@ void ListAccountDestinations(const std::string& strAccount, std::set<CDestinatio
 // transaction is at least nMinDepth deep. With fLong each entry is followed by the details of
 // AddWalletTxInfo.
 void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, int nMinDepth, bool fLong,
-                         CJsonValue& ret);
+                         CJsonValue& ret) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 // Appends "confirmations", then "blockhash" and "blockindex" when in a main-chain block, "txid",
 // "time" and one text member per value-map entry in key order (a key may repeat a name above).

@@ -6,11 +6,16 @@
 // getaddressesbyaccount. They run under the dispatcher's cs_main and pwalletMain->cs_wallet.
 
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
-CJsonValue getnewaddress(const CJsonArray& params, bool fHelp);
-CJsonValue getaccountaddress(const CJsonArray& params, bool fHelp);
-CJsonValue setaccount(const CJsonArray& params, bool fHelp);
-CJsonValue getaccount(const CJsonArray& params, bool fHelp);
-CJsonValue getaddressesbyaccount(const CJsonArray& params, bool fHelp);
+CJsonValue getnewaddress(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue getaccountaddress(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue setaccount(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue getaccount(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue getaddressesbyaccount(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 #endif // SOLVENAR_RPC_WALLETLABELS_H

@@ -8,9 +8,14 @@
 
 #include "chain/chainstate.h"
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
-CJsonValue listtransactions(const CJsonArray& params, bool fHelp);
-CJsonValue gettransaction(const CJsonArray& params, bool fHelp);
-CJsonValue listsinceblock(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+CJsonValue listtransactions(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue gettransaction(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue listsinceblock(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main, pwalletMain->cs_wallet);
 
 #endif // SOLVENAR_RPC_WALLETLISTINGS_H

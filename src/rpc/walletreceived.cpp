@@ -41,6 +41,7 @@ struct CReceivedTally
 };
 
 CJsonValue ListReceivedTotals(const CJsonArray& params, bool fByAccounts)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet)
 {
     int nMinDepth = 1;
     if (!params.empty()) nMinDepth = params[0].GetInt();

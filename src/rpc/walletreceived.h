@@ -7,10 +7,16 @@
 // dispatcher's cs_main and pwalletMain->cs_wallet.
 
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
-CJsonValue getreceivedbyaddress(const CJsonArray& params, bool fHelp);
-CJsonValue getreceivedbyaccount(const CJsonArray& params, bool fHelp);
-CJsonValue listreceivedbyaddress(const CJsonArray& params, bool fHelp);
-CJsonValue listreceivedbyaccount(const CJsonArray& params, bool fHelp);
+CJsonValue getreceivedbyaddress(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue getreceivedbyaccount(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue listreceivedbyaddress(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue listreceivedbyaccount(const CJsonArray& params, bool fHelp)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 
 #endif // SOLVENAR_RPC_WALLETRECEIVED_H

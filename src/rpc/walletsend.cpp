@@ -181,6 +181,7 @@ namespace {
 // or the sum of its accounting entries, outside -MAX_MONEY to MAX_MONEY. The balance is lowest
 // with no received amount counted and highest with all of them.
 void RequireBalanceStaysInRange(CWalletDB& walletdb, const std::string& strAccount, int64_t nChange)
+    EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet)
 {
     const int64_t vBefore[] = {SumAccountBalance(walletdb, strAccount, std::numeric_limits<int>::max()),
                                SumAccountBalance(walletdb, strAccount, 0),

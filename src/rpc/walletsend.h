@@ -7,6 +7,8 @@
 // rate and the smallest output counted as a coin).
 
 #include "rpc/jsonvalue.h"
+#include "wallet/mainwallet.h"
+#include "wallet/wallet.h"
 
 #include <string>
 
@@ -22,11 +24,11 @@ void SetOptionalTxText(const CJsonArray& params, size_t nIndex, CWalletTx& wtx, 
 extern bool (*pfnWriteMoveEntry)(CWalletDB& walletdb, const CAccountEntry& entry);
 
 CJsonValue sendtoaddress(const CJsonArray& params, bool fHelp);
-CJsonValue sendfrom(const CJsonArray& params, bool fHelp);
+CJsonValue sendfrom(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 // Duplicates are found by address (version and payload), among every member of the object,
 // repeated names included.
-CJsonValue sendmany(const CJsonArray& params, bool fHelp);
-CJsonValue movecmd(const CJsonArray& params, bool fHelp);
+CJsonValue sendmany(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
+CJsonValue movecmd(const CJsonArray& params, bool fHelp) EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet);
 CJsonValue settxfee(const CJsonArray& params, bool fHelp);
 CJsonValue setmininput(const CJsonArray& params, bool fHelp);
 

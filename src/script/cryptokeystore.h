@@ -64,11 +64,11 @@ public:
 protected:
     // key id -> (public key, encrypted secret)
     typedef std::map<CKeyID, std::pair<CPublicKey, std::vector<unsigned char>>> CryptedKeyMap;
-    CryptedKeyMap mapCryptedKeys;
+    CryptedKeyMap mapCryptedKeys GUARDED_BY(cs_KeyStore);
 
 private:
     // The 32-byte master key while unlocked; empty while locked.
-    CSecureBytes vMasterKey;
+    CSecureBytes vMasterKey GUARDED_BY(cs_KeyStore);
     // Set once for good when the store goes encrypted; read without the lock by IsEncrypted. Only a
     // failed EncryptAllKeys clears it again, under cs_KeyStore, before any caller saw it succeed.
     std::atomic<bool> fUseCrypto;

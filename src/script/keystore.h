@@ -59,9 +59,9 @@ public:
 
 protected:
     // key id -> (secret, compressed flag)
-    LockedKeyMap mapKeys;
+    LockedKeyMap mapKeys GUARDED_BY(cs_KeyStore);
     // script id -> redeem script
-    std::map<CScriptID, CScript> mapScripts;
+    std::map<CScriptID, CScript> mapScripts GUARDED_BY(cs_KeyStore);
 };
 
 #endif // SOLVENAR_SCRIPT_KEYSTORE_H

@@ -130,10 +130,17 @@ std::string& PendingText()
     static std::string* pstr = new std::string();
     return *pstr;
 }
-std::condition_variable_any& PendingTextAdded()
+// Signalled when text joins the pending text. A forked child gets a fresh one (see
+// StartFlusherLocked): its copy of the parent's still names the parent's waiting flusher, and a
+// signal to it would wait for that thread, which the child does not have.
+std::condition_variable_any*& PendingTextAddedSlot()
 {
     static std::condition_variable_any* pcond = new std::condition_variable_any();
-    return *pcond;
+    return pcond;
+}
+std::condition_variable_any& PendingTextAdded()
+{
+    return *PendingTextAddedSlot();
 }
 constexpr auto LOG_PENDING_DELAY = std::chrono::milliseconds(10);
 // More pending text than this has the flusher write it at once, without waiting out the delay.
@@ -200,12 +207,26 @@ bool StartFlusherLocked()
     static std::once_flag onceRegistered;
     std::call_once(onceRegistered, [] {
         std::atexit(WritePendingAtExit);
-        // A forked child has no flusher thread until its first deferred write starts one; its
-        // copy of the pending text is the parent's to write.
-        pthread_atfork(nullptr, nullptr, [] {
-            fFlusherRunning = false;
-            PendingText().clear();
-        });
+        // The fork happens with both of the log's mutexes held by the forking thread, so that the
+        // child's copies are not held by a thread it does not have (the flusher, in the middle of
+        // a write). A forked child has no flusher thread until its first deferred write starts
+        // one; its copy of the pending text is the parent's to write.
+        pthread_atfork(
+            [] {
+                LogFileMutex().lock();
+                LogFileWriteMutex().lock();
+            },
+            [] {
+                LogFileWriteMutex().unlock();
+                LogFileMutex().unlock();
+            },
+            [] {
+                fFlusherRunning = false;
+                PendingText().clear();
+                PendingTextAddedSlot() = new std::condition_variable_any(); // the copy is left as it is
+                LogFileWriteMutex().unlock();
+                LogFileMutex().unlock();
+            });
     });
     try {
         std::thread(ThreadFlushPendingText).detach();

@@ -13,31 +13,13 @@
 #include <memory>
 #include <stdexcept>
 
-CWallet::CWallet(const std::string& strFileNameIn)
-{
-    InitMembers();
-    fHasWalletFile = true;
-    strFileName = strFileNameIn;
-}
+CWallet::CWallet(const std::string& strFileNameIn) : fHasWalletFile(true), strFileName(strFileNameIn) {}
 
-CWallet::CWallet()
-{
-    InitMembers();
-}
+CWallet::CWallet() : fHasWalletFile(false) {}
 
 CWallet::~CWallet()
 {
     // pEncryptionDB belongs to the encryption that set it.
-}
-
-void CWallet::InitMembers()
-{
-    pEncryptionDB = nullptr;
-    pBatchDB = nullptr;
-    nCurrentVersion = VERSION_BASE;
-    nMaxAllowedVersion = VERSION_BASE;
-    fHasWalletFile = false;
-    nHighestMasterKeyId = 0;
 }
 
 bool CWallet::SetMaxAllowedVersion(int nVersion)
@@ -228,6 +210,12 @@ void CWallet::CountRequest(const uint256& hash)
     LOCK(cs_wallet);
     std::map<uint256, int>::iterator mi = mapTimesRequested.find(hash);
     if (mi != mapTimesRequested.end()) mi->second++;
+}
+
+void CWallet::TrackRequests(const uint256& hash)
+{
+    LOCK(cs_wallet);
+    mapTimesRequested[hash] = 0;
 }
 
 bool CWallet::LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const

@@ -11,6 +11,15 @@
 // cs_nWalletUnlockTime. The key store's own cs_KeyStore is taken inside cs_wallet: every path that
 // adds a key takes cs_wallet first, so that the store's call back into AddCryptedKey (made while
 // cs_KeyStore is held) never has to take cs_wallet after it.
+//
+// Lock duties: each member that cs_wallet guards says GUARDED_BY(cs_wallet), and each function
+// whose callers must hold it says EXCLUSIVE_LOCKS_REQUIRED(cs_wallet) instead of taking it again;
+// the operations that say "Takes cs_wallet" take it themselves (it is recursive, so a caller may
+// hold it already). Code outside the wallet changes the wallet's state through its operations
+// (TrackRequests, SetAddressBookEntry, the key pool's) rather than by writing the members, and
+// reads the public maps under LOCK(pwallet->cs_wallet), or, in a command handler, under the
+// dispatcher's lock (EXCLUSIVE_LOCKS_REQUIRED(pwalletMain->cs_wallet) at the handler). clang's
+// -Wthread-safety checks these duties at compile time.
 
 #include "chain/walletregistry.h"
 #include "key/crypter.h"
@@ -44,52 +53,56 @@ class CWalletDB;
 class CWallet : public CCryptoKeyStore, public CWalletInterface
 {
 public:
-    // The wallet-database handle that carries the encryption's transaction while an encryption
-    // runs (AddCryptedKey then writes through it); not owned; null otherwise.
-    CWalletDB* pEncryptionDB;
-    // The handle whose database transaction carries a change of several records that must reach
-    // the file together or not at all (a send's commit, a batch of the key-pool refill); not
-    // owned; null otherwise. While it is set, the transaction, key and version records go through
-    // it. Set and cleared under cs_wallet (CWalletBatchScope).
-    CWalletDB* pBatchDB;
-
-    // The wallet version: the lowest client version that can read the file.
-    int nCurrentVersion;
-    // The highest version the wallet may be raised to in this run (memory only).
-    int nMaxAllowedVersion;
-
-    // Guards every member below.
+    // Guards every member below but the two fixed at construction and the signals; each of them
+    // says GUARDED_BY(cs_wallet). It stays a public member: code outside the wallet takes it by
+    // this name (LOCK(pwallet->cs_wallet)), and that text is what a lock-order report shows.
     mutable CRecursiveMutex cs_wallet;
 
     // The wallet is backed by a file; the record writes are skipped when it is false.
-    bool fHasWalletFile;
-    // Name of the wallet file in the data directory.
-    std::string strFileName;
+    // Fixed at construction, so read without a lock.
+    const bool fHasWalletFile;
+    // Name of the wallet file in the data directory; fixed at construction.
+    const std::string strFileName;
+
+    // The wallet-database handle that carries the encryption's transaction while an encryption
+    // runs (AddCryptedKey then writes through it); not owned; null otherwise.
+    CWalletDB* pEncryptionDB GUARDED_BY(cs_wallet) = nullptr;
+    // The handle whose database transaction carries a change of several records that must reach
+    // the file together or not at all (a send's commit, a batch of the key-pool refill); not
+    // owned; null otherwise. While it is set, the transaction, key and version records go through
+    // it. Set and cleared by CWalletBatchScope.
+    CWalletDB* pBatchDB GUARDED_BY(cs_wallet) = nullptr;
+
+    // The wallet version: the lowest client version that can read the file.
+    int nCurrentVersion GUARDED_BY(cs_wallet) = VERSION_BASE;
+    // The highest version the wallet may be raised to in this run (memory only).
+    int nMaxAllowedVersion GUARDED_BY(cs_wallet) = VERSION_BASE;
 
     // Indexes of the keys waiting in the key pool.
-    std::set<int64_t> setKeyPool;
+    std::set<int64_t> setKeyPool GUARDED_BY(cs_wallet);
     // Indexes reserved in this run and neither kept nor returned yet (one whose record could not
     // be read stays here): a new pool key never takes one of them.
-    std::set<int64_t> setReservedPoolIndexes;
+    std::set<int64_t> setReservedPoolIndexes GUARDED_BY(cs_wallet);
 
     // Master-key records of an encrypted wallet by id, and the highest id in use.
-    std::map<uint32_t, CMasterKey> mapMasterKeyRecords;
-    uint32_t nHighestMasterKeyId;
+    std::map<uint32_t, CMasterKey> mapMasterKeyRecords GUARDED_BY(cs_wallet);
+    uint32_t nHighestMasterKeyId GUARDED_BY(cs_wallet) = 0;
 
-    // The wallet transactions by hash (indexing an absent hash creates an empty record).
-    std::map<uint256, CWalletTx> mapWallet;
+    // The wallet transactions by hash (indexing an absent hash creates an empty record). The
+    // records stay where they are while cs_wallet is held and none is erased.
+    std::map<uint256, CWalletTx> mapWallet GUARDED_BY(cs_wallet);
     // How many times peers asked for each of the wallet's own transactions.
-    std::map<uint256, int> mapTimesRequested;
+    std::map<uint256, int> mapTimesRequested GUARDED_BY(cs_wallet);
 
     // Label of each known destination; the empty label is the default account.
-    std::map<CDestination, std::string> mapAddressBook;
+    std::map<CDestination, std::string> mapAddressBook GUARDED_BY(cs_wallet);
 
     // The default public key ("defaultkey" record); empty until start-up or the loader sets it.
-    CPublicKey vchDefaultPubKey;
+    CPublicKey vchDefaultPubKey GUARDED_BY(cs_wallet);
 
     // Records of the file that the last load found damaged (a transaction whose content does not
     // give its key's hash) and loaded as they are: what the wallet shows from them may be wrong.
-    int nRecordsFailingCheck = 0;
+    int nRecordsFailingCheck GUARDED_BY(cs_wallet) = 0;
 
     // Fired with cs_wallet held on the thread that changed the entry; receivers only queue the
     // change to their own thread.
@@ -184,6 +197,9 @@ public:
     bool LookupTransactionFromMe(const uint256& hashTx, bool& fFromMe) const override;
     // Counts a peer's request for a transaction whose requests the wallet tracks.
     void CountRequest(const uint256& hash) override;
+    // Tracks the peers' requests for the hash (a transaction this wallet sent or a block it
+    // mined) from now on, its count set to 0 (also when it was tracked already). Takes cs_wallet.
+    void TrackRequests(const uint256& hash);
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;
@@ -232,8 +248,8 @@ public:
     void ChainTipChanged(CTxDB& txdb) override;
     // Notes the outpoints a new record spends (called as it enters mapWallet), and the records
     // that a transaction of a block being connected contradicts. Callers hold cs_wallet.
-    void NoteRecordSpends(const CWalletTx& wtx);
-    void NoteChainSpends(const CTransaction& tx);
+    void NoteRecordSpends(const CWalletTx& wtx) EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
+    void NoteChainSpends(const CTransaction& tx) EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
     // Removes the record and its ("tx", hash) record; false without a wallet file.
     bool EraseWalletTx(const uint256& hash);
     // Reads the indexed transaction whose first output's hash is given and offers it
@@ -241,7 +257,7 @@ public:
     bool AddTransactionFromDisk(const uint256& hash);
     // Writes the ("tx", hash) record of the wallet's record through a short-lived handle. A seam
     // for tests that make the write fail.
-    virtual bool WriteWalletTxRecord(const CWalletTx& wtx) const;
+    virtual bool WriteWalletTxRecord(const CWalletTx& wtx) const EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
 
     //
     // Coin selection (walletcoins.cpp)
@@ -339,7 +355,7 @@ public:
     bool TopUpKeyPool();
     // One above the largest index waiting or reserved; 1 when there is none. Callers hold
     // cs_wallet.
-    int64_t NextPoolIndex() const;
+    int64_t NextPoolIndex() const EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
     // Reserves the lowest index (topping up first when unlocked; a refill the file refuses is
     // logged and the pool used as it is); index -1 when the pool is empty.
     // Throws "ReserveKeyFromKeyPool() : read failed" / "... : unknown key in key pool".
@@ -368,9 +384,10 @@ public:
     //
 
     // Sets the label and fires CT_NEW or CT_UPDATED; true when the "name" record was written.
-    bool SetAddressBookEntry(const CDestination& address, const std::string& strLabel);
+    bool SetAddressBookEntry(const CDestination& address, const std::string& strLabel)
+        EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
     // Removes the entry (absent or not) and fires CT_DELETED; true when the record was erased.
-    bool DeleteAddressBookEntry(const CDestination& address);
+    bool DeleteAddressBookEntry(const CDestination& address) EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
 
     //
     // Encryption (walletencryption.cpp)
@@ -428,7 +445,6 @@ private:
     void UpdateConflicts(CTxDB& txdb, std::set<uint256> setExamine, bool fRecheckConflicted)
         EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
 
-    void InitMembers();
     // Stops the program when the calling thread holds cs_KeyStore without cs_wallet.
     void AssertKeyLockOrder() const;
 };
@@ -438,11 +454,16 @@ private:
 class CWalletBatchScope
 {
 public:
-    CWalletBatchScope(CWallet& walletIn, CWalletDB* pdb) : wallet(walletIn), pSaved(walletIn.pBatchDB)
+    CWalletBatchScope(CWallet& walletIn, CWalletDB* pdb) EXCLUSIVE_LOCKS_REQUIRED(walletIn.cs_wallet)
+        : wallet(walletIn), pSaved(walletIn.pBatchDB)
     {
         wallet.pBatchDB = pdb;
     }
-    ~CWalletBatchScope() { wallet.pBatchDB = pSaved; }
+    ~CWalletBatchScope()
+    {
+        AssertLockHeld(wallet.cs_wallet);
+        wallet.pBatchDB = pSaved;
+    }
     CWalletBatchScope(const CWalletBatchScope&) = delete;
     CWalletBatchScope& operator=(const CWalletBatchScope&) = delete;
 

@@ -8,7 +8,7 @@
 
 bool CWallet::SetAddressBookEntry(const CDestination& address, const std::string& strLabel)
 {
-    LOCK(cs_wallet);
+    AssertLockHeld(cs_wallet);
     const bool fUpdated = mapAddressBook.count(address) > 0;
     mapAddressBook[address] = strLabel;
     NotifyAddressBookChanged(this, address, strLabel, ::IsMine(*this, address),
@@ -20,7 +20,7 @@ bool CWallet::SetAddressBookEntry(const CDestination& address, const std::string
 
 bool CWallet::DeleteAddressBookEntry(const CDestination& address)
 {
-    LOCK(cs_wallet);
+    AssertLockHeld(cs_wallet);
     mapAddressBook.erase(address);
     NotifyAddressBookChanged(this, address, std::string(), ::IsMine(*this, address), CT_DELETED);
     if (!fHasWalletFile) return false;

@@ -205,6 +205,7 @@ public:
     // of the pass (CheckPlainKeyRecords).
     bool ReadRecord(CDataStream& ssKey, CDataStream& ssValue, CPlainKeyCheck* pChecked = nullptr)
     {
+        AssertLockHeld(pwallet->cs_wallet);
         std::string strType;
         ssKey >> strType;
         if (strType == "name") return ReadName(ssKey, ssValue);
@@ -240,9 +241,9 @@ public:
     std::vector<uint256> vWalletUpgrade;
 
 private:
-    CWallet* pwallet;
+    CWallet* const pwallet;
 
-    bool ReadName(CDataStream& ssKey, CDataStream& ssValue)
+    bool ReadName(CDataStream& ssKey, CDataStream& ssValue) EXCLUSIVE_LOCKS_REQUIRED(pwallet->cs_wallet)
     {
         std::string strAddress;
         ssKey >> strAddress;
@@ -251,7 +252,7 @@ private:
         return true;
     }
 
-    bool ReadTx(CDataStream& ssKey, CDataStream& ssValue)
+    bool ReadTx(CDataStream& ssKey, CDataStream& ssValue) EXCLUSIVE_LOCKS_REQUIRED(pwallet->cs_wallet)
     {
         uint256 hash;
         ssKey >> hash;
@@ -325,7 +326,7 @@ private:
         return true;
     }
 
-    bool ReadMasterKey(CDataStream& ssKey, CDataStream& ssValue)
+    bool ReadMasterKey(CDataStream& ssKey, CDataStream& ssValue) EXCLUSIVE_LOCKS_REQUIRED(pwallet->cs_wallet)
     {
         uint32_t nID;
         ssKey >> nID;
@@ -372,11 +373,11 @@ private:
 
 WalletLoadResult CWalletDB::LoadWallet(CWallet* pwallet)
 {
-    pwallet->vchDefaultPubKey.clear();
     CWalletRecordReader reader(pwallet);
 
     {
         LOCK(pwallet->cs_wallet);
+        pwallet->vchDefaultPubKey.clear();
 
         int nMinVersion = 0;
         if (Read(std::string("minversion"), nMinVersion)) {

@@ -325,7 +325,7 @@ bool CWallet::CommitTransaction(CWalletTx& wtxNew, CReserveKey& reservekey, bool
     }
     reservekey.KeepReservedKey();
 
-    mapTimesRequested[undo.hashNew] = 0;
+    TrackRequests(undo.hashNew);
 
     if (!wtxNew.SubmitToMemPool()) {
         // Kept, the refused transaction would hold its coins out of the balance for good.

@@ -113,7 +113,8 @@ public:
     bool MergeSpentFlags(const std::vector<char>& vfOther);
 
     // Writes the ("tx", hash) record to the owner's file through a short-lived handle, replacing
-    // any earlier one; false when the write fails. The record must be attached.
+    // any earlier one; false when the write fails. The record must be attached, and the caller
+    // hold the owner's cs_wallet.
     bool WriteToWalletFile() const;
 
     // Amounts against the owner (which must be set), cached; callers hold the owner's cs_wallet.

@@ -5,5 +5,6 @@
 
 bool CWalletTx::WriteToWalletFile() const
 {
+    AssertLockHeld(pwalletOwner->cs_wallet);
     return pwalletOwner->WriteWalletTxRecord(*this);
 }

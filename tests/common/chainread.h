@@ -2,7 +2,6 @@
 #define SOLVENAR_TESTS_COMMON_CHAINREAD_H
 
 #include "chain/chainstate.h"
-#include "common/chainread.h"
 #include "util/sync.h"
 
 // A copy of the value of an expression over the chain state (a read of its members, or a call that

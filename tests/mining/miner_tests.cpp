@@ -7,6 +7,7 @@
 #include "mining/miningtestenv.h"
 
 #include "common/logcapture.h"
+#include "common/walletreads.h"
 
 #include "chain/blockfile.h"
 #include "chain/blockindex.h"
@@ -97,7 +98,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
     ASSERT_TRUE(pblock);
     uint32_t nExtraNonce = 0;
     AdvanceExtraNonce(*pblock, UNDER_CS_MAIN(ChainState().pindexTip), nExtraNonce);
-    const size_t nPoolBefore = pwallet->setKeyPool.size();
+    const size_t nPoolBefore = wallettest::WalletPoolSize(*pwallet);
 
     CBlock blockHard = *pblock;
     blockHard.nBits = 0x03000001; // a target of 1: no hash meets it
@@ -115,7 +116,7 @@ TEST_F(MinerTest, CheckMinedBlockRefusals)
         blockStale.nNonce++;
     strLog = CaptureDebugLog([&] { EXPECT_FALSE(CheckMinedBlock(blockStale, pwallet.get(), reservekey)); });
     EXPECT_NE(strLog.find("ERROR: TalvernMiner : generated block is stale\n"), std::string::npos);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPoolBefore);
+    EXPECT_EQ(wallettest::WalletPoolSize(*pwallet), nPoolBefore);
     EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 90);
 }
 

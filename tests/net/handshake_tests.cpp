@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "common/lockedread.h"
 #include "common/logcapture.h"
 #include "common/recordingwallet.h"
 #include "chain/merkletx.h"
@@ -205,13 +206,14 @@ TEST_F(HandshakeTest, AddrRelayAndItsLimits)
     std::set<CPeerAddress> setQueued;
     size_t nQueued = 0;
     for (CPeerNode* p : vOthers) {
+        LOCK(p->cs_addrQueue);
         nQueued += p->vAddrQueued.size();
         setQueued.insert(p->vAddrQueued.begin(), p->vAddrQueued.end());
     }
     EXPECT_EQ(setQueued.size(), nQueued) << "no address goes to two peers";
     EXPECT_GE(nQueued, 1u);
     EXPECT_LE(nQueued, 10u);
-    EXPECT_TRUE(pfrom->vAddrQueued.empty());
+    EXPECT_TRUE(UNDER_LOCK(pfrom->cs_addrQueue, pfrom->vAddrQueued.empty()));
     queuedTotal();
     for (CPeerNode* p : vOthers) {
         LOCK(p->cs_addrQueue);
@@ -221,7 +223,7 @@ TEST_F(HandshakeTest, AddrRelayAndItsLimits)
     Receive(pfrom, "addr", Payload(60003, addrs(1, 40)));
     std::vector<size_t> vFirst;
     for (CPeerNode* p : vOthers)
-        vFirst.push_back(p->vAddrQueued.size());
+        vFirst.push_back(UNDER_LOCK(p->cs_addrQueue, p->vAddrQueued.size()));
     queuedTotal();
     for (CPeerNode* p : vOthers) {
         LOCK(p->cs_addrQueue);
@@ -234,7 +236,7 @@ TEST_F(HandshakeTest, AddrRelayAndItsLimits)
     Receive(pfrom, "addr", Payload(60003, addrs(1, 40)));
     std::vector<size_t> vSecond;
     for (CPeerNode* p : vOthers)
-        vSecond.push_back(p->vAddrQueued.size());
+        vSecond.push_back(UNDER_LOCK(p->cs_addrQueue, p->vAddrQueued.size()));
     EXPECT_EQ(vFirst, vSecond);
     queuedTotal();
 
@@ -355,10 +357,14 @@ TEST_F(HandshakeTest, AddressesReachTheAddressManager)
     EXPECT_TRUE(NetState().addrManager.GetEntry(IPv4("203.0.113.50"), entry));
 
     // "getaddr" replaces the queue with a sample of the manager.
-    pnode->vAddrQueued.assign(3, PeerAddress("198.18.0.1", 1));
+    {
+        LOCK(pnode->cs_addrQueue);
+        pnode->vAddrQueued.assign(3, PeerAddress("198.18.0.1", 1));
+    }
     Receive(pnode, "getaddr");
     std::vector<CPeerAddress> vSample = NetState().addrManager.SampleAddresses();
-    EXPECT_EQ(pnode->vAddrQueued.size(), std::min<size_t>(vSample.size(), 2));
-    for (const CPeerAddress& addr : pnode->vAddrQueued)
+    const std::vector<CPeerAddress> vQueued = UNDER_LOCK(pnode->cs_addrQueue, pnode->vAddrQueued);
+    EXPECT_EQ(vQueued.size(), std::min<size_t>(vSample.size(), 2));
+    for (const CPeerAddress& addr : vQueued)
         EXPECT_NE(addr.ToText(), "198.18.0.1:1");
 }

@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "common/lockedread.h"
 #include "common/logcapture.h"
 #include "net/netstate.h"
 #include "util/network.h"
@@ -99,13 +100,15 @@ TEST_F(LocalAddressTest, AdvertisingQueuesOncePerChangeAndOnlyAfterTheHandshake)
     CPeerNode* pnew = AddPeer(PeerAddress("198.51.100.2", 33112), true);
     EXPECT_TRUE(AddLocal(CService(IPv4("203.0.113.10"), 33112), 3));
     AdvertiseLocalAddress();
-    ASSERT_EQ(pdone->vAddrQueued.size(), 1u);
-    EXPECT_EQ(pdone->vAddrQueued[0].ToText(), "203.0.113.10:33112");
-    EXPECT_TRUE(pnew->vAddrQueued.empty());
+    std::vector<CPeerAddress> vQueued = UNDER_LOCK(pdone->cs_addrQueue, pdone->vAddrQueued);
+    ASSERT_EQ(vQueued.size(), 1u);
+    EXPECT_EQ(vQueued[0].ToText(), "203.0.113.10:33112");
+    EXPECT_TRUE(UNDER_LOCK(pnew->cs_addrQueue, pnew->vAddrQueued.empty()));
     // A better address for that peer is queued as well.
     EXPECT_TRUE(AddLocal(CService(IPv4("203.0.113.30"), 33112), 6));
-    ASSERT_EQ(pdone->vAddrQueued.size(), 2u);
-    EXPECT_EQ(pdone->vAddrQueued[1].ToText(), "203.0.113.30:33112");
+    vQueued = UNDER_LOCK(pdone->cs_addrQueue, pdone->vAddrQueued);
+    ASSERT_EQ(vQueued.size(), 2u);
+    EXPECT_EQ(vQueued[1].ToText(), "203.0.113.30:33112");
 }
 
 TEST_F(LocalAddressTest, ListenPort)

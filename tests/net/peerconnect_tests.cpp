@@ -2,6 +2,7 @@
 // a connection makes, against listeners on loopback.
 #include "net/peerconnect.h"
 
+#include "common/lockedread.h"
 #include "common/logcapture.h"
 #include "net/addrman.h"
 #include "net/banning.h"
@@ -61,7 +62,7 @@ TEST_F(PeerConnectTest, AConnectionBecomesAnOutboundPeerThatHoldsTheSlot)
     std::string strLog = CaptureDebugLog([&] { EXPECT_TRUE(OpenOutboundConnection(Listener(), &pticket)); });
     EXPECT_EQ(pticket, nullptr) << "the slot moved into the peer";
     ASSERT_EQ(PeerCount(), 1u);
-    CPeerNode* pnode = NetState().vNodes[0];
+    CPeerNode* pnode = UNDER_LOCK(NetState().cs_vNodes, NetState().vNodes[0]);
     EXPECT_TRUE(pnode->fOutboundNode);
     EXPECT_FALSE(pnode->fOneShot);
     EXPECT_FALSE(pnode->fInbound);
@@ -144,9 +145,10 @@ TEST_F(PeerConnectTest, ADestinationTextIsConnectedByNameAsAOneShotPeer)
     CaptureDebugLog(
         [&] { EXPECT_TRUE(OpenOutboundConnection(CPeerAddress(), &pticket, strDest.c_str(), true)); });
     ASSERT_EQ(PeerCount(), 1u);
-    EXPECT_TRUE(NetState().vNodes[0]->fOneShot);
-    EXPECT_EQ(NetState().vNodes[0]->strAddrText, strDest);
-    EXPECT_EQ(NetState().vNodes[0]->addrPeer.ToText(), strDest) << "the resolved destination";
+    const CPeerNode* pnode = UNDER_LOCK(NetState().cs_vNodes, NetState().vNodes[0]);
+    EXPECT_TRUE(pnode->fOneShot);
+    EXPECT_EQ(pnode->strAddrText, strDest);
+    EXPECT_EQ(pnode->addrPeer.ToText(), strDest) << "the resolved destination";
 }
 
 TEST_F(PeerConnectTest, ConnectPeerNodeReusesAConnectedPeerWithAReference)

@@ -1,4 +1,5 @@
 #include "common/chainread.h"
+#include "common/lockedread.h"
 #include "net/peertestenv.h"
 
 #include "chain/chainstate.h"
@@ -112,7 +113,7 @@ TEST_F(PeerNodeTest, AValueThatThrowsLeavesTheBufferAsItWasAndTheLockFree)
     const size_t nBefore = pnode->vSend.size();
     EXPECT_THROW(pnode->SendMessage("inv", uint64_t(1), CThrowsHalfway()), std::runtime_error);
     EXPECT_EQ(pnode->vSend.size(), nBefore);
-    EXPECT_EQ(pnode->nHeaderStart, -1);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_vSend, pnode->nHeaderStart), -1);
     EXPECT_TRUE(OtherThreadCanTake(pnode->cs_vSend));
 }
 

@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "common/lockedread.h"
 #include "common/recordingwallet.h"
 #include "chain/status.h"
 #include "chain/walletregistry.h"
@@ -52,7 +53,7 @@ TEST_F(SendPassTest, NothingGoesOutBeforeTheVersion)
     pnode->nLastSend = NOW - 5000;
     SendPass(pnode, true);
     EXPECT_TRUE(TakeSent(pnode).empty());
-    EXPECT_EQ(pnode->vInvQueued.size(), 1u);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_inventory, pnode->vInvQueued.size()), 1u);
 }
 
 TEST_F(SendPassTest, AnIdlePeerGetsAPingOnlyWithAnEmptyBuffer)
@@ -88,13 +89,16 @@ TEST_F(SendPassTest, AddressesGoOutOnlyInTricklePassesInBatchesOfAThousand)
         pnode->QueueAddress(PeerAddress(str.c_str(), 33112));
     }
     // Queued before the peer learnt of it: the pass filters again.
-    pnode->vAddrQueued.push_back(addrKnown);
+    {
+        LOCK(pnode->cs_addrQueue);
+        pnode->vAddrQueued.push_back(addrKnown);
+    }
     SendPass(pnode, false);
     EXPECT_TRUE(TakeSent(pnode).empty());
-    EXPECT_EQ(pnode->vAddrQueued.size(), 2501u);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_addrQueue, pnode->vAddrQueued.size()), 2501u);
     SendPass(pnode, true);
     EXPECT_EQ(EntryCounts(TakeSent(pnode), "addr"), (std::vector<size_t>{1000, 1000, 500}));
-    EXPECT_TRUE(pnode->vAddrQueued.empty());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_addrQueue, pnode->vAddrQueued.empty()));
 }
 
 TEST_F(SendPassTest, BlocksAreAnnouncedAtOnceTransactionsMostlyByTrickle)
@@ -107,7 +111,10 @@ TEST_F(SendPassTest, BlocksAreAnnouncedAtOnceTransactionsMostlyByTrickle)
     pnode->AddKnownInventory(invKnown);
     for (const CInv& inv : {invBlock, invWaits, invGoes})
         pnode->QueueInventory(inv);
-    pnode->vInvQueued.push_back(invKnown);
+    {
+        LOCK(pnode->cs_inventory);
+        pnode->vInvQueued.push_back(invKnown);
+    }
 
     SendPass(pnode, false);
     std::vector<CWireMessage> v = TakeSent(pnode);
@@ -118,12 +125,13 @@ TEST_F(SendPassTest, BlocksAreAnnouncedAtOnceTransactionsMostlyByTrickle)
     ASSERT_EQ(vInv.size(), 2u);
     EXPECT_EQ(vInv[0].hashItem, invBlock.hashItem);
     EXPECT_EQ(vInv[1].hashItem, invGoes.hashItem);
-    ASSERT_EQ(pnode->vInvQueued.size(), 1u);
-    EXPECT_EQ(pnode->vInvQueued[0].hashItem, invWaits.hashItem);
+    const std::vector<CInv> vQueued = UNDER_LOCK(pnode->cs_inventory, pnode->vInvQueued);
+    ASSERT_EQ(vQueued.size(), 1u);
+    EXPECT_EQ(vQueued[0].hashItem, invWaits.hashItem);
 
     SendPass(pnode, true);
     EXPECT_EQ(EntryCounts(TakeSent(pnode), "inv"), std::vector<size_t>{1});
-    EXPECT_TRUE(pnode->vInvQueued.empty());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_inventory, pnode->vInvQueued.empty()));
 }
 
 TEST_F(SendPassTest, ThisNodesOwnTransactionsAlwaysWaitForATricklePass)
@@ -192,8 +200,8 @@ TEST_F(SendPassTest, TheRelayMapKeepsTheFirstBytesForFifteenMinutes)
     second << std::string("second");
     RelayInventoryMessage(inv, first);
     RelayInventoryMessage(inv, second);
-    EXPECT_EQ(pa->vInvQueued.size(), 2u);
-    EXPECT_TRUE(pb->vInvQueued.empty()) << "a peer that knows the item is not told";
+    EXPECT_EQ(UNDER_LOCK(pa->cs_inventory, pa->vInvQueued.size()), 2u);
+    EXPECT_TRUE(UNDER_LOCK(pb->cs_inventory, pb->vInvQueued.empty())) << "a peer that knows the item is not told";
 
     const auto getdata = [&](CPeerNode* p) {
         Deliver(p, "getdata", Payload(60003, std::vector<CInv>{inv}));
@@ -222,12 +230,16 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     CPeerNode* pb = AddConnectedPeer("198.51.100.2");
     const CPeerAddress addrSeen = PeerAddress("198.18.0.1", 1);
     for (CPeerNode* p : {pa, pb}) {
-        p->vAddrQueued.clear();
+        {
+            LOCK(p->cs_addrQueue);
+            p->vAddrQueued.clear();
+        }
         p->AddKnownAddress(addrSeen);
     }
     SendPass(pa, false);
     // The first rebroadcast after start clears nothing.
     for (CPeerNode* p : {pa, pb}) {
+        LOCK(p->cs_addrQueue);
         ASSERT_EQ(p->vAddrQueued.size(), 1u);
         EXPECT_EQ(p->vAddrQueued[0].ToText(), "203.0.113.10:32112");
         EXPECT_TRUE(p->setAddrSeen.contains(addrSeen));
@@ -235,10 +247,11 @@ TEST_F(SendPassTest, OnceADayEveryPeerIsOfferedTheOwnAddressAgain)
     }
     SetTimeOverride(NOW + 200 + 86400);
     SendPass(pa, false);
-    EXPECT_TRUE(pa->vAddrQueued.empty()) << "not yet a whole day";
+    EXPECT_TRUE(UNDER_LOCK(pa->cs_addrQueue, pa->vAddrQueued.empty())) << "not yet a whole day";
     SetTimeOverride(NOW + 200 + 86401);
     SendPass(pa, false);
     for (CPeerNode* p : {pa, pb}) {
+        LOCK(p->cs_addrQueue);
         EXPECT_FALSE(p->setAddrSeen.contains(addrSeen));
         EXPECT_EQ(p->vAddrQueued.size(), 1u);
     }

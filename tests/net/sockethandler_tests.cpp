@@ -4,6 +4,7 @@
 #include "net/messageloop.h"
 
 #include "chain/chainparams.h"
+#include "common/lockedread.h"
 #include "common/logcapture.h"
 #include "net/banning.h"
 #include "net/listen.h"
@@ -553,7 +554,7 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
         LOCK(pnode->cs_vSend);
         EXPECT_EQ(pnode->vSend.StoredCapacity(), 0u);
     }
-    EXPECT_EQ(pnode->setInvSeen.size(), 0u);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_inventory, pnode->setInvSeen.size()), 0u);
     EXPECT_TRUE(pnode->mapInvRequestTimes.empty());
     EXPECT_TRUE(pnode->setInvScheduled.empty());
     EXPECT_TRUE(pnode->vGetDataPending.empty());

@@ -42,7 +42,10 @@ protected:
         StartWithMainTo(40);
         for (int nHeight = 1; nHeight <= 40; nHeight += 5)
             StoreAndReport(CoinbaseRecord(nHeight));
-        ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+        {
+            LOCK(pwallet->cs_wallet);
+            ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+        }
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // The dialogs made without the window draw in the font the window sets for everything.

@@ -39,6 +39,12 @@ protected:
     static constexpr int HEIGHT = 60;
     boost::signals2::scoped_connection feeHandler;
 
+    size_t TransactionCount() const
+    {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.size();
+    }
+
     void SetUp() override
     {
         GuiWalletTest::SetUp();
@@ -115,7 +121,7 @@ TEST_F(SendCoinsDialogTest, BadFieldsAreAllShownInvalidAndNothingIsAskedOrSent)
     // A text the validator passes that is no address of the network, and a zero amount.
     Fill(rows[0], "1111111111111111111111111111111111", "", "1");
     Fill(rows[1], ForeignAddress(2), "", "0");
-    const size_t nTx = pwallet->mapWallet.size();
+    const size_t nTx = TransactionCount();
     page.findChild<QPushButton*>("sendButton")->click();
     EXPECT_TRUE(AddressInvalid(rows[0]));
     EXPECT_FALSE(AmountInvalid(rows[0]));
@@ -129,7 +135,7 @@ TEST_F(SendCoinsDialogTest, BadFieldsAreAllShownInvalidAndNothingIsAskedOrSent)
     EXPECT_FALSE(rows[0]->checkFields());
     EXPECT_TRUE(AddressInvalid(rows[0]));
     EXPECT_TRUE(AmountInvalid(rows[0]) || MoneyRange(rows[0]->recipient().amount));
-    EXPECT_EQ(pwallet->mapWallet.size(), nTx);
+    EXPECT_EQ(TransactionCount(), nTx);
 }
 
 TEST_F(SendCoinsDialogTest, TwoRecipientsAreConfirmedUnlockedSentAndThePageCleared)
@@ -159,7 +165,7 @@ TEST_F(SendCoinsDialogTest, TwoRecipientsAreConfirmedUnlockedSentAndThePageClear
     EXPECT_EQ(Rows(page).size(), 2u);
     EXPECT_EQ(rows[0]->recipient().address.toStdString(), a);
 
-    const size_t nTx = pwallet->mapWallet.size();
+    const size_t nTx = TransactionCount();
     driver.expectMessageBox("Confirm send coins",
                             QString("Are you sure you want to send <b>1.00 KOLT</b> to &lt;Shop&gt; (%1) and "
                                     "<b>2.50 KOLT</b> to  (%2)?")
@@ -171,7 +177,7 @@ TEST_F(SendCoinsDialogTest, TwoRecipientsAreConfirmedUnlockedSentAndThePageClear
     });
     page.findChild<QPushButton*>("sendButton")->click();
     EXPECT_EQ(driver.pending(), 0u);
-    ASSERT_EQ(pwallet->mapWallet.size(), nTx + 1);
+    ASSERT_EQ(TransactionCount(), nTx + 1);
     // Locked again once the send is over.
     EXPECT_EQ(walletModel->getEncryptionStatus(), WalletModel::Locked);
     DrainEvents();
@@ -187,11 +193,11 @@ TEST_F(SendCoinsDialogTest, ARefusedUnlockSendsNothingAndKeepsTheRows)
     SendCoinsDialog page;
     page.setModel(walletModel.get());
     Fill(Rows(page)[0], ForeignAddress(1), "", "1");
-    const size_t nTx = pwallet->mapWallet.size();
+    const size_t nTx = TransactionCount();
     ModalDialogDriver driver;
     driver.expectMessageBoxContaining("Confirm send coins", "Are you sure", QMessageBox::Yes);
     page.findChild<QPushButton*>("sendButton")->click();
-    EXPECT_EQ(pwallet->mapWallet.size(), nTx);
+    EXPECT_EQ(TransactionCount(), nTx);
     EXPECT_FALSE(Rows(page)[0]->isEmpty());
 }
 

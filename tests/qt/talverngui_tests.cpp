@@ -470,7 +470,10 @@ TEST_F(TalvernGUITest, DialogsAndTheMessageTabs)
     // The dialog's address-book button opens the address book as a picker of the wallet's own.
     // (The dialog is modal; hidden, so that only the picker is met.)
     messages->hide();
-    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
+    }
     guitest::DrainEvents();
     messages->findChild<QLineEdit*>("addressIn_SM")->clear();
     ModalDialogDriver driver;
@@ -488,8 +491,11 @@ TEST_F(TalvernGUITest, DialogsAndTheMessageTabs)
 TEST_F(TalvernGUITest, ExportFollowsTheCurrentPage)
 {
     BindModels();
-    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
-    ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "a shop"));
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "my own"));
+        ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "a shop"));
+    }
     guitest::DrainEvents();
 
     const QString path = GuiTestDirectory() + "/export.csv";

@@ -87,7 +87,11 @@ protected:
                 return i;
         return -1;
     }
-    int64_t TimeOf(const uint256& hash) const { return pwallet->mapWallet.at(hash).GetTimeReceived(); }
+    int64_t TimeOf(const uint256& hash) const
+    {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.at(hash).GetTimeReceived();
+    }
 };
 
 TEST_F(TransactionTablePresentationTest, EveryRoleAndColumn)

@@ -1,6 +1,7 @@
 // Sending through the wallet model on a real wallet over the fixture chain: the checks before the
 // build, in their order, and what each returns.
 #include "guiwallettest.h"
+#include "common/walletreads.h"
 
 #include "qt/optionsmodel.h"
 #include "qt/walletmodel.h"
@@ -165,14 +166,14 @@ TEST_F(WalletModelSendTest, ADeclinedFeeCommitsNothingAndGivesTheChangeKeyBack)
     {
         LOCK(pwallet->cs_wallet);
         ASSERT_TRUE(pwallet->TopUpKeyPool());
-        nPool = pwallet->setKeyPool.size();
+        nPool = wallettest::WalletPoolSize(*pwallet);
     }
     const WalletModel::SendCoinsReturn ret = walletModel->sendCoins({To(ForeignAddress(1), 100000000, "x")});
     EXPECT_EQ(ret.status, WalletModel::Aborted);
     EXPECT_TRUE(ret.hex.isEmpty());
     LOCK(pwallet->cs_wallet);
     EXPECT_EQ(pwallet->mapWallet.size(), 2u);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(wallettest::WalletPoolSize(*pwallet), nPool);
     EXPECT_TRUE(pwallet->mapAddressBook.empty());
 }
 

@@ -85,7 +85,10 @@ TEST_F(AddressCommandsTest, AMultisigAddressDescribesItsMembersInOrder)
         Call("addmultisigaddress", {CJsonValue(1), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4))})})
             .GetStr();
     EXPECT_NE(strOne, AddressOf(FixtureKeyId(4)));
-    EXPECT_EQ(pwallet->mapAddressBook.at(CBase58Address(strOne).GetDestination()), "");
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapAddressBook.at(CBase58Address(strOne).GetDestination()), "");
+    }
     const std::string strTwice =
         Call("addmultisigaddress",
              {CJsonValue(2), CJsonValue(CJsonArray{CJsonValue(PubKeyHex(4)), CJsonValue(PubKeyHex(4))})})

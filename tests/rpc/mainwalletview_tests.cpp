@@ -1,4 +1,5 @@
 #include "rpc/mainwalletview.h"
+#include "common/walletreads.h"
 
 #include "rpc/methodtable.h"
 #include "rpc/walletview.h"
@@ -43,9 +44,9 @@ protected:
 
 TEST_F(MainWalletViewTest, GetInfoShowsTheWalletAndRefillsItsPool)
 {
-    ASSERT_TRUE(pwallet->setKeyPool.empty());
+    ASSERT_TRUE(wallettest::WalletPoolIndexes(*pwallet).empty());
     CJsonValue info = rpcMethodTable.Execute("getinfo", {});
-    EXPECT_EQ(info["walletversion"], CJsonValue(pwallet->nCurrentVersion));
+    EXPECT_EQ(info["walletversion"], CJsonValue(wallettest::CurrentVersion(*pwallet)));
     EXPECT_EQ(WriteJson(info["balance"]), "0.00000000");
     // Looking up the oldest key refilled the pool first: -keypool + 1 keys.
     EXPECT_EQ(info["keypoolsize"], CJsonValue(4));

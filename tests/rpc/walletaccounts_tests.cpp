@@ -1,6 +1,7 @@
 // The account helpers every wallet command shares.
 
 #include "rpc/walletaccounts.h"
+#include "common/walletreads.h"
 
 #include "chain/chainstate.h"
 #include "rpc/walletrpctest.h"
@@ -26,6 +27,7 @@ protected:
 
     CJsonValue ErrorOfReceiveAddress(const std::string& strAccount, bool fForceNew)
     {
+        AssertLockHeld(pwalletMain->cs_wallet);
         try {
             GetAccountReceiveAddress(strAccount, fForceNew);
         } catch (const CJsonValue& error) {
@@ -59,6 +61,7 @@ TEST_F(WalletAccountsTest, ReceiveAddressIsKeptUntilPaidThenRenewed)
 {
     StartWithMainTo(1);
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
 
     CAccountRecord account;
     EXPECT_FALSE(ReadAccount("savings", account));
@@ -103,6 +106,7 @@ TEST_F(WalletAccountsTest, StoredKeyOfAWrongLengthCountsAsAbsent)
 {
     StartWithMainTo(1);
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     CAccountRecord bad;
     bad.vchPubKey = CPublicKey(20, 0x02);
     {
@@ -121,12 +125,13 @@ TEST_F(WalletAccountsTest, LockedWalletWithAnEmptyPoolWritesNothing)
     StartWithMainTo(1);
     ASSERT_TRUE(pwallet->EncryptWithPassphrase("secret"));
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     ASSERT_TRUE(pwallet->IsLocked());
 
     // Encryption left a fresh pool of two keys: they are handed out while locked.
     EXPECT_TRUE(GetAccountReceiveAddress("a", false).IsValid());
     EXPECT_TRUE(GetAccountReceiveAddress("b", false).IsValid());
-    ASSERT_TRUE(pwallet->setKeyPool.empty());
+    ASSERT_TRUE(wallettest::WalletPoolIndexes(*pwallet).empty());
     const auto bookBefore = pwallet->mapAddressBook;
 
     EXPECT_EQ(ErrorOfReceiveAddress("c", false),

@@ -76,6 +76,7 @@ TEST_F(WalletBalancesTest, BalancesFollowTheManifestAmounts)
     const int64_t nSavings = ValueOf(51, 2, 0) - PENDING_PAID - PENDING_FEE - COIN;
     EXPECT_EQ(Call("getbalance", {CJsonValue("savings")}), AmountToValue(nSavings));
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     EXPECT_EQ(SumAccountBalance("savings", 1), nSavings);
     // An account nothing refers to.
     EXPECT_EQ(SumAccountBalance("nobody", 1), 0);

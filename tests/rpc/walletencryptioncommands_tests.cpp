@@ -9,6 +9,7 @@
 #include "rpc/walletunlocktime.h"
 
 #include "common/tempdir.h"
+#include "common/walletreads.h"
 #include "db/db.h"
 #include "util/uisignals.h"
 
@@ -40,7 +41,7 @@ protected:
         // The top-up thread that an unlock starts must be done with the wallet before it goes.
         WaitFor([&] {
             LOCK(pwallet->cs_wallet);
-            return pwallet->IsLocked() || pwallet->setKeyPool.size() >= 3;
+            return pwallet->IsLocked() || wallettest::WalletPoolSize(*pwallet) >= 3;
         });
         WalletRPCTest::TearDown();
     }
@@ -122,7 +123,10 @@ TEST_F(WalletEncryptionCommandsTest, EncryptwalletEncryptsLocksAndAsksForShutdow
 CWallet* pwalletFilling = nullptr;
 bool FullOnceEncrypted(const std::string& strFile)
 {
-    return strFile == "wallet.dat" && pwalletFilling->IsEncrypted() && pwalletFilling->pEncryptionDB == nullptr;
+    if (strFile != "wallet.dat" || !pwalletFilling->IsEncrypted()) return false;
+    // Every write of the wallet file is made with cs_wallet held: this takes it again.
+    LOCK(pwalletFilling->cs_wallet);
+    return pwalletFilling->pEncryptionDB == nullptr;
 }
 
 // The keys are encrypted in the file, but the disk takes neither the new key pool nor the end of
@@ -225,7 +229,7 @@ TEST_F(WalletEncryptionCommandsTest, KeypoolrefillFillsBeyondTheTargetOnlyWhenOp
 {
     mapArgValues["-keypool"] = "5";
     EXPECT_EQ(Call("keypoolrefill"), CJsonValue());
-    EXPECT_GE(pwallet->setKeyPool.size(), 6u);
+    EXPECT_GE(wallettest::WalletPoolSize(*pwallet), 6u);
     EXPECT_EQ(ErrorOf("keypoolrefill", {CJsonValue(1)}),
               MakeRPCError(-1, "keypoolrefill\nFills the keypool."));
 
@@ -248,7 +252,7 @@ bool WalletFileFull(const std::string& strFile)
 TEST_F(WalletEncryptionCommandsTest, KeyCommandsOnAFullDiskSayTheWalletFileCouldNotBeWritten)
 {
     mapArgValues["-keypool"] = "20";
-    ASSERT_LT(pwallet->setKeyPool.size(), 21u);
+    ASSERT_LT(wallettest::WalletPoolSize(*pwallet), 21u);
     const CJsonValue notWritten =
         MakeRPCError(-4, "Error: the wallet file could not be written: no space left on device");
     for (const char* pszCommand : {"keypoolrefill", "getnewaddress"}) {

@@ -35,6 +35,7 @@ protected:
     CJsonValue Entries(const CWalletTx& wtx, const std::string& strAccount, int nMinDepth, bool fLong)
     {
         LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+        AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
         CJsonValue ret = CJsonValue::EmptyArray();
         ListWalletTxEntries(wtx, strAccount, nMinDepth, fLong, ret);
         return ret;
@@ -53,6 +54,7 @@ TEST_F(WalletEntriesTest, PaymentToChangeOnlyListsNothingYetItsFeeCounts)
     EXPECT_EQ(Entries(wtx, "*", 0, true), CJsonValue::EmptyArray());
 
     LOCK2(ChainState().cs_main, pwallet->cs_wallet);
+    AssertLockHeld(pwalletMain->cs_wallet); // the same wallet
     // The fund waits for a confirmation; the fee does not.
     EXPECT_EQ(SumAccountBalance("", 1), -1000000);
     EXPECT_EQ(SumAccountBalance("", 0), 500000000 - 1000000);
@@ -60,7 +62,10 @@ TEST_F(WalletEntriesTest, PaymentToChangeOnlyListsNothingYetItsFeeCounts)
 
 TEST_F(WalletEntriesTest, DetailsKeepValueMapKeysThatRepeatADetailName)
 {
-    CWalletTx& wtx = pwallet->mapWallet.at(hashFund);
+    CWalletTx& wtx = [&]() -> CWalletTx& {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.at(hashFund);
+    }();
     wtx.mapTxInfo["time"] = "noon";
     wtx.mapTxInfo["comment"] = "gift";
     const CJsonValue entries = Entries(wtx, "", 0, true);

@@ -52,13 +52,19 @@ TEST_F(KeyExportImportTest, ImportThenDumpGivesTheSameTextAndKeepsTheCompressedF
         const std::string strAddress = AddressOf(FixtureKeyId(n));
         EXPECT_EQ(ErrorOf("dumpprivkey", {CJsonValue(strAddress)}), CJsonValue()) << n;
         EXPECT_EQ(Call("dumpprivkey", {CJsonValue(strAddress)}), CJsonValue(strSecret)) << n;
-        EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(n)), "imported");
+        {
+            LOCK(pwallet->cs_wallet);
+            EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(n)), "imported");
+        }
         EXPECT_EQ(ErrorOf("validateaddress", {CJsonValue(strAddress)}), CJsonValue());
         EXPECT_EQ(Call("validateaddress", {CJsonValue(strAddress)})["iscompressed"], CJsonValue(n == 1));
     }
     // Without a label: the default account. A key the wallet already holds is taken again.
     EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(FixtureSecretText(1))}), CJsonValue());
-    EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(1)), "");
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(1)), "");
+    }
 }
 
 TEST_F(KeyExportImportTest, TheRescanFromGenesisFindsTheKeysCoins)
@@ -173,5 +179,8 @@ TEST_F(KeyExportImportTest, ALockedWalletNeitherShowsNorTakesKeys)
     EXPECT_EQ(ErrorOf("importprivkey", {CJsonValue(FixtureSecretText(3)), CJsonValue("later")}),
               MakeRPCError(-4, "Error adding key to wallet"));
     EXPECT_FALSE(pwallet->HasKey(std::get<CKeyID>(FixtureKeyId(3))));
-    EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(3)), "later") << "the label is set before the key";
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapAddressBook.at(FixtureKeyId(3)), "later") << "the label is set before the key";
+    }
 }

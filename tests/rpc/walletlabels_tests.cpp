@@ -1,6 +1,7 @@
 // The address and label commands through the command table.
 
 #include "rpc/walletlabels.h"
+#include "common/walletreads.h"
 
 #include "rpc/walletrpctest.h"
 
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(pwallet->EncryptWithPassphrase("secret"));
         LOCK(pwallet->cs_wallet);
         CPublicKey vchPubKey;
-        while (!pwallet->setKeyPool.empty())
+        while (!wallettest::WalletPoolIndexes(*pwallet).empty())
             ASSERT_TRUE(pwallet->TakeKeyFromPool(vchPubKey, false));
     }
 };
@@ -55,7 +56,7 @@ TEST_F(WalletLabelsTest, NewAddressesAreLabelledWithTheAccount)
     EXPECT_EQ(LabelOf(strSavings), "savings");
     EXPECT_EQ(Call("getaccount", {CJsonValue(strSavings)}), CJsonValue("savings"));
     // The pool was topped up first (to -keypool + 1) and one key taken.
-    EXPECT_EQ(pwallet->setKeyPool.size(), 2u);
+    EXPECT_EQ(wallettest::WalletPoolSize(*pwallet), 2u);
 
     EXPECT_EQ(ErrorOf("getnewaddress", {CJsonValue("*")}), MakeRPCError(-11, "Invalid account name"));
     EXPECT_EQ(ErrorOf("getnewaddress", {CJsonValue(1)}), MakeRPCError(-1, "value is type int, expected str"));
@@ -64,7 +65,7 @@ TEST_F(WalletLabelsTest, NewAddressesAreLabelledWithTheAccount)
 TEST_F(WalletLabelsTest, ALockedWalletHandsOutPoolKeysUntilTheyRunOut)
 {
     ASSERT_TRUE(pwallet->EncryptWithPassphrase("secret"));
-    ASSERT_EQ(pwallet->setKeyPool.size(), 2u);
+    ASSERT_EQ(wallettest::WalletPoolSize(*pwallet), 2u);
     EXPECT_EQ(ErrorOf("getnewaddress"), CJsonValue());
     EXPECT_EQ(ErrorOf("getnewaddress", {CJsonValue("a")}), CJsonValue());
     EXPECT_EQ(ErrorOf("getnewaddress", {CJsonValue("b")}), KEYPOOL_RAN_OUT);

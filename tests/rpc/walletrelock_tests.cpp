@@ -7,6 +7,7 @@
 #include "rpc/walletrpctest.h"
 
 #include "common/logcapture.h"
+#include "common/walletreads.h"
 #include "db/db.h"
 #include "util/args.h"
 #include "wallet/wallet.h"
@@ -312,7 +313,7 @@ TEST_F(KeyPoolTopUpThreadTest, ARefillTheDiskRefusesIsReportedAndTheThreadEnds)
 {
     StartWithMainTo(1);
     mapArgValues["-keypool"] = "5";
-    const std::set<int64_t> setBefore = pwallet->setKeyPool;
+    const std::set<int64_t> setBefore = wallettest::WalletPoolIndexes(*pwallet);
     ASSERT_LT(setBefore.size(), 6u);
     pfnDiskFullTest = &WalletFileFull;
     std::string strLog;
@@ -321,5 +322,5 @@ TEST_F(KeyPoolTopUpThreadTest, ARefillTheDiskRefusesIsReportedAndTheThreadEnds)
     mapArgValues.erase("-keypool");
     EXPECT_NE(strLog.find("ThreadKeyPoolTopUp()"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("CWallet::GenerateNewKey() : AddKey failed"), std::string::npos) << strLog;
-    EXPECT_EQ(pwallet->setKeyPool, setBefore);
+    EXPECT_EQ(wallettest::WalletPoolIndexes(*pwallet), setBefore);
 }

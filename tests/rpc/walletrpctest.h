@@ -40,10 +40,18 @@ class CTestWalletView : public CRPCWalletView
 public:
     CWallet* pwallet = nullptr;
     CRecursiveMutex& WalletLock() override { return pwallet->cs_wallet; }
-    int WalletVersion() override { return pwallet->nCurrentVersion; }
+    int WalletVersion() override
+    {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->nCurrentVersion;
+    }
     int64_t Balance() override { return pwallet->GetBalance(); }
     int64_t KeyPoolOldestTime() override { return pwallet->GetKeyPoolOldestTime(); }
-    int64_t KeyPoolSize() override { return static_cast<int64_t>(pwallet->setKeyPool.size()); }
+    int64_t KeyPoolSize() override
+    {
+        LOCK(pwallet->cs_wallet);
+        return static_cast<int64_t>(pwallet->setKeyPool.size());
+    }
     bool IsEncrypted() override { return pwallet->IsEncrypted(); }
     int64_t TransactionFee() override { return 0; }
     int64_t MinimumInput() override { return 0; }

@@ -2,6 +2,7 @@
 // moves between accounts with a failing write, and the two settings.
 
 #include "rpc/walletsend.h"
+#include "common/walletreads.h"
 
 #include "rpc/walletrpctest.h"
 
@@ -259,7 +260,7 @@ TEST_F(WalletSendTest, ASendTheWalletFileCannotTakeGivesItsOwnText)
     for (const Case& c : {Case{"full pool", "2"}, Case{"pool short of keys", "50"}}) {
         SCOPED_TRACE(c.pszName);
         mapArgValues["-keypool"] = c.pszKeyPool;
-        const int64_t nKeys = static_cast<int64_t>(pwallet->setKeyPool.size());
+        const int64_t nKeys = static_cast<int64_t>(wallettest::WalletPoolSize(*pwallet));
         pfnDiskFullTest = &WalletFileFull;
         const CJsonValue errorMany = ErrorOf("sendmany", {CJsonValue(""), one});
         const CJsonValue errorTo = ErrorOf("sendtoaddress", {CJsonValue(strTo), CJsonValue(1)});

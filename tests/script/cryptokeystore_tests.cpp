@@ -81,10 +81,19 @@ public:
         return true;
     }
 
-    size_t PlainKeyCount() const { return mapKeys.size(); }
-    size_t CryptedKeyCount() const { return mapCryptedKeys.size(); }
+    size_t PlainKeyCount() const
+    {
+        LOCK(cs_KeyStore);
+        return mapKeys.size();
+    }
+    size_t CryptedKeyCount() const
+    {
+        LOCK(cs_KeyStore);
+        return mapCryptedKeys.size();
+    }
     std::vector<unsigned char> CryptedSecret(const CKeyID& keyID) const
     {
+        LOCK(cs_KeyStore);
         return mapCryptedKeys.at(keyID).second;
     }
 };

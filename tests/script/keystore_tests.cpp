@@ -16,7 +16,11 @@ namespace {
 class InspectableKeyStore : public CBasicKeyStore
 {
 public:
-    size_t KeyMapSize() const { return mapKeys.size(); }
+    size_t KeyMapSize() const
+    {
+        LOCK(cs_KeyStore);
+        return mapKeys.size();
+    }
 };
 } // namespace
 

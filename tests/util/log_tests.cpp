@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -144,6 +148,50 @@ TEST_F(LogTest, PlainTextKeepsItsPlaceAndReachesTheFileUnasked)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(LogText(), "first\nsecond\nthird\nfourth\nat exit\n");
+}
+
+TEST_F(LogTest, AChildForkedWhileTheFlusherIsBusyWritesItsLinesAndEnds)
+{
+    // Each fork comes just after a line was handed to the flusher, which may be waking, waiting
+    // or writing then, as in a process that logs busily and starts a child that logs too.
+    for (int nRound = 0; nRound < 40; nRound++) {
+        for (int i = 0; i < 20; i++)
+            WriteDebugLogText("parent\n");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < 20; i++) {
+                WriteDebugLogText("child text\n");
+                WriteDebugLog("child line\n");
+            }
+            std::exit(0);
+        }
+        // The child ends within the deadline, or the test fails and the child is stopped.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int nStatus = 0;
+        pid_t nDone = 0;
+        while ((nDone = waitpid(pid, &nStatus, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (nDone == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &nStatus, 0);
+            FAIL() << "the child forked in round " << nRound << " hung writing to the log";
+        }
+        ASSERT_TRUE(WIFEXITED(nStatus)) << nRound;
+        ASSERT_EQ(WEXITSTATUS(nStatus), 0) << nRound;
+    }
+    CloseDebugLogFile();
+    const std::string strText = LogText();
+    size_t nParent = 0, nChildText = 0, nChildLine = 0;
+    std::istringstream in(strText);
+    for (std::string strLine; std::getline(in, strLine);) {
+        if (strLine == "parent") nParent++;
+        if (strLine == "child text") nChildText++;
+        if (strLine == "child line") nChildLine++;
+    }
+    EXPECT_EQ(nParent, 40u * 20u);
+    EXPECT_EQ(nChildText, 40u * 20u);
+    EXPECT_EQ(nChildLine, 40u * 20u);
 }
 
 TEST_F(LogTest, GatheredLinesAreFormattedAsAlwaysAndKeepTheirPlaceBeforeTheNextPlainLine)

@@ -81,7 +81,10 @@ TEST_F(CoinSelectionTest, TheChoiceFollowsTheExactMatchSubsetAndLargerCoinRules)
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
-        wallet.mapWallet.clear();
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.mapWallet.clear();
+        }
         std::vector<CWalletOutput> vCoins;
         for (int64_t nValue : c.vValues)
             vCoins.push_back(TheirCoin(nValue, 10));

@@ -85,6 +85,7 @@ TEST(WalletAddressBookNoFileTest, MapAndSignalChangeButNothingIsWritten)
     wallet.NotifyAddressBookChanged.connect(
         [&](CWallet*, const CDestination&, const std::string&, bool, ChangeType) { nNotifications++; });
     const CDestination address = CKeyID(uint160(5));
+    LOCK(wallet.cs_wallet);
     EXPECT_FALSE(wallet.SetAddressBookEntry(address, "x"));
     EXPECT_EQ(wallet.mapAddressBook.count(address), 1u);
     EXPECT_FALSE(wallet.DeleteAddressBookEntry(address));

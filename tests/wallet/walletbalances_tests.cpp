@@ -32,7 +32,10 @@ TEST_F(WalletBalanceTest, ThreeBalances)
     LOCK(ChainState().cs_main);
     for (bool fCarryAncestor : {true, false}) {
         SCOPED_TRACE(fCarryAncestor ? "ancestor carried" : "ancestor missing");
-        wallet.mapWallet.clear();
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.mapWallet.clear();
+        }
         const CScript scriptMine = PayTo(NewWalletKey());
         AddToWallet(MakeCoinbase(scriptMine, 1 * COIN_UNITS, 1), 1);
         AddToWallet(MakeCoinbase(scriptMine, 2 * COIN_UNITS, 2), 2);
@@ -83,7 +86,10 @@ TEST_F(WalletBalanceTest, LockTimes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wallet.mapWallet.clear();
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.mapWallet.clear();
+        }
         CTransaction tx = MakeForeignFunded({{PayTo(NewWalletKey()), 5}}, 1);
         tx.nLockTime = c.nLockTime;
         tx.vin[0].nSequence = c.nSequence;
@@ -142,7 +148,10 @@ TEST_F(WalletBalanceTest, ConfirmationChecksEveryAncestorOfADiamondStackOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wallet.mapWallet.clear();
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.mapWallet.clear();
+        }
         const CScript scriptMine = PayTo(NewWalletKey());
         const CMerkleBranchTx txRoot = AddToWallet(MakeForeignFunded({{scriptMine, 90}, {scriptMine, 80}}, 1), 4);
         std::vector<CMerkleBranchTx> vCarried = {txRoot};
@@ -264,7 +273,7 @@ TEST_F(WalletBalanceTest, ValuesOutOfRangeThrow)
 // 10 coins of the wallet spent: 5 to someone else, 3 back to an unlabelled wallet address, fee 2.
 TEST_F(WalletBalanceTest, AmountsOfAPayment)
 {
-    LOCK(ChainState().cs_main);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     const CScript scriptMine = PayTo(NewWalletKey());
     const CTransaction txFund = AddToWallet(MakeForeignFunded({{scriptMine, 10 * COIN_UNITS}}, 1), 5);
     const CDestination foreign = ForeignDestination();
@@ -313,7 +322,7 @@ TEST_F(WalletBalanceTest, AmountsOfAPayment)
 
 TEST_F(WalletBalanceTest, AccountTotals)
 {
-    LOCK(ChainState().cs_main);
+    LOCK2(ChainState().cs_main, wallet.cs_wallet);
     const CScript scriptMine = PayTo(NewWalletKey());
     const CDestination unlabelled = NewWalletKey();
     const CDestination food = NewWalletKey();

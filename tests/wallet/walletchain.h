@@ -97,6 +97,7 @@ protected:
     // Links the record to the entry nDepth blocks deep (1 = the tip).
     void PlaceAtDepth(CMerkleBranchTx& tx, int nDepth)
     {
+        LOCK(ChainState().cs_main);
         CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(chain.AtHeight(TIP_HEIGHT - nDepth + 1)->GetBlockHash());
         pindex->hashMerkleRoot = tx.GetHash();
         tx.hashBlock = pindex->GetBlockHash();
@@ -109,6 +110,7 @@ protected:
     {
         CWalletTx wtx(&wallet, tx);
         if (nDepth > 0) PlaceAtDepth(wtx, nDepth);
+        LOCK(wallet.cs_wallet);
         CWalletTx& stored = wallet.mapWallet[tx.GetHash()];
         stored = wtx;
         stored.AttachToWallet(&wallet);

@@ -165,7 +165,10 @@ TEST_F(WalletConflictTest, ASpendTheWinningBranchContradictsCountsNowhereAndFree
             // As the node does with what enters its pool.
             pwallet->AddTransactionIfMine(txSpend, nullptr, true, false);
         }
-        ASSERT_TRUE(pwallet->mapWallet.count(hashSpend));
+        {
+            LOCK(pwallet->cs_wallet);
+            ASSERT_TRUE(pwallet->mapWallet.count(hashSpend));
+        }
         ASSERT_TRUE(Spent(hashCoinbase21, 0));
         if (!c.coinFreed.IsNull()) {
             ASSERT_TRUE(Spent(c.coinFreed.hash, c.coinFreed.n));

@@ -1,6 +1,7 @@
 // A process killed (SIGKILL) in the middle of a stream of wallet writes leaves a wallet file that
 // loads, after recovery from the environment's log, with every write that had returned.
 #include "wallet/wallettestenv.h"
+#include "common/walletreads.h"
 
 #include "crypto/hash.h"
 #include "key/key.h"
@@ -180,8 +181,11 @@ TEST_F(WalletCrashTest, KilledWriterLosesNoWriteThatReturned)
             CKey key;
             ASSERT_TRUE(wallet.LookupKey(keyId, key));
             EXPECT_EQ(key.GetPubKey(), StreamKey(i).GetPubKey());
-            EXPECT_EQ(wallet.setKeyPool.count(i), 1u);
-            EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
+            EXPECT_EQ(WalletPoolIndexes(wallet).count(i), 1u);
+            {
+                LOCK(wallet.cs_wallet);
+                EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], StreamLabel(i));
+            }
         }
     }
 }

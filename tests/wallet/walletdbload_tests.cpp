@@ -3,6 +3,7 @@
 #include "wallet/wallettestenv.h"
 
 #include "common/logcapture.h"
+#include "common/walletreads.h"
 #include "crypto/hash.h"
 #include "key/key.h"
 #include "script/base58.h"
@@ -109,8 +110,11 @@ TEST_F(WalletDBLoadTest, AMissingFileIsCreatedAndLoadsAsAFirstRun)
     // Only the handle's own "version" record; no default key, so the caller sees a first run.
     EXPECT_EQ(DumpRecordsHex(),
               (std::vector<std::pair<std::string, std::string>>{{"0776657273696f6e", "d4110100"}}));
-    EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
-    EXPECT_TRUE(wallet.mapWallet.empty());
+    EXPECT_TRUE(DefaultPubKey(wallet).empty());
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_TRUE(wallet.mapWallet.empty());
+    }
 }
 
 TEST_F(WalletDBLoadTest, EveryWrittenRecordKindLoadsIntoTheWallet)
@@ -148,12 +152,15 @@ TEST_F(WalletDBLoadTest, EveryWrittenRecordKindLoadsIntoTheWallet)
     CScript scriptRead;
     EXPECT_TRUE(wallet.LookupCScript(GetScriptID(script), scriptRead));
     EXPECT_EQ(scriptRead, script);
-    EXPECT_EQ(wallet.mapAddressBook[address.GetDestination()], "friend");
-    EXPECT_EQ(wallet.vchDefaultPubKey, key.GetPubKey());
-    EXPECT_EQ(wallet.setKeyPool, (std::set<int64_t>{3, 7}));
-    ASSERT_EQ(wallet.mapMasterKeyRecords.count(5), 1u);
-    EXPECT_EQ(wallet.mapMasterKeyRecords[5].vchCryptedKey, masterKey.vchCryptedKey);
-    EXPECT_EQ(wallet.nHighestMasterKeyId, 5u);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook[address.GetDestination()], "friend");
+    }
+    EXPECT_EQ(DefaultPubKey(wallet), key.GetPubKey());
+    EXPECT_EQ(WalletPoolIndexes(wallet), (std::set<int64_t>{3, 7}));
+    ASSERT_EQ(MasterKeyRecords(wallet).count(5), 1u);
+    EXPECT_EQ(MasterKeyRecords(wallet)[5].vchCryptedKey, masterKey.vchCryptedKey);
+    EXPECT_EQ(HighestMasterKeyId(wallet), 5u);
     // Records the pass skips leave no line behind.
     EXPECT_EQ(outcome.strLog, "nFileVersion = 70100\n");
 }
@@ -202,7 +209,10 @@ TEST_F(WalletDBLoadTest, VersionTable)
             ASSERT_TRUE(walletdb.WriteNameRecord("name", "label"));
         }
         CWallet wallet(WALLET_FILE);
-        wallet.vchDefaultPubKey = SeedKey(9).GetPubKey();
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.vchDefaultPubKey = SeedKey(9).GetPubKey();
+        }
         LoadOutcome outcome = Load(wallet);
         EXPECT_EQ(outcome.nResult, c.nResult) << outcome.strLog;
         if (c.pszLogged)
@@ -210,12 +220,15 @@ TEST_F(WalletDBLoadTest, VersionTable)
         else
             EXPECT_EQ(outcome.strLog.find("nFileVersion"), std::string::npos) << outcome.strLog;
         // Emptied before anything else, whatever the result.
-        EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
+        EXPECT_TRUE(DefaultPubKey(wallet).empty());
         // The gate comes before every other record.
-        EXPECT_EQ(wallet.mapAddressBook.size(), c.nResult == LOAD_TOO_NEW ? 0u : 1u);
+        {
+            LOCK(wallet.cs_wallet);
+            EXPECT_EQ(wallet.mapAddressBook.size(), c.nResult == LOAD_TOO_NEW ? 0u : 1u);
+        }
         if (c.nMinVersion && c.nResult != LOAD_TOO_NEW) {
-            EXPECT_EQ(wallet.nCurrentVersion, c.nMinVersion);
-            EXPECT_GE(wallet.nMaxAllowedVersion, c.nMinVersion);
+            EXPECT_EQ(CurrentVersion(wallet), c.nMinVersion);
+            EXPECT_GE(MaxAllowedVersion(wallet), c.nMinVersion);
         }
         CWalletDB walletdb(WALLET_FILE, "r");
         int32_t nVersion = 0;
@@ -235,7 +248,7 @@ TEST_F(WalletDBLoadTest, AFileThatNeedsARewriteLoadsAfterTheRewrite)
     {
         CWallet wallet(WALLET_FILE);
         ASSERT_EQ(Load(wallet).nResult, LOAD_NEEDS_REWRITE);
-        EXPECT_EQ(wallet.setKeyPool.size(), 1u);
+        EXPECT_EQ(WalletPoolSize(wallet), 1u);
     }
     // What the wallet's file loader does with the result: a copy without the "pool" records.
     ASSERT_TRUE(bitdb.Open(GetDataDirectory(true)));
@@ -246,7 +259,7 @@ TEST_F(WalletDBLoadTest, AFileThatNeedsARewriteLoadsAfterTheRewrite)
     LoadOutcome outcome = Load(wallet);
     EXPECT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
     EXPECT_TRUE(wallet.IsEncrypted());
-    EXPECT_TRUE(wallet.setKeyPool.empty());
+    EXPECT_TRUE(WalletPoolIndexes(wallet).empty());
 }
 
 // The first encrypted key of a wallet below 40000 raises its version, which writes a setting
@@ -261,7 +274,7 @@ TEST_F(WalletDBLoadTest, TheVersionRaiseOfTheFirstEncryptedKeyDoesNotHangTheLoad
         ASSERT_TRUE(walletdb.WriteNameRecord("name", "label"));
     }
     CWallet wallet(WALLET_FILE);
-    ASSERT_LT(wallet.nCurrentVersion, 40000);
+    ASSERT_LT(CurrentVersion(wallet), 40000);
     std::future<LoadOutcome> future = std::async(std::launch::async, [&] { return Load(wallet); });
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         ADD_FAILURE() << "the load hangs";
@@ -271,7 +284,7 @@ TEST_F(WalletDBLoadTest, TheVersionRaiseOfTheFirstEncryptedKeyDoesNotHangTheLoad
     }
     LoadOutcome outcome = future.get();
     EXPECT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
-    EXPECT_EQ(wallet.nCurrentVersion, 40000);
+    EXPECT_EQ(CurrentVersion(wallet), 40000);
     CWalletDB walletdb(WALLET_FILE, "r");
     int32_t nSetting = 0;
     EXPECT_TRUE(walletdb.Read(std::make_pair(std::string("setting"), std::string("addrIncoming")), nSetting));
@@ -354,8 +367,11 @@ TEST_F(WalletDBLoadTest, RecordChecksTable)
         EXPECT_EQ(outcome.nResult, LOAD_CORRUPT);
         EXPECT_EQ(CountOccurrences(outcome.strLog, c.pszLine), 1u) << outcome.strLog;
         EXPECT_EQ(outcome.strLog.find("nFileVersion"), std::string::npos);
-        EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
-        EXPECT_TRUE(wallet.vchDefaultPubKey.empty());
+        {
+            LOCK(wallet.cs_wallet);
+            EXPECT_EQ(wallet.mapWallet.count(uint256(1)), 1u);
+        }
+        EXPECT_TRUE(DefaultPubKey(wallet).empty());
     }
 }
 
@@ -515,7 +531,7 @@ TEST_F(WalletDBLoadTest, AKeyWithoutPublicPointIsSkippedAndTheChecksHoldForManyK
             EXPECT_EQ(setKeys.size(), nGoodKeys);
             for (size_t i = 0; i < nGoodKeys; i++)
                 EXPECT_TRUE(wallet.HasKey(GetKeyID(vKeys[i].GetPubKey())));
-            EXPECT_EQ(wallet.vchDefaultPubKey, vKeys[0].GetPubKey());
+            EXPECT_EQ(DefaultPubKey(wallet), vKeys[0].GetPubKey());
         }
     }
 }
@@ -579,6 +595,7 @@ TEST_F(WalletDBLoadTest, OldTransactionRecordsAreConvertedAndWrittenBack)
         unsigned int nUpdatesBefore = nWalletFileUpdates;
         LoadOutcome outcome = Load(wallet);
         EXPECT_EQ(outcome.nResult, LOAD_OK) << outcome.strLog;
+        LOCK(wallet.cs_wallet);
         ASSERT_EQ(wallet.mapWallet.count(hash), 1u);
         const CWalletTx& wtxLoaded = wallet.mapWallet[hash];
         EXPECT_EQ(wtxLoaded.fTimeFromCreation, c.fTimeFieldAfter);
@@ -629,11 +646,17 @@ TEST_F(WalletDBLoadTest, ATransactionUnderAnotherHashIsReportedAndKept)
     EXPECT_EQ(outcome.nResult, LOAD_OK);
     EXPECT_EQ(CountOccurrences(outcome.strLog, "Error in wallet.dat, hash mismatch\n"), 1u) << outcome.strLog;
     // Counted for the warning that start-up gives.
-    EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.nRecordsFailingCheck, 1);
+    }
     EXPECT_NE(outcome.strLog.find("Warning: 1 records of wallet.dat failed their check\n"), std::string::npos)
         << outcome.strLog;
-    EXPECT_EQ(wallet.mapWallet.size(), 2u);
-    EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapWallet.size(), 2u);
+        EXPECT_EQ(wallet.mapWallet[hashKey].GetHash(), wtx.GetHash());
+    }
 }
 
 TEST_F(WalletDBLoadTest, AddressBookLabelsByDestination)
@@ -657,11 +680,17 @@ TEST_F(WalletDBLoadTest, AddressBookLabelsByDestination)
     }
     CWallet wallet(WALLET_FILE);
     ASSERT_EQ(Load(wallet).nResult, LOAD_OK);
-    EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], "key");
-    EXPECT_EQ(wallet.mapAddressBook[CDestination(scriptId)], "script");
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook[CDestination(keyId)], "key");
+        EXPECT_EQ(wallet.mapAddressBook[CDestination(scriptId)], "script");
+    }
     // Both undecodable texts go to the no-destination entry; the later record's label stays.
-    EXPECT_EQ(wallet.mapAddressBook.size(), 3u);
-    ASSERT_EQ(wallet.mapAddressBook.count(CDestination(CNoDestination())), 1u);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapAddressBook.size(), 3u);
+        ASSERT_EQ(wallet.mapAddressBook.count(CDestination(CNoDestination())), 1u);
+    }
 }
 
 TEST_F(WalletDBLoadTest, TheNextAccountingEntryFollowsTheHighestInTheFile)

@@ -2,6 +2,7 @@
 // passphrase, a failed write of the new master key, and the tuning of the derivation rounds.
 
 #include "wallet/wallettestenv.h"
+#include "common/walletreads.h"
 #include "wallet/wallettestfile.h"
 
 #include "script/standard.h"
@@ -114,7 +115,7 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     EXPECT_EQ(mapCounts.count("key"), 0u);
     EXPECT_EQ(mapCounts["ckey"], 201); // the old keys and the 100 of the new pool
     EXPECT_EQ(PoolIndexes().size(), 100u);
-    EXPECT_EQ(wallet.setKeyPool, std::set<int64_t>([] {
+    EXPECT_EQ(WalletPoolIndexes(wallet), std::set<int64_t>([] {
                   std::set<int64_t> s;
                   for (int64_t i = 1; i <= 100; i++)
                       s.insert(i);
@@ -125,7 +126,7 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     EXPECT_EQ(kMasterKey.vchCryptedKey.size(), 48u);
     EXPECT_EQ(kMasterKey.vchSalt.size(), 8u);
     EXPECT_GE(kMasterKey.nDeriveIterations, 25000u);
-    EXPECT_EQ(wallet.nHighestMasterKeyId, 1u);
+    EXPECT_EQ(HighestMasterKeyId(wallet), 1u);
 
     // Neither the rewritten file nor the database log keeps a copy of a plain secret.
     EXPECT_FALSE(FileHolds(pathData / "wallet.dat", vchSecret));
@@ -170,11 +171,14 @@ TEST_F(WalletEncryptionTest, EncryptionRaisesTheVersion)
         SCOPED_TRACE(testing::Message() << c.nCurrent << "/" << c.nMax);
         CTestWallet wallet;        // no file
         wallet.nFakeMillis = 1000; // a slow machine: the floor of rounds
-        wallet.nCurrentVersion = c.nCurrent;
-        wallet.nMaxAllowedVersion = c.nMax;
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.nCurrentVersion = c.nCurrent;
+            wallet.nMaxAllowedVersion = c.nMax;
+        }
         ASSERT_TRUE(wallet.EncryptWithPassphrase("p"));
-        EXPECT_EQ(wallet.nCurrentVersion, c.nExpected);
-        EXPECT_EQ(wallet.mapMasterKeyRecords.at(1).nDeriveIterations, 25000u);
+        EXPECT_EQ(CurrentVersion(wallet), c.nExpected);
+        EXPECT_EQ(MasterKeyRecords(wallet).at(1).nDeriveIterations, 25000u);
         EXPECT_TRUE(wallet.IsLocked());
     }
 }
@@ -209,7 +213,7 @@ TEST_F(WalletEncryptionTest, ChangePassphrase)
     CTestWallet& wallet = *ptestwallet;
     mapArgValues["-keypool"] = "2";
     ASSERT_TRUE(wallet.EncryptWithPassphrase("old"));
-    const CMasterKey kBefore = wallet.mapMasterKeyRecords.at(1);
+    const CMasterKey kBefore = MasterKeyRecords(wallet).at(1);
 
     // A wrong old passphrase: false, and locked even when it was unlocked.
     ASSERT_TRUE(wallet.UnlockWithPassphrase("old"));
@@ -221,7 +225,7 @@ TEST_F(WalletEncryptionTest, ChangePassphrase)
     wallet.vTimedRounds.clear();
     EXPECT_TRUE(wallet.ChangePassphrase("old", "new"));
     EXPECT_FALSE(wallet.IsLocked());
-    const CMasterKey kAfter = wallet.mapMasterKeyRecords.at(1);
+    const CMasterKey kAfter = MasterKeyRecords(wallet).at(1);
     EXPECT_EQ(kAfter.vchSalt, kBefore.vchSalt);
     EXPECT_NE(kAfter.vchCryptedKey, kBefore.vchCryptedKey);
     EXPECT_GE(kAfter.nDeriveIterations, 25000u);
@@ -248,12 +252,12 @@ TEST_F(WalletEncryptionTest, FailedMasterKeyWriteKeepsTheOldPassphrase)
     CTestWallet& wallet = *ptestwallet;
     mapArgValues["-keypool"] = "2";
     ASSERT_TRUE(wallet.EncryptWithPassphrase("old"));
-    const CMasterKey kBefore = wallet.mapMasterKeyRecords.at(1);
+    const CMasterKey kBefore = MasterKeyRecords(wallet).at(1);
 
     wallet.fFailMasterKeyWrites = true;
     EXPECT_FALSE(wallet.ChangePassphrase("old", "new"));
     EXPECT_TRUE(wallet.IsLocked());
-    const CMasterKey& kKept = wallet.mapMasterKeyRecords.at(1);
+    const CMasterKey kKept = MasterKeyRecords(wallet).at(1);
     EXPECT_EQ(kKept.vchCryptedKey, kBefore.vchCryptedKey);
     EXPECT_EQ(kKept.nDeriveIterations, kBefore.nDeriveIterations);
     EXPECT_FALSE(wallet.UnlockWithPassphrase("new"));
@@ -276,15 +280,18 @@ TEST_F(WalletEncryptionTest, FailedMasterKeyWriteStopsTheEncryption)
     wallet.fFailMasterKeyWrites = true;
     EXPECT_FALSE(wallet.EncryptWithPassphrase("p"));
     EXPECT_FALSE(wallet.IsEncrypted());
-    EXPECT_TRUE(wallet.mapMasterKeyRecords.empty());
-    EXPECT_EQ(wallet.nHighestMasterKeyId, 0u);
-    EXPECT_EQ(wallet.pEncryptionDB, nullptr);
+    EXPECT_TRUE(MasterKeyRecords(wallet).empty());
+    EXPECT_EQ(HighestMasterKeyId(wallet), 0u);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.pEncryptionDB, nullptr);
+    }
     EXPECT_EQ(DumpRecordsHex(), vBefore);
 
     // And a later attempt that can write succeeds with id 1.
     wallet.fFailMasterKeyWrites = false;
     EXPECT_TRUE(wallet.EncryptWithPassphrase("p"));
-    EXPECT_EQ(wallet.nHighestMasterKeyId, 1u);
+    EXPECT_EQ(HighestMasterKeyId(wallet), 1u);
     EXPECT_EQ(RecordCounts()["mkey"], 1);
 }
 
@@ -323,7 +330,7 @@ TEST(WalletRoundTuningTest, EncryptionMeasuresTwice)
     wallet.nFakeMillis = 50;
     ASSERT_TRUE(wallet.EncryptWithPassphrase("p"));
     EXPECT_EQ(wallet.vTimedRounds, std::vector<unsigned int>({25000, 50000}));
-    EXPECT_EQ(wallet.mapMasterKeyRecords.at(1).nDeriveIterations, 75000u);
+    EXPECT_EQ(MasterKeyRecords(wallet).at(1).nDeriveIterations, 75000u);
     mapArgValues.erase("-keypool");
 }
 

@@ -2,6 +2,7 @@
 // cases, the new pool, and reserved keys.
 
 #include "wallet/wallettestfile.h"
+#include "common/walletreads.h"
 
 #include "db/db.h"
 #include "util/args.h"
@@ -37,7 +38,7 @@ protected:
         mapArgValues["-keypool"] = "0";
         ASSERT_TRUE(pwallet->EncryptWithPassphrase("pass"));
         ASSERT_TRUE(pwallet->IsLocked());
-        ASSERT_TRUE(pwallet->setKeyPool.empty());
+        ASSERT_TRUE(WalletPoolIndexes(*pwallet).empty());
     }
 };
 
@@ -61,10 +62,10 @@ TEST_F(WalletKeyPoolTest, TopUpSizes)
                 walletdb.ErasePoolRecord(i);
         }
         EXPECT_TRUE(wallet.TopUpKeyPool());
-        EXPECT_EQ(wallet.setKeyPool.size(), c.nSize);
+        EXPECT_EQ(WalletPoolSize(wallet), c.nSize);
         EXPECT_EQ(PoolIndexes(), Range(1, (int64_t)c.nSize));
         // Every pool record names a key of the wallet, stored as a "key" record.
-        for (int64_t i : wallet.setKeyPool) {
+        for (int64_t i : WalletPoolIndexes(wallet)) {
             CKeyPoolEntry keypool;
             ASSERT_TRUE(ReadRecord(std::make_pair(std::string("pool"), i), keypool));
             EXPECT_TRUE(wallet.HasKey(GetKeyID(keypool.vchPubKey)));
@@ -82,7 +83,7 @@ TEST_F(WalletKeyPoolTest, ReserveKeepAndReturn)
     EXPECT_EQ(nIndex, 1);
     EXPECT_TRUE(IsValidPubKey(keypool.vchPubKey));
     EXPECT_GE(keypool.nCreatedTime, nBefore);
-    EXPECT_EQ(pwallet->setKeyPool.size(), 100u);
+    EXPECT_EQ(WalletPoolSize(*pwallet), 100u);
     EXPECT_EQ(PoolIndexes().size(), 101u); // the record stays
 
     // Returned, it is the next one reserved.
@@ -95,14 +96,17 @@ TEST_F(WalletKeyPoolTest, ReserveKeepAndReturn)
 
     // Keeping index 5 makes the next top-up add 102, one above the largest, not 5 again.
     pwallet->ReturnPoolKey(nAgain);
-    pwallet->setKeyPool.erase(5);
+    {
+        LOCK(pwallet->cs_wallet);
+        pwallet->setKeyPool.erase(5);
+    }
     pwallet->KeepPoolKey(5);
     std::vector<int64_t> vIndexes = PoolIndexes();
     EXPECT_EQ(std::count(vIndexes.begin(), vIndexes.end(), 5), 0);
     EXPECT_TRUE(pwallet->TopUpKeyPool());
-    EXPECT_EQ(pwallet->setKeyPool.count(5), 0u);
-    EXPECT_EQ(*pwallet->setKeyPool.rbegin(), 102);
-    EXPECT_EQ(pwallet->setKeyPool.size(), 101u);
+    EXPECT_EQ(WalletPoolIndexes(*pwallet).count(5), 0u);
+    EXPECT_EQ(*WalletPoolIndexes(*pwallet).rbegin(), 102);
+    EXPECT_EQ(WalletPoolSize(*pwallet), 101u);
 
     // A key taken for good leaves the pool and its record, and is still the wallet's.
     CPublicKey vchTaken;
@@ -117,7 +121,7 @@ TEST_F(WalletKeyPoolTest, ReserveFailures)
 {
     mapArgValues["-keypool"] = "0";
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    ASSERT_EQ(pwallet->setKeyPool.size(), 1u);
+    ASSERT_EQ(WalletPoolSize(*pwallet), 1u);
 
     // The record is gone: the read fails, and the index is not put back.
     {
@@ -137,7 +141,7 @@ TEST_F(WalletKeyPoolTest, ReserveFailures)
             }
         },
         std::runtime_error);
-    EXPECT_TRUE(pwallet->setKeyPool.empty());
+    EXPECT_TRUE(WalletPoolIndexes(*pwallet).empty());
 
     // A record that names a key the store lacks.
     CKey keyForeign;
@@ -146,7 +150,10 @@ TEST_F(WalletKeyPoolTest, ReserveFailures)
         CWalletDB walletdb("wallet.dat", "r+");
         ASSERT_TRUE(walletdb.WritePoolRecord(7, CKeyPoolEntry(keyForeign.GetPubKey())));
     }
-    pwallet->setKeyPool.insert(7);
+    {
+        LOCK(pwallet->cs_wallet);
+        pwallet->setKeyPool.insert(7);
+    }
     try {
         pwallet->ReserveKeyFromKeyPool(nIndex, keypool);
         ADD_FAILURE() << "no exception";
@@ -188,12 +195,16 @@ TEST_F(WalletKeyPoolTest, NewKeyPoolHoldsOneFewerThanTheTopUp)
 {
     mapArgValues["-keypool"] = "4";
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    std::set<int64_t> setOld = pwallet->setKeyPool;
+    std::set<int64_t> setOld = WalletPoolIndexes(*pwallet);
     ASSERT_EQ(setOld.size(), 5u);
-    pwallet->setKeyPool.erase(1); // reserved elsewhere: its record is not the new pool's business
+    {
+        // Reserved elsewhere: its record is not the new pool's business.
+        LOCK(pwallet->cs_wallet);
+        pwallet->setKeyPool.erase(1);
+    }
 
     EXPECT_TRUE(pwallet->NewKeyPool());
-    EXPECT_EQ(pwallet->setKeyPool, std::set<int64_t>({1, 2, 3, 4}));
+    EXPECT_EQ(WalletPoolIndexes(*pwallet), std::set<int64_t>({1, 2, 3, 4}));
     EXPECT_EQ(PoolIndexes(), Range(1, 4));
     EXPECT_TRUE(pwallet->TopUpKeyPool());
     EXPECT_EQ(PoolIndexes(), Range(1, 5));
@@ -208,27 +219,27 @@ TEST_F(WalletKeyPoolTest, ReservedKeyIsReturnedUnlessShutdownBegan)
         CReserveKey reservekey(pwallet.get());
         vchFirst = reservekey.GetReservedKey();
         EXPECT_EQ(reservekey.GetReservedKey(), vchFirst); // reserved once
-        EXPECT_EQ(pwallet->setKeyPool.count(1), 0u);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet).count(1), 0u);
     }
-    EXPECT_EQ(pwallet->setKeyPool.count(1), 1u);
+    EXPECT_EQ(WalletPoolIndexes(*pwallet).count(1), 1u);
 
     {
         CReserveKey reservekey(pwallet.get());
         EXPECT_EQ(reservekey.GetReservedKey(), vchFirst);
         reservekey.KeepReservedKey();
     }
-    EXPECT_EQ(pwallet->setKeyPool.count(1), 0u);
+    EXPECT_EQ(WalletPoolIndexes(*pwallet).count(1), 0u);
     std::vector<int64_t> vIndexes = PoolIndexes();
     EXPECT_EQ(std::count(vIndexes.begin(), vIndexes.end(), 1), 0);
 
     {
         CReserveKey reservekey(pwallet.get());
         reservekey.GetReservedKey();
-        EXPECT_EQ(pwallet->setKeyPool.count(2), 0u);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet).count(2), 0u);
         fShuttingDown = true;
     }
     fShuttingDown = false;
-    EXPECT_EQ(pwallet->setKeyPool.count(2), 0u);
+    EXPECT_EQ(WalletPoolIndexes(*pwallet).count(2), 0u);
     EXPECT_EQ(PoolIndexes().front(), 2); // the record waits for the next start
 }
 
@@ -241,7 +252,7 @@ TEST_F(WalletKeyPoolTest, AnEmptiedPoolIsNumberedPastTheReservedIndexes)
     mapArgValues["-keypool"] = "0";
     CReserveKey first(pwallet.get());
     const CPublicKey vchFirst = first.GetReservedKey();
-    ASSERT_TRUE(pwallet->setKeyPool.empty());
+    ASSERT_TRUE(WalletPoolIndexes(*pwallet).empty());
     CReserveKey second(pwallet.get());
     const CPublicKey vchSecond = second.GetReservedKey();
     EXPECT_NE(vchFirst, vchSecond);
@@ -259,7 +270,7 @@ TEST_F(WalletKeyPoolTest, AnEmptiedPoolIsNumberedPastTheReservedIndexes)
     CReserveKey third(pwallet.get());
     third.GetReservedKey();
     ASSERT_TRUE(pwallet->NewKeyPool());
-    EXPECT_EQ(pwallet->setKeyPool.count(nIndex), 0u);
+    EXPECT_EQ(WalletPoolIndexes(*pwallet).count(nIndex), 0u);
     third.KeepReservedKey();
     ASSERT_NO_THROW(pwallet->ReserveKeyFromKeyPool(nIndex, keypool));
 }
@@ -274,22 +285,22 @@ TEST_F(WalletKeyPoolTest, ARefillBatchTheDiskRefusesLeavesNoHalfOfIt)
     mapArgValues["-keypool"] = "1200";
     for (int nFit : {0, 10, 2200}) {
         SCOPED_TRACE(nFit);
-        const std::set<int64_t> setBefore = pwallet->setKeyPool;
+        const std::set<int64_t> setBefore = WalletPoolIndexes(*pwallet);
         nWritesThatFit = nFit;
         pfnDiskFullTest = fill;
         EXPECT_THROW(pwallet->TopUpKeyPool(), std::runtime_error);
         pfnDiskFullTest = nullptr;
         std::vector<int64_t> vFile = PoolIndexes();
-        EXPECT_EQ(std::set<int64_t>(vFile.begin(), vFile.end()), pwallet->setKeyPool);
+        EXPECT_EQ(std::set<int64_t>(vFile.begin(), vFile.end()), WalletPoolIndexes(*pwallet));
         // Whole batches of 1000 only.
-        EXPECT_EQ((pwallet->setKeyPool.size() - setBefore.size()) % 1000, 0u);
-        for (int64_t i : pwallet->setKeyPool) {
+        EXPECT_EQ((WalletPoolSize(*pwallet) - setBefore.size()) % 1000, 0u);
+        for (int64_t i : WalletPoolIndexes(*pwallet)) {
             CKeyPoolEntry keypool;
             ASSERT_TRUE(ReadRecord(std::make_pair(std::string("pool"), i), keypool));
             EXPECT_TRUE(pwallet->HasKey(GetKeyID(keypool.vchPubKey)));
         }
     }
     EXPECT_TRUE(pwallet->TopUpKeyPool());
-    EXPECT_EQ(pwallet->setKeyPool.size(), 1201u);
+    EXPECT_EQ(WalletPoolSize(*pwallet), 1201u);
     EXPECT_EQ(PoolIndexes().size(), 1201u);
 }

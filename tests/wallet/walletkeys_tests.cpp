@@ -2,6 +2,7 @@
 // wallet file.
 
 #include "wallet/wallettestfile.h"
+#include "common/walletreads.h"
 
 #include "chain/chainlocator.h"
 #include "chain/walletregistry.h"
@@ -28,13 +29,16 @@ using WalletKeysTest = WalletFileTest;
 TEST(WalletVersionTest, MaximumNeverBelowTheCurrentVersion)
 {
     CWallet wallet;
-    EXPECT_EQ(wallet.nCurrentVersion, VERSION_BASE);
-    EXPECT_EQ(wallet.nMaxAllowedVersion, VERSION_BASE);
-    wallet.nCurrentVersion = 40000;
+    EXPECT_EQ(CurrentVersion(wallet), VERSION_BASE);
+    EXPECT_EQ(MaxAllowedVersion(wallet), VERSION_BASE);
+    {
+        LOCK(wallet.cs_wallet);
+        wallet.nCurrentVersion = 40000;
+    }
     EXPECT_FALSE(wallet.SetMaxAllowedVersion(39999));
-    EXPECT_EQ(wallet.nMaxAllowedVersion, VERSION_BASE);
+    EXPECT_EQ(MaxAllowedVersion(wallet), VERSION_BASE);
     EXPECT_TRUE(wallet.SetMaxAllowedVersion(40000));
-    EXPECT_EQ(wallet.nMaxAllowedVersion, 40000);
+    EXPECT_EQ(MaxAllowedVersion(wallet), 40000);
     std::string strName;
     EXPECT_FALSE(wallet.GetFileName(strName));
 }
@@ -66,11 +70,14 @@ TEST_F(WalletKeysTest, RaiseMinVersionRules)
             walletdb.Erase(std::string("minversion"));
         }
         CWallet wallet("wallet.dat");
-        wallet.nCurrentVersion = c.nCurrent;
-        wallet.nMaxAllowedVersion = c.nMax;
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.nCurrentVersion = c.nCurrent;
+            wallet.nMaxAllowedVersion = c.nMax;
+        }
         EXPECT_TRUE(wallet.RaiseMinVersion(c.nRequest, nullptr, c.fExplicit));
-        EXPECT_EQ(wallet.nCurrentVersion, c.nCurrentAfter);
-        EXPECT_EQ(wallet.nMaxAllowedVersion, c.nMaxAfter);
+        EXPECT_EQ(CurrentVersion(wallet), c.nCurrentAfter);
+        EXPECT_EQ(MaxAllowedVersion(wallet), c.nMaxAfter);
 
         int nSetting = 0;
         EXPECT_EQ(ReadRecord(std::make_pair(std::string("setting"), std::string("addrIncoming")), nSetting),
@@ -90,12 +97,12 @@ TEST_F(WalletKeysTest, NewKeysAreCompressedOnlyFromVersion60000)
 {
     const CPublicKey vchOld = pwallet->GenerateNewKey();
     EXPECT_EQ(vchOld.size(), 65u);
-    EXPECT_EQ(pwallet->nCurrentVersion, VERSION_BASE);
+    EXPECT_EQ(CurrentVersion(*pwallet), VERSION_BASE);
 
     ASSERT_TRUE(pwallet->SetMaxAllowedVersion(60000));
     const CPublicKey vchNew = pwallet->GenerateNewKey();
     EXPECT_EQ(vchNew.size(), 33u);
-    EXPECT_EQ(pwallet->nCurrentVersion, 60000);
+    EXPECT_EQ(CurrentVersion(*pwallet), 60000);
 
     for (const CPublicKey& vchPubKey : {vchOld, vchNew}) {
         EXPECT_TRUE(pwallet->HasKey(GetKeyID(vchPubKey)));
@@ -158,7 +165,7 @@ TEST_F(WalletKeysTest, LoadOperationsWriteNoRecord)
     keyOther.MakeNewKey(true);
     EXPECT_TRUE(walletEncrypted.LoadCryptedKey(keyOther.GetPubKey(), std::vector<unsigned char>(48, 1)));
     EXPECT_TRUE(walletEncrypted.IsEncrypted());
-    EXPECT_EQ(walletEncrypted.nCurrentVersion, VERSION_ENCRYPTION);
+    EXPECT_EQ(CurrentVersion(walletEncrypted), VERSION_ENCRYPTION);
 
     std::map<std::string, int> mapCounts = RecordCounts();
     EXPECT_EQ(mapCounts.count("key") + mapCounts.count("ckey") + mapCounts.count("cscript"), 0u);
@@ -170,7 +177,7 @@ TEST_F(WalletKeysTest, DefaultKeyIsSetOnlyWhenWritten)
 {
     const CPublicKey vchPubKey = pwallet->GenerateNewKey();
     EXPECT_TRUE(pwallet->ChangeDefaultKey(vchPubKey));
-    EXPECT_EQ(pwallet->vchDefaultPubKey, vchPubKey);
+    EXPECT_EQ(DefaultPubKey(*pwallet), vchPubKey);
     CPublicKey vchRead;
     EXPECT_TRUE(ReadRecord(std::string("defaultkey"), vchRead));
     EXPECT_EQ(vchRead, vchPubKey);

@@ -1,6 +1,7 @@
 // A wallet on a new file as start-up makes it, and the same file loaded again.
 
 #include "wallet/wallettestenv.h"
+#include "common/walletreads.h"
 #include "wallet/wallettestfile.h"
 
 #include "script/standard.h"
@@ -51,7 +52,7 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
 
     std::set<CKeyID> setKeys;
     pwallet->ListKeyIDs(setKeys);
-    const std::set<int64_t> setPool = pwallet->setKeyPool;
+    const std::set<int64_t> setPool = WalletPoolIndexes(*pwallet);
     pwallet.reset();
 
     CWallet walletReloaded("wallet.dat");
@@ -60,11 +61,14 @@ TEST_F(WalletLoadTest, NewWalletReloadsWithTheSameKeys)
     std::set<CKeyID> setKeysReloaded;
     walletReloaded.ListKeyIDs(setKeysReloaded);
     EXPECT_EQ(setKeysReloaded, setKeys);
-    EXPECT_EQ(walletReloaded.setKeyPool, setPool);
-    EXPECT_EQ(walletReloaded.vchDefaultPubKey, vchDefault);
-    ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
-    EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
-    EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+    EXPECT_EQ(WalletPoolIndexes(walletReloaded), setPool);
+    EXPECT_EQ(DefaultPubKey(walletReloaded), vchDefault);
+    {
+        LOCK(walletReloaded.cs_wallet);
+        ASSERT_EQ(walletReloaded.mapAddressBook.size(), 1u);
+        EXPECT_EQ(walletReloaded.mapAddressBook.begin()->first, CDestination(GetKeyID(vchDefault)));
+        EXPECT_EQ(walletReloaded.mapAddressBook.begin()->second, "");
+    }
 }
 
 // Only a default key of 33 or 65 bytes means the wallet has run before.
@@ -102,7 +106,10 @@ TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
     wtx.mapTxInfo["comment"] = "c";
     wtx.MarkSpent(1);
     wtx.nReceivedTime = 1234;
-    ASSERT_TRUE(wtx.WriteToWalletFile());
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(wtx.WriteToWalletFile());
+    }
 
     CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
     ssValue << wtx;
@@ -118,6 +125,7 @@ TEST_F(WalletLoadTest, TransactionRecordReachesTheFile)
     pwallet.reset();
     CWallet walletReloaded("wallet.dat");
     ASSERT_EQ(walletReloaded.LoadWalletFile(fFirstRun), LOAD_OK);
+    LOCK(walletReloaded.cs_wallet);
     ASSERT_EQ(walletReloaded.mapWallet.count(tx.GetHash()), 1u);
     const CWalletTx& wtxRead = walletReloaded.mapWallet[tx.GetHash()];
     EXPECT_EQ(wtxRead.pwalletOwner, &walletReloaded);
@@ -141,7 +149,7 @@ TEST_F(WalletLoadTest, RewriteDropsThePool)
     bool fFirstRun = true;
     EXPECT_EQ(pwallet->LoadWalletFile(fFirstRun), LOAD_NEEDS_REWRITE);
     EXPECT_FALSE(fFirstRun);
-    EXPECT_TRUE(pwallet->setKeyPool.empty());
+    EXPECT_TRUE(WalletPoolIndexes(*pwallet).empty());
     EXPECT_TRUE(PoolIndexes().empty());
     EXPECT_EQ(RecordCounts()["ckey"], 1);
 }

@@ -36,7 +36,7 @@ public:
     mutable int nWritesBeforeFailure = -1; // -1: never fail
     mutable int nWrites = 0;
 
-    bool WriteWalletTxRecord(const CWalletTx& wtx) const override
+    bool WriteWalletTxRecord(const CWalletTx& wtx) const override EXCLUSIVE_LOCKS_REQUIRED(cs_wallet)
     {
         nWrites++;
         if (nWritesBeforeFailure >= 0 && nWrites > nWritesBeforeFailure) return false;

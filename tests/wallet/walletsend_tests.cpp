@@ -4,6 +4,7 @@
 #include "wallet/walletnodetest.h"
 
 #include "common/logcapture.h"
+#include "common/walletreads.h"
 
 #include "chain/chainstate.h"
 #include "db/db.h"
@@ -19,14 +20,20 @@ using namespace wallettest;
 TEST_F(WalletNodeTest, TheRescanFindsTheWalletsCoinbasesAndSpends)
 {
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
-    EXPECT_TRUE(pwallet->mapWallet.empty());
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet.empty());
+    }
 
     const CExpectedBalances expected = Reckon();
     LOCK(ChainState().cs_main);
     int nFailures = -1;
     EXPECT_EQ(pwallet->ScanBlocksForTransactions(ChainState().pindexGenesis, true, &nFailures), expected.nConcerning);
     EXPECT_EQ(nFailures, 0);
-    EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ((int)pwallet->mapWallet.size(), expected.nConcerning);
+    }
     ExpectBalancesAsReckoned();
     EXPECT_GT(expected.nBalance, 0);
     EXPECT_GT(expected.nImmature, 0);
@@ -41,7 +48,12 @@ TEST_F(WalletNodeTest, ARegisteredWalletTracksTheBlocksAsTheyConnect)
 {
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
-    EXPECT_EQ((int)pwallet->mapWallet.size(), Reckon().nConcerning);
+    // Reckoned first: it takes cs_main, which never comes after cs_wallet.
+    const int nConcerning = Reckon().nConcerning;
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ((int)pwallet->mapWallet.size(), nConcerning);
+    }
     ExpectBalancesAsReckoned();
 }
 
@@ -64,7 +76,10 @@ TEST_F(WalletNodeTest, AnUnreadableBlockIsCountedAsAFailureAndTheScanGoesOn)
     EXPECT_NE(strLog.find("ScanBlocksForTransactions() : block " + vMain[52].block.GetHash().ToHex()),
               std::string::npos);
     // Blocks after the bad one were still read: the height-89 spend to K2 is there.
-    EXPECT_TRUE(pwallet->mapWallet.count(vMain[89].block.vtx[1].GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet.count(vMain[89].block.vtx[1].GetHash()));
+    }
     EXPECT_GT(nStored, 0);
 }
 
@@ -170,7 +185,10 @@ TEST_F(WalletNodeTest, ACommitWhoseRecordsCannotBeWrittenSendsNothingAndChangesN
         EXPECT_FALSE(Relayed(wtx.GetHash()));
         EXPECT_EQ(SpentFlags(), mapFlags);
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_FALSE(pwallet->mapTimesRequested.count(wtx.GetHash()));
+        {
+            LOCK(pwallet->cs_wallet);
+            EXPECT_FALSE(pwallet->mapTimesRequested.count(wtx.GetHash()));
+        }
     }
     // The file agrees: a reload holds the same records.
     const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
@@ -208,7 +226,7 @@ TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterAR
         const std::map<uint256, std::vector<char>> mapFlags = SpentFlags();
         const int64_t nBalance = Balance();
         const size_t nPool = ChainState().mempool.size();
-        const std::set<int64_t> setKeyPool = pwallet->setKeyPool;
+        const std::set<int64_t> setKeyPool = WalletPoolIndexes(*pwallet);
 
         nWalletWritesThatFit = nFit;
         pfnDiskFullTest = &WalletDiskFillsUp;
@@ -226,14 +244,14 @@ TEST_F(WalletNodeTest, ASendOnAFullDiskIsRefusedAndLeavesTheWalletAsItWasAfterAR
         EXPECT_FALSE(Relayed(wtx.GetHash()));
         EXPECT_EQ(SpentFlags(), mapFlags);
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet), setKeyPool);
 
         CloseWallet();
         OpenWallet();
         RegisterWallet(pwallet.get());
         EXPECT_EQ(SpentFlags(), mapFlags) << "the file holds another list than before";
         EXPECT_EQ(Balance(), nBalance);
-        EXPECT_EQ(pwallet->setKeyPool, setKeyPool);
+        EXPECT_EQ(WalletPoolIndexes(*pwallet), setKeyPool);
     }
     EXPECT_TRUE(fSent);
 }
@@ -259,7 +277,10 @@ TEST_F(WalletNodeTest, ATransactionThePoolRefusesGivesItsCoinsBack)
     EXPECT_FALSE(pwallet->CommitTransaction(wtx, reservekey));
     EXPECT_FALSE(InPool(wtx.GetHash()));
     EXPECT_FALSE(Relayed(wtx.GetHash()));
-    EXPECT_FALSE(pwallet->mapWallet.count(wtx.GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_FALSE(pwallet->mapWallet.count(wtx.GetHash()));
+    }
     EXPECT_EQ(SpentFlags(), mapFlags);
     EXPECT_EQ(Balance(), nBalance);
 }
@@ -349,7 +370,7 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
     const int64_t nCoin = LeaveOneCoin(*pwallet);
     ASSERT_GE(nCoin, 3 * COIN_UNITS);
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
     CScript script;
     PayToDestination(script, ForeignKeyID());
 
@@ -367,9 +388,9 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
         ASSERT_EQ(wtx.vout.size(), 2u);
         EXPECT_EQ(wtx.vout[1].scriptPubKey, script);
         EXPECT_EQ(wtx.vout[0].nValue, nCoin - COIN_UNITS / 2 - nFee);
-        EXPECT_EQ(pwallet->setKeyPool.size(), nPool - 1); // reserved for the change
+        EXPECT_EQ(WalletPoolSize(*pwallet), nPool - 1); // reserved for the change
     }
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool); // given back unused
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool); // given back unused
 
     // Half a coin of change goes to the fee: no change output, the key is given back.
     CWalletTx wtx;
@@ -378,7 +399,7 @@ TEST_F(WalletNodeTest, AFeeFoundTooLowIsRaisedAndTheCoinsChosenAgain)
     ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS / 2, wtx, reservekey, nFee));
     EXPECT_EQ(nFee, COIN_UNITS / 2);
     ASSERT_EQ(wtx.vout.size(), 1u);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
 
     // A coin of change is not small: it stays as output 0.
     ASSERT_TRUE(pwallet->BuildTransaction(script, nCoin - COIN_UNITS, wtx, reservekey, nFee));
@@ -392,9 +413,12 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 91)));
     const int64_t nBalance = Balance();
-    const size_t nRecords = pwallet->mapWallet.size();
+    const size_t nRecords = [&] {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.size();
+    }();
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
     CWalletTx wtx;
 
     EXPECT_EQ(Send(ForeignKeyID(), 0, wtx), "Invalid amount");
@@ -409,8 +433,11 @@ TEST_F(WalletNodeTest, TheSendTextsTellWhatWentWrong)
             coreUISignals.AskFeeApproval.connect([](int64_t, const std::string&) { return false; });
         EXPECT_EQ(Send(ForeignKeyID(), 2 * COIN_UNITS, wtx, true), "ABORTED");
     }
-    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    }
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
     EXPECT_EQ(ChainState().mempool.size(), 0u);
 
     ASSERT_TRUE(pwallet->EncryptWithPassphrase(LockedString("secret")));
@@ -521,13 +548,19 @@ TEST_F(WalletNodeTest, CoinsTooManyForTheSizeLimitAreChosenAgainFewerOrTheSendSa
         pwallet->mapWallet[hashSplit].MarkSpent(SMALL_COINS);
     }
     ASSERT_TRUE(pwallet->TopUpKeyPool());
-    const size_t nPool = pwallet->setKeyPool.size();
-    const size_t nRecords = pwallet->mapWallet.size();
+    const size_t nPool = WalletPoolSize(*pwallet);
+    const size_t nRecords = [&] {
+        LOCK(pwallet->cs_wallet);
+        return pwallet->mapWallet.size();
+    }();
     CWalletTx wtx;
     EXPECT_EQ(Send(ForeignKeyID(), 999 * nSmall + nSmall / 2, wtx),
               "Error: This transaction is too large. Try sending a smaller amount or sending it in several parts.  ");
-    EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
-    EXPECT_EQ(pwallet->setKeyPool.size(), nPool);
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_EQ(pwallet->mapWallet.size(), nRecords);
+    }
+    EXPECT_EQ(WalletPoolSize(*pwallet), nPool);
     {
         CReserveKey reservekey(pwallet.get());
         int64_t nFee = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,10 @@ TEST_F(WalletTrackingTest, AKnownRecordTakesNewerKnowledgeButKeepsWhatItHad)
     const uint256 hash = tx.GetHash();
     SetTimeOverride(1500000000);
     ASSERT_TRUE(wallet.AddTransactionIfMine(tx, nullptr, true, false));
-    EXPECT_EQ(wallet.mapWallet[hash].nReceivedTime, 1500000000u);
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_EQ(wallet.mapWallet[hash].nReceivedTime, 1500000000u);
+    }
 
     // The same transaction with its block: hash, branch and index are merged.
     CWalletTx wtxBlock(&wallet, tx);
@@ -44,7 +48,10 @@ TEST_F(WalletTrackingTest, AKnownRecordTakesNewerKnowledgeButKeepsWhatItHad)
     wtxBlock.fFromThisWallet = 1;
     SetTimeOverride(1600000000);
     ASSERT_TRUE(wallet.AddToWallet(wtxBlock));
-    const CWalletTx& stored = wallet.mapWallet[hash];
+    const CWalletTx& stored = [&]() -> const CWalletTx& {
+        LOCK(wallet.cs_wallet);
+        return wallet.mapWallet[hash];
+    }();
     EXPECT_EQ(stored.hashBlock, uint256(77));
     EXPECT_EQ(stored.nPosInBlock, 3);
     EXPECT_EQ(stored.vMerkleBranch.size(), 2u);
@@ -71,7 +78,10 @@ TEST_F(WalletTrackingTest, WhatConcernsTheWalletIsStoredAndItsSpendsMarkedFirst)
     // Below the minimum, and spending nothing of the wallet's: not stored.
     const CTransaction txDust = MakeForeignFunded({{scriptMine, nMinimumInput - 1}}, 1);
     EXPECT_FALSE(wallet.AddTransactionIfMine(txDust, nullptr, true, false));
-    EXPECT_FALSE(wallet.mapWallet.count(txDust.GetHash()));
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_FALSE(wallet.mapWallet.count(txDust.GetHash()));
+    }
 
     const CTransaction txFund = MakeForeignFunded({{scriptMine, 5 * COIN_UNITS}}, 2);
     ASSERT_TRUE(wallet.AddTransactionIfMine(txFund, nullptr, true, false));
@@ -80,7 +90,10 @@ TEST_F(WalletTrackingTest, WhatConcernsTheWalletIsStoredAndItsSpendsMarkedFirst)
     // Paying only others, it spends a wallet coin: stored, and the coin marked before it shows.
     const CTransaction txSpend = MakeTx({{txFund.GetHash(), 0}}, {{scriptForeign, 4 * COIN_UNITS}}, 3);
     ASSERT_TRUE(wallet.AddTransactionIfMine(txSpend, nullptr, true, false));
-    EXPECT_TRUE(wallet.mapWallet[txFund.GetHash()].IsSpent(0));
+    {
+        LOCK(wallet.cs_wallet);
+        EXPECT_TRUE(wallet.mapWallet[txFund.GetHash()].IsSpent(0));
+    }
     EXPECT_EQ(vNotified, (std::vector<std::pair<uint256, ChangeType>>{{txFund.GetHash(), CT_UPDATED},
                                                                       {txSpend.GetHash(), CT_NEW}}));
 }
@@ -109,20 +122,52 @@ TEST_F(WalletTrackingTest, TheRequestCountFollowsTheTrackedHashes)
     };
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
-        wallet.mapTimesRequested.clear();
-        if (c.fTracked) wallet.mapTimesRequested[wtx.GetHash()] = c.nCount;
-        if (c.fBlockTracked) wallet.mapTimesRequested[hashBlock] = c.nBlockCount;
+        {
+            LOCK(wallet.cs_wallet);
+            wallet.mapTimesRequested.clear();
+            if (c.fTracked) wallet.mapTimesRequested[wtx.GetHash()] = c.nCount;
+            if (c.fBlockTracked) wallet.mapTimesRequested[hashBlock] = c.nBlockCount;
+        }
         wtx.hashBlock = c.fInBlock ? hashBlock : uint256();
         EXPECT_EQ(wtx.GetPeerRequestCount(), c.nExpected);
     }
 
     // A mined coinbase counts its block's requests.
-    wallet.mapTimesRequested.clear();
+    {
+        LOCK(wallet.cs_wallet);
+        wallet.mapTimesRequested.clear();
+    }
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), -1);
     wtxCoinbase.hashBlock = hashBlock;
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), -1);
-    wallet.mapTimesRequested[hashBlock] = 3;
+    {
+        LOCK(wallet.cs_wallet);
+        wallet.mapTimesRequested[hashBlock] = 3;
+    }
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), 3);
     CountRequestInWallets(hashBlock); // no wallet registered: nothing counted
     EXPECT_EQ(wtxCoinbase.GetPeerRequestCount(), 3);
+}
+
+// Only a tracked hash counts requests, and tracking it again (a block mined anew, a send made
+// again) starts its count from 0.
+TEST_F(WalletTrackingTest, TrackingAHashStartsItsCountAtZero)
+{
+    const uint256 hashTracked(7);
+    const uint256 hashOther(8);
+    const auto Counts = [this] {
+        LOCK(wallet.cs_wallet);
+        return wallet.mapTimesRequested;
+    };
+    wallet.CountRequest(hashTracked);
+    EXPECT_TRUE(Counts().empty());
+
+    wallet.TrackRequests(hashTracked);
+    wallet.CountRequest(hashTracked);
+    wallet.CountRequest(hashTracked);
+    wallet.CountRequest(hashOther);
+    EXPECT_EQ(Counts(), (std::map<uint256, int>{{hashTracked, 2}}));
+
+    wallet.TrackRequests(hashTracked);
+    EXPECT_EQ(Counts(), (std::map<uint256, int>{{hashTracked, 0}}));
 }

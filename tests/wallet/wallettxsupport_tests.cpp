@@ -47,7 +47,10 @@ TEST_F(WalletSupportTest, TwoOutputsOfADeepWalletTransactionGiveOneSupportingTra
 {
     RegisterWallet(pwallet.get());
     ASSERT_TRUE(ImportBlocks(Blocks(vMain, 1, 56))); // block 51 is 5 deep
-    ASSERT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    }
     CWalletTx wtx = Spending({{Tx51(1).GetHash(), 0}, {Tx51(1).GetHash(), 1}});
     EXPECT_EQ(Supporting(wtx), std::vector<uint256>{Tx51(1).GetHash()});
     EXPECT_EQ(wtx.vtxSupporting[0].hashBlock, vMain[51].block.GetHash());
@@ -99,14 +102,20 @@ TEST_F(WalletSupportTest, TheReacceptMarksCoinsSpentElsewhereAndRescansForTheirS
         strLog = CaptureDebugLog([&] { pwallet->ReacceptWalletTransactions(); });
     }
     EXPECT_EQ(CountOccurrences(strLog, "ReacceptWalletTransactions found spent coin"), 1u);
-    EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
-    EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
+        EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    }
     ExpectBalancesAsReckoned();
 
     CloseWallet();
     OpenWallet();
-    EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
-    EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    {
+        LOCK(pwallet->cs_wallet);
+        EXPECT_TRUE(pwallet->mapWallet[hashCoinbase].IsSpent(0));
+        EXPECT_TRUE(pwallet->mapWallet.count(Tx51(1).GetHash()));
+    }
 }
 
 TEST_F(WalletSupportTest, TheReacceptChecksTheInputsOfWhatTheWalletFileHolds)

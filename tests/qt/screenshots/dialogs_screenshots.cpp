@@ -215,9 +215,15 @@ TEST_F(DialogScreenshots, PassphraseDialogs)
 
 TEST_F(DialogScreenshots, EditAddressDialogInEachMode)
 {
-    ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+    }
     // A receiving address is listed once it has an entry of the address book.
-    ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
+    {
+        LOCK(pwallet->cs_wallet);
+        ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
+    }
     guitest::DrainEvents();
     AddressTableModel* table = walletModel->getAddressTableModel();
     ASSERT_GE(table->lookupAddress(QString::fromStdString(ForeignAddress())), 0);

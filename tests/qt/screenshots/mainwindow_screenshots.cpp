@@ -41,8 +41,11 @@ protected:
         StartWithMainTo(HEIGHT);
         for (int nHeight = 1; nHeight <= HEIGHT; nHeight += 5)
             StoreAndReport(CoinbaseRecord(nHeight));
-        ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
-        ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
+        {
+            LOCK(pwallet->cs_wallet);
+            ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
+            ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
+        }
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // As the program starts: the English translation gives the plural forms.
