@@ -137,14 +137,14 @@ bool CTxDB::LoadBlockIndexGuts(std::set<const CBlockIndexEntry*>* psetHeaderRest
     Dbc* pcursor = GetCursor();
     if (!pcursor) return false;
 
-    unsigned int fFlags = DB_SET_RANGE;
-    // One pair of streams for the whole scan: each read replaces their contents.
+    // One pair of streams for the whole scan: each read replaces their contents. The records come
+    // from the library many at a time.
     CDataStream ssKey(SERIAL_DISK, CLIENT_VERSION_NUMBER);
     CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
     ssKey << std::make_pair(std::string("blockindex"), uint256(0));
+    CBulkCursorReader reader(pcursor, ssKey);
     while (true) {
-        int ret = ReadAtCursor(pcursor, ssKey, ssValue, fFlags);
-        fFlags = DB_NEXT;
+        int ret = reader.Next(ssKey, ssValue);
         if (ret == DB_NOTFOUND) break;
         if (ret != 0) {
             pcursor->close();

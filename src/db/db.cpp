@@ -288,6 +288,11 @@ static void TakeReturnedBytes(Dbt& dat, const void* pSearch, CDataStream::vector
 
 int CDB::ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags)
 {
+    return ReadOneAtCursor(pcursor, ssKey, ssValue, fFlags);
+}
+
+int CDB::ReadOneAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags)
+{
     Dbt datKey;
     Dbt datValue;
     void* pKeySearch = nullptr;
@@ -328,6 +333,90 @@ int CDB::ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, un
     ssValue.clear();
     ssValue.write(vchValue.data(), vchValue.size());
     return 0;
+}
+
+CDB::CBulkCursorReader::CBulkCursorReader(Dbc* pcursorIn, const CDataStream& ssSearchIn)
+    : pcursor(pcursorIn), ssSearch(ssSearchIn.data(), ssSearchIn.data() + ssSearchIn.size(), SERIAL_DISK, CLIENT_VERSION_NUMBER),
+      pchBuffer(new char[BUFFER_BYTES])
+{
+    datBuffer.set_data(pchBuffer.get());
+    datBuffer.set_ulen((u_int32_t)BUFFER_BYTES);
+    datBuffer.set_flags(DB_DBT_USERMEM);
+}
+
+CDB::CBulkCursorReader::~CBulkCursorReader()
+{
+    pIterator.reset();
+    std::memset(pchBuffer.get(), 0, BUFFER_BYTES);
+}
+
+int CDB::CBulkCursorReader::Fill()
+{
+    pIterator.reset();
+    Dbt datKey;
+    void* pKeySearch = nullptr;
+    if (!fPositioned) {
+        pKeySearch = ssSearch.data();
+        datKey.set_data(pKeySearch);
+        datKey.set_size((u_int32_t)ssSearch.size());
+    }
+    datKey.set_flags(DB_DBT_MALLOC);
+    datBuffer.set_size(0);
+
+    int ret;
+    try {
+        ret = pcursor->get(&datKey, &datBuffer, (fPositioned ? DB_NEXT : DB_SET_RANGE) | DB_MULTIPLE_KEY);
+    } catch (const DbException& e) {
+        // A record larger than the whole buffer is read on its own by the caller.
+        if (e.get_errno() == DB_BUFFER_SMALL) return DB_BUFFER_SMALL;
+        LogLibraryException("CDB::ReadAtCursor()", e);
+        ret = e.get_errno() != 0 ? e.get_errno() : DB_RUNRECOVERY;
+    }
+    // The records come in the buffer; a key the library returned besides is not used.
+    if (datKey.get_data() && datKey.get_data() != pKeySearch) free(datKey.get_data());
+    if (ret != 0) return ret;
+    fPositioned = true;
+    pIterator = std::make_unique<DbMultipleKeyDataIterator>(datBuffer);
+    return 0;
+}
+
+int CDB::CBulkCursorReader::Next(CDataStream& ssKey, CDataStream& ssValue)
+{
+    if (nDone != 0) return nDone;
+    while (true) {
+        if (pIterator) {
+            Dbt datKey;
+            Dbt datValue;
+            if (pIterator->next(datKey, datValue)) {
+                if (datKey.get_data() == nullptr || datValue.get_data() == nullptr) return nDone = 99999;
+                ssKey.SetType(SERIAL_DISK);
+                ssKey.clear();
+                ssKey.write(static_cast<const char*>(datKey.get_data()), datKey.get_size());
+                ssValue.SetType(SERIAL_DISK);
+                ssValue.clear();
+                ssValue.write(static_cast<const char*>(datValue.get_data()), datValue.get_size());
+                return 0;
+            }
+            pIterator.reset();
+        }
+
+        int ret = Fill();
+        if (ret == DB_BUFFER_SMALL) {
+            // The library leaves the cursor where it was: the same step without the buffer.
+            unsigned int fFlags = DB_NEXT;
+            if (!fPositioned) {
+                fFlags = DB_SET_RANGE;
+                ssKey.SetType(SERIAL_DISK);
+                ssKey.clear();
+                ssKey.write(ssSearch.data(), ssSearch.size());
+            }
+            ret = ReadOneAtCursor(pcursor, ssKey, ssValue, fFlags);
+            if (ret != 0) return nDone = ret;
+            fPositioned = true;
+            return 0;
+        }
+        if (ret != 0) return nDone = ret;
+    }
 }
 
 bool CDB::TxnBegin()

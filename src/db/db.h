@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 // Asked by a handle's release whether the node is still catching up with the chain (the block
@@ -226,6 +227,45 @@ public:
     // value came back without data.
     int ReadAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags = DB_NEXT);
 
+    // Reads the records of a cursor in key order, many at a time: each read of the library fills a
+    // buffer of a fixed size with as many whole records as fit, and Next hands them out one by one.
+    // A record larger than the buffer is read on its own, as ReadAtCursor reads it. Meant for a
+    // scan over many records (the block index at start-up). The cursor stays the caller's; it must
+    // not be moved otherwise while the reader is used. The buffer's bytes are overwritten with
+    // zeros when the reader goes.
+    class CBulkCursorReader
+    {
+    public:
+        // Bytes of the buffer (a multiple of the library's 1024 bytes, and at least a page).
+        static constexpr size_t BUFFER_BYTES = 1 << 20;
+
+        // The first record handed out is the first at or after the unread bytes of ssSearch.
+        CBulkCursorReader(Dbc* pcursor, const CDataStream& ssSearch);
+        ~CBulkCursorReader();
+        CBulkCursorReader(const CBulkCursorReader&) = delete;
+        CBulkCursorReader& operator=(const CBulkCursorReader&) = delete;
+
+        // The next record into ssKey and ssValue. Returns as ReadAtCursor does: 0 with both streams
+        // holding the record, the library's code (DB_NOTFOUND after the last record; also the code
+        // of a thrown library error, which is logged), or 99999 when a key or value came back
+        // without data. After a code other than 0 the reader hands out nothing more.
+        int Next(CDataStream& ssKey, CDataStream& ssValue);
+
+    private:
+        // Fills the buffer with the next records; 0 or the code Next returns.
+        int Fill();
+
+        Dbc* pcursor;
+        // The search key, until the first read has positioned the cursor.
+        CDataStream ssSearch;
+        bool fPositioned = false;
+        int nDone = 0;
+        std::unique_ptr<char[]> pchBuffer;
+        Dbt datBuffer;
+        // The records of the buffer not yet handed out; null when it holds none.
+        std::unique_ptr<DbMultipleKeyDataIterator> pIterator;
+    };
+
     bool TxnBegin();
     bool TxnCommit();
     bool TxnAbort();
@@ -240,6 +280,9 @@ public:
 
 private:
     bool EndTxn(bool fCommit);
+
+    // ReadAtCursor's read, for a cursor of any handle.
+    static int ReadOneAtCursor(Dbc* pcursor, CDataStream& ssKey, CDataStream& ssValue, unsigned int fFlags);
 
     // Logs a library error that a record operation turns into a failure.
     static void LogLibraryException(const char* pszFunction, const DbException& e);

@@ -223,6 +223,61 @@ TEST_F(DbHandleTest, CursorStepsAndPositions)
     pcursor->close();
 }
 
+// The bulk reader hands out the records a one-by-one cursor walk gives, in the same order, also
+// across many fillings of its buffer and for records larger than the whole buffer (at the search
+// position and in the middle of a run); after the end it stays at the end.
+TEST_F(DbHandleTest, BulkCursorReaderGivesTheRecordsOfACursorWalk)
+{
+    CTestDB db("wallet.dat", "cr+");
+    const size_t nLarge = CDB::CBulkCursorReader::BUFFER_BYTES + 1000;
+    for (uint32_t i = 0; i < 4000; ++i) {
+        size_t nSize = (i == 0 || i == 1700) ? nLarge : 300 + i % 700;
+        ASSERT_TRUE(db.Write(std::make_pair(std::string("rec"), i), std::string(nSize, (char)('a' + i % 26))));
+    }
+    ASSERT_TRUE(db.Write(std::make_pair(std::string("aaa"), 1), 1));
+
+    const auto walk = [&](const CDataStream& ssSearch, bool fBulk) {
+        std::vector<std::pair<std::string, std::string>> vRecords;
+        Dbc* pcursor = db.GetCursor();
+        EXPECT_NE(pcursor, nullptr);
+        if (!pcursor) return vRecords;
+        CDataStream ssKey(ssSearch);
+        CDataStream ssValue(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        CDB::CBulkCursorReader reader(pcursor, ssSearch);
+        unsigned int fFlags = DB_SET_RANGE;
+        int ret;
+        while ((ret = fBulk ? reader.Next(ssKey, ssValue) : db.ReadAtCursor(pcursor, ssKey, ssValue, fFlags)) == 0) {
+            fFlags = DB_NEXT;
+            vRecords.emplace_back(std::string(ssKey.begin(), ssKey.end()), std::string(ssValue.begin(), ssValue.end()));
+        }
+        EXPECT_EQ(ret, DB_NOTFOUND);
+        if (fBulk) {
+            EXPECT_EQ(reader.Next(ssKey, ssValue), DB_NOTFOUND);
+        }
+        pcursor->close();
+        return vRecords;
+    };
+
+    CDataStream ssFromFirst(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ssFromFirst << std::make_pair(std::string("rec"), uint32_t(0));
+    CDataStream ssFromMiddle(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ssFromMiddle << std::make_pair(std::string("rec"), uint32_t(1234));
+    CDataStream ssPastAll(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+    ssPastAll << std::string("zzzzzzzzzz");
+    for (const CDataStream* pssSearch : {&ssFromFirst, &ssFromMiddle, &ssPastAll}) {
+        const auto vOneByOne = walk(*pssSearch, false);
+        EXPECT_EQ(walk(*pssSearch, true), vOneByOne);
+        if (pssSearch == &ssFromFirst) {
+            EXPECT_EQ(vOneByOne.size(), 4001u); // every "rec" record and "version"
+            ASSERT_FALSE(vOneByOne.empty());
+            EXPECT_EQ(vOneByOne.front().second.size(), nLarge + 5); // with its 5-byte length
+        }
+        if (pssSearch == &ssPastAll) {
+            EXPECT_TRUE(vOneByOne.empty());
+        }
+    }
+}
+
 TEST_F(DbHandleTest, TransactionsCommitAbortAndSeeTheirOwnWrites)
 {
     CTestDB db("wallet.dat", "cr+");
