@@ -368,9 +368,12 @@ int CDB::CBulkCursorReader::Fill()
         ret = pcursor->get(&datKey, &datBuffer, (fPositioned ? DB_NEXT : DB_SET_RANGE) | DB_MULTIPLE_KEY);
     } catch (const DbException& e) {
         // A record larger than the whole buffer is read on its own by the caller.
-        if (e.get_errno() == DB_BUFFER_SMALL) return DB_BUFFER_SMALL;
-        LogLibraryException("CDB::ReadAtCursor()", e);
-        ret = e.get_errno() != 0 ? e.get_errno() : DB_RUNRECOVERY;
+        if (e.get_errno() == DB_BUFFER_SMALL) {
+            ret = DB_BUFFER_SMALL;
+        } else {
+            LogLibraryException("CDB::ReadAtCursor()", e);
+            ret = e.get_errno() != 0 ? e.get_errno() : DB_RUNRECOVERY;
+        }
     }
     // The records come in the buffer; a key the library returned besides is not used.
     if (datKey.get_data() && datKey.get_data() != pKeySearch) free(datKey.get_data());

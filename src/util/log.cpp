@@ -223,7 +223,15 @@ bool StartFlusherLocked()
             [] {
                 fFlusherRunning = false;
                 PendingText().clear();
-                PendingTextAddedSlot() = new std::condition_variable_any(); // the copy is left as it is
+                // The copy is left as it is, and kept reachable: it is not destroyed, only unused.
+                struct CLeftCopy
+                {
+                    std::condition_variable_any* pcond;
+                    CLeftCopy* pnext;
+                };
+                static CLeftCopy* pleft = nullptr;
+                pleft = new CLeftCopy{PendingTextAddedSlot(), pleft};
+                PendingTextAddedSlot() = new std::condition_variable_any();
                 LogFileWriteMutex().unlock();
                 LogFileMutex().unlock();
             });
