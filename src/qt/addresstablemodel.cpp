@@ -323,9 +323,7 @@ QString AddressTableModel::labelForAddress(const QString& address) const
 {
     LOCK(wallet->cs_wallet);
     const CBase58Address addressParsed(address.toStdString());
-    auto mi = wallet->mapAddressBook.find(addressParsed.GetDestination());
-    if (mi != wallet->mapAddressBook.end()) return QString::fromStdString(mi->second);
-    return QString();
+    return QString::fromStdString(wallet->FindAddressLabel(addressParsed.GetDestination()).value_or(std::string()));
 }
 
 void AddressTableModel::emitDataChanged(int idx)

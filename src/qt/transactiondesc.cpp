@@ -58,9 +58,9 @@ int64_t CheckedCredit(int64_t nValue)
 QString LabelPrefix(const CWallet* wallet, const CDestination& dest)
     EXCLUSIVE_LOCKS_REQUIRED(wallet->cs_wallet)
 {
-    auto mi = wallet->mapAddressBook.find(dest);
-    if (mi == wallet->mapAddressBook.end() || mi->second.empty()) return QString();
-    return GUIUtil::htmlEscape(mi->second) + " ";
+    const std::string strLabel = wallet->FindAddressLabel(dest).value_or(std::string());
+    if (strLabel.empty()) return QString();
+    return GUIUtil::htmlEscape(strLabel) + " ";
 }
 
 std::string AddressText(const CDestination& dest)
@@ -124,13 +124,12 @@ QString TransactionDesc::longDescription(CWallet* wallet, CWalletTx& wtx)
             if (!IsMine(*wallet, txout.scriptPubKey)) continue;
             CDestination address;
             if (GetScriptDestination(txout.scriptPubKey, address) && IsMine(*wallet, address)) {
-                auto mi = wallet->mapAddressBook.find(address);
-                if (mi != wallet->mapAddressBook.end()) {
+                if (const std::optional<std::string> label = wallet->FindAddressLabel(address)) {
                     strHTML += FieldLine(tr("From"), tr("unknown"));
                     strHTML += "<b>" + tr("To") + ":</b> " + GUIUtil::htmlEscape(AddressText(address));
-                    if (!mi->second.empty())
+                    if (!label->empty())
                         strHTML += " (" + tr("own address") + ", " + tr("label") + ": " +
-                                   GUIUtil::htmlEscape(mi->second) + ")";
+                                   GUIUtil::htmlEscape(*label) + ")";
                     else
                         strHTML += " (" + tr("own address") + ")";
                     strHTML += "<br>";

@@ -84,8 +84,7 @@ WalletModel::SendCoinsReturn WalletModel::sendCoins(const QList<SendCoinsRecipie
         const CDestination dest = CBase58Address(strAddress).GetDestination();
         const std::string strLabel = rcp.label.toStdString();
         LOCK(wallet->cs_wallet);
-        auto mi = wallet->mapAddressBook.find(dest);
-        if (mi == wallet->mapAddressBook.end() || mi->second != strLabel)
+        if (wallet->FindAddressLabel(dest) != strLabel)
             wallet->SetAddressBookEntry(dest, strLabel);
     }
 

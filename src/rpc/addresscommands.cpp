@@ -96,8 +96,8 @@ CJsonValue validateaddress(const CJsonArray& params, bool fHelp)
         ret.PushMember("ismine", fMine);
         if (fMine) DescribeAddress(dest, ret);
         if (pwalletMain) {
-            auto mi = pwalletMain->mapAddressBook.find(dest);
-            if (mi != pwalletMain->mapAddressBook.end()) ret.PushMember("account", mi->second);
+            if (const std::optional<std::string> label = pwalletMain->FindAddressLabel(dest))
+                ret.PushMember("account", *label);
         }
     }
     return ret;

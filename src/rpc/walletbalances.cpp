@@ -93,11 +93,8 @@ CJsonValue listaccounts(const CJsonArray& params, bool fHelp)
         if (wtx.GetChainDepth() >= nMinDepth) {
             mapAccountBalances[""].Add(nGeneratedMature);
             for (const auto& received : listReceived) {
-                auto mi = pwalletMain->mapAddressBook.find(received.first);
-                if (mi != pwalletMain->mapAddressBook.end())
-                    mapAccountBalances[mi->second].Add(received.second);
-                else
-                    mapAccountBalances[""].Add(received.second);
+                const std::optional<std::string> label = pwalletMain->FindAddressLabel(received.first);
+                mapAccountBalances[label.value_or(std::string())].Add(received.second);
             }
         }
     }

@@ -116,9 +116,8 @@ void ListWalletTxEntries(const CWalletTx& wtx, const std::string& strAccount, in
     // Only the received entries wait for nMinDepth.
     if (!listReceived.empty() && wtx.GetChainDepth() >= nMinDepth) {
         for (const auto& received : listReceived) {
-            std::string strReceivedAccount;
-            auto mi = pwalletMain->mapAddressBook.find(received.first);
-            if (mi != pwalletMain->mapAddressBook.end()) strReceivedAccount = mi->second;
+            const std::string strReceivedAccount =
+                pwalletMain->FindAddressLabel(received.first).value_or(std::string());
             if (!fAllAccounts && strReceivedAccount != strAccount) continue;
             CJsonValue entry = CJsonValue::EmptyObject();
             entry.PushMember("account", strReceivedAccount);

@@ -63,10 +63,9 @@ CJsonValue setaccount(const CJsonArray& params, bool fHelp)
     if (params.size() > 1) strAccount = ParseAccountName(params[1]);
 
     const CDestination dest = address.GetDestination();
-    auto mi = pwalletMain->mapAddressBook.find(dest);
-    if (mi != pwalletMain->mapAddressBook.end()) {
+    if (const std::optional<std::string> oldLabel = pwalletMain->FindAddressLabel(dest)) {
         // The old account receives on a new address from now on when this was its current one.
-        const std::string strOldAccount = mi->second;
+        const std::string strOldAccount = *oldLabel;
         const CBase58Address current = GetAccountReceiveAddress(strOldAccount, false);
         if (current.GetVersion() == address.GetVersion() && current.GetData() == address.GetData())
             GetAccountReceiveAddress(strOldAccount, true);
@@ -82,8 +81,7 @@ CJsonValue getaccount(const CJsonArray& params, bool fHelp)
                                  "Returns the account associated with the given address.");
 
     const CBase58Address address = ParseAddress(params[0]);
-    auto mi = pwalletMain->mapAddressBook.find(address.GetDestination());
-    return mi == pwalletMain->mapAddressBook.end() ? std::string() : mi->second;
+    return pwalletMain->FindAddressLabel(address.GetDestination()).value_or(std::string());
 }
 
 CJsonValue getaddressesbyaccount(const CJsonArray& params, bool fHelp)

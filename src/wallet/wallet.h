@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -200,6 +201,10 @@ public:
     // Tracks the peers' requests for the hash (a transaction this wallet sent or a block it
     // mined) from now on, its count set to 0 (also when it was tracked already). Takes cs_wallet.
     void TrackRequests(const uint256& hash);
+    // The destination's label in the address book; nothing when the book has no entry for it (an
+    // entry may hold the empty label).
+    std::optional<std::string> FindAddressLabel(const CDestination& address) const
+        EXCLUSIVE_LOCKS_REQUIRED(cs_wallet);
 
     // Copies the wallet's record of the transaction; false, out unchanged, when it has none.
     bool LookupTransaction(const uint256& hashTx, CWalletTx& wtxOut) const;

@@ -18,6 +18,13 @@ bool CWallet::SetAddressBookEntry(const CDestination& address, const std::string
     return walletdb.WriteNameRecord(CBase58Address(address).ToString(), strLabel);
 }
 
+std::optional<std::string> CWallet::FindAddressLabel(const CDestination& address) const
+{
+    const auto mi = mapAddressBook.find(address);
+    if (mi == mapAddressBook.end()) return std::nullopt;
+    return mi->second;
+}
+
 bool CWallet::DeleteAddressBookEntry(const CDestination& address)
 {
     AssertLockHeld(cs_wallet);

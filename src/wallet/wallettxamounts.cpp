@@ -168,9 +168,9 @@ void CWalletTx::GetAccountTotals(const std::string& strAccount, int64_t& nGenera
 
     LOCK(pwalletOwner->cs_wallet);
     for (const std::pair<CDestination, int64_t>& r : listReceived) {
-        std::map<CDestination, std::string>::const_iterator mi = pwalletOwner->mapAddressBook.find(r.first);
-        if (mi != pwalletOwner->mapAddressBook.end()) {
-            if (mi->second == strAccount) nReceived += r.second;
+        const std::optional<std::string> label = pwalletOwner->FindAddressLabel(r.first);
+        if (label) {
+            if (*label == strAccount) nReceived += r.second;
         } else if (strAccount.empty()) {
             nReceived += r.second;
         }

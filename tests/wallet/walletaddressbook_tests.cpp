@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,6 +92,22 @@ TEST(WalletAddressBookNoFileTest, MapAndSignalChangeButNothingIsWritten)
     EXPECT_FALSE(wallet.DeleteAddressBookEntry(address));
     EXPECT_EQ(wallet.mapAddressBook.count(address), 0u);
     EXPECT_EQ(nNotifications, 2);
+}
+
+TEST(WalletAddressBookNoFileTest, LabelLookupTellsAnEmptyLabelFromNoEntry)
+{
+    CWallet wallet;
+    const CDestination labelled = CKeyID(uint160(5));
+    const CDestination unlabelled = CKeyID(uint160(6));
+    const CDestination absent = CKeyID(uint160(7));
+    LOCK(wallet.cs_wallet);
+    wallet.SetAddressBookEntry(labelled, "rent");
+    wallet.SetAddressBookEntry(unlabelled, "");
+    EXPECT_EQ(wallet.FindAddressLabel(labelled), std::optional<std::string>("rent"));
+    EXPECT_EQ(wallet.FindAddressLabel(unlabelled), std::optional<std::string>(""));
+    EXPECT_EQ(wallet.FindAddressLabel(absent), std::nullopt);
+    wallet.DeleteAddressBookEntry(labelled);
+    EXPECT_EQ(wallet.FindAddressLabel(labelled), std::nullopt);
 }
 
 } // namespace
