@@ -83,7 +83,10 @@ bool ImportFixtureChain(std::string& strError)
 template <typename... Args> std::string WireMessage(const char* pszCommand, const Args&... args)
 {
     CPeerNode builder(INVALID_SOCKET, CPeerAddress(CService(CNetAddr(), 33112), 1), "builder", true);
-    builder.vSend.SetVersion(PROTOCOL_VERSION_NUMBER);
+    {
+        LOCK(builder.cs_vSend);
+        builder.vSend.SetVersion(PROTOCOL_VERSION_NUMBER);
+    }
     builder.SendMessage(pszCommand, args...);
     LOCK(builder.cs_vSend);
     return std::string(builder.vSend.begin(), builder.vSend.end());

@@ -29,6 +29,7 @@ void BM_BuildInvMessage(benchmark::State& state)
         vInv.emplace_back(INV_TYPE_TX, uint256(i * 2654435761u));
     for (auto _ : state) {
         node.SendMessage("inv", vInv);
+        LOCK(node.cs_vSend);
         node.vSend.clear();
     }
     state.SetItemsProcessed(state.iterations());
@@ -41,7 +42,11 @@ void BM_FrameAndHandlePings(benchmark::State& state)
     CPeerNode from(INVALID_SOCKET, BenchAddress(), "bench", true);
     for (uint64_t i = 0; i < 1000; i++)
         from.SendMessage("ping", i);
-    const std::vector<char> vch(from.vSend.begin(), from.vSend.end());
+    std::vector<char> vch;
+    {
+        LOCK(from.cs_vSend);
+        vch.assign(from.vSend.begin(), from.vSend.end());
+    }
 
     CPeerNode node(INVALID_SOCKET, BenchAddress(), "bench", true);
     node.nVersion = 60001;

@@ -132,6 +132,8 @@ CAddressManager::CAddressManager() : CAddressManager(RandomIntBelow(GetRandomInt
 
 CAddressManager::CAddressManager(RandomIntBelow fnRandomIn) : fnRandom(std::move(fnRandomIn))
 {
+    // No other thread can see the manager yet; the lock is taken because the helpers expect it.
+    LOCK(cs);
     EmptyTables();
     vchBucketKey = FreshBucketKey();
 }

@@ -10,6 +10,7 @@
 #include "net/protocol.h"
 #include "serialize/streams.h"
 #include "util/sync.h"
+#include "util/threadsafety.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,8 @@ private:
 };
 
 // The process-wide table of peer addresses. Every public operation takes the lock cs for its whole
-// work; cs is a leaf: nothing else is locked while it is held (the log's own lock aside).
+// work (its callers do not hold it); cs is a leaf: nothing else is locked while it is held (the
+// log's own lock aside). The private helpers expect it held.
 // Times not given by the caller are GetNetworkTime().
 class CAddressManager
 {
@@ -115,75 +117,81 @@ public:
     // Adds a publicly routable address heard from source, its time set back by nTimePenalty
     // seconds; true when a new entry was created. An address already known (whatever its port)
     // refreshes that entry and may gain another new bucket.
-    bool AddAddress(const CPeerAddress& addr, const CNetAddr& source, int64_t nTimePenalty = 0);
+    bool AddAddress(const CPeerAddress& addr, const CNetAddr& source, int64_t nTimePenalty = 0)
+        LOCKS_EXCLUDED(cs);
     // AddAddress for each address in order; true when at least one new entry was created.
-    bool AddAddresses(const std::vector<CPeerAddress>& vAddr, const CNetAddr& source, int64_t nTimePenalty = 0);
+    bool AddAddresses(const std::vector<CPeerAddress>& vAddr, const CNetAddr& source,
+                      int64_t nTimePenalty = 0) LOCKS_EXCLUDED(cs);
 
     // A connection to addr (address and port as stored) succeeded: the entry moves to the tried table.
-    void RecordSuccess(const CService& addr, int64_t nTime);
+    void RecordSuccess(const CService& addr, int64_t nTime) LOCKS_EXCLUDED(cs);
     // A connection to addr is being tried.
-    void RecordAttempt(const CService& addr, int64_t nTime);
+    void RecordAttempt(const CService& addr, int64_t nTime) LOCKS_EXCLUDED(cs);
     // addr is still connected: its time is refreshed at most every 20 minutes.
-    void RecordConnected(const CService& addr, int64_t nTime);
+    void RecordConnected(const CService& addr, int64_t nTime) LOCKS_EXCLUDED(cs);
 
     // An address to connect to; nUnkBias (0 to 100) is the preference for the new table. With no
     // entries, or none in the only table the bias allows, a default CPeerAddress (zero address).
-    CPeerAddress SelectAddress(int nUnkBias);
+    CPeerAddress SelectAddress(int nUnkBias) LOCKS_EXCLUDED(cs);
     // GETADDR_PERCENT of the entries (at most GETADDR_MAX), all different, in random order.
-    std::vector<CPeerAddress> SampleAddresses();
+    std::vector<CPeerAddress> SampleAddresses() LOCKS_EXCLUDED(cs);
     // The number of entries.
-    int GetCount() const;
+    int GetCount() const LOCKS_EXCLUDED(cs);
 
     // The stored record, on a disk stream: key, counts, the entries and the new-bucket lists.
-    void WriteToStream(CDataStream& s, int nType, int nVersion) const;
+    void WriteToStream(CDataStream& s, int nType, int nVersion) const LOCKS_EXCLUDED(cs);
     // Replaces everything (the key too) with a stored record. A record that ends early, or whose
     // counts or indexes break the bounds of the tables, throws (std::ios_base::failure) and leaves
     // the manager empty with a fresh key.
-    void ReadFromStream(CDataStream& s, int nType, int nVersion);
+    void ReadFromStream(CDataStream& s, int nType, int nVersion) LOCKS_EXCLUDED(cs);
 
     // Empties the tables and draws a fresh key.
-    void Clear();
+    void Clear() LOCKS_EXCLUDED(cs);
     // Exchanges the whole contents (the key too) with other's.
-    void SwapContents(CAddressManager& other);
+    void SwapContents(CAddressManager& other) LOCKS_EXCLUDED(cs, other.cs);
 
     // Inspection for diagnostics and tests.
     // Whether every invariant of the tables holds.
-    bool CheckConsistency() const;
+    bool CheckConsistency() const LOCKS_EXCLUDED(cs);
     // The entry of an address (port ignored); false when unknown.
-    bool GetEntry(const CNetAddr& addr, CPeerAddressEntry& entryOut) const;
+    bool GetEntry(const CNetAddr& addr, CPeerAddressEntry& entryOut) const LOCKS_EXCLUDED(cs);
     // The new buckets that hold the address, ascending; its tried bucket or -1.
-    std::vector<int> GetNewBucketsOf(const CNetAddr& addr) const;
-    int GetTriedBucketOf(const CNetAddr& addr) const;
-    std::vector<unsigned char> GetBucketKey() const;
-    int GetNewCount() const;
-    int GetTriedCount() const;
+    std::vector<int> GetNewBucketsOf(const CNetAddr& addr) const LOCKS_EXCLUDED(cs);
+    int GetTriedBucketOf(const CNetAddr& addr) const LOCKS_EXCLUDED(cs);
+    std::vector<unsigned char> GetBucketKey() const LOCKS_EXCLUDED(cs);
+    int GetNewCount() const LOCKS_EXCLUDED(cs);
+    int GetTriedCount() const LOCKS_EXCLUDED(cs);
 
 private:
+    // Guards everything below it; the random source is fixed when the manager is built.
     mutable CRecursiveMutex cs;
-    RandomIntBelow fnRandom;
+    const RandomIntBelow fnRandom;
 
-    std::vector<unsigned char> vchBucketKey;
-    int nNextId;
-    std::map<int, CPeerAddressEntry> mapInfo;
-    std::map<CNetAddr, int> mapAddrToId;
-    std::vector<int> vRandom;
-    int nTriedCount;
-    std::vector<std::vector<int>> vvTriedBuckets;
-    int nNewCount;
-    std::vector<CNewBucket> vvNew;
+    std::vector<unsigned char> vchBucketKey GUARDED_BY(cs);
+    int nNextId GUARDED_BY(cs);
+    std::map<int, CPeerAddressEntry> mapInfo GUARDED_BY(cs);
+    std::map<CNetAddr, int> mapAddrToId GUARDED_BY(cs);
+    std::vector<int> vRandom GUARDED_BY(cs);
+    int nTriedCount GUARDED_BY(cs);
+    std::vector<std::vector<int>> vvTriedBuckets GUARDED_BY(cs);
+    int nNewCount GUARDED_BY(cs);
+    std::vector<CNewBucket> vvNew GUARDED_BY(cs);
 
-    // Below: cs held.
-    void EmptyTables();
-    CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr);
-    const CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr) const;
-    CPeerAddressEntry* CreateEntry(const CPeerAddress& addr, const CNetAddr& source, int* pnId);
-    void SwapRandomPositions(int nRndPos1, int nRndPos2);
-    void DropNewReference(int nBucket, int nId);
-    void MakeRoomInNewBucket(int nBucket);
-    void MoveToTried(CPeerAddressEntry& entry, int nId, int nOrigin);
-    int PickTriedEviction(int nBucket);
-    bool AddOne(const CPeerAddress& addr, const CNetAddr& source, int64_t nTimePenalty);
-    void ReadTables(CDataStream& s);
+    void EmptyTables() EXCLUSIVE_LOCKS_REQUIRED(cs);
+    CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    const CPeerAddressEntry* FindEntry(const CNetAddr& addr, int* pnId = nullptr) const
+        EXCLUSIVE_LOCKS_REQUIRED(cs);
+    CPeerAddressEntry* CreateEntry(const CPeerAddress& addr, const CNetAddr& source, int* pnId)
+        EXCLUSIVE_LOCKS_REQUIRED(cs);
+    void SwapRandomPositions(int nRndPos1, int nRndPos2) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    void DropNewReference(int nBucket, int nId) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    void MakeRoomInNewBucket(int nBucket) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    void MoveToTried(CPeerAddressEntry& entry, int nId, int nOrigin) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    int PickTriedEviction(int nBucket) EXCLUSIVE_LOCKS_REQUIRED(cs);
+    bool AddOne(const CPeerAddress& addr, const CNetAddr& source, int64_t nTimePenalty)
+        EXCLUSIVE_LOCKS_REQUIRED(cs);
+    // Reads a stored record into this manager (a scratch one that no other thread sees yet).
+    void ReadTables(CDataStream& s) LOCKS_EXCLUDED(cs);
 };
 
 #endif // SOLVENAR_NET_ADDRMAN_H

@@ -44,9 +44,3 @@ void CInvAskTimes::Erase(const CInv& inv)
     mapByTime.erase(mi->second);
     mapTimes.erase(mi);
 }
-
-void CInvAskTimes::Clear()
-{
-    mapTimes.clear();
-    mapByTime.clear();
-}

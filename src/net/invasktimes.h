@@ -43,7 +43,6 @@ public:
     void Erase(const CInv& inv);
     bool Has(const CInv& inv) const { return mapTimes.count(inv) != 0; }
     size_t Size() const { return mapTimes.size(); }
-    void Clear();
 
 private:
     using ByTime = std::multimap<int64_t, CInv>;

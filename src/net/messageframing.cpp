@@ -36,6 +36,7 @@ bool InventoryQueueFull(CPeerNode* pfrom)
 // Handles one framed message; its exceptions are logged here. The outcome of ProcessMessage, or
 // false when it threw.
 bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStream& vMsg, unsigned int nSize)
+    EXCLUSIVE_LOCKS_REQUIRED(pfrom->cs_vRecv)
 {
     try {
         LOCK(ChainState().cs_main);
@@ -62,7 +63,7 @@ bool DispatchMessage(CPeerNode* pfrom, const std::string& strCommand, CDataStrea
 
 // Goes on with the peer's carried entries; an exception is logged and drops the rest of them, so
 // that a message that throws is not tried again turn after turn.
-void ContinueCarried(CPeerNode* pfrom)
+void ContinueCarried(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(pfrom->cs_vRecv)
 {
     try {
         LOCK(ChainState().cs_main);

@@ -3,10 +3,10 @@
 #define SOLVENAR_NET_MESSAGEFRAMING_H
 
 #include "net/carriedentries.h"
+#include "net/peernode.h"
+#include "util/threadsafety.h"
 
 #include <cstddef>
-
-class CPeerNode;
 
 // Frames and dispatches every complete message in the peer's receive buffer: bytes before a
 // message start are dropped, a bad header loses its 24 bytes, a payload that has not fully arrived
@@ -22,7 +22,7 @@ class CPeerNode;
 // True when the pass stopped at one of these bounds of its own, with work left that the next pass
 // can go on with at once; false when it handled all it could (nothing complete left, or the send
 // buffer or the inventory queue holds it back) or shutdown began.
-bool ProcessMessages(CPeerNode* pfrom);
+bool ProcessMessages(CPeerNode* pfrom) EXCLUSIVE_LOCKS_REQUIRED(pfrom->cs_vRecv);
 
 // Inventory entries queued for a peer at which its further messages wait for the sending pass:
 // each "getblocks" queues up to 500, and a burst of them would otherwise pile up far more entries

@@ -11,7 +11,9 @@ namespace {
 class CNetPeerHooks : public CPeerHooks
 {
 public:
+    // With cs_main held, as every member of the hooks is called.
     void SendGetBlocks(CPeerNode* pfrom, const CBlockIndexEntry* pindexBegin, const uint256& hashEnd) override
+        EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
     {
         if (pfrom) pfrom->SendGetBlocks(pindexBegin, hashEnd);
     }

@@ -3,6 +3,7 @@
 #include "net/netpeerhooks.h"
 #include "util/check.h"
 #include "util/random.h"
+#include "util/time.h"
 
 #include <netdb.h>
 
@@ -38,5 +39,6 @@ CNetState* InstallNetState(CNetState* pstate)
 {
     CNetState* pprevious = pstateInstalled;
     pstateInstalled = pstate;
+    InstallNetworkTimeOffset(pstate ? &pstate->nTimeOffset : nullptr);
     return pprevious;
 }

@@ -1,8 +1,9 @@
 // The network's state as one object: the connected peers and their lock, the request-time
 // tables, the relay map and its expiry, the ban table, the block download's choice of peer, the
-// clock samples of the peers, the outbound-connection slots, the one-shot queue and the added
-// nodes, the address manager, the local addresses and the network flags, the proxies, the
-// handlers' tables, the listening sockets, and the wake of the message handler thread.
+// clock samples of the peers and the clock offset they give, the outbound-connection slots, the
+// one-shot queue and the added nodes, the address manager, the local addresses and the network
+// flags, the proxies, the handlers' tables, the listening sockets, and the wake of the message
+// handler thread.
 //
 // Lock duties: every member that several threads share says which lock guards it (GUARDED_BY);
 // a function whose callers must hold one says EXCLUSIVE_LOCKS_REQUIRED(NetState().cs_...) at its
@@ -107,6 +108,10 @@ public:
     CRunningMedian<int64_t> timeSamples GUARDED_BY(cs_timeSamples);
     std::set<CNetAddr> setSampledAddresses GUARDED_BY(cs_timeSamples);
     bool fClockWarningShown GUARDED_BY(cs_timeSamples) = false;
+    // The correction of the local clock the samples give (seconds): written with cs_timeSamples
+    // held, read without a lock. While the state is installed it is the correction GetNetworkTime
+    // adds (util/time.h), so a fresh state starts from the local clock.
+    std::atomic<int64_t> nTimeOffset{0};
 
     // The outbound-connection slots, made by the node start before the connection threads run;
     // null until then. The peers' tickets point at it, so it lives as long as the state.
@@ -188,9 +193,10 @@ CNetState& NetState();
 // Whether a state is installed.
 bool HasNetState();
 
-// Makes the state the installed one (null: none); returns the one installed before. The caller
-// owns both and keeps the new one alive while it is installed; no other thread may use the state
-// across the switch.
+// Makes the state the installed one (null: none), its clock offset with it (InstallNetworkTimeOffset,
+// util/time.h); returns the one installed before. The caller owns both and keeps the new one alive
+// while it is installed; no other thread may use the state, nor read the network time, across the
+// switch.
 CNetState* InstallNetState(CNetState* pstate);
 
 #endif // SOLVENAR_NET_NETSTATE_H

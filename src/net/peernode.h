@@ -76,26 +76,24 @@ public:
     std::atomic<uint64_t> nServices{0};
     // The socket; written as INVALID_SOCKET by CloseSocket only (the socket thread).
     std::atomic<SOCKET> hPeerSocket;
-    // Bytes waiting to be written; the read position is behind what was already written. Guarded by
-    // cs_vSend, as vRecv is by cs_vRecv: the framing, the handlers and the send pass run with the
-    // lock taken by their callers, which do not state it yet, so these two are not annotated.
-    CDataStream vSend;
+    // Bytes waiting to be written; the read position is behind what was already written.
+    CDataStream vSend GUARDED_BY(cs_vSend);
     // Bytes read from the socket and not yet consumed by framing.
-    CDataStream vRecv;
-    CRecursiveMutex cs_vSend; // vSend, nHeaderStart, nMessageStart
-    CRecursiveMutex cs_vRecv; // vRecv
+    CDataStream vRecv GUARDED_BY(cs_vRecv);
+    CRecursiveMutex cs_vSend;
+    CRecursiveMutex cs_vRecv;
     std::atomic<int64_t> nLastSend{0};
     std::atomic<int64_t> nLastRecv{0};
     std::atomic<int64_t> nSendBufferEmptyTime;
     std::atomic<int64_t> nConnTime;
     // Offsets (from vSend's read position) of the header and the payload of the message being
-    // built; -1 when none. Guarded by cs_vSend.
+    // built; -1 when none.
     int nHeaderStart GUARDED_BY(cs_vSend) = -1;
     int nMessageStart GUARDED_BY(cs_vSend) = -1;
     const CPeerAddress addrPeer;
     const std::string strAddrText;
     // This node's address as the peer reported it, or as last advertised to it.
-    CService addrSeenAsLocal;
+    CService addrSeenAsLocal GUARDED_BY(cs_addrQueue);
     // The peer's protocol version from its "version"; 0 until then.
     std::atomic<int> nVersion{0};
     std::atomic<bool> fOneShot{false};
@@ -116,14 +114,14 @@ public:
     // Replies awaited from the peer.
     std::map<uint256, CPendingRequest> mapRequests GUARDED_BY(cs_mapRequests);
     CRecursiveMutex cs_mapRequests;
-    // Message handler thread: where an answer to the peer's "getblocks" continues.
-    uint256 hashGetBlocksContinue;
+    // Where an answer to the peer's "getblocks" continues; the receiving side's (cs_vRecv).
+    uint256 hashGetBlocksContinue GUARDED_BY(cs_vRecv);
     // The last "getblocks" sent to the peer.
-    const CBlockIndexEntry* pLastGetBlocksStart = nullptr;
-    uint256 hashLastGetBlocksStop;
-    // Message handler thread, with cs_main: when the block download last asked the peer for
-    // blocks, in the order of its requests (0: never).
-    uint64_t nBlocksAskedOrder = 0;
+    const CBlockIndexEntry* pLastGetBlocksStart GUARDED_BY(ChainState().cs_main) = nullptr;
+    uint256 hashLastGetBlocksStop GUARDED_BY(ChainState().cs_main);
+    // When the block download last asked the peer for blocks, in the order of its requests (0:
+    // never).
+    uint64_t nBlocksAskedOrder GUARDED_BY(ChainState().cs_main) = 0;
     std::atomic<int> nStartingHeight{-1};
     // Addresses waiting for the next "addr" and the addresses the peer is known to have; both
     // guarded by cs_addrQueue, which the local-address advertising takes from other threads.
@@ -141,18 +139,18 @@ public:
     // Message handler thread: the items of mapInvRequestTimes; an item is scheduled once until its
     // request goes out, and at most MAX_SCHEDULED_REQUESTS items at a time.
     std::unordered_set<CInv, CSaltedInvHasher, CSameInv> setInvScheduled;
-    // Message handler thread: entries of the peer's "getdata" requests not served yet because the
-    // send buffer was full; served, in order, before further messages of the peer are handled.
-    std::deque<CInv> vGetDataPending;
-    // Message handler thread: the block of the first waiting entry, once read, so that a peer that
-    // does not read its replies costs one read of the block, not one a cycle.
-    std::shared_ptr<CBlock> pblockGetDataPending;
-    // Message handler thread: "getdata" entries served in the current pass over the peer.
-    int nGetDataServedInPass = 0;
-    // Message handler thread: the rest of a large "addr" or "inv", handled before the peer's
-    // further messages, and the entries its current pass may still handle.
-    CCarriedEntries carried;
-    int nEntriesLeftInPass = 0;
+    // The receiving side's state, which the framing and the handlers keep with cs_vRecv held:
+    // the entries of the peer's "getdata" requests not served yet because the send buffer was
+    // full, served, in order, before further messages of the peer are handled; the block of the
+    // first waiting entry, once read, so that a peer that does not read its replies costs one read
+    // of the block, not one a cycle; and the "getdata" entries served in the current pass.
+    std::deque<CInv> vGetDataPending GUARDED_BY(cs_vRecv);
+    std::shared_ptr<CBlock> pblockGetDataPending GUARDED_BY(cs_vRecv);
+    int nGetDataServedInPass GUARDED_BY(cs_vRecv) = 0;
+    // The rest of a large "addr" or "inv", handled before the peer's further messages, and the
+    // entries its current pass may still handle; cs_vRecv too.
+    CCarriedEntries carried GUARDED_BY(cs_vRecv);
+    int nEntriesLeftInPass GUARDED_BY(cs_vRecv) = 0;
     // A number fixed for the life of the connection, distinct for every peer of the process.
     const uint64_t nPeerId;
 
@@ -213,8 +211,9 @@ public:
     void RequestItem(const CInv& inv);
 
     // Sends "getblocks" for the blocks after pindexBegin up to hashEnd, unless that was the last
-    // request sent to the peer. The caller holds cs_main.
-    void SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256& hashEnd);
+    // request sent to the peer.
+    void SendGetBlocks(const CBlockIndexEntry* pindexBegin, const uint256& hashEnd)
+        EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
     // Marks the peer for removal and, the first time, logs how many entries about its faults were
     // left out of the debug log (when any were), logs "disconnecting node", shuts the socket down

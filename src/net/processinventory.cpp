@@ -32,6 +32,13 @@ size_t SendBufferSize(CPeerNode* pnode)
     return pnode->vSend.size();
 }
 
+// The protocol version the peer's messages are written in.
+int SendStreamVersion(CPeerNode* pnode)
+{
+    LOCK(pnode->cs_vSend);
+    return pnode->vSend.GetVersion();
+}
+
 // Whether a message of nPayloadSize bytes fits into the send buffer now: it fits when the buffer
 // is empty (so that an answer larger than the limit still goes out alone) or stays within the
 // limit with it.
@@ -52,7 +59,8 @@ const CBlockIndexEntry* FindForkPoint(const CChainLocator& locator) EXCLUSIVE_LO
 }
 
 // Serves one entry; false when it has to wait for room in the send buffer.
-bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main, pfrom->cs_vRecv)
 {
     if (inv.nType == INV_TYPE_BLOCK) {
         CBlockIndexEntry* pindex = ChainState().mapBlockIndex.Find(inv.hashItem);
@@ -66,7 +74,7 @@ bool ServeGetDataEntry(CPeerNode* pfrom, const CInv& inv) EXCLUSIVE_LOCKS_REQUIR
                 return true;
             }
         }
-        if (!SendBufferHasRoom(pfrom, SerializedSize(*pblock, SERIAL_NETWORK, pfrom->vSend.GetVersion()))) {
+        if (!SendBufferHasRoom(pfrom, SerializedSize(*pblock, SERIAL_NETWORK, SendStreamVersion(pfrom)))) {
             pfrom->pblockGetDataPending = std::move(pblock);
             return false;
         }

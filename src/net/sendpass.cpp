@@ -27,7 +27,7 @@ constexpr int64_t KEEPALIVE_SECONDS = 30 * 60;
 // Seconds between two rebroadcasts of this node's own address to every peer.
 constexpr int64_t ADDRESS_REBROADCAST_SECONDS = 24 * 60 * 60;
 
-void SendKeepAlive(CPeerNode* pto)
+void SendKeepAlive(CPeerNode* pto) EXCLUSIVE_LOCKS_REQUIRED(pto->cs_vSend)
 {
     const int64_t nLastSend = pto->nLastSend;
     if (nLastSend == 0 || GetUnixTime() - nLastSend <= KEEPALIVE_SECONDS || !pto->vSend.empty()) return;

@@ -4,11 +4,11 @@
 #ifndef SOLVENAR_NET_SENDPASS_H
 #define SOLVENAR_NET_SENDPASS_H
 
+#include "net/peernode.h"
+#include "util/threadsafety.h"
 #include "util/uint256.h"
 
 #include <cstdint>
-
-class CPeerNode;
 
 // Most entries of one "addr", "inv" or "getdata" message this node sends.
 inline constexpr unsigned int MAX_SENT_BATCH = 1000;
@@ -17,7 +17,7 @@ inline constexpr unsigned int MAX_SENT_BATCH = 1000;
 // alone receives queued addresses and the transaction announcements that wait for it. The caller
 // holds the peer's cs_vSend; cs_main is only tried, and when it is busy the pass is skipped.
 // Always true.
-bool RunSendPass(CPeerNode* pto, bool fTrickle);
+bool RunSendPass(CPeerNode* pto, bool fTrickle) EXCLUSIVE_LOCKS_REQUIRED(pto->cs_vSend);
 
 // Whether an announcement of the transaction waits for a trickle pass: for about three quarters of
 // the hashes (by a salted hash), and always for this node's own transactions.

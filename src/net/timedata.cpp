@@ -47,9 +47,9 @@ void AddTimeSample(const CNetAddr& addr, int64_t nPeerTime)
         int64_t nMedian = NetState().timeSamples.median();
         std::vector<int64_t> vSorted = NetState().timeSamples.sorted();
         if (WithinMagnitude(nMedian, 35 * 60)) {
-            nNetworkTimeOffset = nMedian;
+            NetState().nTimeOffset = nMedian;
         } else {
-            nNetworkTimeOffset = 0;
+            NetState().nTimeOffset = 0;
             if (!NetState().fClockWarningShown) {
                 // A peer whose clock is near ours, but not equal to it, says that ours is right.
                 bool fNearPeer = false;
@@ -72,7 +72,7 @@ void AddTimeSample(const CNetAddr& addr, int64_t nPeerTime)
                 WriteDebugLog("%+" PRId64 "  ", nOffset);
             WriteDebugLog("|  ");
         }
-        int64_t nOffset = nNetworkTimeOffset;
+        int64_t nOffset = NetState().nTimeOffset;
         WriteDebugLog("nTimeOffset = %+" PRId64 "  (%+" PRId64 " minutes)\n", nOffset, nOffset / 60);
     }
     // The handlers of the interface run on this thread; they get no lock of ours.

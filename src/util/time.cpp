@@ -2,11 +2,10 @@
 
 #include <chrono>
 
-std::atomic<int64_t> nNetworkTimeOffset{0};
-
 namespace {
 std::atomic<int64_t> nTimeOverride{0};
-}
+std::atomic<const std::atomic<int64_t>*> pnNetworkTimeOffset{nullptr};
+} // namespace
 
 int64_t GetUnixTime()
 {
@@ -32,7 +31,18 @@ int64_t GetUnixTimeMillis()
         .count();
 }
 
+const std::atomic<int64_t>* InstallNetworkTimeOffset(const std::atomic<int64_t>* pnOffset)
+{
+    return pnNetworkTimeOffset.exchange(pnOffset);
+}
+
+int64_t GetNetworkTimeOffset()
+{
+    const std::atomic<int64_t>* pnOffset = pnNetworkTimeOffset.load();
+    return pnOffset ? pnOffset->load() : 0;
+}
+
 int64_t GetNetworkTime()
 {
-    return GetUnixTime() + nNetworkTimeOffset.load();
+    return GetUnixTime() + GetNetworkTimeOffset();
 }

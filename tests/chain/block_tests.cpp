@@ -2,6 +2,7 @@
 
 #include "common/blockfixtures.h"
 #include "common/logcapture.h"
+#include "common/networktimeoffset.h"
 
 #include "chain/genesis.h"
 #include "chain/pow.h"
@@ -372,10 +373,11 @@ TEST(CheckBlockTest, TimeUpToTwoHoursAhead)
     EXPECT_EQ(outcome.nPoints, 0);
 
     // The network offset counts as well.
-    nNetworkTimeOffset = 1;
-    outcome = RunCheckBlock(block);
-    EXPECT_TRUE(outcome.fOk) << outcome.strLog;
-    nNetworkTimeOffset = 0;
+    {
+        CScopedNetworkTimeOffset offset(1);
+        outcome = RunCheckBlock(block);
+        EXPECT_TRUE(outcome.fOk) << outcome.strLog;
+    }
     SetTimeOverride(0);
 }
 

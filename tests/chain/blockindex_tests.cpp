@@ -227,9 +227,9 @@ TEST_F(IsFinalTxTest, TimeZeroMeansTheNetworkTime)
 {
     LOCK(ChainState().cs_main);
     CTransaction tx = LockedTx(600000000);
-    SetTimeOverride(600000000 - nNetworkTimeOffset);
+    SetTimeOverride(600000000 - GetNetworkTimeOffset());
     EXPECT_FALSE(IsFinalTx(tx));
-    SetTimeOverride(600000001 - nNetworkTimeOffset);
+    SetTimeOverride(600000001 - GetNetworkTimeOffset());
     EXPECT_TRUE(IsFinalTx(tx));
     EXPECT_FALSE(IsFinalTx(tx, 0, 600000000));
 }

@@ -1,8 +1,9 @@
 // Linked into every test program: each test starts as in a process of its own, with the options
 // map empty, no data directory worked out yet (the first use under the test's own -datadir
 // computes it), the debug log closed (the next write opens it there), the log switches, warning
-// text and clock (its override and the network time offset) at their defaults. CTest runs one
-// test a process; a program run whole, or in a shuffled order, passes the same way.
+// text and the clock's override at their defaults (the network time offset is the network state's,
+// which a test of the network layer gets fresh: freshnetstate.h). CTest runs one test a process; a
+// program run whole, or in a shuffled order, passes the same way.
 #include "util/args.h"
 #include "util/datadir.h"
 #include "util/log.h"
@@ -27,7 +28,6 @@ public:
         fLogWithTimestamps = false;
         SetWarningText("");
         SetTimeOverride(0);
-        nNetworkTimeOffset = 0;
     }
 };
 

@@ -192,13 +192,16 @@ TEST_F(BlockServeTest, ABlockRefusedForMisbehaviourCostsItsSenderThePoints)
 
 TEST_F(BlockServeTest, TheContinueBlockIsFollowedByAnAnnouncementOfTheTip)
 {
-    pnode->hashGetBlocksContinue = Hash(50);
+    {
+        LOCK(pnode->cs_vRecv);
+        pnode->hashGetBlocksContinue = Hash(50);
+    }
     Deliver(pnode, "getdata", Payload(60003, std::vector<CInv>{CInv(INV_TYPE_BLOCK, Hash(50))}));
     HandleReceived(pnode);
     std::vector<CWireMessage> v = TakeSent(pnode);
     EXPECT_EQ(Commands(v), (std::vector<std::string>{"block", "inv"}));
     EXPECT_EQ(InvHashes(v), std::vector<uint256>{Hash(90)});
-    EXPECT_TRUE(pnode->hashGetBlocksContinue.IsNull());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_vRecv, pnode->hashGetBlocksContinue.IsNull()));
 }
 
 TEST_F(BlockServeTest, OnePassServesABoundedNumberOfEntriesAndTheRestInLaterPasses)

@@ -52,10 +52,10 @@ TEST_F(HandshakeTest, OutboundOrderVersionThenVerackGetaddrAndGetblocks)
     EXPECT_EQ(Commands(SplitMessages(vch)), (std::vector<std::string>{"verack", "getaddr", "getblocks"}));
     EXPECT_TRUE(pnode->fAskedForAddrs);
     EXPECT_TRUE(pnode->fVersionDone);
-    EXPECT_EQ(pnode->vSend.GetVersion(), 60003);
-    EXPECT_EQ(pnode->vRecv.GetVersion(), INITIAL_PROTOCOL_VERSION);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_vSend, pnode->vSend.GetVersion()), 60003);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_vRecv, pnode->vRecv.GetVersion()), INITIAL_PROTOCOL_VERSION);
     Receive(pnode, "verack");
-    EXPECT_EQ(pnode->vRecv.GetVersion(), 60003);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_vRecv, pnode->vRecv.GetVersion()), 60003);
     EXPECT_EQ(pnode->nStartingHeight, 5);
     EXPECT_EQ(pnode->GetSubVersion(), "/test:1.0/");
 }
@@ -104,7 +104,8 @@ TEST_F(HandshakeTest, VersionFieldsAndLimits)
         EXPECT_EQ(pnode->nVersion, c.nStoredVersion) << c.nVersion;
         EXPECT_EQ(pnode->fDisconnectRequested.load(), !c.fAccepted) << c.nVersion;
         if (c.fAccepted)
-            EXPECT_EQ(pnode->vSend.GetVersion(), std::min(c.nStoredVersion, 60003));
+            EXPECT_EQ(UNDER_LOCK(pnode->cs_vSend, pnode->vSend.GetVersion()),
+                      std::min(c.nStoredVersion, 60003));
         else
             EXPECT_NE(strLog.find("partner " + strAddr + ":33112 using obsolete version 208; disconnecting\n"),
                       std::string::npos);

@@ -28,8 +28,6 @@ TEST(InvAskTimes, KeepsTheLatestTimeOfEachItem)
     EXPECT_FALSE(times.Has(Tx(1)));
     EXPECT_EQ(times.Get(Tx(1)), 0);
     EXPECT_EQ(times.Size(), 1u);
-    times.Clear();
-    EXPECT_EQ(times.Size(), 0u);
 }
 
 TEST(InvAskTimes, WhenFullTheEarliestTimeMakesRoom)

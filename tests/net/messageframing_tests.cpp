@@ -1,5 +1,6 @@
 #include "net/peertestenv.h"
 
+#include "common/lockedread.h"
 #include "common/logcapture.h"
 #include "net/messageloop.h"
 #include "net/netoptions.h"
@@ -416,7 +417,7 @@ TEST_F(MessageFramingTest, ALargeAddrOrInvIsHandledOverSeveralPassesBeforeTheNex
         }
         ASSERT_EQ(vPongs.size(), static_cast<size_t>(c.nLeadingPings) + 1);
         EXPECT_EQ(vPongs.back(), 9u) << "the next message comes after the whole one";
-        EXPECT_TRUE(pfrom->carried.Empty());
+        EXPECT_TRUE(UNDER_LOCK(pfrom->cs_vRecv, pfrom->carried.Empty()));
         EXPECT_EQ(Unread(pfrom), 0u);
     }
 }
@@ -481,7 +482,7 @@ TEST_F(MessageFramingTest, TheCycleReportsWorkLeftAndAWakeEndsTheWaitBetweenCycl
     EXPECT_TRUE(fWorkLeft);
     ASSERT_TRUE(RunMessageCycle(&fWorkLeft));
     EXPECT_FALSE(fWorkLeft);
-    EXPECT_TRUE(pnode->carried.Empty());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_vRecv, pnode->carried.Empty()));
 
     // A wake before the wait ends it at once and is used up; one from another thread ends a wait
     // that is going on.

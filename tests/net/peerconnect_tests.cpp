@@ -70,7 +70,7 @@ TEST_F(PeerConnectTest, AConnectionBecomesAnOutboundPeerThatHoldsTheSlot)
     EXPECT_TRUE(pnode->outboundSlot->HoldsSlot());
     EXPECT_EQ(pnode->strAddrText, LoopbackService(nPort).ToText());
     EXPECT_NE(fcntl(pnode->hPeerSocket, F_GETFL) & O_NONBLOCK, 0);
-    EXPECT_FALSE(pnode->vSend.empty()) << "the version message is queued";
+    EXPECT_FALSE(UNDER_LOCK(pnode->cs_vSend, pnode->vSend.empty())) << "the version message is queued";
     EXPECT_THAT(strLog, HasSubstr("trying connection 127.0.0.1:"));
     EXPECT_THAT(strLog, HasSubstr("connected 127.0.0.1:"));
 

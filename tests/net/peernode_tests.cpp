@@ -110,9 +110,9 @@ TEST_F(PeerNodeTest, AValueThatThrowsLeavesTheBufferAsItWasAndTheLockFree)
 {
     CPeerNode* pnode = AddPeer(PeerAddress("203.0.113.5", 4000), true);
     pnode->SendMessage("verack");
-    const size_t nBefore = pnode->vSend.size();
+    const size_t nBefore = UNDER_LOCK(pnode->cs_vSend, pnode->vSend.size());
     EXPECT_THROW(pnode->SendMessage("inv", uint64_t(1), CThrowsHalfway()), std::runtime_error);
-    EXPECT_EQ(pnode->vSend.size(), nBefore);
+    EXPECT_EQ(UNDER_LOCK(pnode->cs_vSend, pnode->vSend.size()), nBefore);
     EXPECT_EQ(UNDER_LOCK(pnode->cs_vSend, pnode->nHeaderStart), -1);
     EXPECT_TRUE(OtherThreadCanTake(pnode->cs_vSend));
 }
@@ -128,7 +128,7 @@ TEST_F(PeerNodeTest, TheSendDropTestDropsEveryMessageAtOneOrZero)
             pnode->SendMessage("ping", uint64_t(1));
         });
         EXPECT_EQ(CountOccurrences(strLog, "dropmessages DROPPING SEND MESSAGE\n"), 2u) << pszValue;
-        EXPECT_TRUE(pnode->vSend.empty());
+        EXPECT_TRUE(UNDER_LOCK(pnode->cs_vSend, pnode->vSend.empty()));
         EXPECT_TRUE(OtherThreadCanTake(pnode->cs_vSend));
     }
 }
@@ -244,7 +244,7 @@ TEST_F(PeerNodeTest, ADisconnectFromAnyThreadLeavesTheDescriptorToTheSocketThrea
     std::thread([&] { strLog = CaptureDebugLog([&] { pnode->CloseAndDisconnect(); }); }).join();
     EXPECT_NE(strLog.find("disconnecting node 203.0.113.7:4000\n"), std::string::npos);
     EXPECT_TRUE(pnode->fDisconnectRequested);
-    EXPECT_TRUE(pnode->vRecv.empty());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_vRecv, pnode->vRecv.empty()));
     // Still open, but shut down: the other end sees the end of the stream.
     EXPECT_EQ(pnode->hPeerSocket, fds[0]);
     char ch;

@@ -167,15 +167,14 @@ inline std::vector<unsigned char> VersionPayload(int nVersion, const CPeerAddres
                    nNonce, std::string("/test:1.0/"), nStartingHeight);
 }
 
-// Takes the test's peers off the peer list and puts back the options and the clock offset the
-// peer tests change; every test starts on a network state of its own (common/freshnetstate.h).
+// Takes the test's peers off the peer list and puts back the options the peer tests change; every
+// test starts on a network state of its own (common/freshnetstate.h), its clock offset with it.
 inline void ResetNetworkState()
 {
     {
         LOCK(NetState().cs_vNodes);
         NetState().vNodes.clear();
     }
-    nNetworkTimeOffset = 0;
     for (const char* psz : {"-banscore", "-bantime", "-maxsendbuffer", "-dropmessagestest", "-allowreceivebyip",
                             "-debugnet", "-port", "-discover"})
         mapArgValues.erase(psz);

@@ -534,7 +534,11 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
         pnode->AddKnownInventory(inv);
         pnode->mapInvRequestTimes.emplace(static_cast<int64_t>(i), inv);
         pnode->setInvScheduled.insert(inv);
-        pnode->vGetDataPending.push_back(inv);
+    }
+    {
+        LOCK(pnode->cs_vRecv);
+        for (uint64_t i = 1; i <= 20000; i++)
+            pnode->vGetDataPending.push_back(CInv(INV_TYPE_TX, uint256(i)));
     }
     pnode->CloseAndDisconnect();
     Cycles(2);
@@ -557,6 +561,6 @@ TEST_F(SocketHandlerTest, ARemovedPeerGivesBackItsBuffersAndTablesOnceNoThreadUs
     EXPECT_EQ(UNDER_LOCK(pnode->cs_inventory, pnode->setInvSeen.size()), 0u);
     EXPECT_TRUE(pnode->mapInvRequestTimes.empty());
     EXPECT_TRUE(pnode->setInvScheduled.empty());
-    EXPECT_TRUE(pnode->vGetDataPending.empty());
+    EXPECT_TRUE(UNDER_LOCK(pnode->cs_vRecv, pnode->vGetDataPending.empty()));
     (void)hClient;
 }

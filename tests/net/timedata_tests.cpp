@@ -1,5 +1,6 @@
 #include "net/timedata.h"
 
+#include "common/freshnetstate.h"
 #include "common/tempdir.h"
 #include "util/args.h"
 #include "util/log.h"
@@ -16,7 +17,7 @@ namespace {
 
 const int64_t nNow = 1300000000;
 
-// Each test runs in its own process, with a fresh sample window and warning flag.
+// Each test runs on a network state of its own: a fresh sample window, offset and warning flag.
 class TimeDataTest : public ::testing::Test
 {
 protected:
@@ -29,7 +30,6 @@ protected:
     void SetUp() override
     {
         SetTimeOverride(nNow);
-        nNetworkTimeOffset = 0;
         connBox = coreUISignals.ShowMessageBox.connect(
             [this](const std::string& message, const std::string& caption, int style) {
                 vBoxes.push_back(caption + "|" + message + "|" + std::to_string(style));
@@ -62,11 +62,11 @@ TEST_F(TimeDataTest, OffsetIsFirstEvaluatedAtFiveHeldValues)
 {
     for (int i = 0; i < 3; i++) {
         AddFromNewPeer(60);
-        EXPECT_EQ(nNetworkTimeOffset, 0) << "held " << i + 2;
+        EXPECT_EQ(GetNetworkTimeOffset(), 0) << "held " << i + 2;
     }
     AddFromNewPeer(60);
     // Sorted 0, 60, 60, 60, 60.
-    EXPECT_EQ(nNetworkTimeOffset, 60);
+    EXPECT_EQ(GetNetworkTimeOffset(), 60);
     EXPECT_EQ(GetNetworkTime(), nNow + 60);
     EXPECT_TRUE(vBoxes.empty());
 
@@ -82,14 +82,14 @@ TEST_F(TimeDataTest, OnlyOddCountsChangeTheOffset)
 {
     for (int i = 0; i < 4; i++)
         AddFromNewPeer(100);
-    EXPECT_EQ(nNetworkTimeOffset, 100);
+    EXPECT_EQ(GetNetworkTimeOffset(), 100);
     AddFromNewPeer(-500); // six held: not evaluated
-    EXPECT_EQ(nNetworkTimeOffset, 100);
+    EXPECT_EQ(GetNetworkTimeOffset(), 100);
     AddFromNewPeer(-500); // seven held: 0, -500, -500, 100, 100, 100, 100
-    EXPECT_EQ(nNetworkTimeOffset, 100);
+    EXPECT_EQ(GetNetworkTimeOffset(), 100);
     AddFromNewPeer(-500);
     AddFromNewPeer(-500); // nine held: -500 x4, 0, 100 x4
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
 }
 
 TEST_F(TimeDataTest, EachAddressCountsOnceWhateverItsPort)
@@ -104,14 +104,14 @@ TEST_F(TimeDataTest, EachAddressCountsOnceWhateverItsPort)
     // Three more new peers make five held values: 0, 60, 60, 60, 60.
     for (int i = 0; i < 3; i++)
         AddFromNewPeer(60);
-    EXPECT_EQ(nNetworkTimeOffset, 60);
+    EXPECT_EQ(GetNetworkTimeOffset(), 60);
 }
 
 TEST_F(TimeDataTest, FarOffClockWarnsOnceWhenNoPeerIsNear)
 {
     for (int i = 0; i < 4; i++)
         AddFromNewPeer(3000);
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
     EXPECT_EQ(GetWarningText(), pszClockWarning);
     ASSERT_EQ(vBoxes.size(), 1u);
     EXPECT_EQ(vBoxes[0], std::string("Solvenar|") + pszClockWarning + " |260"); // style 0x104
@@ -121,7 +121,7 @@ TEST_F(TimeDataTest, FarOffClockWarnsOnceWhenNoPeerIsNear)
     SetWarningText("");
     AddFromNewPeer(3000);
     AddFromNewPeer(3000);
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
     EXPECT_EQ(vBoxes.size(), 1u);
     EXPECT_EQ(GetWarningText(), "");
 }
@@ -132,7 +132,7 @@ TEST_F(TimeDataTest, NearPeerSuppressesTheWarningUntilItDropsOut)
     for (int i = 0; i < 3; i++)
         AddFromNewPeer(3000);
     // Sorted 0, 100, 3000, 3000, 3000: the median is far off, but one peer agrees with us.
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
     EXPECT_TRUE(vBoxes.empty());
     EXPECT_EQ(GetWarningText(), "");
 }
@@ -141,35 +141,35 @@ TEST_F(TimeDataTest, AcceptanceLimitIsBelowThirtyFiveMinutes)
 {
     for (int i = 0; i < 4; i++)
         AddFromNewPeer(2099);
-    EXPECT_EQ(nNetworkTimeOffset, 2099);
+    EXPECT_EQ(GetNetworkTimeOffset(), 2099);
     // Two more at 2100 and beyond: 0, 2099 x4, 2100, 2100 -> median 2099 still.
     AddFromNewPeer(2100);
     AddFromNewPeer(2100);
-    EXPECT_EQ(nNetworkTimeOffset, 2099);
+    EXPECT_EQ(GetNetworkTimeOffset(), 2099);
     // Four more at 2100: 0, 2099 x4, 2100 x6 -> median 2100, not accepted.
     for (int i = 0; i < 4; i++)
         AddFromNewPeer(2100);
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
 }
 
 TEST_F(TimeDataTest, NegativeLimitIsSymmetric)
 {
     for (int i = 0; i < 4; i++)
         AddFromNewPeer(-2099);
-    EXPECT_EQ(nNetworkTimeOffset, -2099);
+    EXPECT_EQ(GetNetworkTimeOffset(), -2099);
     for (int i = 0; i < 6; i++)
         AddFromNewPeer(-2100);
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
 }
 
 TEST_F(TimeDataTest, OffsetStopsChangingAfter199HeldValues)
 {
     for (int i = 0; i < 198; i++)
         AddFromNewPeer(10);
-    EXPECT_EQ(nNetworkTimeOffset, 10); // 199 held
+    EXPECT_EQ(GetNetworkTimeOffset(), 10); // 199 held
     for (int i = 0; i < 300; i++)
         AddFromNewPeer(-1000);
-    EXPECT_EQ(nNetworkTimeOffset, 10);
+    EXPECT_EQ(GetNetworkTimeOffset(), 10);
 }
 
 TEST_F(TimeDataTest, DebugModeLogsTheSortedValues)
@@ -189,12 +189,12 @@ TEST_F(TimeDataTest, ExtremePeerTimesDoNotOverflow)
     AddTimeSample(Address(1001), INT64_MAX);
     AddTimeSample(Address(1002), INT64_MIN);
     // Sorted: min, min, 0, 0, max: the median is 0.
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
     EXPECT_NE(LogText().find("Added time data, samples 3, offset -9223372036854775808"), std::string::npos);
     AddTimeSample(Address(1003), INT64_MIN);
     AddTimeSample(Address(1004), INT64_MIN);
     // Sorted: min x4, 0, 0, max: the median is far off; no peer near us.
-    EXPECT_EQ(nNetworkTimeOffset, 0);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
     EXPECT_EQ(vBoxes.size(), 1u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(TimeDataTest, PeersAddingSamplesAtOnceEachCountOnce)
     for (std::thread& thread : vThreads)
         thread.join();
 
-    EXPECT_EQ(nNetworkTimeOffset, 60);
+    EXPECT_EQ(GetNetworkTimeOffset(), 60);
     const std::string strLog = LogText();
     size_t nAdded = 0;
     for (size_t nPos = 0; (nPos = strLog.find("Added time data", nPos)) != std::string::npos; nPos++)
@@ -222,4 +222,26 @@ TEST_F(TimeDataTest, PeersAddingSamplesAtOnceEachCountOnce)
     EXPECT_EQ(nAdded, static_cast<size_t>(nThreads * nPeersEach));
     EXPECT_NE(strLog.find("Added time data, samples 193, offset +60"), std::string::npos);
     EXPECT_TRUE(vBoxes.empty());
+}
+
+TEST_F(TimeDataTest, TheOffsetIsTheInstalledNetworkStatesAndAFreshStateStartsFromTheLocalClock)
+{
+    for (int i = 0; i < 4; i++)
+        AddFromNewPeer(60);
+    ASSERT_EQ(GetNetworkTimeOffset(), 60);
+    EXPECT_EQ(NetState().nTimeOffset.load(), 60);
+
+    CNetState* pstate = InstallNetState(nullptr);
+    EXPECT_EQ(GetNetworkTime(), nNow) << "no state installed: the local clock";
+    InstallNetState(pstate);
+    EXPECT_EQ(GetNetworkTime(), nNow + 60);
+
+    StartFreshNetState();
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
+    EXPECT_EQ(GetNetworkTime(), nNow);
+    // The same peers count again in the new state's samples.
+    nNextAddress = 1;
+    for (int i = 0; i < 4; i++)
+        AddFromNewPeer(-120);
+    EXPECT_EQ(GetNetworkTimeOffset(), -120);
 }

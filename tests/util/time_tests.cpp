@@ -1,12 +1,14 @@
 #include "util/time.h"
 
+#include "common/networktimeoffset.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 TEST(TimeTest, OverrideSetsUnixAndNetworkTimeButNotTheMillisecondClock)
 {
-    nNetworkTimeOffset = 42;
+    CScopedNetworkTimeOffset offset(42);
     SetTimeOverride(1000000);
     EXPECT_EQ(GetUnixTime(), 1000000);
     EXPECT_EQ(GetNetworkTime(), 1000042);
@@ -18,7 +20,27 @@ TEST(TimeTest, OverrideSetsUnixAndNetworkTimeButNotTheMillisecondClock)
     int64_t nNow = GetUnixTime();
     EXPECT_GE(nNow, nBefore);
     EXPECT_GE(GetNetworkTime(), nBefore + 42);
-    nNetworkTimeOffset = 0;
+}
+
+TEST(TimeTest, TheNetworkTimeFollowsTheInstalledOffsetAndIsTheUnixTimeWithoutOne)
+{
+    SetTimeOverride(1000000);
+    EXPECT_EQ(GetNetworkTimeOffset(), 0);
+    EXPECT_EQ(GetNetworkTime(), 1000000);
+    {
+        CScopedNetworkTimeOffset outer(-7);
+        EXPECT_EQ(GetNetworkTime(), 1000000 - 7);
+        // The owner's later changes are read at once.
+        outer.nOffset = 35 * 60 - 1;
+        EXPECT_EQ(GetNetworkTime(), 1000000 + 35 * 60 - 1);
+        {
+            CScopedNetworkTimeOffset inner(5);
+            EXPECT_EQ(GetNetworkTimeOffset(), 5);
+        }
+        EXPECT_EQ(GetNetworkTimeOffset(), 35 * 60 - 1) << "the one installed before comes back";
+    }
+    EXPECT_EQ(GetNetworkTime(), 1000000);
+    SetTimeOverride(0);
 }
 
 TEST(TimeTest, MillisecondClockAgreesWithSecondClock)
