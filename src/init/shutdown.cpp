@@ -60,15 +60,15 @@ void PerformShutdown()
     WaitForWalletFlushThread(SHUTDOWN_WATCHDOG_MILLIS);
     bitdb.Flush(true);
     RemoveOwnPidFile();
-    DeleteMainWallet();
-    // The network state and then the chain state go once nothing can read them: every thread
-    // that does has ended (the helper threads above among them) and the wallet is gone. A thread
-    // that missed its deadline may still read them: they are kept.
+    // The wallet, the network state and then the chain state go once nothing can use them: every
+    // thread that does has ended (the helper threads above among them). A thread that missed its
+    // deadline may still use them: they are kept to the end of the process.
     if (fStateThreadsEnded) {
+        DeleteMainWallet();
         DestroyNodeNetState();
         DestroyNodeChainState();
     } else {
-        WriteDebugLog("Shutdown: a thread that reads the network and chain states may still run; both are kept\n");
+        WriteDebugLog("Shutdown: a thread that may use the wallet, the network or the chain state still runs; they are kept\n");
     }
     // Started once the node and the wallet have closed: it bounds only what is left (the end of
     // the program), never a command or a write that the shutdown waits for.

@@ -2,6 +2,7 @@
 
 #include "chain/chainstate.h"
 #include "init/chainstateowner.h"
+#include "init/mainwallet.h"
 #include "init/netstateowner.h"
 #include "net/netaddress.h"
 #include "net/netstate.h"
@@ -12,6 +13,7 @@
 #include "util/sync.h"
 #include "util/shutdown.h"
 #include "wallet/encryptiongate.h"
+#include "wallet/mainwallet.h"
 #include "wallet/wallet.h"
 #include "wallet/walletflush.h"
 
@@ -44,7 +46,7 @@ void RunForever(void*)
 }
 
 const char* const STATES_KEPT_LINE =
-    "Shutdown: a thread that reads the network and chain states may still run; both are kept\n";
+    "Shutdown: a thread that may use the wallet, the network or the chain state still runs; they are kept\n";
 
 // In a death test's child: the node's own states in place of the test's, made by their owners.
 void CreateNodeStates()
@@ -171,9 +173,10 @@ TEST(Shutdown, SignalHandlersOnlySetTheirFlags)
     fLogReopenRequested = false;
 }
 
-// The shutdown destroys the network state and then the chain state once every thread that reads
-// them has ended, the peers still listed with it (their sockets close); a thread that may still
-// run keeps both, peers and all, and the log says so once.
+// The shutdown deletes the wallet and destroys the network state and then the chain state once
+// every thread that may use them has ended, the peers still listed with the network state (their
+// sockets close); a thread that may still run keeps all three, peers and all, and the log says so
+// once.
 TEST(ShutdownDeathTest, DestroysTheStatesOnlyWhenNoThreadMayStillReadThem)
 {
     enum class Late { NOTHING, NODE_THREAD, MINER };
@@ -197,6 +200,7 @@ TEST(ShutdownDeathTest, DestroysTheStatesOnlyWhenNoThreadMayStillReadThem)
                 fLogToConsole = true;
                 dup2(2, 1); // the log's lines where the death test reads
                 CreateNodeStates();
+                CreateMainWallet("wallet.dat");
                 int fds[2];
                 if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) _exit(2);
                 CPeerNode* pnode =
@@ -211,6 +215,7 @@ TEST(ShutdownDeathTest, DestroysTheStatesOnlyWhenNoThreadMayStillReadThem)
                 ShutdownApplication(nullptr);
                 std::fflush(stdout);
                 if (HasNetState() == c.fDestroyed || HasChainState() == c.fDestroyed) _exit(3);
+                if ((pwalletMain == nullptr) != c.fDestroyed) _exit(5);
                 // The far end of the peer's socket reads its end, or nothing yet.
                 char ch = 0;
                 const ssize_t nRead = recv(fds[1], &ch, 1, MSG_DONTWAIT);
