@@ -15,8 +15,9 @@
 // the runtime lock-order checker (util/lockorder.h) checks the order of the takes in the tests.
 //
 // A process has one state at a time, installed by its owner: start-up creates it and shutdown
-// releases it (init/chainstateowner.h), a test builds a fresh one for itself. ChainState() is the one
-// way to it.
+// destroys it once no thread asks about the chain any more (init/chainstateowner.h), a test builds
+// a fresh one for itself. ChainState() is the one way to it; with none installed it stops the
+// program.
 
 #include "chain/blockindex.h"
 #include "chain/blockindexmap.h"

@@ -2,28 +2,27 @@
 
 #include "chain/chainstate.h"
 
-#include <memory>
-
 namespace {
 
-// Destroyed as the process ends, which frees the index entries.
-struct CNodeChainStateOwner
-{
-    std::unique_ptr<CChainState> pstate;
-
-    ~CNodeChainStateOwner()
-    {
-        if (!pstate) return;
-        InstallChainState(nullptr);
-        pstate.reset();
-    }
-} nodeChainState;
+// The state CreateNodeChainState made; installed from then until DestroyNodeChainState. Not freed
+// at the end of the process: a thread that outlived the shutdown may still ask about the chain.
+CChainState* pstateOwned = nullptr;
 
 } // namespace
 
 void CreateNodeChainState()
 {
-    if (nodeChainState.pstate) return;
-    nodeChainState.pstate = std::make_unique<CChainState>();
-    InstallChainState(nodeChainState.pstate.get());
+    if (pstateOwned) return;
+    pstateOwned = new CChainState();
+    InstallChainState(pstateOwned);
+}
+
+void DestroyNodeChainState()
+{
+    if (pstateOwned == nullptr) return;
+    CChainState* pinstalled = InstallChainState(nullptr);
+    // Someone else's state installed over this one stays where it is.
+    if (pinstalled != pstateOwned) InstallChainState(pinstalled);
+    delete pstateOwned;
+    pstateOwned = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "net/nodestart.h"
 #include "net/nodethreads.h"
 #include "net/openconnections.h"
+#include "net/runningthreads.h"
 #include "rpc/server.h"
 #include "util/log.h"
 
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +23,8 @@ std::mutex mutexRPCThread;
 std::condition_variable condRPCThreadDone;
 bool fRPCThreadRunning = false;
 std::atomic<bool> fNetworkStarted{false};
+// What the listener's thread is given beyond the server's stop timeout to return.
+constexpr std::chrono::milliseconds RPC_LISTENER_STOP_MARGIN{5000};
 
 void RunRPCServerThread()
 {
@@ -57,7 +61,7 @@ bool StartNetworkThreads(int& nError)
     return false;
 }
 
-void StopNetworkThreads()
+bool StopNetworkThreads()
 {
     // A node that never started its network has no threads to stop and no peers file to write
     // (writing one would replace the file with an empty address manager).
@@ -65,7 +69,9 @@ void StopNetworkThreads()
     UninstallPeerHooks();
     // StopNode waits for the busy connection threads; the listener's own thread is awaited here,
     // before the wallet it serves goes away.
-    StopRPCServerThread();
+    const bool fRPCEnded = StopRPCServerThread();
+    // The miners are no node threads: they count themselves for as long as they run.
+    return fRPCEnded && GetLiveNodeThreadCount() == 0 && vnRunningThreads[THREAD_MINER] == 0;
 }
 
 bool StartRPCServerThread(int& nError)
@@ -87,9 +93,12 @@ bool StartRPCServerThread(int& nError)
     return true;
 }
 
-void StopRPCServerThread()
+bool StopRPCServerThread()
 {
     StopRPCServer();
+    // The server's own wait for its connections is bounded; the listener returns soon after it.
+    const auto deadline = std::chrono::steady_clock::now() + RPC_STOP_TIMEOUT + RPC_LISTENER_STOP_MARGIN;
     std::unique_lock<std::mutex> lock(mutexRPCThread);
-    condRPCThreadDone.wait(lock, [] { return !fRPCThreadRunning; });
+    if (!condRPCThreadDone.wait_until(lock, deadline, [] { return !fRPCThreadRunning; })) return false;
+    return !RPCServerLeftConnectionsRunning();
 }

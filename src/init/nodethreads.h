@@ -19,14 +19,17 @@ void QueueOneShotDestination(const std::string& strDest);
 bool StartNetworkThreads(int& nError);
 
 // Tells the network threads to end and waits for them, then writes the peers file (StopNode);
-// nothing when they were never started. Then ends the JSON-RPC server thread.
-void StopNetworkThreads();
+// nothing when they were never started. Then ends the JSON-RPC server thread. True when every
+// thread that reads the network or the chain state has ended: the node's threads, the miners, the
+// JSON-RPC listener and its connection threads; false when one may still run past its deadline.
+bool StopNetworkThreads();
 
 // Starts ThreadRPCServer on a detached thread; false, with the system's error code, when the
 // thread cannot be created.
 bool StartRPCServerThread(int& nError);
 
 // Ends the JSON-RPC server and waits until its thread has returned; at once when it never started.
-void StopRPCServerThread();
+// The wait is bounded: true when the thread returned and left no connection thread running.
+bool StopRPCServerThread();
 
 #endif // SOLVENAR_INIT_NODETHREADS_H

@@ -3,7 +3,9 @@
 #include "chain/blockindex.h"
 #include "chain/chainstate.h"
 #include "db/dbenv.h"
+#include "init/chainstateowner.h"
 #include "init/mainwallet.h"
+#include "init/netstateowner.h"
 #include "init/nodethreads.h"
 #include "init/pidfile.h"
 #include "rpc/walletrelock.h"
@@ -49,7 +51,7 @@ void PerformShutdown()
     fShuttingDown = true;
     if (HasChainState()) ChainState().nTxUpdateCount++;
     bitdb.Flush(false);
-    StopNetworkThreads();
+    const bool fStateThreadsEnded = StopNetworkThreads();
     // The key-pool top-up and relock threads of walletpassphrase write to and lock the wallet:
     // they end before its file closes and before it is deleted.
     WaitForWalletHelperThreads();
@@ -58,7 +60,16 @@ void PerformShutdown()
     WaitForWalletFlushThread(SHUTDOWN_WATCHDOG_MILLIS);
     bitdb.Flush(true);
     RemoveOwnPidFile();
-    DeleteMainWallet();
+    // The wallet, the network state and then the chain state go once nothing can use them: every
+    // thread that does has ended (the helper threads above among them). A thread that missed its
+    // deadline may still use them: they are kept to the end of the process.
+    if (fStateThreadsEnded) {
+        DeleteMainWallet();
+        DestroyNodeNetState();
+        DestroyNodeChainState();
+    } else {
+        WriteDebugLog("Shutdown: a thread that may use the wallet, the network or the chain state still runs; they are kept\n");
+    }
     // Started once the node and the wallet have closed: it bounds only what is left (the end of
     // the program), never a command or a write that the shutdown waits for.
     StartWatchdog();

@@ -10,9 +10,11 @@ inline constexpr int SHUTDOWN_WATCHDOG_MILLIS = 5000;
 // Performs the shutdown once, for the first caller: waits for a running wallet encryption and
 // lets no new one start (CloseEncryptionGate), sets fShuttingDown, flushes the databases, stops
 // the network and JSON-RPC threads (the peers file is written; running commands are awaited),
-// waits (bounded) for the wallet's helper and flush threads, closes the database environment, removes the pid file this process wrote, unregisters and
-// deletes the main wallet, starts the watchdog and logs "Solvenar exited". Returns to that caller
-// only. Every other caller waits until it has finished and then ends its own thread. pContext is
+// waits (bounded) for the wallet's helper and flush threads, closes the database environment,
+// removes the pid file this process wrote, unregisters and deletes the main wallet, destroys the
+// network state and then the chain state (init/netstateowner.h, init/chainstateowner.h; the
+// three are kept, with a log line, when a thread that may use them missed its deadline), starts
+// the watchdog and logs "Solvenar exited". Returns to that caller only. Every other caller waits until it has finished and then ends its own thread. pContext is
 // not used.
 void ShutdownApplication(void* pContext);
 

@@ -15,9 +15,9 @@
 // held (the message handlers run under it).
 //
 // A process has one state at a time, installed by its owner: the node's start-up creates it
-// before any network thread runs and keeps it to the end of the process (the RPC connections and
-// the window may still read the peer list after the threads stopped); a test builds a fresh one
-// for itself and destroys it after the test. NetState() is the one way to it.
+// before any network thread runs, and the shutdown destroys it once it has joined every thread
+// that uses it (init/netstateowner.h); a test builds a fresh one for itself and destroys it after
+// the test. NetState() is the one way to it; with none installed it stops the program.
 #ifndef SOLVENAR_NET_NETSTATE_H
 #define SOLVENAR_NET_NETSTATE_H
 
@@ -62,7 +62,7 @@ public:
     // The state of a node that has connected to nobody: no peer, empty tables, no slots yet.
     CNetState();
     // The peers still listed are not freed: whoever added them owns them (the socket thread frees
-    // the peers it removes; at the end of the process the system takes the rest).
+    // the peers it removes; the node's shutdown the rest, ReleaseNetworkAfterThreads).
     ~CNetState();
 
     CNetState(const CNetState&) = delete;

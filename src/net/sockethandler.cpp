@@ -388,9 +388,36 @@ void ThreadSocketHandler(void*)
     }
 }
 
+namespace {
+
+void CloseListeningSockets()
+{
+    for (SOCKET& hListenSocket : NetState().vListenSockets) {
+        if (hListenSocket == INVALID_SOCKET) continue;
+        if (!CloseSocket(hListenSocket))
+            WriteDebugLog("closesocket(hListenSocket) failed with error %d\n", GetLastSocketError());
+        hListenSocket = INVALID_SOCKET;
+    }
+}
+
+} // namespace
+
+void ReleaseNetworkAfterThreads()
+{
+    std::vector<CPeerNode*> vPeers;
+    {
+        LOCK(NetState().cs_vNodes);
+        vPeers.swap(NetState().vNodes);
+    }
+    // Each closes its socket and gives back its outbound slot, which the state holds.
+    for (CPeerNode* pnode : vPeers)
+        delete pnode;
+    CloseListeningSockets();
+}
+
 // Reads the peer list without its lock: no node thread runs any more, and the lock-order checker
 // may be gone already (the static destructors ran before). Without a network state (a test
-// program between its tests) there is nothing to close.
+// program between its tests, or a node whose shutdown destroyed it) there is nothing to close.
 void NetworkCleanupAtExit() NO_THREAD_SAFETY_ANALYSIS
 {
     // While any node thread runs, the sockets are the socket thread's to close; the system closes
@@ -398,11 +425,7 @@ void NetworkCleanupAtExit() NO_THREAD_SAFETY_ANALYSIS
     if (GetLiveNodeThreadCount() != 0 || !HasNetState()) return;
     for (CPeerNode* pnode : NetState().vNodes)
         pnode->CloseSocket();
-    for (SOCKET& hListenSocket : NetState().vListenSockets) {
-        if (hListenSocket == INVALID_SOCKET) continue;
-        if (!CloseSocket(hListenSocket))
-            WriteDebugLog("closesocket(hListenSocket) failed with error %d\n", GetLastSocketError());
-    }
+    CloseListeningSockets();
 }
 
 namespace {

@@ -69,4 +69,10 @@ void ThreadSocketHandler(void* parg);
 // one runs they are left to the system, which closes them as the process ends.
 void NetworkCleanupAtExit();
 
+// Once every thread that uses the network state has ended (the shutdown has joined them), before
+// the state is destroyed: destroys the peers still listed, in the socket thread's place (their
+// sockets close and their outbound slots go back), and closes the listening sockets. The state
+// stays installed, with no peer and no listening socket.
+void ReleaseNetworkAfterThreads();
+
 #endif // SOLVENAR_NET_SOCKETHANDLER_H

@@ -34,7 +34,8 @@ CRPCServer::CRPCServer() : context(asio::ssl::context::tls_server), timerShutdow
 CRPCServer::~CRPCServer()
 {
     Stop();
-    CloseEverything();
+    // The connection threads use this object: it outlives them.
+    CloseEverything(std::chrono::steady_clock::time_point::max());
 }
 
 bool CRPCServer::Listen(const tcp::endpoint& endpoint, int nV6Only, std::string& strError,
@@ -245,7 +246,7 @@ void CRPCServer::Stop()
     });
 }
 
-void CRPCServer::CloseEverything()
+bool CRPCServer::CloseEverything(std::chrono::steady_clock::time_point deadline)
 {
     for (const auto& pacceptor : vAcceptors) {
         boost::system::error_code ec;
@@ -254,15 +255,21 @@ void CRPCServer::CloseEverything()
     std::unique_lock<std::mutex> lock(mutexConnections);
     for (const auto& pconn : setConnections)
         pconn->Interrupt();
-    condConnectionsDone.wait(lock, [this] { return setConnections.empty(); });
+    const auto fAllEnded = [this] { return setConnections.empty(); };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        condConnectionsDone.wait(lock, fAllEnded);
+        return true;
+    }
+    return condConnectionsDone.wait_until(lock, deadline, fAllEnded);
 }
 
-void CRPCServer::Run()
+bool CRPCServer::Run()
 {
     io.run();
     vnRunningThreads[THREAD_RPCLISTENER]++;
-    CloseEverything();
+    const bool fEnded = CloseEverything(std::chrono::steady_clock::now() + options.stopTimeout);
     vnRunningThreads[THREAD_RPCLISTENER]--;
+    return fEnded;
 }
 
 size_t CRPCServer::ConnectionCount() const
@@ -305,6 +312,8 @@ std::string SuggestedPasswordMessage()
 std::mutex mutexRunningServer;
 CRPCServer* pRunningServer = nullptr;
 std::atomic<bool> fStartFailed{false};
+// A stopped server whose connection threads outlived its stop timeout: never destroyed.
+std::atomic<CRPCServer*> pServerKeptForConnections{nullptr};
 
 void ShowErrorAndShutdown(const std::string& strMessage, bool fSecret)
 {
@@ -363,7 +372,9 @@ void ThreadRPCServer()
             ShowErrorAndShutdown(strMessage, true);
             return;
         }
-        CRPCServer server;
+        // On the heap: connection threads that outlive the stop timeout keep it.
+        auto pserver = std::make_unique<CRPCServer>();
+        CRPCServer& server = *pserver;
         std::string strError;
         if (!server.Start(options, strError)) {
             ShowErrorAndShutdown(
@@ -379,12 +390,13 @@ void ThreadRPCServer()
             pRunningServer = &server;
         }
         vnRunningThreads[THREAD_RPCLISTENER]--;
-        server.Run();
+        const bool fConnectionsEnded = server.Run();
         vnRunningThreads[THREAD_RPCLISTENER]++;
         {
             std::lock_guard<std::mutex> lock(mutexRunningServer);
             pRunningServer = nullptr;
         }
+        if (!fConnectionsEnded) pServerKeptForConnections = pserver.release();
         WriteDebugLog("ThreadRPCServer exited\n");
     } catch (const std::exception& e) {
         ReportExceptionAndRethrow(&e, "ThreadRPCServer()");
@@ -396,6 +408,11 @@ void ThreadRPCServer()
 bool RPCServerStartFailed()
 {
     return fStartFailed;
+}
+
+bool RPCServerLeftConnectionsRunning()
+{
+    return pServerKeptForConnections != nullptr;
 }
 
 void StopRPCServer()

@@ -34,6 +34,9 @@ inline constexpr size_t MAX_RPC_CONNECTIONS = 64;
 // request timeout also bounds the whole of a request's head and body from its first byte.
 inline constexpr std::chrono::milliseconds RPC_REQUEST_TIMEOUT{30000};
 inline constexpr std::chrono::milliseconds RPC_IDLE_TIMEOUT{60000};
+// How long a stopped server waits for its connection threads to end (a call that runs on, a reply
+// that its client does not take).
+inline constexpr std::chrono::milliseconds RPC_STOP_TIMEOUT{10000};
 
 struct CRPCServerOptions
 {
@@ -53,6 +56,7 @@ struct CRPCServerOptions
     size_t nMaxConnections = MAX_RPC_CONNECTIONS;
     std::chrono::milliseconds requestTimeout = RPC_REQUEST_TIMEOUT;
     std::chrono::milliseconds idleTimeout = RPC_IDLE_TIMEOUT;
+    std::chrono::milliseconds stopTimeout = RPC_STOP_TIMEOUT;
 };
 
 class CRPCServer
@@ -73,9 +77,10 @@ public:
 
     // Accepts clients on the calling thread until Stop is called or shutdown begins
     // (fShuttingDown, looked at every 200 ms, when the connections' deadlines are checked too);
-    // then closes the listening sockets and every open connection and waits for the connection
-    // threads to end.
-    void Run();
+    // then closes the listening sockets and every open connection and waits, for the options'
+    // stop timeout at most, until the connection threads have ended. False when some still run
+    // after it: they use the server, which then must never be destroyed.
+    bool Run();
 
     // Makes Run end; callable from any thread, also before Run.
     void Stop();
@@ -96,7 +101,9 @@ private:
     // Whether there is room for one more connection, after closing the oldest connection that has
     // not passed the login when the bound is reached. Under mutexConnections.
     bool MakeRoomLocked();
-    void CloseEverything();
+    // Closes the listeners and the connections and waits for the connection threads until the
+    // deadline (time_point::max(): for as long as they run); false when some still run.
+    bool CloseEverything(std::chrono::steady_clock::time_point deadline);
     void ServeConnection(std::shared_ptr<CRPCConnection> pconn);
     bool Listen(const boost::asio::ip::tcp::endpoint& endpoint, int nV6Only, std::string& strError,
                 bool* pfV6OnlyFailed = nullptr);
@@ -133,7 +140,13 @@ void ThreadRPCServer();
 // Whether ThreadRPCServer gave up for its settings or its port (and asked for the shutdown).
 bool RPCServerStartFailed();
 
-// Ends the running server of ThreadRPCServer, if any; its thread returns soon after.
+// Ends the running server of ThreadRPCServer, if any; its thread returns soon after, within the
+// stop timeout of its connections.
 void StopRPCServer();
+
+// Whether a server of ThreadRPCServer stopped with connection threads still running past its stop
+// timeout. They may still run commands, which read the chain, the network and the wallet; the
+// server object is kept for them to the end of the process.
+bool RPCServerLeftConnectionsRunning();
 
 #endif // SOLVENAR_RPC_SERVER_H

@@ -8,6 +8,9 @@ import subprocess
 
 from framework import REPO_ROOT, check, check_in_order, run_tests, solvenard_path, wait_until
 
+# Logged by a shutdown that found a thread still running which may read the states it destroys.
+STATES_KEPT = "still runs; they are kept\n"
+
 
 def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
     node = env.add_node()
@@ -47,6 +50,7 @@ def test_first_run_logs_every_step_in_order_and_stop_ends_with_status_zero(env):
         "Solvenar exited\n\n",
     ])
     check("Rescanning" not in log, "a new wallet was rescanned")
+    check(STATES_KEPT not in log, "a thread outlived the stop: the wallet and the states were kept")
     check(not os.path.exists(os.path.join(node.netdir, "solvenard.pid")), "the pid file is left behind")
     check(os.path.exists(os.path.join(node.netdir, "peers.dat")), "no peers file written at the stop")
 
@@ -56,7 +60,9 @@ def test_sigterm_and_a_restart_keep_the_wallet(env):
     node.start()
     oldest = node.rpc("getinfo")["keypoololdest"]
     check(node.terminate() == 0, "SIGTERM did not end the node with status 0")
-    check(node.read_log().endswith("Solvenar exited\n\n"), "no clean end after SIGTERM")
+    log = node.read_log()
+    check(log.endswith("Solvenar exited\n\n"), "no clean end after SIGTERM")
+    check(STATES_KEPT not in log, "a thread outlived the shutdown: the wallet and the states were kept")
 
     # The second start finds its wallet: no first run, no upgrade line.
     node.start()

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -194,6 +195,45 @@ TEST(ServerTest, StopClosesIdleConnectionsAndNeverWaitsOnAClient)
     EXPECT_EQ(vnRunningThreads[THREAD_RPCLISTENER], 0);
     EXPECT_TRUE(clientIdle.ClosedByServer());
     EXPECT_TRUE(clientHalfway.ClosedByServer());
+}
+
+// A connection thread that outlives the stop timeout (here: one writing a reply its client does
+// not take) no longer holds the stop: Run gives up on it and says so, and the server, which the
+// thread still uses, stays until the thread has ended; the reply then arrives whole.
+TEST(ServerTest, RunWaitsForTheConnectionsNoLongerThanTheStopTimeout)
+{
+    CRPCServerOptions options = TestServerOptions();
+    options.stopTimeout = std::chrono::milliseconds(200);
+    CRPCServer server;
+    std::string strError;
+    ASSERT_TRUE(server.Start(options, strError)) << strError;
+    std::atomic<int> nRunResult{-1};
+    std::thread thread([&] { nRunResult = server.Run() ? 1 : 0; });
+
+    // A batch whose reply is far more than the sockets buffer.
+    std::string strBatch = "[";
+    const int nCalls = 4000;
+    for (int i = 0; i < nCalls; i++)
+        strBatch += std::string(i ? "," : "") + "{\"method\":\"help\",\"id\":" + std::to_string(i) + "}";
+    strBatch += "]";
+    CRawClient client(server.GetPort());
+    client.Send(Post(strBatch));
+    // Its first bytes are in: the call has run and its thread writes the reply.
+    ASSERT_TRUE(client.Readable(60000));
+    server.Stop();
+    for (int i = 0; i < 3000 && nRunResult < 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(nRunResult, 0);
+    EXPECT_EQ(server.ConnectionCount(), 1u);
+
+    const CRawReply reply = client.ReadReply();
+    EXPECT_TRUE(reply.fComplete);
+    EXPECT_NE(reply.strBody.find("\"id\":" + std::to_string(nCalls - 1) + "}"), std::string::npos);
+    EXPECT_TRUE(client.ClosedByServer());
+    thread.join();
+    for (int i = 0; i < 3000 && server.ConnectionCount() != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
 TEST(ServerTest, TheShutdownFlagStopsTheServer)
