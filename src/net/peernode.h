@@ -159,7 +159,7 @@ public:
     CPeerNode(SOCKET hSocketIn, const CPeerAddress& addrIn, const std::string& strAddrTextIn,
               bool fInboundIn);
     // Closes the socket if it is still open and gives back the outbound slot. Only the socket
-    // thread destroys peers.
+    // thread destroys peers, and the shutdown the ones still listed once that thread has ended.
     ~CPeerNode();
 
     CPeerNode(const CPeerNode&) = delete;
