@@ -13,9 +13,9 @@
 //
 // Held inline: a value below 2^127 (a chain's work passes 2^127 only after about that many hashes,
 // and so only with damaged or made-up targets). A value from 2^127 up is held whole in four words
-// the object allocates and owns, the inline words then holding the pointer to them and the mark of
-// the top bit; every value has one form, so that the form alone orders an inline value below a
-// held one. Copying a held value allocates (and may throw std::bad_alloc); moving does not.
+// the object allocates and owns, its own two words then holding the pointer to them and a mark in
+// the top bit of the second; every value has one form, so that the form alone orders an inline
+// value below a held one. Copying a held value allocates (and may throw std::bad_alloc); moving does not.
 //
 // It converts to CBigNum wherever one is wanted (the tip's work, the best invalid work, the log),
 // and takes a non-negative CBigNum in the same range by assignment.
@@ -36,40 +36,27 @@ public:
     // The value of a non-negative CBigNum; 0 for a negative one, 2^256 - 1 for one above it.
     explicit CChainWork(const CBigNum& bn) : CChainWork() { *this = bn; }
 
-    CChainWork(const CChainWork& other) : nLow(other.nLow), nHigh(other.nHigh)
-    {
-        if (other.IsHeld()) pnHeld = new uint64_t[WORDS]{other.pnHeld[0], other.pnHeld[1], other.pnHeld[2], other.pnHeld[3]};
-    }
-    CChainWork(CChainWork&& other) noexcept : nLow(other.nLow), nHigh(other.nHigh)
-    {
-        other.nLow = 0;
-        other.nHigh = 0;
-    }
-    ~CChainWork()
-    {
-        if (IsHeld()) delete[] pnHeld;
-    }
+    CChainWork(const CChainWork& other) : CChainWork() { *this = other; }
+    CChainWork(CChainWork&& other) noexcept : CChainWork() { TakeFrom(other); }
+    ~CChainWork() { Free(); }
 
     CChainWork& operator=(const CChainWork& other)
     {
         if (this == &other) return *this;
-        if (!other.IsHeld()) {
-            if (IsHeld()) delete[] pnHeld;
+        if (other.IsHeld()) {
+            SetWords(other.pnHeld);
+        } else {
+            Free();
             nLow = other.nLow;
             nHigh = other.nHigh;
-        } else {
-            SetWords(other.pnHeld);
         }
         return *this;
     }
     CChainWork& operator=(CChainWork&& other) noexcept
     {
         if (this == &other) return *this;
-        if (IsHeld()) delete[] pnHeld;
-        nLow = other.nLow;
-        nHigh = other.nHigh;
-        other.nLow = 0;
-        other.nHigh = 0;
+        Free();
+        TakeFrom(other);
         return *this;
     }
 
@@ -206,6 +193,25 @@ private:
     };
     uint64_t nHigh;
 
+    // Frees the held words, if any, leaving the value 0.
+    void Free() noexcept
+    {
+        if (IsHeld()) delete[] pnHeld;
+        nLow = 0;
+        nHigh = 0;
+    }
+    // Takes the value of other (this holds 0 and nothing), which is left 0.
+    void TakeFrom(CChainWork& other) noexcept
+    {
+        if (other.IsHeld())
+            pnHeld = other.pnHeld;
+        else
+            nLow = other.nLow;
+        nHigh = other.nHigh;
+        other.nLow = 0;
+        other.nHigh = 0;
+    }
+
     unsigned __int128 Inline() const { return (static_cast<unsigned __int128>(nHigh) << 64) | nLow; }
 
     // The value's four words, least significant first.
@@ -226,7 +232,7 @@ private:
     void SetWords(const uint64_t pn[WORDS])
     {
         if (pn[2] == 0 && pn[3] == 0 && (pn[1] & HELD_MARK) == 0) {
-            if (IsHeld()) delete[] pnHeld;
+            Free();
             nLow = pn[0];
             nHigh = pn[1];
             return;
