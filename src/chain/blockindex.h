@@ -37,7 +37,7 @@ public:
     // Header fields of the block (with nTime, nBits and nNonce below, in an order that leaves no
     // gap); the previous-block hash is the hash of pprev.
     int32_t nVersion;
-    // Work of the whole chain ending here.
+    // Work of the whole chain ending here: 16 bytes for the work of any real chain.
     CChainWork bnChainWork;
     uint256 hashMerkleRoot;
     uint32_t nTime;

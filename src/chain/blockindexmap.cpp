@@ -1,10 +1,9 @@
 #include "chain/blockindexmap.h"
 
 #include <new>
-#include <type_traits>
 
-// Chunks are freed without destroying their entries.
-static_assert(std::is_trivially_destructible_v<CBlockIndexEntry>);
+// A million entries take 122 MB: the entry's fields leave no gap but the last few bytes.
+static_assert(sizeof(CBlockIndexEntry) == 128);
 
 void CBlockIndexMap::CChunkFree::operator()(CBlockIndexEntry* p) const
 {
@@ -43,20 +42,12 @@ void CBlockIndexMap::Rebuild(size_t nSlots)
         Place(HashBits(EntryAt(n)->hashBlock), n);
 }
 
-// The smallest power of two of slots that holds n entries without being overfull.
-static size_t SlotsFor(size_t n)
-{
-    size_t nSlots = 16;
-    while (4 * n > 3 * nSlots)
-        nSlots *= 2;
-    return nSlots;
-}
-
 std::pair<CBlockIndexEntry*, bool> CBlockIndexMap::FindOrInsert(const uint256& hash)
 {
     if (CBlockIndexEntry* pindex = Find(hash)) return {pindex, false};
     if (nEntries >= MAX_ENTRIES) throw std::bad_alloc();
-    if (Overfull(nEntries + 1, vSlots.size())) Rebuild(SlotsFor(2 * (nEntries + 1)));
+    // Doubled: three eighths full after the growth.
+    if (Overfull(nEntries + 1, vSlots.size())) Rebuild(vSlots.empty() ? 16 : 2 * vSlots.size());
     if (nEntries == vChunks.size() * CHUNK_ENTRIES) {
         // Raw storage: an entry is constructed only when it is made, so the unused tail of the
         // last chunk is never touched and takes no memory.
@@ -75,8 +66,17 @@ std::pair<CBlockIndexEntry*, bool> CBlockIndexMap::FindOrInsert(const uint256& h
     return {pindex, true};
 }
 
+CBlockIndexMap::~CBlockIndexMap()
+{
+    Clear();
+}
+
 void CBlockIndexMap::Clear()
 {
+    // Only the entries made were constructed (the tail of the last chunk is raw storage). An entry
+    // frees what it holds outside itself (a chain work of 2^127 and more) when it is destroyed.
+    for (size_t n = 0; n < nEntries; n++)
+        EntryAt(n)->~CBlockIndexEntry();
     vChunks.clear();
     vSlots.clear();
     vSlots.shrink_to_fit();

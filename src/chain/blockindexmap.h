@@ -31,6 +31,7 @@ class CBlockIndexMap
 {
 public:
     CBlockIndexMap() = default;
+    ~CBlockIndexMap();
     CBlockIndexMap(const CBlockIndexMap&) = delete;
     CBlockIndexMap& operator=(const CBlockIndexMap&) = delete;
 
@@ -51,6 +52,8 @@ public:
     }
 
     size_t size() const { return nEntries; }
+    // The slots of the lookup (4 bytes each), for the memory they take.
+    size_t SlotCount() const { return vSlots.size(); }
     bool empty() const { return nEntries == 0; }
 
     // Frees every entry and empties the table.
@@ -85,7 +88,7 @@ private:
     // A slot is 0 when empty, else the entry's number + 1 in its low ENTRY_BITS bits and the top
     // bits of the hash's bits above them.
     static constexpr uint32_t ENTRY_MASK = (uint32_t(1) << ENTRY_BITS) - 1;
-    // Entries per chunk (about 590 KB of them).
+    // Entries per chunk (512 KB of them).
     static constexpr int CHUNK_BITS = 12;
     static constexpr size_t CHUNK_ENTRIES = size_t(1) << CHUNK_BITS;
     // The slots are at most this full (three quarters).

@@ -12,7 +12,9 @@
 #include "chain/status.h"
 #include "chain/txdb.h"
 #include "chain/walletregistry.h"
+#include "db/dbenv.h"
 #include "util/check.h"
+#include "util/datadir.h"
 #include "util/log.h"
 #include "util/network.h"
 #include "util/shutdown.h"
@@ -28,6 +30,10 @@
 #include <vector>
 
 namespace {
+
+// Megabytes of database cache for the start-up load, when it opens the environment: it reads the
+// records in order, a page at a time.
+const int LOAD_INDEX_CACHE_MB = 2;
 
 // What the last load found wrong with the best chain and did about it.
 std::string strChainLoadNotice;
@@ -431,6 +437,21 @@ bool LoadBlockIndexFromDB(CTxDB& txdb)
 bool LoadBlockIndex(bool fAllowNew) NO_THREAD_SAFETY_ANALYSIS
 {
     if (fTestNetwork) SelectTestNetworkParams();
+
+    // The load reads every page of blkindex.dat once (a long chain's file is many times the cache),
+    // and through the full cache it would leave all of the cache in memory beside the entries, of
+    // no use afterwards. When the load is the first to use the database environment, it opens it
+    // with a small cache, and the environment is opened again with its own cache once the load is
+    // done (whichever way it ends). An environment already open is used as it is.
+    struct CFullCacheRestore
+    {
+        bool fReduced;
+        ~CFullCacheRestore()
+        {
+            if (fReduced && !bitdb.RestoreFullCache())
+                WriteDebugLog("LoadBlockIndex() : the database environment was not opened again with its full cache\n");
+        }
+    } restore{!bitdb.fStarted && bitdb.OpenWithReducedCache(GetDataDirectory(true), LOAD_INDEX_CACHE_MB)};
 
     {
         CTxDB txdb("cr");

@@ -45,6 +45,41 @@ static FILE* OpenErrorFile(const boost::filesystem::path& pathErrorFile)
 bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
 {
     if (fStarted) return true;
+    return OpenEnvironment(pathIn, options.nCacheMB);
+}
+
+bool CDBEnvironment::OpenWithReducedCache(const boost::filesystem::path& pathIn, int64_t nCacheMB)
+{
+    if (fStarted) return false;
+    if (nCacheMB >= options.nCacheMB) return Open(pathIn);
+    if (!OpenEnvironment(pathIn, nCacheMB)) return false;
+    fReducedCache = true;
+    return true;
+}
+
+bool CDBEnvironment::RestoreFullCache()
+{
+    LOCK(cs_db);
+    if (!fStarted || !fReducedCache) return true;
+    for (const auto& item : mapFileRefCount) {
+        if (item.second != 0) return false;
+    }
+    try {
+        for (auto& item : mapOpenDb)
+            CloseFileDb(item.first);
+        dbenv->txn_checkpoint(0, 0, 0);
+    } catch (const DbException& e) {
+        WriteDebugLog("CDBEnvironment::RestoreFullCache : %s\n", e.what());
+        return false;
+    }
+    const boost::filesystem::path pathWas = pathEnv;
+    EnvShutdown();
+    fReducedCache = false;
+    return Open(pathWas);
+}
+
+bool CDBEnvironment::OpenEnvironment(const boost::filesystem::path& pathIn, int64_t nCacheMB)
+{
     if (fShuttingDown) return false;
     // Without a data directory the files would land in the working directory.
     if (pathIn.empty()) return LogError("CDBEnvironment::Open() : no data directory");
@@ -58,7 +93,7 @@ bool CDBEnvironment::Open(const boost::filesystem::path& pathIn)
                   pathErrorFile.string().c_str());
 
     bool fPrivate = options.fPrivate;
-    int nDbCache = (int)options.nCacheMB;
+    int nDbCache = (int)nCacheMB;
 
     if (!fileErrors) fileErrors = OpenErrorFile(pathErrorFile);
     u_int32_t nEnvFlags =
@@ -105,6 +140,7 @@ void CDBEnvironment::EnvShutdown()
 {
     if (!fStarted) return;
     fStarted = false;
+    fReducedCache = false;
 
     // Database objects left open (files that were never flushed) belong to this environment and
     // cannot outlive it; a handle made after a new Open opens its file again.

@@ -49,6 +49,18 @@ public:
     // begun, for the empty path (no data directory), or when the library reports an error, whether
     // it returns the code or throws it.
     bool Open(const boost::filesystem::path& pathIn);
+    // Opens the environment as Open does but with a cache of nCacheMB megabytes (when that is less
+    // than the options' cache), for a start-up step that reads a large file once: through the full
+    // cache the read would leave the whole cache in memory, of no further use. False as Open; false
+    // too, and nothing done, when the environment is open already.
+    bool OpenWithReducedCache(const boost::filesystem::path& pathIn, int64_t nCacheMB);
+    // After OpenWithReducedCache: once no handle is in use, closes every file and the environment
+    // (after a checkpoint, so that the next open has no log to recover) and opens it again on the
+    // same directory with the options' cache. False when a handle is still in use or a file does
+    // not close (the environment then stays as it is, reduced cache and all) or the new open fails
+    // (the environment is then closed, and the next handle opens it again). True, and nothing done,
+    // when the environment was not opened with a reduced cache.
+    bool RestoreFullCache();
     // Closes and frees the file's shared database object, if one is open. The object is forgotten
     // also when its close fails; the library's error is then thrown.
     void CloseFileDb(const std::string& strFile);
@@ -65,6 +77,11 @@ public:
 
 private:
     void EnvShutdown();
+    // Open's work, with a cache of nCacheMB megabytes.
+    bool OpenEnvironment(const boost::filesystem::path& pathIn, int64_t nCacheMB);
+
+    // The environment was opened by OpenWithReducedCache and not opened again since.
+    bool fReducedCache = false;
 
     // The library's error file ("db.log"), opened once and kept for the life of the process.
     FILE* fileErrors;

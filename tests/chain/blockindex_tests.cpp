@@ -235,7 +235,7 @@ TEST_F(IsFinalTxTest, TimeZeroMeansTheNetworkTime)
 }
 
 // The index's table across its growth: every entry is found under
-// its hash and stays where it was made, a new entry is blank but for its hash, a second insertion
+// its hash and stays where it was made, the slots grow by doubling, a new entry is blank but for its hash, a second insertion
 // of a hash finds the first entry, and hashes that share their low bits (one slot) or all but the
 // tag bits are told apart. Iteration gives the entries in the order they were made.
 TEST(CBlockIndexMap, FindsEveryEntryAndKeepsItInPlace)
@@ -261,7 +261,15 @@ TEST(CBlockIndexMap, FindsEveryEntryAndKeepsItInPlace)
             EXPECT_EQ(CBigNum(0), pindex->bnChainWork);
             pindex->nHeight = i;
             pindex->pprev = vEntries.empty() ? nullptr : vEntries.back();
+            // Now and then a work held outside the entry, which the table's end frees.
+            if (i % 1000 == 999) pindex->bnChainWork = CBigNum(1) << 200;
             vEntries.push_back(pindex);
+            // The slots are never more than twice the fewest (a power of two) that hold the entries
+            // without being more than three quarters full.
+            size_t nFewest = 16;
+            while (4 * (size_t(i) + 1) > 3 * nFewest)
+                nFewest *= 2;
+            ASSERT_LE(map.SlotCount(), 2 * nFewest) << i;
         }
         ASSERT_EQ(size_t(N), map.size());
         for (int i = 0; i < N; i++) {

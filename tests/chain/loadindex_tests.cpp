@@ -10,6 +10,7 @@
 #include "chain/loadindex.h"
 #include "chain/processblock.h"
 #include "chain/txdb.h"
+#include "db/dbenv.h"
 #include "serialize/serialize.h"
 #include "util/strencodings.h"
 #include "util/sync.h"
@@ -85,6 +86,14 @@ TEST_F(LoadIndexTest, EmptyDataDirectoryGetsTheGenesisBlockOnEitherNetwork)
         CBlockIndexRecord record;
         ASSERT_TRUE(ReadBlockRecord(hash, record));
         EXPECT_EQ(record.nBlockPos, 8u);
+        // The load opened the environment with a small cache of its own and left it with the
+        // options' cache, the records it wrote kept.
+        ASSERT_TRUE(bitdb.fStarted);
+        u_int32_t nGBytes = 0;
+        u_int32_t nBytes = 0;
+        int nCaches = 0;
+        bitdb.dbenv->get_cachesize(&nGBytes, &nBytes, &nCaches);
+        EXPECT_GE((uint64_t(nGBytes) << 30) + nBytes, uint64_t(bitdb.options.nCacheMB) << 20);
 
         const std::string strLog = LogSinceStart().substr(nLogBefore);
         EXPECT_EQ(LoggedValue(strLog, "block.GetHash() = "), hash.ToHex());

@@ -36,6 +36,16 @@ void WriteSample(const char* pszFile, int nValue)
     ASSERT_TRUE(db.Write(std::make_pair(std::string("sample"), nValue), std::string("value")));
 }
 
+// Bytes of the open environment's cache, as the library sizes it.
+uint64_t CacheBytes()
+{
+    u_int32_t nGBytes = 0;
+    u_int32_t nBytes = 0;
+    int nCaches = 0;
+    bitdb.dbenv->get_cachesize(&nGBytes, &nBytes, &nCaches);
+    return (uint64_t(nGBytes) << 30) + nBytes;
+}
+
 using DbEnvironmentTest = DbEnvTest;
 
 TEST_F(DbEnvironmentTest, OpenCreatesLogDirectoryAndSecondOpenKeepsThePath)
@@ -234,3 +244,50 @@ TEST(DbEnvironmentNames, IsBlockIndexFileIsExact)
 }
 
 } // namespace
+
+// An environment opened with a reduced cache gets the options' cache back once no handle is in
+// use, with every record written before kept and its files usable; while a handle is in use it
+// keeps the reduced cache and the handle works on. Only a closed environment is opened reduced, and
+// a reduction that is none opens it as Open does.
+TEST_F(DbEnvironmentTest, ReducedCacheIsRestoredOnceNoHandleIsInUse)
+{
+    bitdb.CloseEnvironment();
+    const uint64_t nFullBytes = uint64_t(bitdb.options.nCacheMB) << 20;
+    ASSERT_GT(bitdb.options.nCacheMB, 2);
+    ASSERT_TRUE(bitdb.OpenWithReducedCache(pathData, 2));
+    EXPECT_TRUE(bitdb.fStarted);
+    EXPECT_LT(CacheBytes(), nFullBytes);
+    EXPECT_FALSE(bitdb.OpenWithReducedCache(pathData, 2));
+    WriteSample("blkindex.dat", 1);
+    {
+        CTestDB db("wallet.dat", "cr+");
+        ASSERT_TRUE(db.Write(std::string("before"), 1));
+        EXPECT_FALSE(bitdb.RestoreFullCache());
+        EXPECT_LT(CacheBytes(), nFullBytes);
+        EXPECT_TRUE(db.Write(std::string("during"), 2));
+    }
+    ASSERT_TRUE(bitdb.RestoreFullCache());
+    EXPECT_TRUE(bitdb.fStarted);
+    EXPECT_GE(CacheBytes(), nFullBytes);
+    // Once restored, nothing more to do.
+    EXPECT_TRUE(bitdb.RestoreFullCache());
+    {
+        CTestDB db("wallet.dat", "r+");
+        int n = 0;
+        EXPECT_TRUE(db.Read(std::string("before"), n));
+        EXPECT_EQ(n, 1);
+        EXPECT_TRUE(db.Read(std::string("during"), n));
+        EXPECT_EQ(n, 2);
+        EXPECT_TRUE(db.Write(std::string("after"), 3));
+        CTestDB dbIndex("blkindex.dat", "r");
+        std::string str;
+        EXPECT_TRUE(dbIndex.Read(std::make_pair(std::string("sample"), 1), str));
+        EXPECT_EQ(str, "value");
+    }
+
+    bitdb.CloseEnvironment();
+    ASSERT_TRUE(bitdb.OpenWithReducedCache(pathData, bitdb.options.nCacheMB));
+    EXPECT_GE(CacheBytes(), nFullBytes);
+    EXPECT_TRUE(bitdb.RestoreFullCache());
+    EXPECT_GE(CacheBytes(), nFullBytes);
+}
