@@ -48,6 +48,7 @@ std::string FormatBlockNotifyCommand(const std::string& strCommand, const uint25
 
 void InvalidChainFound(CBlockIndexEntry* pindexNew)
 {
+    ForgetWrittenTransactions();
     if (pindexNew->bnChainWork > ChainState().bnBestInvalidWork) {
         ChainState().bnBestInvalidWork = pindexNew->bnChainWork;
         NoteTipOrInvalidWorkChanged();

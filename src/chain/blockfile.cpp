@@ -15,7 +15,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <unordered_map>
 
 
 std::string CDiskTxPos::ToString() const
@@ -93,36 +95,115 @@ struct CKeptAppendFile
     int nScopes = 0;
     FILE* file = nullptr;
     uint32_t nFile = 0;
+    // Where the file ends: every append goes through the kept handle, which is closed on any
+    // failure, so the end is known without asking the system.
+    off_t nEnd = 0;
 };
 CKeptAppendFile keptAppend;
 
+// The transactions of the blocks written through a kept handle, by their place in the block files,
+// so that their spends during the same import find them without a read of the file: each is a copy
+// of what the file holds at that place (the files only grow, and a position never names other
+// bytes), with the state a read gives it. Bounded in count and bytes, the oldest going first;
+// emptied whenever the kept handle is closed (the last scope's end, a failed write) and when a block
+// is disconnected or found invalid, so that it never outlives the run it serves.
+const size_t RECENT_TX_MAX_COUNT = 10000;
+const size_t RECENT_TX_MAX_BYTES = 16 << 20;
+
+struct CRecentTx
+{
+    uint64_t nKey;
+    size_t nBytes;
+    CTransaction tx;
+};
+
+struct CRecentTxStore
+{
+    CRecursiveMutex cs;
+    std::deque<CRecentTx> queue GUARDED_BY(cs);
+    // A deque keeps its elements where they are as it grows at the end and shrinks at the front.
+    std::unordered_map<uint64_t, const CTransaction*> mapByPos GUARDED_BY(cs);
+    size_t nBytes GUARDED_BY(cs) = 0;
+};
+CRecentTxStore recentTx;
+
+uint64_t RecentTxKey(uint32_t nFile, uint32_t nTxPos)
+{
+    return (static_cast<uint64_t>(nFile) << 32) | nTxPos;
+}
+
+void RememberWrittenTransactions(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
+{
+    LOCK(recentTx.cs);
+    uint32_t nTxPos = nBlockPos + BLOCK_HEADER_SIZE + GetSizeOfCompactSize(block.vtx.size());
+    for (const CTransaction& tx : block.vtx) {
+        const size_t nBytes = SerializedSize(tx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        const uint64_t nKey = RecentTxKey(nFile, nTxPos);
+        nTxPos += nBytes;
+        if (recentTx.mapByPos.count(nKey)) continue;
+        while (!recentTx.queue.empty() && (recentTx.queue.size() >= RECENT_TX_MAX_COUNT ||
+                                           recentTx.nBytes + nBytes > RECENT_TX_MAX_BYTES)) {
+            recentTx.mapByPos.erase(recentTx.queue.front().nKey);
+            recentTx.nBytes -= recentTx.queue.front().nBytes;
+            recentTx.queue.pop_front();
+        }
+        if (nBytes > RECENT_TX_MAX_BYTES) continue;
+        recentTx.queue.push_back(CRecentTx{nKey, nBytes, tx});
+        // A transaction read from the file carries no misbehaviour points.
+        recentTx.queue.back().tx.nPenalty = 0;
+        recentTx.mapByPos[nKey] = &recentTx.queue.back().tx;
+        recentTx.nBytes += nBytes;
+    }
+}
+
+bool FindWrittenTransaction(const CDiskTxPos& pos, CTransaction& tx)
+{
+    LOCK(recentTx.cs);
+    auto it = recentTx.mapByPos.find(RecentTxKey(pos.nFile, pos.nTxPos));
+    if (it == recentTx.mapByPos.end()) return false;
+    tx = *it->second;
+    return true;
+}
+
 void CloseKeptAppendFile()
 {
+    ForgetWrittenTransactions();
     if (keptAppend.file) fclose(keptAppend.file);
     keptAppend.file = nullptr;
     keptAppend.nFile = 0;
+    keptAppend.nEnd = 0;
 }
 
 // The kept file when it is still the one to append to and has room; otherwise a fresh handle, as
-// AppendBlockFile gives it.
-FILE* TakeAppendFile(uint32_t& nFileRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+// AppendBlockFile gives it. nEndRet is where the file ends (-1 when a fresh handle cannot tell).
+FILE* TakeAppendFile(uint32_t& nFileRet, off_t& nEndRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
-    if (keptAppend.file && keptAppend.nFile == ChainState().nAppendFileNumber) {
-        // Every write ends with a flush and leaves the handle at the file's end.
-        const off_t nEnd = ftello(keptAppend.file);
-        if (nEnd >= 0 && nEnd < (off_t)MAX_BLOCK_FILE_SIZE) {
-            FILE* file = keptAppend.file;
-            nFileRet = keptAppend.nFile;
-            keptAppend.file = nullptr;
-            keptAppend.nFile = 0;
-            return file;
-        }
+    if (keptAppend.file && keptAppend.nFile == ChainState().nAppendFileNumber &&
+        keptAppend.nEnd < (off_t)MAX_BLOCK_FILE_SIZE) {
+        FILE* file = keptAppend.file;
+        nFileRet = keptAppend.nFile;
+        nEndRet = keptAppend.nEnd;
+        keptAppend.file = nullptr;
+        keptAppend.nFile = 0;
+        keptAppend.nEnd = 0;
+        return file;
     }
     CloseKeptAppendFile();
-    return AppendBlockFile(nFileRet);
+    FILE* file = AppendBlockFile(nFileRet);
+    // AppendBlockFile leaves the handle at the file's end.
+    nEndRet = file ? ftello(file) : -1;
+    return file;
 }
 
 } // namespace
+
+void ForgetWrittenTransactions()
+{
+    LOCK(recentTx.cs);
+    recentTx.queue.clear();
+    recentTx.mapByPos.clear();
+    recentTx.nBytes = 0;
+}
 
 CBlockFileAppendScope::CBlockFileAppendScope()
 {
@@ -139,17 +220,29 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     // The handle is put back for the next block only after a write that succeeded whole; any
     // failure closes it, as a handle of its own would be.
     const bool fKeep = keptAppend.nScopes > 0;
-    CAutoFile fileout(fKeep ? TakeAppendFile(nFileRet) : AppendBlockFile(nFileRet), SERIAL_DISK,
+    off_t nEnd = -1;
+    CAutoFile fileout(fKeep ? TakeAppendFile(nFileRet, nEnd) : AppendBlockFile(nFileRet), SERIAL_DISK,
                       CLIENT_VERSION_NUMBER);
     if (fileout.IsNull()) return LogError("CBlock::WriteToDisk() : AppendBlockFile failed");
 
     uint32_t nSize = BLOCK_HEADER_SIZE + SerializedSize(block.vtx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
-    fileout << FLATDATA(pchMessageMagic) << nSize;
+    if (fKeep) {
+        // The whole record in one write, at the end the kept handle knows.
+        if (nEnd < 0) return LogError("CBlock::WriteToDisk() : ftell failed");
+        CDataStream ssRecord(SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        ssRecord.reserve(sizeof(pchMessageMagic) + sizeof(nSize) + nSize);
+        ssRecord << FLATDATA(pchMessageMagic) << nSize << block;
+        nBlockPosRet = (uint32_t)(nEnd + sizeof(pchMessageMagic) + sizeof(nSize));
+        fileout.write(ssRecord.data(), ssRecord.size());
+        nEnd += (off_t)ssRecord.size();
+    } else {
+        fileout << FLATDATA(pchMessageMagic) << nSize;
 
-    off_t nPos = ftello(fileout.Get());
-    if (nPos < 0) return LogError("CBlock::WriteToDisk() : ftell failed");
-    nBlockPosRet = (uint32_t)nPos;
-    fileout << block;
+        off_t nPos = ftello(fileout.Get());
+        if (nPos < 0) return LogError("CBlock::WriteToDisk() : ftell failed");
+        nBlockPosRet = (uint32_t)nPos;
+        fileout << block;
+    }
 
     // The block is stored only once the C library has handed every byte to the system, and, when
     // asked, the system has put them on the disk: a handle kept open for the next block holds
@@ -166,6 +259,8 @@ bool WriteBlockToDisk(const CBlock& block, uint32_t& nFileRet, uint32_t& nBlockP
     if (fKeep) {
         keptAppend.file = fileout.release();
         keptAppend.nFile = nFileRet;
+        keptAppend.nEnd = nEnd;
+        RememberWrittenTransactions(block, nFileRet, nBlockPosRet);
         return true;
     }
     if (!fileout.fclose()) {
@@ -226,6 +321,7 @@ bool ReadBlockFromDisk(CBlock& block, const CBlockIndexEntry* pindex, bool fRead
 
 bool ReadTransactionFromDisk(CTransaction& tx, const CDiskTxPos& pos, FILE** pfileRet)
 {
+    if (!pfileRet && FindWrittenTransaction(pos, tx)) return true;
     CAutoFile filein(OpenBlockFile(pos.nFile, 0, pfileRet ? "rb+" : "rb"), SERIAL_DISK,
                      CLIENT_VERSION_NUMBER);
     if (filein.IsNull()) return LogError("CTransaction::ReadFromDisk() : OpenBlockFile failed");

@@ -72,7 +72,9 @@ FILE* AppendBlockFile(uint32_t& nFileRet) EXCLUSIVE_LOCKS_REQUIRED(ChainState().
 
 // While one is open (under cs_main), WriteBlockToDisk keeps the file it appends to open for the
 // next block instead of opening, seeking and closing it for each one; each block is still flushed
-// to the system before the write returns. The file is closed when the last scope closes.
+// to the system before the write returns. The file is closed when the last scope closes. The
+// transactions of the blocks written meanwhile stay in memory (a bounded number of the newest) for
+// ReadTransactionFromDisk, which then gives them without reading the file, exactly as a read would.
 class CBlockFileAppendScope
 {
 public:
@@ -81,6 +83,10 @@ public:
     CBlockFileAppendScope(const CBlockFileAppendScope&) = delete;
     CBlockFileAppendScope& operator=(const CBlockFileAppendScope&) = delete;
 };
+
+// Forgets the transactions that a CBlockFileAppendScope keeps of the blocks written during it; a
+// disconnected block and a block found invalid forget them too. Any thread.
+void ForgetWrittenTransactions();
 
 // Whether a block just written must be committed to the disk: always outside the initial sync,
 // and during it at every height that is a multiple of 500 (nBestHeight + 1 being the new block's).

@@ -5,6 +5,7 @@
 #include "chain/blockindex.h"
 #include "chain/chainparams.h"
 #include "chain/chainstate.h"
+#include "chain/orphanblocks.h"
 #include "chain/processblock.h"
 #include "chain/status.h"
 #include "chain/txdb.h"
@@ -19,6 +20,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -29,6 +31,9 @@
 namespace {
 
 const size_t IMPORT_WINDOW_BYTES = 65536;
+
+// The read-ahead holds at most this many batches of the lanes' blocks (known blocks included).
+const size_t READ_AHEAD_BATCHES = 2;
 
 void LogLoadError()
 {
@@ -45,17 +50,66 @@ struct CReadAheadBlock
     CBlock block;
 };
 
+// The import's reads of its file, through a window of the file's bytes kept in memory: a read
+// inside the window asks nothing of the system (a seek of the C library does, even inside its own
+// buffer). Bytes past the window's end are always read afresh, so a file that grows is read as it
+// grows; the bytes the window holds are taken as unchanged while the import runs.
+class CImportFileReader
+{
+public:
+    explicit CImportFileReader(FILE* fileIn) : file(fileIn) {}
+
+    // Copies up to nCount bytes from nPos on into pv: as many as the file has there (fewer at its
+    // end or when it cannot be read), as a seek and a read of the handle would give them.
+    size_t ReadAt(uint64_t nPos, void* pv, size_t nCount)
+    {
+        unsigned char* pch = static_cast<unsigned char*>(pv);
+        size_t nDone = 0;
+        while (nDone < nCount) {
+            const uint64_t nAt = nPos + nDone;
+            if (nAt < nWindowStart || nAt >= nWindowStart + nWindowBytes) {
+                if (!Fill(nAt)) break;
+            }
+            const size_t nOffset = static_cast<size_t>(nAt - nWindowStart);
+            const size_t nTake = std::min(nCount - nDone, nWindowBytes - nOffset);
+            std::memcpy(pch + nDone, pchWindow.get() + nOffset, nTake);
+            nDone += nTake;
+        }
+        return nDone;
+    }
+
+private:
+    static constexpr size_t WINDOW_BYTES = 1 << 18;
+
+    // Reads the window from nPos on; false when there is nothing to read there.
+    bool Fill(uint64_t nPos)
+    {
+        nWindowStart = nPos;
+        nWindowBytes = 0;
+        // Taken without zeroing: only the bytes read are ever copied out.
+        if (!pchWindow) pchWindow.reset(new unsigned char[WINDOW_BYTES]);
+        if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
+        nWindowBytes = fread(pchWindow.get(), 1, WINDOW_BYTES, file);
+        return nWindowBytes > 0;
+    }
+
+    FILE* file;
+    std::unique_ptr<unsigned char[]> pchWindow;
+    uint64_t nWindowStart = 0;
+    size_t nWindowBytes = 0;
+};
+
 // Reads the record whose size field starts at nPos into block; false when its size is refused or
 // its bytes do not make a block (the caller decides what that means).
-bool ReadRecordAt(FILE* file, uint64_t nPos, std::vector<char>& vchRecord, uint32_t& nSize, CBlock& block)
+bool ReadRecordAt(CImportFileReader& reader, uint64_t nPos, std::vector<char>& vchRecord, uint32_t& nSize,
+                  CBlock& block)
 {
-    if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
     unsigned char pchSize[4];
-    if (fread(pchSize, 1, 4, file) != 4) return false;
+    if (reader.ReadAt(nPos, pchSize, 4) != 4) return false;
     nSize = ReadLittleEndian32(pchSize);
     if (nSize == 0 || nSize > MAX_BLOCK_SIZE) return false;
     vchRecord.resize(nSize);
-    if (fread(vchRecord.data(), 1, nSize, file) != nSize) return false;
+    if (reader.ReadAt(nPos + 4, vchRecord.data(), nSize) != nSize) return false;
     try {
         CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(), SERIAL_DISK,
                              CLIENT_VERSION_NUMBER);
@@ -66,24 +120,9 @@ bool ReadRecordAt(FILE* file, uint64_t nPos, std::vector<char>& vchRecord, uint3
     return true;
 }
 
-// Reads up to nCount blocks that follow the block whose record ends at nPos, as the import would
-// find them if it accepts each one, stopping quietly at the first record that is not a block (the
-// import reaches it in its own turn and says so). The file position is left anywhere.
-void ReadAhead(FILE* file, uint64_t nPos, size_t nCount, std::deque<CReadAheadBlock>& queue,
-               std::vector<char>& vchRecord)
-{
-    while (queue.size() < nCount && !fShutdownRequested) {
-        if (!SeekNextBlockMagic(file, nPos)) return;
-        CReadAheadBlock next{nPos, 0, CBlock()};
-        if (!ReadRecordAt(file, nPos, vchRecord, next.nSize, next.block)) return;
-        nPos += 4 + next.nSize;
-        queue.push_back(std::move(next));
-    }
-}
-
-} // namespace
-
-bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
+// The search of SeekNextBlockMagic over any reader of the file: readAt(nPos, pv, nCount) gives the
+// bytes at nPos as a seek and a read would.
+template <typename ReadAt> bool SearchBlockMagic(ReadAt&& readAt, uint64_t& nPos)
 {
     const size_t nMagic = sizeof(pchMessageMagic);
     // Where a record has just been read, the next one starts right there: a look at the first
@@ -91,9 +130,8 @@ bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
     // a file of small blocks many times over). It gives what the window would have given: the
     // magic at the window's start, in a window of more than 8 bytes.
     {
-        if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
         unsigned char pchStart[9];
-        if (fread(pchStart, 1, sizeof(pchStart), file) == sizeof(pchStart) &&
+        if (readAt(nPos, pchStart, sizeof(pchStart)) == sizeof(pchStart) &&
             memcmp(pchStart, pchMessageMagic, nMagic) == 0) {
             nPos += nMagic;
             return true;
@@ -101,8 +139,7 @@ bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
     }
     std::vector<unsigned char> vchWindow(IMPORT_WINDOW_BYTES);
     do {
-        if (fseeko(file, static_cast<off_t>(nPos), SEEK_SET) != 0) return false;
-        const size_t nRead = fread(vchWindow.data(), 1, vchWindow.size(), file);
+        const size_t nRead = readAt(nPos, vchWindow.data(), vchWindow.size());
         if (nRead <= 8) return false;
         // Every offset at which a whole magic fits is looked at once: a false start moves the
         // search on inside the window, never back to the file.
@@ -124,6 +161,55 @@ bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
     return true;
 }
 
+bool SeekNextBlockMagic(CImportFileReader& reader, uint64_t& nPos)
+{
+    return SearchBlockMagic([&](uint64_t nAt, void* pv, size_t nCount) { return reader.ReadAt(nAt, pv, nCount); },
+                            nPos);
+}
+
+// Whether the import will turn the block away as one it already has, before any look at its proof
+// of work: such a block is not worth a lane.
+bool IsKnownBlock(const CBlock& block) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    const uint256 hash = block.GetHash();
+    return ChainState().mapBlockIndex.Contains(hash) || ChainState().orphanBlocks.Has(hash);
+}
+
+// Reads the blocks that follow the block whose record ends at nPos, as the import would find them if
+// it accepts each one, until nToHash of them are blocks the import does not have yet (those are added
+// to vpToHash) or nMaxCount are read, stopping quietly at the first record that is not a block (the
+// import reaches it in its own turn and says so).
+void ReadAhead(CImportFileReader& reader, uint64_t nPos, size_t nToHash, size_t nMaxCount,
+               std::deque<CReadAheadBlock>& queue, std::vector<char>& vchRecord, std::vector<const CBlock*>& vpToHash)
+    EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+{
+    size_t nFound = 0;
+    while (nFound < nToHash && queue.size() < nMaxCount && !fShutdownRequested) {
+        if (!SeekNextBlockMagic(reader, nPos)) return;
+        CReadAheadBlock next{nPos, 0, CBlock()};
+        if (!ReadRecordAt(reader, nPos, vchRecord, next.nSize, next.block)) return;
+        nPos += 4 + next.nSize;
+        // A deque keeps its elements where they are when it grows at the end.
+        queue.push_back(std::move(next));
+        if (!IsKnownBlock(queue.back().block)) {
+            vpToHash.push_back(&queue.back().block);
+            nFound++;
+        }
+    }
+}
+
+} // namespace
+
+bool SeekNextBlockMagic(FILE* file, uint64_t& nPos)
+{
+    return SearchBlockMagic(
+        [&](uint64_t nAt, void* pv, size_t nCount) -> size_t {
+            if (fseeko(file, static_cast<off_t>(nAt), SEEK_SET) != 0) return 0;
+            return fread(pv, 1, nCount, file);
+        },
+        nPos);
+}
+
 bool LoadExternalBlockFile(FILE* fileIn)
 {
     int nLoaded = 0;
@@ -139,6 +225,7 @@ bool LoadExternalBlockFile(FILE* fileIn)
         CDebugLogGathering logGathering;
         try {
             CAutoFile blkdat(fileIn, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+            CImportFileReader reader(blkdat.Get());
             uint64_t nPos = 0;
             std::vector<char> vchRecord;
             // The blocks after the current one, read ahead so that their proof-of-work hashes are
@@ -148,10 +235,11 @@ bool LoadExternalBlockFile(FILE* fileIn)
             std::unique_ptr<CScryptLanesScratchpad> pscratchpad;
             const size_t nHashBatch = static_cast<size_t>(ScryptLanesBatch(ScryptLanesBestForm()));
             while (!fShutdownRequested && !blkdat.IsNull()) {
-                if (!SeekNextBlockMagic(blkdat.Get(), nPos)) break;
-                if (fseeko(blkdat.Get(), static_cast<off_t>(nPos), SEEK_SET) != 0) break;
-                uint32_t nSize = 0;
-                blkdat >> nSize;
+                if (!SeekNextBlockMagic(reader, nPos)) break;
+                unsigned char pchSize[4];
+                if (reader.ReadAt(nPos, pchSize, sizeof(pchSize)) != sizeof(pchSize))
+                    throw CStreamFailure("LoadExternalBlockFile() : end of data in a record's size");
+                const uint32_t nSize = ReadLittleEndian32(pchSize);
                 // A refused or broken record leaves nPos just after its magic: the next search
                 // starts there, and the records after it are still found.
                 if (nSize == 0 || nSize > MAX_BLOCK_SIZE) continue;
@@ -168,7 +256,7 @@ bool LoadExternalBlockFile(FILE* fileIn)
                     queueAhead.clear();
                     vchRecord.resize(nSize);
                     try {
-                        if (fread(vchRecord.data(), 1, nSize, blkdat.Get()) != nSize)
+                        if (reader.ReadAt(nPos + 4, vchRecord.data(), nSize) != nSize)
                             throw CStreamFailure("LoadExternalBlockFile() : record runs past the end");
                         CDataStream ssRecord(vchRecord.data(), vchRecord.data() + vchRecord.size(),
                                              SERIAL_DISK, CLIENT_VERSION_NUMBER);
@@ -178,12 +266,17 @@ bool LoadExternalBlockFile(FILE* fileIn)
                         continue;
                     }
                     if (nHashBatch > 1) {
-                        ReadAhead(blkdat.Get(), nPos + 4 + nSize, nHashBatch - 1, queueAhead, vchRecord);
-                        std::vector<const CBlock*> vpBlocks{&block};
-                        for (const CReadAheadBlock& ahead : queueAhead)
-                            vpBlocks.push_back(&ahead.block);
-                        if (!pscratchpad) pscratchpad = std::make_unique<CScryptLanesScratchpad>();
-                        CBlock::ComputePoWHashes(vpBlocks, *pscratchpad);
+                        // A batch of blocks whose proof of work the import will check: a block it
+                        // already has (the genesis block at the start of a file, every block of a
+                        // file imported again) is turned away without it.
+                        std::vector<const CBlock*> vpBlocks;
+                        if (!IsKnownBlock(block)) vpBlocks.push_back(&block);
+                        ReadAhead(reader, nPos + 4 + nSize, nHashBatch - vpBlocks.size(),
+                                  READ_AHEAD_BATCHES * nHashBatch, queueAhead, vchRecord, vpBlocks);
+                        if (!vpBlocks.empty()) {
+                            if (!pscratchpad) pscratchpad = std::make_unique<CScryptLanesScratchpad>();
+                            CBlock::ComputePoWHashes(vpBlocks, *pscratchpad);
+                        }
                     }
                 }
                 if (ProcessBlock(nullptr, &block)) {

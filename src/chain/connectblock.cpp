@@ -1,5 +1,6 @@
 #include "chain/connectblock.h"
 
+#include "chain/blockfile.h"
 #include "chain/blockindex.h"
 #include "chain/reward.h"
 #include "chain/txinputs.h"
@@ -94,6 +95,7 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex, bo
 
 bool DisconnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex)
 {
+    ForgetWrittenTransactions();
     for (auto it = block.vtx.rbegin(); it != block.vtx.rend(); ++it) {
         if (!DisconnectInputs(*it, txdb)) return false;
     }

@@ -280,6 +280,50 @@ TEST_F(BlockFileTest, AKeptAppendFileHoldsNothingBackAndFollowsTheAppendNumber)
     EXPECT_EQ(ReadWholeFile(GetBlockFilePath(1)).size(), 2 * (strGenesis.size() + strOther.size()));
 }
 
+// The transactions of the blocks written in an append scope read as the file holds them (with no
+// points of the block's own copies), and once the scope has ended or a disconnect has forgotten them,
+// a read is again the file's: a changed file shows.
+TEST_F(BlockFileTest, TransactionsWrittenInAnAppendScopeReadAsTheFileHoldsThem)
+{
+    LOCK(ChainState().cs_main);
+    for (const bool fForgetInScope : {false, true}) {
+        SCOPED_TRACE(fForgetInScope ? "forgotten in the scope" : "after the scope");
+        CBlock block = OtherBlock(fForgetInScope ? 9 : 8);
+        block.vtx[1].nPenalty = 100;
+        std::vector<CDiskTxPos> vPos;
+        std::optional<CBlockFileAppendScope> scope;
+        scope.emplace();
+        uint32_t nFile = 0, nPos = 0;
+        ASSERT_TRUE(WriteBlockToDisk(block, nFile, nPos));
+        uint32_t nTxPos = nPos + 80 + 1;
+        for (const CTransaction& txBlock : block.vtx) {
+            vPos.emplace_back(nFile, nPos, nTxPos);
+            nTxPos += SerializedSize(txBlock, SERIAL_DISK, CLIENT_VERSION_NUMBER);
+        }
+        for (size_t i = 0; i < vPos.size(); i++) {
+            CTransaction tx;
+            ASSERT_TRUE(ReadTransactionFromDisk(tx, vPos[i]));
+            EXPECT_EQ(tx.GetHash(), block.vtx[i].GetHash());
+            EXPECT_EQ(tx.nPenalty, 0);
+        }
+
+        if (fForgetInScope)
+            ForgetWrittenTransactions();
+        else
+            scope.reset();
+        // The second transaction's version, changed in the file.
+        FILE* file = fopen(GetBlockFilePath(nFile).string().c_str(), "rb+");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(fseeko(file, vPos[1].nTxPos, SEEK_SET), 0);
+        ASSERT_EQ(fputc(2, file), 2);
+        fclose(file);
+        CTransaction tx;
+        ASSERT_TRUE(ReadTransactionFromDisk(tx, vPos[1]));
+        EXPECT_EQ(tx.nVersion, 2);
+        EXPECT_NE(tx.GetHash(), block.vtx[1].GetHash());
+    }
+}
+
 TEST_F(BlockFileTest, AppendStartsFromTheFirstFileWithRoom)
 {
     LOCK(ChainState().cs_main);

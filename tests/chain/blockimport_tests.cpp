@@ -226,6 +226,27 @@ TEST_F(BlockImportTest, BlocksReadAheadAreStillCheckedInTheirTurn)
     ExpectLinksStoredAndConsistent();
 }
 
+// A file whose blocks are partly known already (imported before) loads the others, in order, as a
+// file of only those would: the known blocks are turned away wherever the read-ahead meets them, and
+// a file of known blocks alone loads nothing.
+TEST_F(BlockImportTest, KnownBlocksAmongTheReadAheadAreSkipped)
+{
+    ASSERT_TRUE(StartNode());
+    EXPECT_TRUE(ImportBlocks(Blocks(vMain, 1, 7)));
+    const std::vector<CBlock> vFile = Blocks(vMain, 0, 31);
+    EXPECT_TRUE(ImportBlocks(vFile));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 30);
+    EXPECT_FALSE(ImportBlocks(vFile));
+    EXPECT_EQ(UNDER_CS_MAIN(ChainState().nBestHeight), 30);
+    const std::string strLog = LogSinceStart();
+    const size_t nSix = strLog.find("Loaded 6 blocks from external file\n");
+    const size_t nRest = strLog.find("Loaded 24 blocks from external file\n", nSix);
+    ASSERT_NE(nSix, std::string::npos);
+    ASSERT_NE(nRest, std::string::npos);
+    EXPECT_NE(strLog.find("Loaded 0 blocks from external file\n", nRest), std::string::npos);
+    ExpectLinksStoredAndConsistent();
+}
+
 TEST_F(BlockImportTest, ShutdownRequestStopsTheImport)
 {
     ASSERT_TRUE(StartNode());
