@@ -23,8 +23,18 @@ bool IsBlockIndexFile(const std::string& strFile)
     return strFile == "blkindex.dat";
 }
 
+void* AllocateZeroedForLibrary(size_t nSize)
+{
+    return std::calloc(1, nSize);
+}
+
 CDBEnvironment::CDBEnvironment() : fDetachDB(false), fStarted(false), dbenv(new DbEnv(0)), fileErrors(nullptr)
 {
+    // Before any environment or database is opened: the page buffers of the environment's cache
+    // (a private environment takes each from the heap), those of a copy made without the
+    // environment, and the library's scratch pages all start zeroed. Blocks the library took
+    // before (the environment object's) are freed by free() all the same.
+    db_env_set_func_malloc(AllocateZeroedForLibrary);
 }
 
 CDBEnvironment::~CDBEnvironment()

@@ -8,6 +8,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -86,6 +87,12 @@ private:
     // The library's error file ("db.log"), opened once and kept for the life of the process.
     FILE* fileErrors;
 };
+
+// The allocation the database library makes all its memory with: zeroed. The library fills a new
+// page only as far as its contents reach and writes the whole page, the rest being whatever the
+// memory held before; in a process that has held plain keys that may be a freed copy of one. Set
+// for the process when the environment object is made; a test that replaces it puts it back.
+void* AllocateZeroedForLibrary(size_t nSize);
 
 // The process-wide database environment.
 extern CDBEnvironment bitdb;

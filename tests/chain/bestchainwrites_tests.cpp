@@ -137,7 +137,7 @@ TEST_F(IndexWriteFailureTest, FailedBeginOrCommitLeavesNoEntry)
         const size_t nLogBefore = LogSinceStart().size();
         c.pfnBreak();
         EXPECT_FALSE(Process(vMain[90].block));
-        db_env_set_func_malloc(nullptr);
+        db_env_set_func_malloc(AllocateZeroedForLibrary);
         db_env_set_func_write(nullptr);
         db_env_set_func_pwrite(nullptr);
         EXPECT_NE(LogSinceStart().substr(nLogBefore).find(c.pszLog), std::string::npos);

@@ -19,7 +19,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,52 @@ inline std::string ReadWholeFile(const fs::path& path)
 {
     return ::ReadWholeFile(path.string());
 }
+
+// The page size a database file gives in its first page (in the byte order of this machine).
+inline uint32_t FilePageSize(const fs::path& path)
+{
+    const std::string strFile = ReadWholeFile(path);
+    uint32_t nPageSize = 0;
+    if (strFile.size() >= 24) std::memcpy(&nPageSize, strFile.data() + 20, sizeof(nPageSize));
+    return nPageSize;
+}
+
+// Memory the process freed that held a pattern (as a process that has held plain keys frees their
+// copies): blocks of every size a page buffer of the database library may take (a page and up to
+// 512 bytes of header) are filled with the pattern and freed, each kept apart from the next by a
+// small block held while this lives, so that the library's allocations meanwhile find the pattern
+// in their memory. Under a sanitizer's allocator, which fills new blocks itself, it has no effect.
+class CFreedPatternMemory
+{
+public:
+    CFreedPatternMemory(const std::string& strPattern, size_t nPageSize, int nRounds)
+    {
+        std::vector<char*> vFreed;
+        for (int nRound = 0; nRound < nRounds; nRound++) {
+            for (size_t nExtra = 0; nExtra <= 512; nExtra += 16) {
+                const size_t nSize = nPageSize + nExtra;
+                char* pch = static_cast<char*>(std::malloc(nSize));
+                if (!pch) throw std::bad_alloc();
+                for (size_t n = 0; n < nSize; n++)
+                    pch[n] = strPattern[n % strPattern.size()];
+                vFreed.push_back(pch);
+                vHeld.push_back(std::malloc(32));
+            }
+        }
+        for (char* pch : vFreed)
+            std::free(pch);
+    }
+    ~CFreedPatternMemory()
+    {
+        for (void* p : vHeld)
+            std::free(p);
+    }
+    CFreedPatternMemory(const CFreedPatternMemory&) = delete;
+    CFreedPatternMemory& operator=(const CFreedPatternMemory&) = delete;
+
+private:
+    std::vector<void*> vHeld;
+};
 
 inline void PatchFile(const fs::path& path, uint64_t nOffset, const std::vector<unsigned char>& vch)
 {

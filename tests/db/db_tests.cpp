@@ -410,6 +410,28 @@ TEST_F(DbHandleTest, RewriteWithoutPrefixKeepsEveryRecordAndSurvivesAFreshEnviro
     EXPECT_EQ(DumpRecords(db), vAfter);
 }
 
+// The library fills a page only as far as its contents reach and writes the whole page buffer.
+// The copy's page buffers are memory the process allocates: what that memory held before (a
+// freed copy of a plain key, in the process that has just encrypted its wallet) must not reach
+// the new file.
+TEST_F(DbHandleTest, RewriteWritesNothingOfTheProcessFreedMemory)
+{
+    FillForRewrite("wallet.dat");
+    bitdb.Flush(false);
+    const uint32_t nPageSize = FilePageSize(pathData / "wallet.dat");
+    ASSERT_GE(nPageSize, 512u);
+    const std::string strPattern = "freed memory, never a page: 0x5eed ";
+    bool fRewritten;
+    {
+        CFreedPatternMemory freed(strPattern, nPageSize, 8);
+        fRewritten = CDB::Rewrite("wallet.dat");
+    }
+    ASSERT_TRUE(fRewritten);
+    EXPECT_EQ(ReadWholeFile(pathData / "wallet.dat").find(strPattern.substr(0, 16)), std::string::npos);
+    CTestDB db("wallet.dat", "r");
+    EXPECT_EQ(DumpRecords(db).size(), 5u + 50 + 1 + 1 + 1);
+}
+
 // Records left under the temporary name by an earlier failed rewrite must not reach the new file.
 TEST_F(DbHandleTest, RewriteIgnoresALeftoverCopy)
 {

@@ -1,10 +1,13 @@
 """encryptwallet cut short: by SIGTERM (the shutdown lets the encryption finish, reply included) and
 by kill -9 at moments spread over the encryption (the next start finishes the rewrite). Either way,
 once the wallet has started again encrypted, no file of the data directory holds a plain secret.
+WALLET_ENCRYPTION_INTERRUPT_SEED sets the kill moments (printed, so that a failing run can be
+repeated).
 """
 
 import os
 import random
+import re
 import shutil
 import threading
 import time
@@ -25,8 +28,15 @@ def decode_secret(text):
     return data[1:33]
 
 
+# A private key as the wallet writes it in plain: the version, the 32 secret bytes, the curve. It
+# finds every plain key of the wallet, the pool's too, whose secrets the test does not know.
+PLAIN_KEY = re.compile(re.escape(b"\x02\x01\x01\x04\x20") + b"(.{32})" +
+                       re.escape(b"\xa0\x07\x06\x05\x2b\x81\x04\x00\x0a"), re.DOTALL)
+
+
 def files_holding(datadir, secrets):
-    """{path: [secret indexes]} of every file under datadir that holds one of the secrets."""
+    """{path: hits} of every file under datadir that holds one of the secrets (its index) or any
+    other plain key ("key " and its first secret bytes)."""
     found = {}
     for root, _, names in os.walk(datadir):
         for name in names:
@@ -34,6 +44,8 @@ def files_holding(datadir, secrets):
             with open(path, "rb") as f:
                 data = f.read()
             hits = [i for i, secret in enumerate(secrets) if secret in data]
+            hits += sorted({"key " + m.group(1)[:4].hex() for m in PLAIN_KEY.finditer(data)
+                            if m.group(1) not in secrets})
             if hits:
                 found[os.path.relpath(path, datadir)] = hits
     return found
@@ -103,9 +115,9 @@ def test_sigterm_during_encryptwallet_lets_it_finish(env):
 
 
 def test_kill_during_encryptwallet_leaves_no_plain_secret_for_good(env):
-    rng = random.Random()
-    seed = rng.randrange(1 << 30)
-    rng.seed(seed)
+    seed = int(os.environ.get("WALLET_ENCRYPTION_INTERRUPT_SEED", str(random.randrange(1 << 30))))
+    print("seed %d" % seed)
+    rng = random.Random(seed)
     template = env.add_node("template")
     secrets = prepare_wallet(template, keypool=50)
     template.stop()

@@ -91,9 +91,14 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     std::set<CKeyID> setOldKeys;
     wallet.ListKeyIDs(setOldKeys);
     ASSERT_EQ(setOldKeys.size(), 101u);
-    CKeySecret vchSecret;
-    bool fCompressed = false;
-    ASSERT_TRUE(wallet.LookupSecret(*setOldKeys.begin(), vchSecret, fCompressed));
+    std::vector<CKeySecret> vOldSecrets;
+    for (const CKeyID& keyID : setOldKeys) {
+        CKeySecret vchOld;
+        bool fCompressed = false;
+        ASSERT_TRUE(wallet.LookupSecret(keyID, vchOld, fCompressed));
+        vOldSecrets.push_back(vchOld);
+    }
+    const CKeySecret& vchSecret = vOldSecrets.front();
     // Written: in the file, or still in the database log that the file's next checkpoint empties.
     bool fWritten = FileHolds(pathData / "wallet.dat", vchSecret);
     for (boost::filesystem::directory_iterator it(pathData / "database"), end; it != end; ++it)
@@ -128,11 +133,20 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     EXPECT_GE(kMasterKey.nDeriveIterations, 25000u);
     EXPECT_EQ(HighestMasterKeyId(wallet), 1u);
 
-    // Neither the rewritten file nor the database log keeps a copy of a plain secret.
-    EXPECT_FALSE(FileHolds(pathData / "wallet.dat", vchSecret));
-    for (boost::filesystem::directory_iterator it(pathData / "database"), end; it != end; ++it) {
-        SCOPED_TRACE(it->path().string());
-        EXPECT_FALSE(FileHolds(it->path(), vchSecret));
+    // Neither the rewritten file nor the database log keeps a copy of any plain secret (a page of
+    // the copy could take one from memory the process freed).
+    std::vector<boost::filesystem::path> vFiles{pathData / "wallet.dat"};
+    for (boost::filesystem::directory_iterator it(pathData / "database"), end; it != end; ++it)
+        vFiles.push_back(it->path());
+    for (const boost::filesystem::path& path : vFiles) {
+        SCOPED_TRACE(path.string());
+        const std::string strFile = dbtest::ReadWholeFile(path);
+        EXPECT_EQ(std::count_if(vOldSecrets.begin(), vOldSecrets.end(),
+                                [&](const CKeySecret& vchOld) {
+                                    return strFile.find(std::string(vchOld.begin(), vchOld.end())) !=
+                                           std::string::npos;
+                                }),
+                  0);
     }
 
     // Once encrypted, always: a second encryption changes nothing.
@@ -153,6 +167,35 @@ TEST_F(WalletEncryptionTest, EncryptionLeavesOnlyEncryptedKeysAndANewPool)
     CKey key;
     for (const CKeyID& keyID : setOldKeys)
         ASSERT_TRUE(preloaded->LookupKey(keyID, key));
+}
+
+// The encryption's rewrite makes its copy in memory of the process that has just held every plain
+// key, in the keys' records and in pages of the file: a copy of a secret that memory still holds
+// must not reach the new file, nor stay in the log.
+TEST_F(WalletEncryptionTest, EncryptionLeavesNoPlainKeyFromFreedMemory)
+{
+    CTestWallet& wallet = *ptestwallet;
+    ASSERT_TRUE(wallet.TopUpKeyPool());
+    std::set<CKeyID> setKeys;
+    wallet.ListKeyIDs(setKeys);
+    CKeySecret vchSecret;
+    bool fCompressed = false;
+    ASSERT_TRUE(wallet.LookupSecret(*setKeys.begin(), vchSecret, fCompressed));
+    const std::string strSecret(vchSecret.begin(), vchSecret.end());
+    bitdb.Flush(false);
+    const uint32_t nPageSize = dbtest::FilePageSize(pathData / "wallet.dat");
+    ASSERT_GE(nPageSize, 512u);
+
+    {
+        // Enough blocks for the pages the encryption's own writes take first.
+        dbtest::CFreedPatternMemory freed(strSecret, nPageSize, 40);
+        ASSERT_TRUE(wallet.EncryptWithPassphrase("correct horse"));
+    }
+    EXPECT_FALSE(FileHolds(pathData / "wallet.dat", vchSecret));
+    for (boost::filesystem::directory_iterator it(pathData / "database"), end; it != end; ++it) {
+        SCOPED_TRACE(it->path().string());
+        EXPECT_FALSE(FileHolds(it->path(), vchSecret));
+    }
 }
 
 TEST_F(WalletEncryptionTest, EncryptionRaisesTheVersion)
