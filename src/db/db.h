@@ -127,7 +127,7 @@ public:
     {
         if (!pDbHandle) return false;
 
-        CRecordBytes keyBytes(key, KEY_RESERVE);
+        CRecordBytes keyBytes(key);
 
         Dbt datValue;
         datValue.set_flags(DB_DBT_MALLOC);
@@ -165,8 +165,8 @@ public:
             return false;
         }
 
-        CRecordBytes keyBytes(key, KEY_RESERVE);
-        CRecordBytes valueBytes(value, VALUE_RESERVE);
+        CRecordBytes keyBytes(key);
+        CRecordBytes valueBytes(value);
         try {
             int ret = pDbHandle->put(pActiveTxn, keyBytes.Get(), valueBytes.Get(),
                                      (fOverwrite ? 0 : DB_NOOVERWRITE));
@@ -189,7 +189,7 @@ public:
             return false;
         }
 
-        CRecordBytes keyBytes(key, KEY_RESERVE);
+        CRecordBytes keyBytes(key);
         try {
             int ret = pDbHandle->del(pActiveTxn, keyBytes.Get(), 0);
             NoteStorageWriteFailure(ret);
@@ -206,7 +206,7 @@ public:
     {
         if (!pDbHandle) return false;
 
-        CRecordBytes keyBytes(key, KEY_RESERVE);
+        CRecordBytes keyBytes(key);
         try {
             int ret = pDbHandle->exists(pActiveTxn, keyBytes.Get(), 0);
             return (ret == 0);
@@ -287,22 +287,17 @@ private:
     // Logs a library error that a record operation turns into a failure.
     static void LogLibraryException(const char* pszFunction, const DbException& e);
 
-    // Bytes reserved for a serialized key and for a serialized value, so that common records need
-    // no reallocation.
-    static constexpr size_t KEY_RESERVE = 1000;
-    static constexpr size_t VALUE_RESERVE = 10000;
-
     // An object serialized as the key or the value of a record (SERIAL_DISK,
     // CLIENT_VERSION_NUMBER), with the Dbt through which the library reads it. The bytes may hold
     // private keys: they are overwritten with zeros when this goes out of scope, also when the
-    // library throws.
+    // library throws. The buffer is taken at the form's exact size, so that it grows no copy and its
+    // wiping costs no more than its bytes.
     class CRecordBytes
     {
     public:
-        template <typename T>
-        CRecordBytes(const T& obj, size_t nReserve) : ss(SERIAL_DISK, CLIENT_VERSION_NUMBER)
+        template <typename T> explicit CRecordBytes(const T& obj) : ss(SERIAL_DISK, CLIENT_VERSION_NUMBER)
         {
-            ss.reserve(nReserve);
+            ss.reserve(SerializedSize(obj, SERIAL_DISK, CLIENT_VERSION_NUMBER));
             ss << obj;
             dat.set_data(ss.data());
             dat.set_size((u_int32_t)ss.size());
