@@ -2,7 +2,7 @@
 
 import os
 
-from framework import Node, check, run_tests
+from framework import Node, check, run_tests, wait_until
 
 
 def test_second_process_on_the_same_directory_gets_the_lock_message(env):
@@ -27,12 +27,19 @@ def test_second_process_on_the_same_directory_gets_the_lock_message(env):
     check(first.read_log().startswith(log_before) and "Loading block index" not in first.read_log()[len(log_before):],
           "the second process went on past the lock")
     check("Cannot obtain a lock" not in first.read_log(), "the refused process wrote into the running one's log")
+    # The running node writes its peers file itself, once at start and then every 100 seconds:
+    # the comparison holds only across a try during which the running node wrote none.
     peers = os.path.join(first.netdir, "peers.dat")
-    peers_before = open(peers, "rb").read() if os.path.exists(peers) else None
-    status, err = second.run_to_end()
-    check(status == 1 and expected in err, "a second try: status %d, %r" % (status, err))
-    check((open(peers, "rb").read() if os.path.exists(peers) else None) == peers_before,
-          "the refused process wrote the peers file")
+    flushed = "addresses to peers.dat"
+    wait_until(lambda: flushed in first.read_log(), what="the running node's first peers file")
+    for _ in range(3):
+        flushes_before = first.read_log().count(flushed)
+        peers_before = open(peers, "rb").read()
+        status, err = second.run_to_end()
+        check(status == 1 and expected in err, "a second try: status %d, %r" % (status, err))
+        if first.read_log().count(flushed) == flushes_before:
+            break
+    check(open(peers, "rb").read() == peers_before, "the refused process wrote the peers file")
     check("Solvenar exited" not in first.read_log(), "the refused process ran a shutdown in the directory")
     first.rpc("getblockcount")
     first.stop()
