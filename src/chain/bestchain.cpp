@@ -311,7 +311,11 @@ CChainWork BlockWorkOf(const CBlockIndexEntry& entry) EXCLUSIVE_LOCKS_REQUIRED(C
 
 bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked)
 {
-    const uint256 hash = block.GetHash();
+    return AddToBlockIndex(block, block.GetHash(), nFile, nBlockPos, fBlockChecked);
+}
+
+bool AddToBlockIndex(const CBlock& block, const uint256& hash, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked)
+{
     if (ChainState().mapBlockIndex.Contains(hash))
         return LogError("AddToBlockIndex() : %s already exists", hash.ToHexPrefix(20).c_str());
 
@@ -326,8 +330,15 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bo
     pentry->bnChainWork = (pentry->pprev ? pentry->pprev->bnChainWork : CChainWork()) + BlockWorkOf(*pentry);
 
     CTxDB txdb("r+");
+    // The record holds the block's own header, and so is stored under the block's hash, unless
+    // the block names a parent the index lacks (the record then names none).
+    const bool fRecordHashIsBlockHash = pentry->pprev != nullptr || block.hashPrevBlock == 0;
+    const auto writeRecord = [&]() {
+        const CBlockIndexRecord record = EntryToIndexRecord(pentry.get());
+        return fRecordHashIsBlockHash ? txdb.WriteBlockIndex(hash, record) : txdb.WriteBlockIndex(record);
+    };
     if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
-    if (!txdb.WriteBlockIndex(EntryToIndexRecord(pentry.get()))) {
+    if (!writeRecord()) {
         txdb.TxnAbort();
         return LogError("AddToBlockIndex() : WriteBlockIndex failed");
     }
@@ -343,7 +354,7 @@ bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bo
         if (!fConnected) {
             txdb.TxnAbort();
             if (!txdb.TxnBegin()) return LogError("AddToBlockIndex() : TxnBegin failed");
-            if (!txdb.WriteBlockIndex(EntryToIndexRecord(pentry.get()))) {
+            if (!writeRecord()) {
                 txdb.TxnAbort();
                 return LogError("AddToBlockIndex() : WriteBlockIndex failed");
             }

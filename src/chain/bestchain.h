@@ -22,6 +22,9 @@ class CTxDB;
 // fBlockChecked the caller has run CheckBlock on this very block, and connecting it onto the tip
 // does not run it again.
 bool AddToBlockIndex(const CBlock& block, uint32_t nFile, uint32_t nBlockPos, bool fBlockChecked = false) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
+// The same with the block's hash, block.GetHash(), already known.
+bool AddToBlockIndex(const CBlock& block, const uint256& hash, uint32_t nFile, uint32_t nBlockPos,
+                     bool fBlockChecked = false) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main);
 
 // Makes pindexNew (the entry of the block) the tip and publishes it. When a reorganisation
 // succeeds but a block above its switch point then fails to connect, the last block connected

@@ -48,6 +48,8 @@ struct CReadAheadBlock
     uint64_t nRecordPos;
     uint32_t nSize;
     CBlock block;
+    // block.GetHash()
+    uint256 hash;
 };
 
 // The import's reads of its file, through a window of the file's bytes kept in memory: a read
@@ -169,9 +171,8 @@ bool SeekNextBlockMagic(CImportFileReader& reader, uint64_t& nPos)
 
 // Whether the import will turn the block away as one it already has, before any look at its proof
 // of work: such a block is not worth a lane.
-bool IsKnownBlock(const CBlock& block) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
+bool IsKnownBlock(const uint256& hash) EXCLUSIVE_LOCKS_REQUIRED(ChainState().cs_main)
 {
-    const uint256 hash = block.GetHash();
     return ChainState().mapBlockIndex.Contains(hash) || ChainState().orphanBlocks.Has(hash);
 }
 
@@ -186,12 +187,13 @@ void ReadAhead(CImportFileReader& reader, uint64_t nPos, size_t nToHash, size_t 
     size_t nFound = 0;
     while (nFound < nToHash && queue.size() < nMaxCount && !fShutdownRequested) {
         if (!SeekNextBlockMagic(reader, nPos)) return;
-        CReadAheadBlock next{nPos, 0, CBlock()};
+        CReadAheadBlock next{nPos, 0, CBlock(), uint256()};
         if (!ReadRecordAt(reader, nPos, vchRecord, next.nSize, next.block)) return;
+        next.hash = next.block.GetHash();
         nPos += 4 + next.nSize;
         // A deque keeps its elements where they are when it grows at the end.
         queue.push_back(std::move(next));
-        if (!IsKnownBlock(queue.back().block)) {
+        if (!IsKnownBlock(queue.back().hash)) {
             vpToHash.push_back(&queue.back().block);
             nFound++;
         }
@@ -248,9 +250,12 @@ bool LoadExternalBlockFile(FILE* fileIn)
                 while (!queueAhead.empty() && queueAhead.front().nRecordPos < nPos)
                     queueAhead.pop_front();
                 CBlock block;
+                // The block's hash, computed once for the whole of its way into the chain.
+                uint256 hash;
                 if (!queueAhead.empty() && queueAhead.front().nRecordPos == nPos &&
                     queueAhead.front().nSize == nSize) {
                     block = std::move(queueAhead.front().block);
+                    hash = queueAhead.front().hash;
                     queueAhead.pop_front();
                 } else {
                     queueAhead.clear();
@@ -265,12 +270,13 @@ bool LoadExternalBlockFile(FILE* fileIn)
                         LogLoadError();
                         continue;
                     }
+                    hash = block.GetHash();
                     if (nHashBatch > 1) {
                         // A batch of blocks whose proof of work the import will check: a block it
                         // already has (the genesis block at the start of a file, every block of a
                         // file imported again) is turned away without it.
                         std::vector<const CBlock*> vpBlocks;
-                        if (!IsKnownBlock(block)) vpBlocks.push_back(&block);
+                        if (!IsKnownBlock(hash)) vpBlocks.push_back(&block);
                         ReadAhead(reader, nPos + 4 + nSize, nHashBatch - vpBlocks.size(),
                                   READ_AHEAD_BATCHES * nHashBatch, queueAhead, vchRecord, vpBlocks);
                         if (!vpBlocks.empty()) {
@@ -279,7 +285,7 @@ bool LoadExternalBlockFile(FILE* fileIn)
                         }
                     }
                 }
-                if (ProcessBlock(nullptr, &block)) {
+                if (ProcessBlock(nullptr, &block, hash)) {
                     nLoaded++;
                     nPos += 4 + nSize;
                 }

@@ -9,7 +9,7 @@ CChainState* pstateInstalled = nullptr;
 
 using chainstate_detail::pstateInstalled;
 
-CChainState::CChainState() : bnTipWork(0), bnBestInvalidWork(0), cPeerHeightFilter(5, 0) {}
+CChainState::CChainState() : bnTipWork(), bnBestInvalidWork(0), cPeerHeightFilter(5, 0) {}
 
 // The index frees its entries itself.
 CChainState::~CChainState() = default;

@@ -21,6 +21,7 @@
 
 #include "chain/blockindex.h"
 #include "chain/blockindexmap.h"
+#include "chain/chainwork.h"
 #include "chain/mempool.h"
 #include "chain/orphanblocks.h"
 #include "crypto/bignum.h"
@@ -64,7 +65,7 @@ public:
     CBlockIndexEntry* pindexTip GUARDED_BY(cs_main) = nullptr;
     uint256 hashBestChain GUARDED_BY(cs_main);
     int32_t nBestHeight GUARDED_BY(cs_main) = -1;
-    CBigNum bnTipWork GUARDED_BY(cs_main);
+    CChainWork bnTipWork GUARDED_BY(cs_main);
     // The most chain work seen on a branch that failed to connect.
     CBigNum bnBestInvalidWork GUARDED_BY(cs_main);
     // Clock time (GetUnixTime) at which the current tip was set.

@@ -17,7 +17,7 @@
 // the top bit of the second; every value has one form, so that the form alone orders an inline
 // value below a held one. Copying a held value allocates (and may throw std::bad_alloc); moving does not.
 //
-// It converts to CBigNum wherever one is wanted (the tip's work, the best invalid work, the log),
+// It converts to CBigNum wherever one is wanted (the best invalid work, the warnings' sums),
 // and takes a non-negative CBigNum in the same range by assignment.
 
 #include "crypto/bignum.h"

@@ -32,7 +32,11 @@ void ChargePeer(CPeerNode* pfrom, int nPoints)
 
 bool AcceptBlock(const CBlock& block)
 {
-    const uint256 hash = block.GetHash();
+    return AcceptBlock(block, block.GetHash());
+}
+
+bool AcceptBlock(const CBlock& block, const uint256& hash)
+{
     if (ChainState().mapBlockIndex.Contains(hash)) return LogError("AcceptBlock() : block already in mapBlockIndex");
 
     const CBlockIndexEntry* pindexPrev = ChainState().mapBlockIndex.Find(block.hashPrevBlock);
@@ -69,7 +73,7 @@ bool AcceptBlock(const CBlock& block)
     uint32_t nFile = 0;
     uint32_t nBlockPos = 0;
     if (!WriteBlockToDisk(block, nFile, nBlockPos)) return LogError("AcceptBlock() : WriteToDisk failed");
-    if (!AddToBlockIndex(block, nFile, nBlockPos, true)) return LogError("AcceptBlock() : AddToBlockIndex failed");
+    if (!AddToBlockIndex(block, hash, nFile, nBlockPos, true)) return LogError("AcceptBlock() : AddToBlockIndex failed");
 
     CPeerHooks* phooks = GetPeerHooks();
     if (ChainState().hashBestChain == hash && phooks) phooks->AnnounceNewTip(hash, ChainState().nBestHeight, LastCheckpointHeight());
@@ -78,7 +82,11 @@ bool AcceptBlock(const CBlock& block)
 
 bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
 {
-    const uint256 hash = pblock->GetHash();
+    return ProcessBlock(pfrom, pblock, pblock->GetHash());
+}
+
+bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock, const uint256& hash)
+{
     if (const CBlockIndexEntry* pindexKnown = ChainState().mapBlockIndex.Find(hash))
         return LogError("ProcessBlock() : already have block %d %s", pindexKnown->nHeight,
                         hash.ToHexPrefix(20).c_str());
@@ -114,14 +122,15 @@ bool ProcessBlock(CPeerNode* pfrom, const CBlock* pblock)
         return true;
     }
 
-    if (!AcceptBlock(*pblock)) return LogError("ProcessBlock() : AcceptBlock FAILED");
+    if (!AcceptBlock(*pblock, hash)) return LogError("ProcessBlock() : AcceptBlock FAILED");
 
     // The orphans that waited for this block, and for those, in turn.
     std::vector<uint256> vWorkQueue{hash};
     for (size_t i = 0; i < vWorkQueue.size(); i++) {
         const uint256 hashParent = vWorkQueue[i];
         for (const std::unique_ptr<CBlock>& pblockOrphan : ChainState().orphanBlocks.TakeChildren(hashParent)) {
-            if (AcceptBlock(*pblockOrphan)) vWorkQueue.push_back(pblockOrphan->GetHash());
+            const uint256 hashOrphan = pblockOrphan->GetHash();
+            if (AcceptBlock(*pblockOrphan, hashOrphan)) vWorkQueue.push_back(hashOrphan);
         }
     }
 

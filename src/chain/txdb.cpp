@@ -90,7 +90,12 @@ bool CTxDB::ReadIndexedTx(const uint256& hash, CTransaction& tx)
 
 bool CTxDB::WriteBlockIndex(const CBlockIndexRecord& blockindex)
 {
-    return Write(std::make_pair(std::string("blockindex"), blockindex.GetBlockHash()), blockindex);
+    return WriteBlockIndex(blockindex.GetBlockHash(), blockindex);
+}
+
+bool CTxDB::WriteBlockIndex(const uint256& hashBlock, const CBlockIndexRecord& blockindex)
+{
+    return Write(std::make_pair(std::string("blockindex"), hashBlock), blockindex);
 }
 
 bool CTxDB::ReadHashBestChain(uint256& hashBestChain)

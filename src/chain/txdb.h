@@ -80,6 +80,9 @@ public:
     bool ReadIndexedTx(const uint256& hash, CTransaction& tx);
     // Writes ("blockindex", the record's block hash).
     bool WriteBlockIndex(const CBlockIndexRecord& blockindex);
+    // The same for a caller that knows the block hash of the record: hashBlock is
+    // blockindex.GetBlockHash().
+    bool WriteBlockIndex(const uint256& hashBlock, const CBlockIndexRecord& blockindex);
     bool ReadHashBestChain(uint256& hashBestChain);
     bool WriteHashBestChain(const uint256& hashBestChain);
     bool ReadBestInvalidWorkRecord(CBigNum& bnBestInvalidWork);
