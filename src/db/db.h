@@ -9,6 +9,7 @@
 
 #include <db_cxx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -297,12 +298,16 @@ private:
     public:
         template <typename T> explicit CRecordBytes(const T& obj) : ss(SERIAL_DISK, CLIENT_VERSION_NUMBER)
         {
-            ss.reserve(SerializedSize(obj, SERIAL_DISK, CLIENT_VERSION_NUMBER));
+            // At least one byte, so that an empty form too hands the library a real address.
+            ss.reserve(std::max<size_t>(1, SerializedSize(obj, SERIAL_DISK, CLIENT_VERSION_NUMBER)));
             ss << obj;
             dat.set_data(ss.data());
             dat.set_size((u_int32_t)ss.size());
         }
-        ~CRecordBytes() { std::memset(ss.data(), 0, ss.size()); }
+        ~CRecordBytes()
+        {
+            if (!ss.empty()) std::memset(ss.data(), 0, ss.size());
+        }
         CRecordBytes(const CRecordBytes&) = delete;
         CRecordBytes& operator=(const CRecordBytes&) = delete;
 
