@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,8 +22,6 @@ std::mutex mutexRPCThread;
 std::condition_variable condRPCThreadDone;
 bool fRPCThreadRunning = false;
 std::atomic<bool> fNetworkStarted{false};
-// What the listener's thread is given beyond the server's stop timeout to return.
-constexpr std::chrono::milliseconds RPC_LISTENER_STOP_MARGIN{5000};
 
 void RunRPCServerThread()
 {
@@ -96,9 +93,8 @@ bool StartRPCServerThread(int& nError)
 bool StopRPCServerThread()
 {
     StopRPCServer();
-    // The server's own wait for its connections is bounded; the listener returns soon after it.
-    const auto deadline = std::chrono::steady_clock::now() + RPC_STOP_TIMEOUT + RPC_LISTENER_STOP_MARGIN;
+    // The listener returns once its connections have ended (or its stop timeout has passed).
     std::unique_lock<std::mutex> lock(mutexRPCThread);
-    if (!condRPCThreadDone.wait_until(lock, deadline, [] { return !fRPCThreadRunning; })) return false;
+    condRPCThreadDone.wait(lock, [] { return !fRPCThreadRunning; });
     return !RPCServerLeftConnectionsRunning();
 }

@@ -29,7 +29,7 @@ bool StopNetworkThreads();
 bool StartRPCServerThread(int& nError);
 
 // Ends the JSON-RPC server and waits until its thread has returned; at once when it never started.
-// The wait is bounded: true when the thread returned and left no connection thread running.
+// True unless connection threads outlived the server's stop timeout (by default it has no limit).
 bool StopRPCServerThread();
 
 #endif // SOLVENAR_INIT_NODETHREADS_H

@@ -267,7 +267,9 @@ bool CRPCServer::Run()
 {
     io.run();
     vnRunningThreads[THREAD_RPCLISTENER]++;
-    const bool fEnded = CloseEverything(std::chrono::steady_clock::now() + options.stopTimeout);
+    const bool fEnded = CloseEverything(options.stopTimeout == std::chrono::milliseconds::max()
+                                            ? std::chrono::steady_clock::time_point::max()
+                                            : std::chrono::steady_clock::now() + options.stopTimeout);
     vnRunningThreads[THREAD_RPCLISTENER]--;
     return fEnded;
 }

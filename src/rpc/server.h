@@ -34,9 +34,10 @@ inline constexpr size_t MAX_RPC_CONNECTIONS = 64;
 // request timeout also bounds the whole of a request's head and body from its first byte.
 inline constexpr std::chrono::milliseconds RPC_REQUEST_TIMEOUT{30000};
 inline constexpr std::chrono::milliseconds RPC_IDLE_TIMEOUT{60000};
-// How long a stopped server waits for its connection threads to end (a call that runs on, a reply
-// that its client does not take).
-inline constexpr std::chrono::milliseconds RPC_STOP_TIMEOUT{10000};
+// How long a stopped server waits for its connection threads to end. By default for as long as they
+// run: a call that runs on (a rescan, say) finishes before the wallet and the chain close under it,
+// and a reply that its client does not take is ended by the request timeout anyway.
+inline constexpr std::chrono::milliseconds RPC_STOP_TIMEOUT = std::chrono::milliseconds::max();
 
 struct CRPCServerOptions
 {
@@ -78,8 +79,8 @@ public:
     // Accepts clients on the calling thread until Stop is called or shutdown begins
     // (fShuttingDown, looked at every 200 ms, when the connections' deadlines are checked too);
     // then closes the listening sockets and every open connection and waits, for the options'
-    // stop timeout at most, until the connection threads have ended. False when some still run
-    // after it: they use the server, which then must never be destroyed.
+    // stop timeout at most (by default without limit), until the connection threads have ended.
+    // False when some still run after it: they use the server, which then must never be destroyed.
     bool Run();
 
     // Makes Run end; callable from any thread, also before Run.
