@@ -61,11 +61,12 @@ protected:
         StartWithMainTo(HEIGHT);
         for (int nHeight = 1; nHeight <= HEIGHT; nHeight += 5)
             StoreAndReport(CoinbaseRecord(nHeight));
+        // As the program starts: the translation is installed before the models, which name their
+        // columns when they are made (the English translation gives the plural forms).
+        translators = InstallTranslators(Language());
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
         // Drawn in the font the window sets for itself and every dialog.
-        // As the program starts: the English translation gives the plural forms.
-        translators = InstallTranslators(Language());
         QApplication::setFont(GUIUtil::windowFont());
         guitest::DrainEvents();
         EXPECT_EQ(QGuiApplication::platformName(), "xcb");

@@ -46,10 +46,11 @@ protected:
             ASSERT_TRUE(pwallet->SetAddressBookEntry(CKeyID(uint160(0x4242)), "Corner shop"));
             ASSERT_TRUE(pwallet->SetAddressBookEntry(GetKeyID(vKeys[K1].GetPubKey()), "Mining rewards"));
         }
+        // As the program starts: the translation is installed before the models, which name their
+        // columns when they are made (the English translation gives the plural forms).
+        translators = InstallTranslators(Language());
         MakeModels();
         clientModel = std::make_unique<ClientModel>(optionsModel.get());
-        // As the program starts: the English translation gives the plural forms.
-        translators = InstallTranslators(Language());
         window = std::make_unique<TalvernGUI>();
         window->setClientModel(clientModel.get());
         window->setWalletModel(walletModel.get());
