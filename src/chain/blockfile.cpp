@@ -135,7 +135,7 @@ uint64_t RecentTxKey(uint32_t nFile, uint32_t nTxPos)
 void RememberWrittenTransactions(const CBlock& block, uint32_t nFile, uint32_t nBlockPos)
 {
     LOCK(recentTx.cs);
-    uint32_t nTxPos = nBlockPos + BLOCK_HEADER_SIZE + GetSizeOfCompactSize(block.vtx.size());
+    uint32_t nTxPos = FirstTransactionPos(block, nBlockPos);
     for (const CTransaction& tx : block.vtx) {
         const size_t nBytes = SerializedSize(tx, SERIAL_DISK, CLIENT_VERSION_NUMBER);
         const uint64_t nKey = RecentTxKey(nFile, nTxPos);

@@ -23,6 +23,13 @@ class CTxIndexRecord;
 // A file is full once it holds this many bytes (a record is never split, so a file can end above).
 inline constexpr uint32_t MAX_BLOCK_FILE_SIZE = 0x7D000000;
 
+// Where the first transaction of the block stored at nBlockPos starts in its file: after the
+// header and the count of transactions. Each next one starts where the one before ends.
+inline uint32_t FirstTransactionPos(const CBlock& block, uint32_t nBlockPos)
+{
+    return nBlockPos + BLOCK_HEADER_SIZE + GetSizeOfCompactSize(block.vtx.size());
+}
+
 // The place of one transaction in the block files.
 class CDiskTxPos
 {

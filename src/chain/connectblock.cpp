@@ -20,7 +20,7 @@ bool ConnectBlock(const CBlock& block, CTxDB& txdb, CBlockIndexEntry* pindex, bo
     const bool fCheckP2SH = pindex->nTime >= P2SH_SWITCH_TIME;
     const bool fCheckRecreated = pindex->nTime > P2SH_SWITCH_TIME;
 
-    uint32_t nTxPos = pindex->nBlockPos + BLOCK_HEADER_SIZE + GetSizeOfCompactSize(block.vtx.size());
+    uint32_t nTxPos = FirstTransactionPos(block, pindex->nBlockPos);
 
     PendingTxIndexMap mapPendingIndex;
     int64_t nFees = 0;
